@@ -2,6 +2,7 @@
 // over saves made back to back, with a long list open or none, and a sync's
 // end empties it.
 
+#include "common/historysave.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -19,28 +20,6 @@ namespace {
 constexpr int kSaves = 2000;
 // Four times the mark, and one save's pages, in frames of a 4 KiB page.
 constexpr qint64 kLargestLog = 32 + (4 * 1000 + 50) * (4096 + 24);
-
-bool save(int n)
-{
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!Database::beginWrite(db))
-        return false;
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO locationhistory (location_id, cause, cause_id, old_quantity, new_quantity, variance, created) "
-              "VALUES (2, 4, ?, 0, 1, 1, '2020-01-01 00:00:00')");
-    q.addBindValue(n);
-    bool ok = q.exec();
-    q.prepare("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, variance) "
-              "VALUES (last_insert_rowid(), ?, 0, 1, 1)");
-    q.addBindValue(n % 500 + 1);
-    ok = ok && q.exec();
-    q.prepare("UPDATE quantities SET modified=? WHERE quantity_id=1");
-    q.addBindValue(QString::number(n));
-    ok = ok && q.exec() && q.exec("COMMIT");
-    if (!ok)
-        q.exec("ROLLBACK");
-    return ok;
-}
 
 qint64 logSize()
 {
@@ -88,7 +67,7 @@ private slots:
         }
         qint64 largest = 0;
         for (int n = 0; n < kSaves; ++n) {
-            QVERIFY2(save(n), qPrintable(QString::number(n)));
+            QVERIFY2(saveHistoryLine(n), qPrintable(QString::number(n)));
             largest = qMax(largest, logSize());
         }
         QVERIFY2(largest <= kLargestLog, qPrintable(QString::number(largest)));

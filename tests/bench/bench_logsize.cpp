@@ -4,6 +4,7 @@
 // Arguments: the saves without a list (10000) and with it (2000).
 
 #include "benchcommon.h"
+#include "common/historysave.h"
 
 #include "app/core/database.h"
 #include "models/stock/locationhistorymodel.h"
@@ -23,29 +24,6 @@ struct Figure
     int failed = 0;
 };
 
-// A save as the stock pages make it: a history line and its set's stamp.
-bool save(int n)
-{
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!Database::beginWrite(db))
-        return false;
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO locationhistory (location_id, cause, cause_id, old_quantity, new_quantity, variance, created) "
-              "VALUES (2, 4, ?, 0, 1, 1, '2020-01-01 00:00:00')");
-    q.addBindValue(n);
-    bool ok = q.exec();
-    q.prepare("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, variance) "
-              "VALUES (last_insert_rowid(), ?, 0, 1, 1)");
-    q.addBindValue(n % 500 + 1);
-    ok = ok && q.exec();
-    q.prepare("UPDATE quantities SET modified=? WHERE quantity_id=1");
-    q.addBindValue(QString::number(n));
-    ok = ok && q.exec() && q.exec("COMMIT");
-    if (!ok)
-        q.exec("ROLLBACK");
-    return ok;
-}
-
 Figure saves(int count)
 {
     const QString log = QFileInfo(QSqlDatabase::database().databaseName()).absoluteFilePath() + "-wal";
@@ -56,7 +34,7 @@ Figure saves(int count)
     for (int n = 0; n < count; ++n) {
         QElapsedTimer t;
         t.start();
-        if (!save(n))
+        if (!saveHistoryLine(n))
             ++f.failed;
         ms.push_back(t.nsecsElapsed() / 1e6);
         largest = qMax(largest, QFileInfo(log).size());

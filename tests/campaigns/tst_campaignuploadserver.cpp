@@ -32,24 +32,17 @@ QString picture(const QString &path, const QColor &colour)
 
 } // namespace
 
-class TestCampaignUploadServer : public QObject
+class TestCampaignUploadServer : public UploadServerTest
 {
     Q_OBJECT
 
-    UploadServer m_up;
-
-private slots:
-    void initTestCase()
+    bool prepare() override
     {
-        if (!DevServerProcess::available())
-            QSKIP("the local Ravel server is not built");
-        QVERIFY(m_up.start());
-        QVERIFY(SqlTest::exec("INSERT INTO templatefields (templatefield_id, template_id, fieldname, title, type, value) "
-                              "VALUES (11, 1, 'picture', 'Picture', 'image', '')"));
+        return SqlTest::exec("INSERT INTO templatefields (templatefield_id, template_id, fieldname, title, type, value) "
+                             "VALUES (11, 1, 'picture', 'Picture', 'image', '')");
     }
 
-    void init() { UploadServer::reset(); }
-
+private slots:
     void roundTrip()
     {
         const QString url = picture(m_up.filePath("picked/poster.png"), Qt::red);

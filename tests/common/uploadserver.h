@@ -61,3 +61,27 @@ private:
     DevServerProcess m_server;
     QTemporaryDir m_dir;
 };
+
+// The test class of an upload-on-save test: starts the server once (or skips
+// when it is not built) and resets login and media folder before each test.
+class UploadServerTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    UploadServer m_up;
+
+    // Rows a test class needs besides the server's, once the server is up.
+    virtual bool prepare() { return true; }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QVERIFY(m_up.start());
+        QVERIFY(prepare());
+    }
+
+    void init() { UploadServer::reset(); }
+};

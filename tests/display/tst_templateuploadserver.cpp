@@ -37,22 +37,11 @@ QString storedSource(int template_id)
 
 } // namespace
 
-class TestTemplateUploadServer : public QObject
+class TestTemplateUploadServer : public UploadServerTest
 {
     Q_OBJECT
 
-    UploadServer m_up;
-
 private slots:
-    void initTestCase()
-    {
-        if (!DevServerProcess::available())
-            QSKIP("the local Ravel server is not built");
-        QVERIFY(m_up.start());
-    }
-
-    void init() { UploadServer::reset(); }
-
     void sources_data()
     {
         QTest::addColumn<QString>("name");

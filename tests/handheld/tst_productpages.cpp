@@ -5,6 +5,7 @@
 // the price group editor, a picture chosen and uploaded, the finder and the
 // refusals for a user who may only read products.
 
+#include "common/currencyrows.h"
 #include "handheldpages.h"
 #include "models/products/productlistsettings.h"
 
@@ -682,12 +683,7 @@ private slots:
     // currency's form, as the product page does.
     void taggingDetailsPriceInCurrency_data()
     {
-        QTest::addColumn<QString>("currency");
-        QTest::addColumn<double>("price");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("GBP") << "GBP" << 12.5 << QString::fromUtf8("£12.50");
-        QTest::newRow("JPY") << "JPY" << 1999.0 << QString::fromUtf8("￥1,999");
-        QTest::newRow("KWD") << "KWD" << 2.5 << QString::fromUtf8("2.500");
+        priceInCurrencyRows();
     }
     void taggingDetailsPriceInCurrency()
     {

@@ -49,22 +49,11 @@ void fill(ProductModel &p, const QString &sku, const QString &image)
 
 } // namespace
 
-class TestProductUploadServer : public QObject
+class TestProductUploadServer : public UploadServerTest
 {
     Q_OBJECT
 
-    UploadServer m_up;
-
 private slots:
-    void initTestCase()
-    {
-        if (!DevServerProcess::available())
-            QSKIP("the local Ravel server is not built");
-        QVERIFY(m_up.start());
-    }
-
-    void init() { UploadServer::reset(); }
-
     void largePictureGoesUpWhole()
     {
         const QByteArray content = deepPng();

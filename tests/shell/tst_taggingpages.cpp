@@ -3,6 +3,7 @@
 // and product tagging pages, tag encoding (written, linked, refused, failed)
 // and the hand-typed tag rewrite. Saves screenshots of the pages.
 
+#include "common/currencyrows.h"
 #include "common/productlists.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -304,12 +305,7 @@ private slots:
     // The price in the account currency's form, as the product page shows it.
     void detailsPriceInCurrency_data()
     {
-        QTest::addColumn<QString>("currency");
-        QTest::addColumn<double>("price");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("GBP") << "GBP" << 12.5 << QString::fromUtf8("£12.50");
-        QTest::newRow("JPY") << "JPY" << 1999.0 << QString::fromUtf8("￥1,999");
-        QTest::newRow("KWD") << "KWD" << 2.5 << QString::fromUtf8("2.500");
+        priceInCurrencyRows();
     }
     void detailsPriceInCurrency()
     {

@@ -212,14 +212,122 @@ class TestOnceAcross : public QObject
         return epc;
     }
 
-    bool packShipment(int shipment)
+    // The shipment moved to `status` (2 packed, 5 checked in, 6 cancelled)
+    // on the open device.
+    bool moveShipment(int shipment, int status)
     {
         ShipmentModel s;
         s.setShipment_id(shipment);
         QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-        s.setShipmentstatus_id(2);
+        s.setShipmentstatus_id(status);
         s.save();
         return saved.count() == 1;
+    }
+
+    bool packShipment(int shipment) { return moveShipment(shipment, 2); }
+
+    // A new shipment of two units of `product`, counted or scanned by
+    // `epcs`, saved on the open device; its id, or 0.
+    int newShipment(int sender, int recipient, int product, const QStringList &epcs = {})
+    {
+        ShipmentModel s;
+        s.setSender(sender);
+        s.setRecipient(recipient);
+        if (epcs.isEmpty())
+            s.quantities()->setQuantity(product, 2);
+        else
+            s.quantities()->addTags(epcs);
+        if (s.quantities()->getQuantity(product) != 2)
+            return 0;
+        s.setShipmentstatus_id(1);
+        QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+        s.save();
+        return saved.count() == 1 ? s.shipment_id() : 0;
+    }
+
+    // The order cancelled with its stock returned, on the open device.
+    bool cancelOrder(int order)
+    {
+        OrderModel o;
+        o.setOrder_id(order);
+        o.setReturnstockoncancel(true);
+        QSignalSpy done(&o, &OrderModel::saveSuccessful);
+        o.cancel();
+        return done.count() == 1;
+    }
+
+    // The shop asks the other location for two of `product`, on the open
+    // device; the request's id.
+    int requestTransfer(int product)
+    {
+        StockTransferModel t;
+        t.setSender_id(kShop);
+        t.setState("PENDING");
+        t.save();
+        StockTransferRequestModel r;
+        r.setStocktransfer_id(t.stocktransfer_id());
+        r.setSender_id(kShop);
+        r.setRecipient_id(other());
+        r.setResponse("AWAITING RESPONSE");
+        r.requestedquantity()->setQuantity(product, 2);
+        r.save();
+        return r.stocktransferrequest_id();
+    }
+
+    // The request accepted in full on the open device: the shipment the
+    // answer made (0 if it named none), or -1 when it did not go through.
+    int acceptTransfer(int request)
+    {
+        StockTransferRequestModel answer;
+        answer.setStocktransferrequest_id(request);
+        answer.acceptedquantity()->addFromExistingQuantity(answer.requestedquantity_id());
+        answer.setResponse("ACCEPTED");
+        QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
+        answer.save();
+        return made.count() == 1 ? made.first().at(1).toInt() : -1;
+    }
+
+    // The newest history line on the server.
+    qint64 lastLine()
+    {
+        return m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
+            .value(0)
+            .toLongLong();
+    }
+
+    // A product of the case's own (`row`), with both devices settled; 0 if
+    // the shop holds too few products with `least`.
+    int settledProduct(int row, int least = 2)
+    {
+        const int product = productFor(row, least);
+        if (product > 0)
+            settle();
+        return product;
+    }
+
+    // What a case works on: its product, the action's record made on A and
+    // brought to both, the count before the action and the server's newest
+    // history line then.
+    struct Case
+    {
+        QString action;
+        int product = 0;
+        int record = 0;
+        QString epc;
+        int base = -1;
+        qint64 firstLine = 0;
+    };
+
+    Case prepareCase(const QString &action, int row, int least = 2)
+    {
+        Case c;
+        c.action = action;
+        c.product = settledProduct(row, least);
+        if (c.product <= 0)
+            return c;
+        c.base = prepare(action, c.product, &c.record, &c.epc);
+        c.firstLine = lastLine();
+        return c;
     }
 
     // The record the action works on, made on A and brought to both; the
@@ -239,38 +347,14 @@ class TestOnceAcross : public QObject
                 return -1;
             *record = o.order_id();
         } else if (action == "shipment") {
-            ShipmentModel s;
-            s.setSender(other());
-            s.setRecipient(kShop);
-            s.quantities()->setQuantity(product, 2);
-            s.setShipmentstatus_id(1);
-            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-            s.save();
-            if (saved.count() != 1 || !packShipment(s.shipment_id()))
+            *record = newShipment(other(), kShop, product);
+            if (*record == 0 || !packShipment(*record))
                 return -1;
-            *record = s.shipment_id();
         } else if (action == "transfer") {
             // The shop asks the other location; the answer makes the shipment.
-            StockTransferModel t;
-            t.setSender_id(kShop);
-            t.setState("PENDING");
-            t.save();
-            StockTransferRequestModel r;
-            r.setStocktransfer_id(t.stocktransfer_id());
-            r.setSender_id(kShop);
-            r.setRecipient_id(other());
-            r.setResponse("AWAITING RESPONSE");
-            r.requestedquantity()->setQuantity(product, 2);
-            r.save();
-            StockTransferRequestModel answer;
-            answer.setStocktransferrequest_id(r.stocktransferrequest_id());
-            answer.acceptedquantity()->addFromExistingQuantity(answer.requestedquantity_id());
-            answer.setResponse("ACCEPTED");
-            QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
-            answer.save();
-            if (made.count() != 1 || made.first().at(1).toInt() == 0 || !packShipment(made.first().at(1).toInt()))
+            *record = acceptTransfer(requestTransfer(product));
+            if (*record <= 0 || !packShipment(*record))
                 return -1;
-            *record = made.first().at(1).toInt();
         } else {
             *epc = newTag(a, product);
             if (epc->isEmpty())
@@ -300,23 +384,12 @@ class TestOnceAcross : public QObject
     {
         if (!use(d))
             return false;
-        if (action == "order") {
-            OrderModel o;
-            o.setOrder_id(record);
-            o.setReturnstockoncancel(true);
-            QSignalSpy done(&o, &OrderModel::saveSuccessful);
-            o.cancel();
-            return done.count() == 1;
-        }
+        if (action == "order")
+            return cancelOrder(record);
         if (action == "shipment" || action == "transfer") {
             ShipmentModel s;
             s.setShipment_id(record);
-            if (s.shipmentstatus_id() != 2)
-                return false;
-            QSignalSpy done(&s, &ShipmentModel::saveSuccessful);
-            s.setShipmentstatus_id(5);
-            s.save();
-            return done.count() == 1;
+            return s.shipmentstatus_id() == 2 && moveShipment(record, 5);
         }
         OrderModel o;
         o.quantities()->addTags({epc});
@@ -328,10 +401,11 @@ class TestOnceAcross : public QObject
         return done.count() == 1;
     }
 
-    // The count ends at `expected` on the server and both devices, nothing
-    // waits to be sent, and the server's lines of the product at the shop
-    // after `firstLine` chain from `base` to it.
-    void verifyEnds(int product, int base, int expected, qint64 firstLine)
+    bool act(Device &d, const Case &c) { return act(d, c.action, c.product, c.record, c.epc); }
+
+    // The count is `expected` on the server (tagged + untagged too) and both
+    // devices, and nothing waits to be sent.
+    void verifyCount(int product, int expected)
     {
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(serverInt("SELECT qp.tagged+qp.untagged FROM quantityproducts qp JOIN locations l ON "
@@ -342,6 +416,16 @@ class TestOnceAcross : public QObject
             QCOMPARE(shown(d, product), expected);
             QCOMPARE(d.controller->unsentCount(), 0);
         }
+    }
+
+    // The count ends at `expected` as verifyCount() checks it, and the
+    // server's lines of the product at the shop after `firstLine` chain
+    // from `base` to it.
+    void verifyEnds(int product, int base, int expected, qint64 firstLine)
+    {
+        verifyCount(product, expected);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList lines =
             m_server.storeRows("SELECT lp.old_quantity||','||lp.new_quantity||','||lp.variance FROM "
                                "locationhistoryproducts lp JOIN locationhistory h ON "
@@ -424,23 +508,15 @@ private slots:
         QFETCH(bool, single);
         QFETCH(int, moved);
         static int row = 0;
-        const int product = productFor(row++);
-        QVERIFY(product > 0);
-        settle();
-        int record = 0;
-        QString epc;
-        const int base = prepare(action, product, &record, &epc);
-        QVERIFY(base >= 0);
-        const qint64 firstLine = m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM "
-                                                    "locationhistoryproducts")
-                                     .value(0)
-                                     .toLongLong();
+        const Case c = prepareCase(action, row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
         Device &a = device('A');
         Device &h = device('H');
-        QVERIFY(act(a, action, product, record, epc));
-        QVERIFY(act(h, action, product, record, epc));
-        QCOMPARE(shown(a, product), base + moved);
-        QCOMPARE(shown(h, product), base + moved);
+        QVERIFY(act(a, c));
+        QVERIFY(act(h, c));
+        QCOMPARE(shown(a, c.product), c.base + moved);
+        QCOMPARE(shown(h, c.product), c.base + moved);
 
         Device &one = device(first.at(0));
         Device &two = first == "A" ? h : a;
@@ -454,22 +530,22 @@ private slots:
         QVERIFY2(notices(two, single && &two == &h).contains("already"), qPrintable(notices(two, single && &two == &h)));
         QVERIFY(!notices(one, false).contains("already"));
         dismissNotices();
-        verifyEnds(product, base, base + moved, firstLine);
+        verifyEnds(c.product, c.base, c.base + moved, c.firstLine);
         if (action == "shipment" || action == "transfer") {
             QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
-                               {record}),
+                               {c.record}),
                      1);
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
                 ShipmentModel s;
-                s.setShipment_id(record);
+                s.setShipment_id(c.record);
                 QCOMPARE(s.shipmentstatus_id(), 5);
                 QVERIFY(s.checkedin());
             }
         } else if (action == "order") {
-            QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {record}), 1);
+            QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
         } else {
-            QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {epc}), 1);
+            QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {c.epc}), 1);
         }
         if (QByteArray(QTest::currentDataTag()) == "shipment on both, A syncs first, H paged")
             qInfo() << "a second check-in of one shipment told H:" << told;
@@ -521,27 +597,19 @@ private slots:
         QFETCH(bool, single);
         static int row = 20;
         // One left to sell once the order took two.
-        const int product = productFor(row++, 3);
-        QVERIFY(product > 0);
-        settle();
-        int order = 0;
-        QString epc;
-        const int base = prepare("order", product, &order, &epc);
-        QVERIFY(base >= 1);
-        const qint64 firstLine =
-            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
-                .value(0)
-                .toLongLong();
+        const Case c = prepareCase("order", row++, 3);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 1);
         Device &a = device('A');
         Device &h = device('H');
-        QVERIFY(act(a, "order", product, order, epc));
+        QVERIFY(act(a, c));
         QVERIFY(sync(a, false));
         // The sale takes one; the count typed reads five more than H knew.
-        const int typed = base + 5;
-        QVERIFY(before == "sale" ? sell(h, product, 1) : typeTotal(h, product, typed));
-        const int ends = before == "sale" ? base + 2 - 1 : typed;
-        QVERIFY(act(h, "order", product, order, epc));
-        QCOMPARE(shown(h, product), before == "sale" ? base + 1 : typed + 2);
+        const int typed = c.base + 5;
+        QVERIFY(before == "sale" ? sell(h, c.product, 1) : typeTotal(h, c.product, typed));
+        const int ends = before == "sale" ? c.base + 2 - 1 : typed;
+        QVERIFY(act(h, c));
+        QCOMPARE(shown(h, c.product), before == "sale" ? c.base + 1 : typed + 2);
         QVERIFY(sync(h, single));
         QVERIFY2(m_told.contains("already"), qPrintable(m_told));
         QVERIFY2(notices(h, single).contains("already"), qPrintable(notices(h, single)));
@@ -549,8 +617,8 @@ private slots:
         // Told at that sync, still there after the next ones.
         QVERIFY(notices(h, single).contains("already"));
         dismissNotices();
-        verifyEnds(product, base, ends, firstLine);
-        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), 1);
+        verifyEnds(c.product, c.base, ends, c.firstLine);
+        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
     }
 
     // One device sells a tag, takes the sale back with a return and sells
@@ -566,9 +634,8 @@ private slots:
     {
         QFETCH(bool, single);
         static int row = 30;
-        const int product = productFor(row++);
+        const int product = settledProduct(row++);
         QVERIFY(product > 0);
-        settle();
         Device &h = device('H');
         const QString epc = newTag(h, product);
         QVERIFY(!epc.isEmpty());
@@ -578,29 +645,14 @@ private slots:
         QVERIFY(sync(h, single));
         const int order = serverInt("SELECT MAX(order_id) FROM orders");
         QVERIFY(use(h));
-        {
-            OrderModel o;
-            o.setOrder_id(order);
-            o.setReturnstockoncancel(true);
-            QSignalSpy done(&o, &OrderModel::saveSuccessful);
-            o.cancel();
-            QCOMPARE(done.count(), 1);
-        }
+        QVERIFY(cancelOrder(order));
         QCOMPARE(shown(h, product), base);
         QVERIFY(act(h, "tag", product, 0, epc));
         QVERIFY(sync(h, single));
         QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
         QCOMPARE(notices(h, single), QString());
         settle();
-        QCOMPARE(serverTotal(product), base - 1);
-        QCOMPARE(serverInt("SELECT qp.tagged+qp.untagged FROM quantityproducts qp JOIN locations l ON "
-                           "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
-                           {kShop, product}),
-                 base - 1);
-        for (Device &d : m_devices) {
-            QCOMPARE(shown(d, product), base - 1);
-            QCOMPARE(d.controller->unsentCount(), 0);
-        }
+        verifyCount(product, base - 1);
         QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {epc}), 1);
         QCOMPARE(serverInt("SELECT pi.status FROM productinstances pi JOIN transponders t ON "
                            "t.transponder_id=pi.transponder_id WHERE t.epc=?",
@@ -626,39 +678,19 @@ private slots:
         QFETCH(QString, first);
         QFETCH(bool, single);
         static int row = 40;
-        const int product = productFor(row++);
+        const int product = settledProduct(row++);
         QVERIFY(product > 0);
-        settle();
         Device &a = device('A');
         Device &h = device('H');
         QVERIFY(use(a));
-        {
-            StockTransferModel t;
-            t.setSender_id(kShop);
-            t.setState("PENDING");
-            t.save();
-            StockTransferRequestModel r;
-            r.setStocktransfer_id(t.stocktransfer_id());
-            r.setSender_id(kShop);
-            r.setRecipient_id(other());
-            r.setResponse("AWAITING RESPONSE");
-            r.requestedquantity()->setQuantity(product, 2);
-            r.save();
-            QVERIFY(r.stocktransferrequest_id() > 0);
-        }
+        QVERIFY(requestTransfer(product) > 0);
         settle();
         const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
         const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
         const int base = serverTotal(product);
         for (Device *d : {&a, &h}) {
             QVERIFY(use(*d));
-            StockTransferRequestModel answer;
-            answer.setStocktransferrequest_id(request);
-            answer.acceptedquantity()->addFromExistingQuantity(answer.requestedquantity_id());
-            answer.setResponse("ACCEPTED");
-            QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
-            answer.save();
-            QCOMPARE(made.count(), 1);
+            QVERIFY(acceptTransfer(request) >= 0);
         }
         Device &one = device(first.at(0));
         Device &two = first == "A" ? h : a;
@@ -710,26 +742,18 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, moved);
         static int row = 50;
-        const int product = productFor(row++);
-        QVERIFY(product > 0);
-        settle();
-        int record = 0;
-        QString epc;
-        const int base = prepare(action, product, &record, &epc);
-        QVERIFY(base >= 0);
-        const qint64 firstLine =
-            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
-                .value(0)
-                .toLongLong();
+        const Case c = prepareCase(action, row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
         Device &a = device('A');
         Device &h = device('H');
-        QVERIFY(act(a, action, product, record, epc));
+        QVERIFY(act(a, c));
         const int cuts = m_proxy.cuts();
         m_proxy.arm("POST /syncapi/syncupload/", 0);
         QVERIFY(!run(a, "syncupload"));
         m_proxy.disarm();
         QCOMPARE(m_proxy.cuts(), cuts + 1);
-        QVERIFY(act(h, action, product, record, epc));
+        QVERIFY(act(h, c));
         QVERIFY(sync(h, false));
         // H is told when the page that reached the server held the state.
         const bool hTold = m_told.contains("already");
@@ -739,8 +763,8 @@ private slots:
         QVERIFY(notices(hTold ? h : a, false).contains("already"));
         dismissNotices();
         settle();
-        verifyEnds(product, base, base + moved, firstLine);
-        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5", {record}),
+        verifyEnds(c.product, c.base, c.base + moved, c.firstLine);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5", {c.record}),
                  1);
     }
 
@@ -759,37 +783,28 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, moved);
         static int row = 60;
-        const int product = productFor(row++);
-        QVERIFY(product > 0);
-        settle();
-        int record = 0;
-        QString epc;
-        const int base = prepare(action, product, &record, &epc);
-        QVERIFY(base >= 0);
-        const qint64 firstLine =
-            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
-                .value(0)
-                .toLongLong();
+        const Case c = prepareCase(action, row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
         Device &a = device('A');
         Device &h = device('H');
-        QVERIFY(act(a, action, product, record, epc));
+        QVERIFY(act(a, c));
         QVERIFY(sync(a, false));
-        QVERIFY(act(h, action, product, record, epc));
+        QVERIFY(act(h, c));
         QVERIFY2(run(h, "newcopy"), qPrintable(h.controller->errormsg()));
         QVERIFY(sync(h, false));
         QVERIFY2(notices(h, false).contains("already"), qPrintable(notices(h, false) + " / " + m_told));
         dismissNotices();
         settle();
-        verifyEnds(product, base, base + moved, firstLine);
+        verifyEnds(c.product, c.base, c.base + moved, c.firstLine);
     }
 
     // With sales taken from planogram areas, one tag sold on both devices:
     // the take-back on the second gives the unit back to the area's set too.
     void tagSoldTwiceFromAnArea()
     {
-        const int product = productFor(70);
+        const int product = settledProduct(70);
         QVERIFY(product > 0);
-        settle();
         Device &a = device('A');
         Device &h = device('H');
         const QString sold = newTag(a, product);
@@ -863,9 +878,8 @@ private slots:
     {
         QFETCH(bool, cancelled);
         static int row = 80;
-        const int product = productFor(row++);
+        const int product = settledProduct(row++);
         QVERIFY(product > 0);
-        settle();
         Device &a = device('A');
         Device &h = device('H');
         const int sender = other();
@@ -875,19 +889,8 @@ private slots:
         const int shopBase = serverTotal(product);
         const int senderBase = serverTotal(product, sender);
         QVERIFY(use(a));
-        int shipment = 0;
-        {
-            ShipmentModel s;
-            s.setSender(sender);
-            s.setRecipient(kShop);
-            s.quantities()->addTags(epcs);
-            QCOMPARE(s.quantities()->getQuantity(product), 2);
-            s.setShipmentstatus_id(1);
-            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-            s.save();
-            QCOMPARE(saved.count(), 1);
-            shipment = s.shipment_id();
-        }
+        const int shipment = newShipment(sender, kShop, product, epcs);
+        QVERIFY(shipment > 0);
         QVERIFY(packShipment(shipment));
         const QString live = QStringLiteral(
             "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
@@ -900,14 +903,7 @@ private slots:
             QCOMPARE(serverInt(live, {kShop, epc}), 0);
         }
         QVERIFY(use(a));
-        {
-            ShipmentModel s;
-            s.setShipment_id(shipment);
-            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-            s.setShipmentstatus_id(cancelled ? 6 : 5);
-            s.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        QVERIFY(moveShipment(shipment, cancelled ? 6 : 5));
         settle();
         const int holder = cancelled ? sender : kShop;
         const int away = cancelled ? kShop : sender;
@@ -946,39 +942,21 @@ private slots:
     {
         QFETCH(bool, single);
         static int row = 90;
-        const int product = productFor(row++);
+        const int product = settledProduct(row++);
         QVERIFY(product > 0);
-        settle();
         Device &a = device('A');
         Device &h = device('H');
         const int sender = other();
         QVERIFY(use(a));
-        int shipment = 0;
-        {
-            ShipmentModel s;
-            s.setSender(sender);
-            s.setRecipient(kShop);
-            s.quantities()->setQuantity(product, 2);
-            s.setShipmentstatus_id(1);
-            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-            s.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        QVERIFY(newShipment(sender, kShop, product) > 0);
         settle();
-        shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
         const int senderBase = serverTotal(product, sender);
         const int shopBase = serverTotal(product);
         QVERIFY(use(a));
         QVERIFY(packShipment(shipment));
         QVERIFY(use(h));
-        {
-            ShipmentModel s;
-            s.setShipment_id(shipment);
-            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-            s.setShipmentstatus_id(6);
-            s.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        QVERIFY(moveShipment(shipment, 6));
         QVERIFY(sync(h, single));
         QVERIFY(sync(a, false));
         QVERIFY2(m_told.contains("cancelled on another device"), qPrintable(m_told));
@@ -1020,33 +998,19 @@ private slots:
         QFETCH(QString, mishap);
         QFETCH(bool, single);
         static int row = 110;
-        const int product = productFor(row++);
+        const int product = settledProduct(row++);
         QVERIFY(product > 0);
-        settle();
         Device &a = device('A');
         Device &h = device('H');
         const int recipient = other();
-        const qint64 firstLine =
-            m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM locationhistoryproducts")
-                .value(0)
-                .toLongLong();
+        const qint64 firstLine = lastLine();
         const int base = serverTotal(product);
         // Two tagged units of the shop's go out, scanned by their tags.
         const QString epc1 = newTag(a, product);
         const QString epc2 = newTag(a, product);
         QVERIFY(!epc1.isEmpty() && !epc2.isEmpty());
         QVERIFY(use(a));
-        {
-            ShipmentModel s;
-            s.setSender(kShop);
-            s.setRecipient(recipient);
-            s.quantities()->addTags({epc1, epc2});
-            QCOMPARE(s.quantities()->getQuantity(product), 2);
-            s.setShipmentstatus_id(1);
-            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-            s.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        QVERIFY(newShipment(kShop, recipient, product, {epc1, epc2}) > 0);
         settle();
         const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
         const int shopBase = serverTotal(product);
@@ -1059,11 +1023,8 @@ private slots:
             ShipmentModel s;
             s.setShipment_id(shipment);
             QCOMPARE(s.shipmentstatus_id(), 1);
-            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-            s.setShipmentstatus_id(6);
-            s.save();
-            QCOMPARE(saved.count(), 1);
         }
+        QVERIFY(moveShipment(shipment, 6));
         QCOMPARE(shown(h, product), shopBase);
         if (mishap == "A's reply lost") {
             const int cuts = m_proxy.cuts();
@@ -1118,9 +1079,8 @@ private slots:
     // live at the shop again, found by a scan, counted present by a check.
     void returnedSaleGivesItsTagBack()
     {
-        const int product = productFor(7);
+        const int product = settledProduct(7);
         QVERIFY(product > 0);
-        settle();
         Device &a = device('A');
         Device &h = device('H');
         const QString epc = newTag(a, product);
@@ -1141,14 +1101,7 @@ private slots:
         const int base = serverTotal(product);
         order = serverInt("SELECT MAX(order_id) FROM orders");
         QVERIFY(use(h));
-        {
-            OrderModel o;
-            o.setOrder_id(order);
-            o.setReturnstockoncancel(true);
-            QSignalSpy done(&o, &OrderModel::saveSuccessful);
-            o.cancel();
-            QCOMPARE(done.count(), 1);
-        }
+        QVERIFY(cancelOrder(order));
         settle();
         QCOMPARE(serverTotal(product), base + 1);
         QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {epc}), 0);
