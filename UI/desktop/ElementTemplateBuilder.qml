@@ -658,7 +658,8 @@ TemplateBuilderModel {
                             }
 
                             // the zone content and text style panels
-                            ElementTemplateBuilderImagePanel { id: imagedetails; objectName: "imagedetails" }
+                            ElementTemplateBuilderImagePanel { id: imagedetails; objectName: "imagedetails"
+                                onSizeUnreadable: builderalert.message = qsTr("The picture's size could not be read: there is no copy of it on this computer yet") }
                             ElementTemplateBuilderTextPanel { id: textdetails; objectName: "textdetails" }
                             ElementTemplateBuilderFieldPanel { id: prodimagedetails; objectName: "prodimagedetails"; zoneType: "prodimage"; fieldKey: "imagefield"
                                 label: qsTr("Product Image Field:"); boxName: "prodimagefield"; fieldsModel: ProductImageFieldsModel {} }
@@ -757,7 +758,8 @@ TemplateBuilderModel {
     ProductFilterModel { id: productfilter }
     OrderedProductListTableModel { id: orderedproductlist }
 
-    // The message of a failed save: no host page offers an alert for it.
+    // The builder's messages (a failed save, a picture's unreadable size): no
+    // host page offers an alert for them.
     PageAlert {
         id: builderalert
         objectName: "builderalert"

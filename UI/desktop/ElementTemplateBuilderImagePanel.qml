@@ -10,6 +10,8 @@ ColumnLayout {
     readonly property var builder: typeof templatebuildermodel !== "undefined" ? templatebuildermodel : null
     property alias previewImage: previewImage
     property alias imagefillmode: imagefillmode
+    // The picture's own size could not be read (no copy of it here).
+    signal sizeUnreadable()
 
     Layout.preferredWidth: typeof zonedetails !== "undefined" && zonedetails ? zonedetails.width : 270
     visible: builder !== null && builder.validZone("image")
@@ -62,6 +64,8 @@ ColumnLayout {
             var own = panel.builder.pictureSize(previewImage.source.toString())
             if (own.width > 0 && own.height > 0)
                 panel.builder.fitActiveZone(own.width, own.height)
+            else if (previewImage.source.toString() !== "")
+                panel.sizeUnreadable()
         }
     }
     Text { text: qsTr("Image Mode:"); Layout.fillWidth: true }

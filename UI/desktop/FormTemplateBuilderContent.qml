@@ -1094,6 +1094,8 @@ TemplateBuilderModel {
                                 var own = templatebuildermodel.pictureSize(previewImage.source.toString())
                                 if (own.width > 0 && own.height > 0)
                                     templatebuildermodel.fitToSource(own.width, own.height)
+                                else if (previewImage.source.toString() !== "")
+                                    alert.message = qsTr("The picture's size could not be read: there is no copy of it on this computer yet")
                             }
                         }
                         Text { text: qsTr("Image Mode:") }

@@ -460,14 +460,23 @@ private slots:
         QTest::addColumn<QSize>("image");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QRectF>("zoneAfter");
-        QTest::newRow("shrunk and moved") << "Landscape" << QSize(4000, 3000) << QPoint(600, 200) << QRectF(480, 0, 1440, 1080);
+        // false: the zone names a picture of which this computer has no copy
+        QTest::addColumn<bool>("copyKept");
+        QTest::newRow("shrunk and moved") << "Landscape" << QSize(4000, 3000) << QPoint(600, 200)
+                                          << QRectF(480, 0, 1440, 1080) << true;
         QTest::newRow("not rounded") << "Landscape" << QSize(3000, 1999) << QPoint(0, 0)
-                                     << QRectF(0, 0, 3000 * (1080.0 / 1999), 1080);
-        QTest::newRow("moved left") << "Landscape" << QSize(800, 600) << QPoint(1500, 0) << QRectF(1120, 0, 800, 600);
-        QTest::newRow("kept in place") << "Landscape" << QSize(640, 360) << QPoint(100, 100) << QRectF(100, 100, 640, 360);
-        QTest::newRow("portrait board") << "Portrait" << QSize(4000, 3000) << QPoint(0, 0) << QRectF(0, 0, 1080, 810);
-        QTest::newRow("portrait moved up") << "Portrait" << QSize(800, 600) << QPoint(0, 1500) << QRectF(0, 1320, 800, 600);
-        QTest::newRow("no image") << "Landscape" << QSize() << QPoint(100, 50) << QRectF(100, 50, 400, 300);
+                                     << QRectF(0, 0, 3000 * (1080.0 / 1999), 1080) << true;
+        QTest::newRow("moved left") << "Landscape" << QSize(800, 600) << QPoint(1500, 0) << QRectF(1120, 0, 800, 600)
+                                    << true;
+        QTest::newRow("kept in place") << "Landscape" << QSize(640, 360) << QPoint(100, 100)
+                                       << QRectF(100, 100, 640, 360) << true;
+        QTest::newRow("portrait board") << "Portrait" << QSize(4000, 3000) << QPoint(0, 0) << QRectF(0, 0, 1080, 810)
+                                        << true;
+        QTest::newRow("portrait moved up") << "Portrait" << QSize(800, 600) << QPoint(0, 1500)
+                                           << QRectF(0, 1320, 800, 600) << true;
+        QTest::newRow("no image") << "Landscape" << QSize() << QPoint(100, 50) << QRectF(100, 50, 400, 300) << true;
+        QTest::newRow("no copy") << "Landscape" << QSize(800, 600) << QPoint(100, 50) << QRectF(100, 50, 400, 300)
+                                 << false;
     }
     void imageSourceDimensions()
     {
@@ -475,18 +484,21 @@ private slots:
         QFETCH(QSize, image);
         QFETCH(QPoint, at);
         QFETCH(QRectF, zoneAfter);
+        QFETCH(bool, copyKept);
         openHost({{"doc", panelDocument(layout)}});
         select(2);
         builder()->updateZoneValue(2, "x", at.x());
         builder()->updateZoneValue(2, "y", at.y());
-        if (image.isValid())
+        if (!copyKept)
+            builder()->updateZoneValue(2, "source", QUrl::fromLocalFile(dir.filePath("gone.png")).toString());
+        else if (image.isValid())
             builder()->updateZoneValue(2, "source", picture(image.width(), image.height()));
         select(0);
         select(2);
         auto *preview = page("previewImage");
         // The preview decodes the picture at its shown size; the zone takes
         // the picture's own size from its header.
-        if (image.isValid()) {
+        if (image.isValid() && copyKept) {
             QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
             const QSizeF decoded(preview->property("implicitWidth").toReal(), preview->property("implicitHeight").toReal());
             const QSizeF shown(preview->property("width").toReal(), preview->property("height").toReal());
@@ -497,11 +509,21 @@ private slots:
         }
         // the portrait layout swaps the board and scales the fixture's zones
         const QVariantMap z0 = zone(2);
+        QVERIFY(page("builderalert")->property("message").toString().isEmpty());
         ShellFixture::click(page("imagesourcedimensions"));
         const QVariantMap z = zone(2);
         QCOMPARE(z.value("x").toDouble(), zoneAfter.x());
         QCOMPARE(z.value("y").toDouble(), zoneAfter.y());
-        if (image.isValid()) {
+        // the user is told when the size could not be read, and only then
+        const QString told = page("builderalert")->property("message").toString();
+        QVERIFY2(told.isEmpty() == copyKept, qPrintable(told));
+        if (!copyKept) {
+            QVERIFY2(told.contains("size could not be read"), qPrintable(told));
+            // the preview's own complaint about the missing file is expected
+            for (const QString &w : qmlWarnings->take())
+                QVERIFY2(w.contains("gone.png"), qPrintable(w));
+        }
+        if (image.isValid() && copyKept) {
             QCOMPARE(z.value("width").toDouble(), zoneAfter.width());
             QCOMPARE(z.value("height").toDouble(), zoneAfter.height());
             QCOMPARE(boardAt(2)->width(), zoneAfter.width());
