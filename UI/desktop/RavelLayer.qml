@@ -80,7 +80,7 @@ Item {
             + "  Behavior on height { NumberAnimation { duration: 500 } }\n"
             + "  Behavior on opacity { NumberAnimation { duration: " + timeout + " } }\n"
             + "  ProductModel { id: productmodel; product_id: " + id + " }\n"
-            + "  Image { anchors.fill: parent; anchors.margins: 5; source: productmodel.image;"
+            + "  Image { anchors.fill: parent; anchors.margins: 5; source: Pictures.address(productmodel.image);"
             + " sourceSize: Qt.size(" + s + ", " + s + ");"
             + " fillMode: Image.PreserveAspectFit; smooth: true }\n"
             + "  StyledMouseArea { onClicked: root.newLoadProduct(entry.prodid) }\n"

@@ -1,11 +1,12 @@
 import QtQuick 2.4
+import com.merovant.ravel 1.0
 
 // A product's thumbnail: a quarter of the row's width, high by the picture's
 // own proportions, or half as high as wide with a framed note without one.
 Item {
     id: imagewrapper
     property real rowwidth: 0
-    property alias source: thumbimg.source
+    property var source: ""
     readonly property bool placeholder: thumbimg.source == "" || thumbimg.status === Image.Loading
                                         || thumbimg.status === Image.Error
 
@@ -15,6 +16,7 @@ Item {
 
     Image {
         id: thumbimg
+        source: Pictures.address(imagewrapper.source)
         sourceSize.width: Math.max(1, width)
         anchors.fill: parent
         fillMode: Image.PreserveAspectFit

@@ -79,7 +79,7 @@ Rectangle {
                             width: parent.width
                             height: width / 2
                             fillMode: Image.Stretch
-                            source: productmodel.image
+                            source: Pictures.address(productmodel.image)
                             onSourceChanged: {
                                 root.state = "STOP"
                                 root.state = "START"

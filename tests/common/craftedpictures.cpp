@@ -215,4 +215,42 @@ qint64 peakMemoryKb(qint64 pid)
     return 0;
 }
 
+QString storePicture(const QString &dir, const QString &name)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    QByteArray bytes;
+    if (name == QLatin1String("huge.jpg"))
+        bytes = progressiveJpegClaiming(60000, 60000);
+    else if (name == QLatin1String("photo24.jpg"))
+        bytes = progressiveJpeg(photo(6000, 4000));
+    else if (name == QLatin1String("photo12.jpg"))
+        bytes = encoded(photo(4000, 3000), "jpg");
+    else if (name == QLatin1String("photo12p.jpg"))
+        bytes = progressiveJpeg(photo(4000, 3000));
+    QFile out(path);
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+bool resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+qint64 residentMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 } // namespace CraftedPictures

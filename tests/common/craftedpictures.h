@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 namespace CraftedPictures {
 
@@ -46,5 +47,18 @@ QByteArray plainPng(int width, int height, int depth, int colour, qint64 textByt
 // The peak resident memory of a process in kB (VmHWM; 0: this one), 0
 // when unknown.
 qint64 peakMemoryKb(qint64 pid = 0);
+
+// Writes (once) into `dir` the picture a store might meet, by name:
+// "huge.jpg" (progressive, claiming 60,000 x 60,000), "photo24.jpg" (a
+// 6000 x 4000 progressive photo), "photo12.jpg" (4000 x 3000 baseline),
+// "photo12p.jpg" (4000 x 3000 progressive). Its path, empty on failure.
+QString storePicture(const QString &dir, const QString &name);
+
+// Resets this process's peak resident memory to what is resident now;
+// false when it cannot.
+bool resetPeakMemory();
+
+// This process's resident memory in kB (VmRSS), 0 when unknown.
+qint64 residentMemoryKb();
 
 } // namespace CraftedPictures

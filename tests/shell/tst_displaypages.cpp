@@ -4,6 +4,7 @@
 // corner's keypad, the timing calibration and the closing steps. Saves
 // screenshots of the settings page and the display window.
 
+#include "common/craftedpictures.h"
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
@@ -730,6 +731,63 @@ private slots:
         settle();
         QCOMPARE(content().size(), 1);
         QCOMPARE(content().first()->property("product_id").toInt(), 1);
+    }
+
+    // The product's picture in a template zone, whatever the file holds,
+    // costs the process little and a camera's photo shows.
+    void pictureCost_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("photo"); // false: a placeholder shows
+        QTest::addColumn<int>("budgetMb"); // 0: measured only
+        QTest::newRow("progressive claiming 60,000 square") << "huge.jpg" << false << 64;
+        QTest::newRow("24 MP progressive photo") << "photo24.jpg" << true << 0;
+        QTest::newRow("12 MP baseline photo") << "photo12.jpg" << true << 0;
+        QTest::newRow("12 MP progressive photo") << "photo12p.jpg" << true << 0;
+    }
+
+    void pictureCost()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, photo);
+        QFETCH(int, budgetMb);
+        static QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = CraftedPictures::storePicture(dir.path(), file);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(SqlTest::exec("UPDATE products SET image = ? WHERE product_id = 1", {QUrl::fromLocalFile(path).toString()}));
+        const QString withPicture = QStringLiteral(
+            "{\"template\":{\"resolutionWidth\":1280,\"resolutionHeight\":720,\"layout\":\"Landscape\","
+            "\"zones\":[{\"type\":\"prodimage\",\"x\":0,\"y\":0,\"width\":600,\"height\":400}]}}");
+        QVERIFY(SqlTest::exec("UPDATE templates SET json = ? WHERE template_id = 1", {withPicture}));
+        // the display itself first: what the picture costs is measured
+        QVERIFY(startDisplay());
+        settle();
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
+        load(1);
+        QCOMPARE(content().size(), 1);
+        QMetaObject::invokeMethod(content().first(), "cancelCountdown");
+        QQuickItem *picture = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picture = [this]() -> QQuickItem * {
+                                      for (QQuickItem *i : content().first()->findChildren<QQuickItem *>())
+                                          if (i->inherits("QQuickImage")
+                                              && i->property("source").toString().startsWith("image://ravel/"))
+                                              return i;
+                                      return nullptr;
+                                  }()),
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == 1, 120000); // Image.Ready
+        const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
+        qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
+        const QSize decoded(picture->property("implicitWidth").toInt(), picture->property("implicitHeight").toInt());
+        QVERIFY(decoded.width() > 0 && decoded.width() <= 1280 && decoded.height() <= 1280);
+        if (photo) // the photo's own shape, not a square placeholder
+            QVERIFY2(decoded.width() != decoded.height(), qPrintable(QStringLiteral("%1 x %2").arg(decoded.width()).arg(decoded.height())));
+        if (budgetMb > 0)
+            QVERIFY2(grewMb < budgetMb, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+        QVERIFY(SqlTest::exec("UPDATE templates SET json = ? WHERE template_id = 1", {doc("Welcome to the shop")}));
+        QVERIFY(SqlTest::exec("UPDATE products SET image = '' WHERE product_id = 1"));
     }
 
     // "Tag": held content stays; putting it back starts its countdown.

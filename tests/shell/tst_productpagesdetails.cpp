@@ -4,9 +4,11 @@
 // every outcome of encoding a tag, with the database checked. Saves
 // screenshots of its tabs and popups.
 
+#include "common/craftedpictures.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
+#include "app/core/picturegate.h"
 #include "app/core/ravelclock.h"
 #include "app/core/settingsstore.h"
 #include "framesdata/framesdatasettings.h"
@@ -19,6 +21,7 @@
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
@@ -218,6 +221,50 @@ private slots:
         QVERIFY(open(2));
         page()->setProperty("image", image);
         QCOMPARE(text("imagename"), shown);
+    }
+
+    // The page's picture, whatever the file holds, costs the process little
+    // and a camera's photo shows.
+    void pictureCost_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size"); // as the picture shows; empty: a placeholder
+        QTest::addColumn<int>("budgetMb"); // 0: measured only
+        QTest::newRow("progressive claiming 60,000 square") << "huge.jpg" << QSize() << 64;
+        QTest::newRow("24 MP progressive photo") << "photo24.jpg" << QSize(6000, 4000) << 0;
+        QTest::newRow("12 MP baseline photo") << "photo12.jpg" << QSize(4000, 3000) << 0;
+        QTest::newRow("12 MP progressive photo") << "photo12p.jpg" << QSize(4000, 3000) << 0;
+    }
+
+    void pictureCost()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        QFETCH(int, budgetMb);
+        static QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = CraftedPictures::storePicture(dir.path(), file);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(exec("UPDATE products SET image = ? WHERE product_id = 1", {QUrl::fromLocalFile(path).toString()}));
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
+        QVERIFY(open(1));
+        QObject *picture = in("prodimage");
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == 1, 120000); // Image.Ready
+        const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
+        qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
+        if (budgetMb > 0)
+            QVERIFY2(grewMb < budgetMb, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+        const QSize decoded(picture->property("implicitWidth").toInt(), picture->property("implicitHeight").toInt());
+        const qreal shownWidth = picture->property("width").toReal();
+        if (size.isValid()) {
+            // the photo itself at the width shown, not a placeholder
+            QVERIFY2(qAbs(decoded.width() - shownWidth) <= 1, qPrintable(QStringLiteral("%1 x %2").arg(decoded.width()).arg(decoded.height())));
+            QVERIFY(qAbs(decoded.width() * size.height() - decoded.height() * size.width()) <= size.width());
+        } else {
+            QVERIFY(decoded.width() <= qMax<qreal>(shownWidth, 1) && decoded.height() <= PictureGate::kShownBound);
+        }
     }
 
     void detailsTabRows()
