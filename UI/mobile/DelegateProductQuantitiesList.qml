@@ -1,10 +1,11 @@
 import QtQuick 2.0
+import com.merovant.ravel 1.0
 import "."
 
 // A product row with one quantity between "-" and "+".
 Rectangle {
     id: root
-    property alias imagesource: thumbnail.source
+    property var imagesource: ""
     property alias categorytext: textcategory.text
     property alias titletext: texttitle.text
     property alias brandtext: textbrand.text
@@ -24,7 +25,7 @@ Rectangle {
         Rectangle {
             width: (productrow.width - 3 * appstyle.pads) * 0.25
             height: width
-            Image { id: thumbnail; sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); anchors.fill: parent; fillMode: Image.PreserveAspectFit }
+            Image { id: thumbnail; source: Pictures.address(root.imagesource); sourceSize: Qt.size(Math.max(1, width), Math.max(1, height)); anchors.fill: parent; fillMode: Image.PreserveAspectFit }
         }
         Column {
             width: (productrow.width - 3 * appstyle.pads) * 0.6

@@ -1,10 +1,11 @@
 import QtQuick 2.7
+import com.merovant.ravel 1.0
 import "."
 
 // A shipment's product with its quantity, as its user fills it in.
 Rectangle {
     id: root
-    property alias image: thumbnail.source
+    property var image: ""
     property alias category: textcategory.text
     property alias title: texttitle.text
     property alias brand: textbrand.text
@@ -25,6 +26,7 @@ Rectangle {
             height: width
             Image {
                 id: thumbnail
+                source: Pictures.address(root.image)
                 sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit

@@ -1,4 +1,5 @@
 import QtQuick 2.7
+import com.merovant.ravel 1.0
 import "."
 
 // The content of a swipeable product row: thumbnail, product fields and a
@@ -7,7 +8,7 @@ Item {
     id: root
     property var roleList
     property bool sublocation: false
-    property alias imagesource: thumbimg.source
+    property var imagesource: ""
     property alias quantitytext: textquantity.text
     property alias currenttext: textcurrent.text
     property alias expectedtext: textexpected.text
@@ -28,6 +29,7 @@ Item {
                 ? thumbimg.implicitHeight / thumbimg.implicitWidth * width : width / 2
         Image {
             id: thumbimg
+            source: Pictures.address(root.imagesource)
             sourceSize.width: Math.max(1, width)
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit

@@ -1,10 +1,11 @@
 import QtQuick 2.0
+import com.merovant.ravel 1.0
 import "."
 
 // A product row with "-" and "+" around the quantity the page keeps.
 Rectangle {
     id: root
-    property alias imagesource: thumbnail.source
+    property var imagesource: ""
     property alias categorytext: textcategory.text
     property alias titletext: texttitle.text
     property alias brandtext: textbrand.text
@@ -23,6 +24,7 @@ Rectangle {
         spacing: appstyle.pads
         Image {
             id: thumbnail
+            source: Pictures.address(root.imagesource)
             sourceSize.width: Math.max(1, width)
             width: (productrow.width - 3 * appstyle.pads) * 0.25
             height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
