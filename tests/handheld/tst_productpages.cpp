@@ -5,6 +5,7 @@
 // the price group editor, a picture chosen and uploaded, the finder and the
 // refusals for a user who may only read products.
 
+#include "common/craftedpictures.h"
 #include "common/currencyrows.h"
 #include "handheldpages.h"
 #include "models/products/productlistsettings.h"
@@ -551,6 +552,53 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("UPDATE products SET image='' WHERE product_id=%1").arg(product)));
     }
 
+
+    // The product card's picture, whatever the file holds, costs the
+    // process little and a camera's photo shows.
+    void cardPictureCost_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("photo"); // false: a placeholder shows
+        QTest::addColumn<int>("budgetMb"); // 0: measured only
+        QTest::newRow("progressive claiming 60,000 square") << "huge.jpg" << false << 64;
+        QTest::newRow("24 MP progressive photo") << "photo24.jpg" << true << 0;
+    }
+
+    void cardPictureCost()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, photo);
+        QFETCH(int, budgetMb);
+        const QString path = CraftedPictures::storePicture(m_dir.path(), file);
+        QVERIFY(!path.isEmpty());
+        const int product = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1").toInt();
+        QSqlQuery q;
+        q.prepare("UPDATE products SET image=? WHERE product_id=?");
+        q.addBindValue(QUrl::fromLocalFile(path).toString());
+        q.addBindValue(product);
+        QVERIFY(q.exec());
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
+        pushPage("PageProductsDetails.qml", {{"product_id", product}});
+        QObject *wrapper = control("imagewrapper");
+        QVERIFY(wrapper);
+        QQuickItem *picture = nullptr;
+        for (QQuickItem *i : wrapper->findChildren<QQuickItem *>())
+            if (i->inherits("QQuickImage"))
+                picture = i;
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == 1, 120000); // Image.Ready
+        const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
+        qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
+        if (budgetMb > 0)
+            QVERIFY2(grewMb < budgetMb, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+        if (photo) {
+            const int w = picture->property("implicitWidth").toInt();
+            const int h = picture->property("implicitHeight").toInt();
+            QVERIFY2(w > 0 && qAbs(w * 2 - h * 3) <= 3, qPrintable(QStringLiteral("%1 x %2").arg(w).arg(h)));
+        }
+        QVERIFY(q.exec(QStringLiteral("UPDATE products SET image='' WHERE product_id=%1").arg(product)));
+    }
 
     // The smaller pages load without warnings and show what they hold.
     void smallPages_data()
