@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
@@ -72,9 +73,9 @@ const char *kJournal[] = {
     "WHERE rowkey=NEW.quantityproduct_id); END",
 };
 
-// Tables whose rows an action may write on top of an earlier unsent change
-// here: such a row's values before and after the action are kept, so that
-// a take-back returns only the columns the action changed.
+// Tables whose rows' values before and after an action are kept: a
+// take-back returns only the columns the action changed, and a given-up
+// action puts back what the server stored of it.
 const char *kImaged[] = {"quantitytags", "transponders", "productinstances", "orders", "shipments",
                          "stocktransferrequests", "stocktransfers"};
 
@@ -87,7 +88,7 @@ QString imageOf(const QString &table, const QString &row)
     return values.isEmpty() ? QString() : QStringLiteral("json_array(%1)").arg(values.join(QLatin1Char(',')));
 }
 
-// The triggers that keep the values a row changed here held before the action.
+// The triggers that keep the values a row held before the action.
 QStringList imageTriggers()
 {
     QStringList out;
@@ -99,16 +100,15 @@ QStringList imageTriggers()
         const QString t = SyncDatabase::quoted(table);
         const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
         const QString unnoted = QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_onceimage WHERE tablename=%1 AND rowkey=%2)");
-        const QString held = QStringLiteral("EXISTS (SELECT 1 FROM main.ravel_localchanges WHERE tablename=%1 AND rowkey=%2)");
-        out << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_bu_%1 BEFORE UPDATE ON main.%2 WHEN %3 BEGIN "
-                              "INSERT INTO ravel_onceimage (tablename, rowkey, beforerow) SELECT %4, OLD.%5, %6 WHERE %7; END")
-                   .arg(QLatin1String(name), t, held.arg(literal(table), QStringLiteral("OLD.") + k), literal(table), k,
-                        before, unnoted.arg(literal(table), QStringLiteral("OLD.") + k))
-            << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_bi_%1 BEFORE INSERT ON main.%2 WHEN %3 BEGIN "
-                              "INSERT INTO ravel_onceimage (tablename, rowkey, beforerow) SELECT %4, o.%5, %6 FROM "
-                              "main.%2 AS o WHERE o.%5=NEW.%5 AND %7; END")
-                   .arg(QLatin1String(name), t, held.arg(literal(table), QStringLiteral("NEW.") + k), literal(table), k,
-                        imageOf(table, QStringLiteral("o")), unnoted.arg(literal(table), QStringLiteral("NEW.") + k));
+        out << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_bu_%1 BEFORE UPDATE ON main.%2 BEGIN "
+                              "INSERT INTO ravel_onceimage (tablename, rowkey, beforerow) SELECT %3, OLD.%4, %5 WHERE %6; END")
+                   .arg(QLatin1String(name), t, literal(table), k, before,
+                        unnoted.arg(literal(table), QStringLiteral("OLD.") + k))
+            << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ravel_once_bi_%1 BEFORE INSERT ON main.%2 BEGIN "
+                              "INSERT INTO ravel_onceimage (tablename, rowkey, beforerow) SELECT %3, o.%4, %5 FROM "
+                              "main.%2 AS o WHERE o.%4=NEW.%4 AND %6; END")
+                   .arg(QLatin1String(name), t, literal(table), k, imageOf(table, QStringLiteral("o")),
+                        unnoted.arg(literal(table), QStringLiteral("NEW.") + k));
     }
     return out;
 }
@@ -611,6 +611,105 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
     return ok;
 }
 
+// What the server stored of action `action` is put back by changes of this
+// device's, as `user`: a row it changed gets back the values the action
+// changed, a stock row moves back by what the action moved it, and each of
+// its history entries is met by one that moves the other way. Rows whose
+// change has not left return to the server's versions. `skip` ("table|key"):
+// rows the caller gives up itself.
+bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int user, QString *error)
+{
+    bool ok = true;
+    const QVector<Written> rows = written(handle, action, QString(), &ok);
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVector<Written> stored;
+    ok = ok && untriggered(handle, "ravel_giveupwhole", [&] {
+        for (const Written &w : rows) {
+            if (skip.contains(w.table + QLatin1Char('|') + QString::number(w.key)))
+                continue;
+            if (w.now == 0) {
+                stored << w;
+                continue;
+            }
+            bool good = true;
+            if (!w.had)
+                good = giveUp(handle, w.table, w.now, w.change, error);
+            else if (w.table == QLatin1String("quantityproducts"))
+                good = step(handle,
+                            QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, "
+                                           "0)-?, untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=?"),
+                            {w.moved[0], w.moved[1], w.moved[2], w.key}, error);
+            else
+                good = revertImage(handle, action, w.table, w.key, error);
+            if (!good)
+                return false;
+        }
+        return true;
+    }, error);
+    // The server's rows: each write below is recorded and goes up.
+    for (const Written &w : qAsConst(stored)) {
+        if (!ok)
+            break;
+        if (w.table != QLatin1String("locationhistory") || w.had)
+            continue;
+        const QVector<QVariantList> entry = rowsOf(
+            handle,
+            QStringLiteral("SELECT h.location_id, h.cause, h.cause_id, l.quantity_id FROM locationhistory h JOIN "
+                           "locations l ON l.location_id=h.location_id WHERE h.locationhistory_id=?"),
+            {w.key}, &ok);
+        if (!ok || entry.isEmpty())
+            continue;
+        const QVariantList &e = entry.first();
+        const QVector<QVariantList> lines = rowsOf(
+            handle,
+            QStringLiteral("SELECT lp.product_id, IFNULL(lp.variance, 0), IFNULL((SELECT qp.total FROM "
+                           "quantityproducts qp WHERE qp.quantity_id=? AND qp.product_id=lp.product_id), 0) FROM "
+                           "locationhistoryproducts lp WHERE lp.locationhistory_id=? AND IFNULL(lp.variance, 0)<>0"),
+            {e.at(3), w.key}, &ok);
+        const QVector<QVariantList> total = rowsOf(
+            handle, QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE quantity_id=?"), {e.at(3)},
+            &ok);
+        if (!ok || lines.isEmpty() || total.isEmpty())
+            continue;
+        qint64 variance = 0;
+        for (const QVariantList &l : lines)
+            variance += l.at(1).toLongLong();
+        const qint64 before = total.first().at(0).toLongLong();
+        ok = step(handle,
+                  QStringLiteral("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, "
+                                 "cause_id, created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "?)"),
+                  {e.at(0), before, before - variance, -variance, e.at(1), e.at(2), now, user, now, user}, error);
+        const qint64 back = sqlite3_last_insert_rowid(handle);
+        for (const QVariantList &l : lines) {
+            if (!ok)
+                break;
+            const qint64 had = l.at(2).toLongLong();
+            const qint64 moved = l.at(1).toLongLong();
+            ok = step(handle,
+                      QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, "
+                                     "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (?, ?, "
+                                     "?, ?, ?, ?, ?, ?, ?)"),
+                      {back, l.at(0), had, had - moved, -moved, now, user, now, user}, error);
+        }
+    }
+    for (const Written &w : qAsConst(stored)) {
+        if (!ok)
+            break;
+        if (w.table == QLatin1String("quantityproducts")) {
+            if (w.moved[0] != 0 || w.moved[1] != 0 || w.moved[2] != 0)
+                ok = step(handle,
+                          QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, "
+                                         "0)-?, untagged=IFNULL(untagged, 0)-?, modified=?, modifiedby=? WHERE "
+                                         "quantityproduct_id=?"),
+                          {w.moved[0], w.moved[1], w.moved[2], now, user, w.key}, error);
+        } else if (w.table != QLatin1String("locationhistory") && w.table != QLatin1String("locationhistoryproducts")) {
+            ok = revertImage(handle, action, w.table, w.key, error);
+        }
+    }
+    return ok && dropAction(handle, action, error);
+}
+
 } // namespace
 
 bool isOwnTable(const QString &name)
@@ -750,7 +849,7 @@ bool Action::keep(QString *error)
         return false;
     const qint64 action = q.value(0).toLongLong();
     q.finish();
-    // The values rows changed here before held before and after the action.
+    // The values the rows held before and after the action.
     for (const char *name : kImaged) {
         const QString table = QLatin1String(name);
         const QString after = imageOf(table, QStringLiteral("t"));
@@ -759,8 +858,8 @@ bool Action::keep(QString *error)
         if (!exec(m_db,
                   QStringLiteral("INSERT OR IGNORE INTO ravel_localonceimages (once_id, tablename, rowkey, beforerow, "
                                  "afterrow) SELECT ?, i.tablename, i.rowkey, i.beforerow, %1 FROM temp.ravel_onceimage i "
-                                 "JOIN temp.ravel_oncejournal j ON j.tablename=i.tablename AND j.rowkey=i.rowkey AND "
-                                 "j.had=1 JOIN main.%2 t ON t.%3=i.rowkey WHERE i.tablename=?")
+                                 "JOIN temp.ravel_oncejournal j ON j.tablename=i.tablename AND j.rowkey=i.rowkey "
+                                 "JOIN main.%2 t ON t.%3=i.rowkey WHERE i.tablename=?")
                       .arg(after, SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
                   {action, table}, error))
             return false;
@@ -1018,6 +1117,30 @@ bool giveUpChanges(const QString &table, const QString &where, const QVariantLis
     }, error);
     if (ok)
         qDebug() << "OnceActions:" << rows.size() << "changes of" << table << "given up for the server's versions";
+    return ok;
+}
+
+bool giveUpActions(const QList<qint64> &changes, const QSet<QString> &skip, int user, QString *error)
+{
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    if (!handle || changes.isEmpty())
+        return true;
+    QStringList ids;
+    for (const qint64 c : changes)
+        ids << QString::number(c);
+    bool ok = true;
+    const QVector<QVariantList> actions = rowsOf(
+        handle,
+        QStringLiteral("SELECT DISTINCT once_id FROM ravel_localoncerows WHERE change_id IN (%1) ORDER BY once_id")
+            .arg(ids.join(QLatin1Char(','))),
+        {}, &ok);
+    for (const QVariantList &a : actions) {
+        if (!ok)
+            break;
+        ok = giveUpWhole(handle, a.at(0).toLongLong(), skip, user, error);
+        if (ok)
+            qDebug() << "OnceActions: action" << a.at(0).toLongLong() << "given up whole";
+    }
     return ok;
 }
 

@@ -86,6 +86,13 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr
 // The server refused that message: they are this device's again.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
 
+// The actions that wrote changes `changes` (being given up) are given up
+// whole, as `user`, inside the caller's transaction: their rows not sent
+// return to the server's versions, and what the server stored of them is
+// put back by changes that go up (a stock row moved back, with a history
+// entry). Rows in `skip` ("table|key") the caller gives up itself.
+bool giveUpActions(const QList<qint64> &changes, const QSet<QString> &skip, int user, QString *error = nullptr);
+
 // Whether `user` (or nobody) has an action no message carried yet.
 bool waiting(int user);
 

@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/permissions.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 #include "sync/syncdatabase.h"
 
 #include <QDebug>
@@ -607,6 +608,15 @@ bool giveUp(int user, const QString &table, qint64 key, QString *error)
     QString failure;
     const bool done = transaction(
         [&](QString *err) {
+            // The rest of the action these changes were part of goes with them.
+            QList<qint64> changes;
+            QSet<QString> own;
+            for (const Undo &u : qAsConst(undo)) {
+                changes << u.change;
+                own.insert(u.table + QLatin1Char('|') + QString::number(u.key));
+            }
+            if (!OnceActions::giveUpActions(changes, own, user, err))
+                return false;
             QSqlQuery q(QSqlDatabase::database());
             // While the server's versions are put back, the record's
             // triggers neither record them nor keep a version.

@@ -48,7 +48,9 @@ QList<Row> rows(int user);
 // entry goes and the row returns to the newest server version this device
 // received (merged into the changed row meanwhile; one held back for a row
 // changed as a whole comes with the next download); a row the server never
-// had is deleted. False with the reason
+// had is deleted. A change written by an action that changes a record's
+// state takes the rest of that action with it (OnceActions::giveUpActions).
+// False with the reason
 // when it is not set aside or the server's version is not kept here.
 bool giveUp(int user, const QString &table, qint64 key, QString *error = nullptr);
 

@@ -11,10 +11,11 @@
 // stock check counts it present. Also: a take-back keeps what else changed
 // on its rows, a device's own earlier sale is no claim, a lost answer or a
 // fresh copy leaves the action to be met, one transfer request is accepted
-// once, a packing meets a cancel, tags move with a shipment, and what the
-// user is told stays until seen.
+// once, a packing meets a cancel, tags move with a shipment, what the
+// user is told stays until seen, and a return given up goes whole.
 #include "app/appsettings.h"
 #include "app/core/database.h"
+#include "app/core/permissions.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/movements/ordermodel.h"
@@ -1073,6 +1074,86 @@ private slots:
             s.setShipment_id(shipment);
             QCOMPARE(s.shipmentstatus_id(), 6);
         }
+    }
+
+    // A clerk, who may move stock but not tags, returns a sold tag; what
+    // the clerk's rights hold back is given up: the whole return goes, and
+    // the tag reads sold in each of its rows on the server.
+    void refusedReturnGivenUp()
+    {
+        const int product = settledProduct(11);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        const QString epc = newTag(a, product);
+        QVERIFY(!epc.isEmpty());
+        QVERIFY(use(a));
+        {
+            OrderModel o;
+            o.quantities()->addTags({epc});
+            o.setLocation_id(kShop);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        settle();
+        const int base = serverTotal(product);
+        const qint64 firstLine = lastLine();
+        const int order = serverInt("SELECT MAX(order_id) FROM orders");
+        const QString tagRows = QStringLiteral(
+            "SELECT t.status||','||pi.status||','||qt.status FROM transponders t JOIN productinstances pi ON "
+            "pi.transponder_id=t.transponder_id JOIN quantitytags qt ON qt.productinstance_id=pi.productinstance_id "
+            "JOIN locations l ON l.quantity_id=qt.quantity_id WHERE l.location_id=? AND t.epc=?");
+        const QStringList sold = m_server.storeRows(tagRows, {kShop, epc});
+        QCOMPARE(sold.size(), 1);
+        QVERIFY2(!sold.first().startsWith("0,"), qPrintable(sold.first()));
+        const int orderStatus = serverInt("SELECT status FROM orders WHERE order_id=?", {order});
+        // The clerk may return goods when the return is made, and loses the
+        // tags right before the sync.
+        const auto levels = [](const char *tags) {
+            return QStringLiteral("{\"locations\":\"restrictedread\",\"products\":\"read\",\"tags\":\"%1\","
+                                  "\"goodsin\":\"write\",\"goodsout\":\"write\",\"stockchecks\":\"read\","
+                                  "\"location_filters\":[{\"location_id\":%2}]}")
+                .arg(QLatin1String(tags))
+                .arg(kShop);
+        };
+        const int clerk = serverInt("SELECT user_id FROM users WHERE name='Shop Clerk'");
+        QVERIFY(clerk > 0);
+        QVERIFY(m_server.storeExec("UPDATE users SET permissions=? WHERE user_id=?", {levels("write"), clerk}));
+        QVERIFY(QDir(m_dir.path()).mkpath("C"));
+        Device c;
+        c.name = QStringLiteral("C");
+        c.path = m_dir.filePath(QStringLiteral("C/ravel.rvd"));
+        c.controller = new RavelSyncController(this);
+        c.controller->setUsername(DevServerProcess::ClerkUser);
+        c.controller->setPassword(DevServerProcess::ClerkPassword);
+        QVERIFY2(run(c, "login"), qPrintable(c.controller->errormsg()));
+        QVERIFY(use(c));
+        QVERIFY(Permissions::loadLevels(clerk));
+        QVERIFY(cancelOrder(order));
+        QCOMPARE(shown(c, product), base + 1);
+        QVERIFY(m_server.storeExec("UPDATE users SET permissions=? WHERE user_id=?", {levels("read"), clerk}));
+        QVERIFY(exec("UPDATE users SET permissions=? WHERE user_id=?", {levels("read"), clerk}));
+        QVERIFY(Permissions::loadLevels(clerk));
+        QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
+        QVERIFY(use(c));
+        QVERIFY(Permissions::loadLevels(clerk));
+        c.controller->reloadSetaside();
+        QVERIFY(!c.controller->setaside().isEmpty());
+        for (int left = c.controller->setaside().size(); left > 0; --left) {
+            const QVariantMap m = c.controller->setaside().first().toMap();
+            const QString error = c.controller->giveUp(m.value("table").toString(), m.value("key").toLongLong());
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            if (c.controller->setaside().isEmpty())
+                break;
+        }
+        QCOMPARE(c.controller->setaside(), QVariantList());
+        QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
+        QCOMPARE(c.controller->unsentCount(), 0);
+        settle();
+        QCOMPARE(shown(c, product), base);
+        verifyEnds(product, base, base, firstLine);
+        QCOMPARE(m_server.storeRows(tagRows, {kShop, epc}), sold);
+        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), orderStatus);
     }
 
     // A cancelled sale returned to stock on the handheld gives its tag back:
