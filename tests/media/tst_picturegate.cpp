@@ -14,29 +14,6 @@
 #include <QUrl>
 #include <QtTest/QtTest>
 
-namespace {
-
-// Resets the peak resident memory to what is resident now.
-bool resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
-
 class TestPictureGate : public QObject
 {
     Q_OBJECT
@@ -165,8 +142,8 @@ private slots:
                               .arg(picture, element)
                               .toUtf8(),
                           QUrl(QStringLiteral("qrc:/UI/desktop/picturetest.qml")));
-        QVERIFY2(resetPeak(), "the peak memory cannot be reset");
-        const qint64 before = residentKb();
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
         QScopedPointer<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         QObject *image = root->findChildren<QQuickItem *>().value(0);
