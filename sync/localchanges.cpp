@@ -975,15 +975,22 @@ SetTotals &setTotals()
     return t;
 }
 
-qint64 dataVersion(sqlite3 *handle)
+namespace {
+// The integer a pragma answers on this handle; -1 when it cannot be read.
+qint64 pragmaInteger(sqlite3 *handle, const char *pragma)
 {
     sqlite3_stmt *stmt = nullptr;
     qint64 v = -1;
-    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(handle, pragma, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         v = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     return v;
+}
+} // namespace
+
+qint64 dataVersion(sqlite3 *handle)
+{
+    return pragmaInteger(handle, "PRAGMA data_version");
 }
 
 void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 rowid)
@@ -2273,13 +2280,7 @@ void noteStockWritten(sqlite3 *handle)
 namespace {
 qint64 schemaVersion(sqlite3 *handle)
 {
-    sqlite3_stmt *stmt = nullptr;
-    qint64 v = -1;
-    if (sqlite3_prepare_v2(handle, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        v = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
-    return v;
+    return pragmaInteger(handle, "PRAGMA schema_version");
 }
 } // namespace
 
