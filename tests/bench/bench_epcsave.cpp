@@ -24,27 +24,7 @@
 
 namespace {
 
-struct Figure
-{
-    double median = 0;
-    double max = 0;
-    double mean = 0;
-};
-
-Figure figure(std::vector<double> ms)
-{
-    Figure f;
-    if (ms.empty())
-        return f;
-    std::sort(ms.begin(), ms.end());
-    f.median = ms[ms.size() / 2];
-    f.max = ms.back();
-    double sum = 0;
-    for (double v : ms)
-        sum += v;
-    f.mean = sum / ms.size();
-    return f;
-}
+using Figure = Bench::Spread;
 
 sqlite3 *handle()
 {
@@ -105,8 +85,8 @@ void saves(int count, Figure *save, Figure *plain)
     }
     sqlite3_finalize(tag);
     sqlite3_finalize(item);
-    *save = figure(saveMs);
-    *plain = figure(plainMs);
+    *save = Bench::spread(saveMs);
+    *plain = Bench::spread(plainMs);
 }
 
 void print(const char *what, const Figure &save, const Figure &plain)

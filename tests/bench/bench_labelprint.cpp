@@ -194,10 +194,9 @@ void stalledRun(PrinterWidget &printer, const QList<QPair<int, int>> &queue, int
 
 void reportStall(const char *what, Stall figures)
 {
-    for (auto *v : {&figures.longest, &figures.whole})
-        std::sort(v->begin(), v->end());
     const auto line = [](const char *name, const std::vector<double> &v) {
-        std::printf("  %-40s min %7.1f, median %7.1f, max %7.1f ms\n", name, v.front(), v[v.size() / 2], v.back());
+        const Bench::Spread s = Bench::spread(v);
+        std::printf("  %-40s min %7.1f, median %7.1f, max %7.1f ms\n", name, s.min, s.median, s.max);
     };
     std::printf("%s%s\n", what, figures.complete ? "" : "  INCOMPLETE RUNS");
     line("the interface thread's longest stall:", figures.longest);
@@ -206,10 +205,9 @@ void reportStall(const char *what, Stall figures)
 
 void report(const char *what, Figures figures)
 {
-    std::sort(figures.ratios.begin(), figures.ratios.end());
-    const std::vector<double> &r = figures.ratios;
-    std::printf("ratio run / bare work, %s: min %.1f, median %.1f, max %.1f (target 10)%s\n", what, r.front(),
-                r[r.size() / 2], r.back(), figures.complete ? "" : "  INCOMPLETE RUNS");
+    const Bench::Spread r = Bench::spread(figures.ratios);
+    std::printf("ratio run / bare work, %s: min %.1f, median %.1f, max %.1f (target 10)%s\n", what, r.min, r.median,
+                r.max, figures.complete ? "" : "  INCOMPLETE RUNS");
 }
 
 } // namespace

@@ -55,11 +55,11 @@ namespace {
 
 const char *kStamp = "2024-01-01 00:00:00";
 
-void report(const char *what, std::vector<double> ms)
+void report(const char *what, const std::vector<double> &ms)
 {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s min %9.3f  median %9.3f  max %9.3f ms  (%zu runs)\n", what, ms.front(), ms[ms.size() / 2],
-                ms.back(), ms.size());
+    const Bench::Spread s = Bench::spread(ms);
+    std::printf("%-58s min %9.3f  median %9.3f  max %9.3f ms  (%zu runs)\n", what, s.min, s.median, s.max,
+                ms.size());
     std::fflush(stdout);
 }
 

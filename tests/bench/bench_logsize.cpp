@@ -39,10 +39,10 @@ Figure saves(int count)
         ms.push_back(t.nsecsElapsed() / 1e6);
         largest = qMax(largest, QFileInfo(log).size());
     }
-    std::sort(ms.begin(), ms.end());
+    const Bench::Spread spread = Bench::spread(ms);
     f.largestMiB = largest / (1024.0 * 1024.0);
-    f.medianMs = ms[ms.size() / 2];
-    f.slowestMs = ms.back();
+    f.medianMs = spread.median;
+    f.slowestMs = spread.max;
     return f;
 }
 

@@ -211,6 +211,31 @@ std::vector<double> timesMs(Setup setup, Step step)
     return ms;
 }
 
+// The least, middle, greatest and mean of a set of figures.
+struct Spread
+{
+    double min = 0;
+    double median = 0;
+    double max = 0;
+    double mean = 0;
+};
+
+inline Spread spread(std::vector<double> v)
+{
+    Spread s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    s.min = v.front();
+    s.median = v[v.size() / 2];
+    s.max = v.back();
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    s.mean = sum / v.size();
+    return s;
+}
+
 // The median time, in milliseconds, of runs() calls of step, each after an
 // untimed call of setup.
 template<typename Setup, typename Step>
