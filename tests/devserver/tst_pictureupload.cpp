@@ -172,7 +172,8 @@ void TestPictureUpload::craftedPictures()
              200);
     const qint64 peak = peakMemoryKb(m_srv.processId());
     qInfo("%s: %lld ms, server peak %lld kB (%lld kB at start)", qPrintable(name), took, peak, m_startPeakKb);
-    QVERIFY2(peak - m_startPeakKb < boundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
+    if (peaksMeasureTheProgram())
+        QVERIFY2(peak - m_startPeakKb < boundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
     QVERIFY2(took < kAnswerBoundMs, qPrintable(QStringLiteral("%1 ms").arg(took)));
 
     // The file as it came; a small copy only of a picture within the bound.
@@ -227,7 +228,8 @@ void TestPictureUpload::costlyPicturesAtOnce()
         QCOMPARE(u.status, 200);
         QVERIFY2(!QImage(serverFile("small", u.name)).isNull(), qPrintable(u.name));
     }
-    QVERIFY2(peak - m_startPeakKb < kDecodingBoundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
+    if (peaksMeasureTheProgram())
+        QVERIFY2(peak - m_startPeakKb < kDecodingBoundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
 }
 
 // demo uploads a product picture and a campaign picture into demo's media
