@@ -1,4 +1,5 @@
 #include "labelbuildermodel.h"
+#include "app/core/picturegate.h"
 
 #include "app/core/database.h"
 #include "app/core/mediapath.h"
@@ -579,5 +580,5 @@ void LabelBuilderModel::setPendingvideo(QString pendingvideo)
 
 QSize LabelBuilderModel::pictureSize(const QString &source) const
 {
-    return MediaPath::pictureSize(source);
+    return PictureGate::storedSize(source);
 }
