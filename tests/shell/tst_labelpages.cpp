@@ -492,6 +492,12 @@ private slots:
         f.click(in("imagesourcedimensions"));
         QCOMPARE(in("alert")->property("message").toString(), message);
         QCOMPARE(zone(0), before);
+        if (picture.startsWith("http")) {
+            // the preview and the zone on the board tell that nothing answers
+            QTRY_COMPARE(m_warnings->messages().filter("Connection refused").size(), 2);
+            for (const QString &w : m_warnings->take())
+                QVERIFY2(w.contains("Connection refused"), qPrintable(w));
+        }
     }
 
     // The type panels write only into zones of their own type.
