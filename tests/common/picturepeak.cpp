@@ -2,23 +2,50 @@
 
 #include "craftedpictures.h"
 
+#include "app/core/mediapath.h"
+#include "app/core/picturegate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
 #include <QtTest/QtTest>
 
 namespace PicturePeak {
 
-void addRows()
+void addRows(bool withSmallCopy)
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("photo");
+    QTest::addColumn<bool>("smallCopy");
     QTest::addColumn<int>("budgetMb");
-    QTest::newRow("progressive claiming 60,000 square") << "huge.jpg" << false << 64;
-    QTest::newRow("24 MP progressive photo") << "photo24.jpg" << true << 0;
+    QTest::newRow("progressive claiming 60,000 square") << "huge.jpg" << false << false << 64;
+    QTest::newRow("24 MP progressive photo") << "photo24.jpg" << true << false << 0;
+    if (withSmallCopy)
+        QTest::newRow("24 MP progressive photo, small copy") << "photo24.jpg" << true << true << 64;
 }
 
 QString file(const QString &dir)
 {
     QFETCH(QString, file);
-    return CraftedPictures::storePicture(dir, file);
+    QFETCH(bool, smallCopy);
+    const QString stored = CraftedPictures::storePicture(dir, file);
+    if (!smallCopy || stored.isEmpty())
+        return stored;
+    // as the media sync leaves a product picture and the server's small copy
+    const QString source = MediaPath::root() + QStringLiteral("products/source/") + file;
+    const QString small = MediaPath::root() + QStringLiteral("products/small/") + file;
+    QDir().mkpath(QFileInfo(source).absolutePath());
+    QDir().mkpath(QFileInfo(small).absolutePath());
+    QFile::remove(source);
+    if (!QFile::copy(stored, source))
+        return QString();
+    QImageReader reader(stored);
+    reader.setScaledSize(QSize(200, 133));
+    if (!reader.read().save(small, "JPG"))
+        return QString();
+    return source;
 }
 
 QQuickItem *gated(QQuickItem *root)
@@ -35,9 +62,10 @@ QQuickItem *gated(QQuickItem *root)
     return nullptr;
 }
 
-void check(const std::function<void()> &open, const std::function<QQuickItem *()> &find)
+void check(const std::function<void()> &open, const std::function<QQuickItem *()> &find, bool row)
 {
     QFETCH(bool, photo);
+    QFETCH(bool, smallCopy);
     QFETCH(int, budgetMb);
     QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
     const qint64 before = CraftedPictures::residentMemoryKb();
@@ -52,6 +80,9 @@ void check(const std::function<void()> &open, const std::function<QQuickItem *()
     qInfo("%s: peak grew %lld MB", QTest::currentDataTag(), grewMb);
     if (budgetMb > 0)
         QVERIFY2(grewMb < budgetMb, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+    const QString shown = PictureGate::addressOfId(picture->property("source").toString().mid(14));
+    if (smallCopy && row)
+        QVERIFY2(shown.contains(QLatin1String("/small/")), qPrintable(shown));
     const int w = picture->property("implicitWidth").toInt();
     const int h = picture->property("implicitHeight").toInt();
     const QString decoded = QStringLiteral("%1 x %2").arg(w).arg(h);

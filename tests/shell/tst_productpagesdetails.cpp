@@ -272,7 +272,7 @@ private slots:
 
     // A picture only on the server (not yet in the media folder) is fetched
     // by the picture gate and judged before it is decoded.
-    void serverPictureCost_data() { PicturePeak::addRows(); }
+    void serverPictureCost_data() { PicturePeak::addRows(false); }
     void serverPictureCost()
     {
         if (!DevServerProcess::available())
@@ -290,7 +290,7 @@ private slots:
         QVERIFY(QFile::copy(PicturePeak::file(dir.path()), onServer));
         QFile::remove(MediaPath::resolve(reference));
         QVERIFY(exec("UPDATE products SET image = ? WHERE product_id = 1", {reference}));
-        PicturePeak::check([this] { QVERIFY(open(1)); }, [this] { return qobject_cast<QQuickItem *>(in("prodimage")); });
+        PicturePeak::check([this] { QVERIFY(open(1)); }, [this] { return qobject_cast<QQuickItem *>(in("prodimage")); }, false);
         QVERIFY(in("prodimage")->property("source").toString().startsWith("image://ravel/"));
         DevServerProcess::signOut();
     }
