@@ -3,6 +3,7 @@
 #include "app/core/logsafe.h"
 #include "app/core/mediapath.h"
 #include "app/core/settingsstore.h"
+#include "app/ravelhelper.h"
 #include "sync/networkaccess.h"
 
 #include <QColor>
@@ -389,6 +390,11 @@ QString Addresses::address(const QVariant &source) const
     if (isShown(s))
         return QStringLiteral("image://ravel/") + idOf(s);
     return s;
+}
+
+QString Addresses::small(const QVariant &source) const
+{
+    return address(RavelHelper::getImageSmall(source));
 }
 
 QVariantMap Addresses::sizeOf(const QVariant &source) const

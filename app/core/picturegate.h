@@ -77,6 +77,9 @@ class Addresses : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE QString address(const QVariant &source) const;
+    // address() of the server's small copy of a picture, for a list, card or
+    // row that shows it no larger than the small copy.
+    Q_INVOKABLE QString small(const QVariant &source) const;
     // {width, height} of storedSize(); with "message", the text that tells
     // the user why the size could not be read (empty for no picture).
     Q_INVOKABLE QVariantMap sizeOf(const QVariant &source) const;

@@ -3,11 +3,13 @@
 // and a page's picture element costs the process little whatever it shows,
 // also when the picture is only on a server.
 
+#include "app/core/mediapath.h"
 #include "app/core/picturegate.h"
 #include "app/qmltypes.h"
 #include "common/craftedpictures.h"
 #include "common/loopbackhttp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -126,6 +128,34 @@ private slots:
             QCOMPARE(PictureGate::addressOfId(shown.mid(14)), address);
         else
             QCOMPARE(shown, address);
+    }
+
+    // A list, card or row shows the small copy of a picture the media
+    // folder holds, and any other picture as it is.
+    void smallCopies_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("shown");
+        const QString source = MediaPath::root() + "products/source/a b.jpg";
+        const QString small = MediaPath::root() + "products/small/a b.jpg";
+        QTest::newRow("media folder") << QUrl::fromLocalFile(source).toString() << QUrl::fromLocalFile(small).toString();
+        QTest::newRow("reference") << "ravel://products/source/a b.jpg" << QUrl::fromLocalFile(small).toString();
+        const QString picked = QUrl::fromLocalFile(m_dir.filePath("photo.jpg")).toString();
+        QTest::newRow("picked file") << picked << picked;
+        QTest::newRow("none") << "" << "";
+    }
+
+    void smallCopies()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, shown);
+        for (const char *folder : {"products/source/", "products/small/"}) {
+            QVERIFY(QDir().mkpath(MediaPath::root() + folder));
+            QFile::remove(MediaPath::root() + folder + "a b.jpg");
+            QVERIFY(QFile::copy(m_small, MediaPath::root() + folder + "a b.jpg"));
+        }
+        const QString address = PictureGate::Addresses().small(picture);
+        QCOMPARE(address.isEmpty() ? QString() : PictureGate::addressOfId(address.mid(14)), shown);
     }
 
     // The program's picture elements, as a page places them: a list cell,
