@@ -215,6 +215,15 @@ qint64 peakMemoryKb(qint64 pid)
     return 0;
 }
 
+bool peaksMeasureTheProgram()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 QString storePicture(const QString &dir, const QString &name)
 {
     const QString path = dir + QLatin1Char('/') + name;

@@ -48,6 +48,10 @@ QByteArray plainPng(int width, int height, int depth, int colour, qint64 textByt
 // when unknown.
 qint64 peakMemoryKb(qint64 pid = 0);
 
+// Whether peak memory measures the program's own use: not in a sanitizer
+// build, whose allocator holds freed blocks back and adds shadow memory.
+bool peaksMeasureTheProgram();
+
 // Writes (once) into `dir` the picture a store might meet, by name:
 // "huge.jpg" (progressive, claiming 60,000 x 60,000), "photo24.jpg" (a
 // 6000 x 4000 progressive photo), "photo12.jpg" (4000 x 3000 baseline),

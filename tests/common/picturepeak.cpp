@@ -78,7 +78,7 @@ void check(const std::function<void()> &open, const std::function<QQuickItem *()
     QCOMPARE(picture->property("status").toInt(), 1);                           // Image.Ready
     const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
     qInfo("%s: peak grew %lld MB", QTest::currentDataTag(), grewMb);
-    if (budgetMb > 0)
+    if (budgetMb > 0 && CraftedPictures::peaksMeasureTheProgram())
         QVERIFY2(grewMb < budgetMb, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
     const QString shown = PictureGate::addressOfId(picture->property("source").toString().mid(14));
     if (smallCopy && row)

@@ -1015,7 +1015,7 @@ private slots:
         const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
         qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
         QCOMPARE(job.contains("^GFA,"), printed);
-        if (!printed)
+        if (!printed && CraftedPictures::peaksMeasureTheProgram())
             QVERIFY2(grewMb < 64, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
     }
 

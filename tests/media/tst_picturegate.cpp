@@ -268,7 +268,7 @@ private slots:
                 QVERIFY(decoded.width() <= 64 && decoded.height() <= 64);
             const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
             qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
-            if (!photo)
+            if (!photo && CraftedPictures::peaksMeasureTheProgram())
                 QVERIFY2(grewMb < 64, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
         }
         stopServing(server, thread);
