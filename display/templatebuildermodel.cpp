@@ -846,32 +846,9 @@ void TemplateBuilderModel::dumpError(QProcess::ProcessError error)
 
 QSize TemplateBuilderModel::pictureSize(const QString &source) const
 {
-    QSize size = MediaPath::pictureSize(source);
-    if (size.isValid())
-        return size;
-    if (source.startsWith(QLatin1String("image://ravel/")))
-        return MediaPath::pictureSize(PictureGate::pathOfId(source.mid(14)));
-    // A picture only on the server: its copy in the media folder, or the
-    // one the pictures' disk cache holds.
-    const QString cacheurl = SettingsStore().value(QStringLiteral("cacheurl")).toString();
-    if (!cacheurl.isEmpty() && source.startsWith(cacheurl)) {
-        size = MediaPath::pictureSize(QLatin1String(MediaPath::scheme) + source.mid(cacheurl.size()));
-        if (size.isValid())
-            return size;
-    }
-    const QUrl url(source);
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
-        RNetworkDiskCache cache;
-        cache.setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache"));
-        std::unique_ptr<QIODevice> data(cache.data(url));
-        if (data) {
-            QImageReader reader(data.get());
-            size = reader.size();
-            if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
-                size.transpose();
-            return size;
-        }
-    }
-    qWarning() << "TemplateBuilderModel::pictureSize: no local copy of" << LogSafe::redactedText(source);
-    return QSize();
+    QString why;
+    const QSize size = PictureGate::storedSize(source, &why);
+    if (!size.isValid())
+        qWarning() << "TemplateBuilderModel::pictureSize:" << why << LogSafe::redactedText(source);
+    return size;
 }

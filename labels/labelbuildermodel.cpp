@@ -1,4 +1,5 @@
 #include "labelbuildermodel.h"
+#include "app/core/picturegate.h"
 
 #include "app/core/database.h"
 #include "app/core/mediapath.h"
@@ -458,11 +459,11 @@ void LabelBuilderModel::dumpImageData(QString filename)
     if (path.startsWith(QLatin1String("file:")))
         path = QUrl(path).toLocalFile();
     qDebug() << "Image Path: " << path;
-    QImage image;
-    if (image.load(path))
-        qDebug() << "Able to load file";
-    else
-        qDebug() << "Unable to load file";
+    bool refused = true;
+    QImage image = PictureGate::load(path, QSize(), &refused);
+    if (refused)
+        image = QImage();
+    qDebug() << (refused ? "Unable to load file" : "Able to load file");
     if (m_activeZone < 0 || m_activeZone >= m_zones.size())
         return;
     const QVariantMap zone = m_zones.at(m_activeZone).toMap();
@@ -579,5 +580,5 @@ void LabelBuilderModel::setPendingvideo(QString pendingvideo)
 
 QSize LabelBuilderModel::pictureSize(const QString &source) const
 {
-    return MediaPath::pictureSize(source);
+    return PictureGate::storedSize(source);
 }

@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
+#include "app/core/picturegate.h"
 #include "app/ravelhelper.h"
 #include "app/core/settingsstore.h"
 #include "app/core/synchold.h"
@@ -181,11 +182,17 @@ QImage PrinterWidget::labelImage(const QString &stored)
     }
     const QString path = url.isLocalFile() ? url.toLocalFile() : source;
     qDebug() << "Image Path: " << path;
+    // Judged before it is decoded, at no more than the shown bound: one
+    // refused or unreadable adds nothing to the label.
+    bool refused = true;
     QImage image;
-    if (!path.isEmpty() && image.load(path))
-        qDebug() << "Able to load file";
-    else
+    if (!path.isEmpty())
+        image = PictureGate::load(path, QSize(), &refused);
+    if (refused) {
         qDebug() << "Unable to load file";
+        return QImage();
+    }
+    qDebug() << "Able to load file";
     return image;
 }
 

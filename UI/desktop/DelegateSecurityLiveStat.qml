@@ -41,7 +41,7 @@ Rectangle {
             height: 50
             sourceSize.width: 100
             sourceSize.height: 50
-            source: Pictures.address(row.rowdata.image ? row.rowdata.image : "")
+            source: Pictures.small(row.rowdata.image ? row.rowdata.image : "")
         }
         Text {
             Layout.preferredWidth: 100

@@ -330,7 +330,7 @@ Rectangle {
                                     visible: valuemodel.icon !== ""
                                     fillMode: Image.PreserveAspectFit
                                     // a video file is no picture: the box stays blank
-                                    source: root.type === "image" ? valuemodel.icon : ""
+                                    source: Pictures.address(root.type === "image" ? valuemodel.icon : "")
                                 }
                             }
                             Button {

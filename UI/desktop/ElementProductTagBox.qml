@@ -36,7 +36,7 @@ Rectangle {
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                source: Pictures.address(root.text("image"))
+                source: Pictures.small(root.text("image"))
             }
             Rectangle {
                 anchors.fill: parent

@@ -224,7 +224,7 @@ TemplateBuilderModel {
         templatebuildermodel.updateZoneValue(templatebuildermodel.activeZone, "source", String(url))
         setOn(boardItem(), "source", String(url))
         if (typeof imagedetails !== "undefined" && imagedetails && imagedetails.previewImage)
-            imagedetails.previewImage.source = url
+            imagedetails.previewImage.source = Pictures.address(String(url))
     }
 
     // A video file for the active video zone: the model makes its still and
@@ -366,7 +366,7 @@ TemplateBuilderModel {
     function loadZoneType(i, z) {
         var idx
         if (z.type === "image") {
-            previewImage.source = z.source === undefined || z.source === null ? "" : z.source
+            previewImage.source = Pictures.address(z.source === undefined || z.source === null ? "" : z.source)
         } else if (z.type === "video") {
             video.stop()
             video.source = z.source === undefined || z.source === null ? "" : z.source
@@ -659,7 +659,7 @@ TemplateBuilderModel {
 
                             // the zone content and text style panels
                             ElementTemplateBuilderImagePanel { id: imagedetails; objectName: "imagedetails"
-                                onSizeUnreadable: builderalert.message = qsTr("The picture's size could not be read: there is no copy of it on this computer yet") }
+                                onSizeUnreadable: builderalert.message = message }
                             ElementTemplateBuilderTextPanel { id: textdetails; objectName: "textdetails" }
                             ElementTemplateBuilderFieldPanel { id: prodimagedetails; objectName: "prodimagedetails"; zoneType: "prodimage"; fieldKey: "imagefield"
                                 label: qsTr("Product Image Field:"); boxName: "prodimagefield"; fieldsModel: ProductImageFieldsModel {} }

@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import com.merovant.ravel 1.0
 import QtQuick.Controls 1.4
 import QtQuick.Layouts 1.1
 import "TemplateRules.js" as Rules
@@ -11,7 +12,7 @@ ColumnLayout {
     property alias previewImage: previewImage
     property alias imagefillmode: imagefillmode
     // The picture's own size could not be read (no copy of it here).
-    signal sizeUnreadable()
+    signal sizeUnreadable(string message)
 
     Layout.preferredWidth: typeof zonedetails !== "undefined" && zonedetails ? zonedetails.width : 270
     visible: builder !== null && builder.validZone("image")
@@ -61,11 +62,11 @@ ColumnLayout {
             if (panel.builder === null || !panel.builder.validZone("image"))
                 return
             // The picture's own size from its header: the preview holds a small decode.
-            var own = panel.builder.pictureSize(previewImage.source.toString())
+            var own = Pictures.sizeOf(previewImage.source.toString())
             if (own.width > 0 && own.height > 0)
                 panel.builder.fitActiveZone(own.width, own.height)
-            else if (previewImage.source.toString() !== "")
-                panel.sizeUnreadable()
+            else if (own.message !== "")
+                panel.sizeUnreadable(own.message)
         }
     }
     Text { text: qsTr("Image Mode:"); Layout.fillWidth: true }

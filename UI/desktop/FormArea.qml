@@ -356,7 +356,7 @@ AreaModel {
                             anchors.fill: parent
                             anchors.margins: 2
                             fillMode: Image.PreserveAspectFit
-                            source: styleData.value !== undefined ? styleData.value : ""
+                            source: Pictures.address(styleData.value !== undefined ? styleData.value : "")
                         }
                     }
                     TableViewColumn { role: "title"; title: "Title"; width: 100 }

@@ -174,7 +174,7 @@ LabelBuilderModel {
                 previewRect.children[i].border.color = "orange"
                 previewRect.children[i].border.width = 20
                 if (z.type === "image") {
-                    previewImage.source = z.source === undefined ? "" : z.source
+                    previewImage.source = Pictures.address(z.source === undefined ? "" : z.source)
                     imagefillmode.currentIndex = Rules.fillModeIndex(z.fillMode)
                 } else if (z.type === "video") {
                     video.stop()
@@ -297,7 +297,8 @@ LabelBuilderModel {
                     spacing: 10
                     Item { width: 1; height: 1 }
                     LabelPanelZoneDetails { id: zonedetails; objectName: "zonedetails"; width: zonecolumnarea.width - 30 }
-                    LabelPanelImage { id: imagedetails; objectName: "imagedetails"; width: zonedetails.width; visible: validZone("image") }
+                    LabelPanelImage { id: imagedetails; objectName: "imagedetails"; width: zonedetails.width; visible: validZone("image")
+                                      onSizeUnreadable: alert.message = message }
                     LabelPanelText { id: textdetails; objectName: "textdetails"; width: zonedetails.width; visible: validZone("text") }
                     LabelPanelProdtext { id: prodtextdetails; objectName: "prodtextdetails"; width: zonedetails.width; visible: validZone("prodtext") }
                     LabelPanelTextStyle { id: generaltextdetails; objectName: "generaltextdetails"; width: zonedetails.width; visible: validZone(["text", "prodtext"]) }
@@ -436,7 +437,7 @@ LabelBuilderModel {
         var item = boardItem()
         if (item)
             item.source = url
-        previewImage.source = url
+        previewImage.source = Pictures.address(String(url))
     }
 
     function videoChosen(url) {

@@ -396,7 +396,7 @@ OrderModel {
                             anchors.margins: 2
                             fillMode: Image.PreserveAspectFit
                             asynchronous: true
-                            source: styleData.value !== undefined ? styleData.value : ""
+                            source: Pictures.address(styleData.value !== undefined ? styleData.value : "")
                         }
                     }
                     TableViewColumn { title: "Title"; role: "title"; width: 100 }

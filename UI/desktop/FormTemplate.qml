@@ -201,7 +201,7 @@ TemplateModel {
                                         anchors.margins: 1
                                         visible: fieldrow.isImage
                                         fillMode: Image.PreserveAspectFit
-                                        source: fieldrow.isImage ? valuetext.text : ""
+                                        source: Pictures.address(fieldrow.isImage ? valuetext.text : "")
                                     }
                                     VideoOutput {
                                         id: valuevideo

@@ -337,7 +337,7 @@ TemplateBuilderModel {
             previewRect.children[i].border.width = 20
             loadingPanels = true
             if (z.type === "image") {
-                previewImage.source = z.source === undefined ? "" : z.source
+                previewImage.source = Pictures.address(z.source === undefined ? "" : z.source)
             } else if (z.type === "video" || z.type === "prodvideo") {
                 video.stop()
                 video.source = z.source === undefined ? "" : z.source
@@ -599,7 +599,7 @@ TemplateBuilderModel {
             return
         setValue("source", String(url))
         setOn(boardItem(), "source", String(url))
-        previewImage.source = url
+        previewImage.source = Pictures.address(String(url))
     }
 
     function videoChosen(url) {
@@ -1091,11 +1091,11 @@ TemplateBuilderModel {
                             text: "Use Source Dimensions"
                             // The picture's own size from its header: the preview holds a small decode.
                             onClicked: {
-                                var own = templatebuildermodel.pictureSize(previewImage.source.toString())
+                                var own = Pictures.sizeOf(previewImage.source.toString())
                                 if (own.width > 0 && own.height > 0)
                                     templatebuildermodel.fitToSource(own.width, own.height)
-                                else if (previewImage.source.toString() !== "")
-                                    alert.message = qsTr("The picture's size could not be read: there is no copy of it on this computer yet")
+                                else if (own.message !== "")
+                                    alert.message = own.message
                             }
                         }
                         Text { text: qsTr("Image Mode:") }

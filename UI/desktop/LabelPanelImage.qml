@@ -1,4 +1,5 @@
 import QtQuick 2.2
+import com.merovant.ravel 1.0
 import QtQuick.Controls 1.2
 import QtQuick.Layouts 1.1
 import "."
@@ -12,6 +13,8 @@ ColumnLayout {
     function valid(types) { return form ? form.validZone(types) : false }
     property alias previewImage: previewImage
     property alias imagefillmode: imagefillmode
+    // The picture's size could not be read; `message` tells why.
+    signal sizeUnreadable(string message)
 
     // Sizes the zone to the picture's own size, shrunk to fit the label.
     function useSourceDimensions() {
@@ -20,9 +23,12 @@ ColumnLayout {
         if (!z)
             return
         // The picture's own size from its header: the preview holds a small decode.
-        var own = templatebuildermodel.pictureSize(previewImage.source.toString())
-        if (!(own.width > 0 && own.height > 0))
+        var own = Pictures.sizeOf(previewImage.source.toString())
+        if (!(own.width > 0 && own.height > 0)) {
+            if (own.message !== "")
+                panel.sizeUnreadable(own.message)
             return
+        }
         var d = Rules.sourceDimensions(own.width, own.height,
                                        templatebuildermodel.resolutionWidth, templatebuildermodel.resolutionHeight,
                                        z.x, z.y)

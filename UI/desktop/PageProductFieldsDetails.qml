@@ -344,7 +344,7 @@ ProductCustomFieldModel {
                                     visible: valuemodel.icon !== ""
                                     fillMode: Image.PreserveAspectFit
                                     // only pictures: a video file is no image
-                                    source: productfieldmodel.type === "image" ? valuemodel.icon : ""
+                                    source: Pictures.address(productfieldmodel.type === "image" ? valuemodel.icon : "")
                                 }
                             }
                             Button {

@@ -152,7 +152,7 @@ Rectangle {
                     categorytext: root.shown(category)
                     titletext: root.shown(title)
                     brandtext: root.shown(brand)
-                    imagesource: root.shown(image)
+                    imagesource: root.shown(imagesmall)
                     onClicked: root.openProduct(product_id)
                 }
             }

@@ -140,7 +140,7 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 2
                         fillMode: Image.PreserveAspectFit
-                        source: styleData.value ? styleData.value : ""
+                        source: Pictures.address(styleData.value ? styleData.value : "")
                     }
                 }
             }

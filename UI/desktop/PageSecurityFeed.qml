@@ -316,7 +316,7 @@ Item {
                         model: secphotos
                         delegate: Rectangle {
                             height: 198
-                            width: secphoto.sourceSize.height > 0 ? 198 * secphoto.sourceSize.width / secphoto.sourceSize.height : 198
+                            width: secphoto.implicitHeight > 0 ? 198 * secphoto.implicitWidth / secphoto.implicitHeight : 198
                             color: "white"
                             border.width: 1
                             border.color: "grey"
@@ -324,7 +324,8 @@ Item {
                                 id: secphoto
                                 anchors.fill: parent
                                 anchors.margins: 1
-                                source: image
+                                sourceSize.height: 196
+                                source: Pictures.address(image)
                             }
                         }
                     }

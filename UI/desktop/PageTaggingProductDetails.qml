@@ -80,7 +80,7 @@ Rectangle {
                             width: parent.width - 2
                             height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0
                             fillMode: Image.PreserveAspectFit
-                            source: products.activeProduct.image
+                            source: Pictures.address(products.activeProduct.image)
                         }
                     }
                     Column {

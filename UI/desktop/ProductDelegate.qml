@@ -1,10 +1,12 @@
 import QtQuick 2.2
+import com.merovant.ravel 1.0
 import "."
 
 // One product of a list: thumbnail, then category, title and brand.
 Rectangle {
     id: root
-    property alias imagesource: thumbnail.source
+    // a picture address, shown through the bounded picture decoder
+    property var imagesource: ""
     property alias categorytext: textcategory.text
     property alias titletext: texttitle.text
     property alias brandtext: textbrand.text
@@ -28,6 +30,7 @@ Rectangle {
         Image {
             id: thumbnail
             objectName: "thumbnail"
+            source: Pictures.address(root.imagesource ? root.imagesource : "")
             sourceSize.width: Math.max(1, width)
             width: root.columnspace / 4
             height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0

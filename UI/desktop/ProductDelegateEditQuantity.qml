@@ -1,10 +1,11 @@
 import QtQuick 2.2
+import com.merovant.ravel 1.0
 import "."
 
 // A chosen product with minus and plus buttons around its quantity.
 Item {
     id: root
-    property alias imagesource: thumbnail.source
+    property var imagesource: ""
     property alias categorytext: textcategory.text
     property alias titletext: texttitle.text
     property alias brandtext: textbrand.text
@@ -28,6 +29,7 @@ Item {
         Image {
             id: thumbnail
             objectName: "thumbnail"
+            source: Pictures.address(root.imagesource ? root.imagesource : "")
             sourceSize.width: Math.max(1, width)
             width: root.columnspace * 0.25
             height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0

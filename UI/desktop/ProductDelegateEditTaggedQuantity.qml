@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import com.merovant.ravel 1.0
 import "."
 
 // A product row with its quantity between "-" and "+" buttons. The buttons
@@ -6,7 +7,7 @@ import "."
 Rectangle {
     id: root
 
-    property alias imagesource: thumbnail.source
+    property var imagesource: ""
     property alias categorytext: textcategory.text
     property alias titletext: texttitle.text
     property alias brandtext: textbrand.text
@@ -31,6 +32,7 @@ Rectangle {
         Image {
             id: thumbnail
             objectName: "thumbnail"
+            source: Pictures.address(root.imagesource ? root.imagesource : "")
             sourceSize.width: Math.max(1, width)
             width: (productrow.width - 3 * root.pads) * 0.25
             height: implicitWidth > 0 ? implicitHeight / implicitWidth * width : 0

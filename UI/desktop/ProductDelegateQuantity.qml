@@ -1,4 +1,5 @@
 import QtQuick 2.4
+import com.merovant.ravel 1.0
 import "."
 import "PlanogramFigures.js" as Figures
 
@@ -11,7 +12,7 @@ Item {
     property int expectedtext: 0
     property bool sublocation: false
     property var roleList
-    property alias imagesource: thumbimg.source
+    property var imagesource: ""
     property alias quantitytext: textquantity.text
 
     signal clicked()
@@ -100,6 +101,7 @@ Item {
 
         Image {
             id: thumbimg
+            source: Pictures.address(root.imagesource ? root.imagesource : "")
             sourceSize.width: Math.max(1, width)
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit

@@ -167,7 +167,7 @@ Item {
                         width: 640
                         height: entry.isImage ? 360 : 0
                         fillMode: Image.PreserveAspectFit
-                        source: entry.isImage ? valuetext.text : ""
+                        source: Pictures.address(entry.isImage ? valuetext.text : "")
                         Rectangle {
                             objectName: "noimage"
                             anchors.fill: parent

@@ -31,7 +31,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
                 fillMode: Image.PreserveAspectCrop
-                source: Pictures.address(root.product ? root.product.image : "")
+                source: Pictures.small(root.product ? root.product.image : "")
             }
         }
         Grid {

@@ -350,7 +350,7 @@ Rectangle {
     Rectangle {
         id: popupwindow
         objectName: "popupwindow"
-        property alias source: popimg.source
+        property var source: ""
         anchors.fill: parent
         color: Qt.rgba(1, 1, 1, 0.8)
         visible: false
@@ -378,6 +378,7 @@ Rectangle {
                 spacing: 10 * root.u
                 Image {
                     id: popimg
+                    source: Pictures.address(popupwindow.source ? popupwindow.source : "")
                     sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
                     width: 1000 * root.u
                     height: 500 * root.u

@@ -1,7 +1,9 @@
 import QtQuick 2.0
+import com.merovant.ravel 1.0
 import QtGraphicalEffects 1.0
 
 Item {
+    id: roundedroot
     property alias asynchronous: image.asynchronous
     property alias cache: image.cache
     property alias fillMode: image.fillMode
@@ -11,7 +13,8 @@ Item {
     property alias paintedWidth: image.paintedWidth
     property alias progress: image.progress
     property alias smooth: image.smooth
-    property alias source: image.source
+    // a picture address, shown through the bounded picture decoder
+    property string source: ""
     property alias sourceSize: image.sourceSize
     property alias status: image.status
     property alias verticalAlignment: image.verticalAlignment
@@ -20,6 +23,7 @@ Item {
 
     Image {
         id: image
+        source: Pictures.address(roundedroot.source)
         sourceSize: Qt.size(Math.max(1, width), Math.max(1, height))
         anchors.fill: parent
         visible: false

@@ -1,15 +1,29 @@
 #include "picturegate.h"
 
+#include "app/core/logsafe.h"
+#include "app/core/mediapath.h"
+#include "app/core/settingsstore.h"
+#include "app/ravelhelper.h"
+#include "sync/networkaccess.h"
+
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <QThreadStorage>
 #include <QQmlEngine>
 #include <QVariant>
 #include <qqml.h>
+
+#include <memory>
 #include <QRunnable>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -100,6 +114,32 @@ QThreadPool &decoders()
     return *pool;
 }
 
+// The manager that fetches pictures in the calling thread (the engine's
+// picture-loading thread), with the disk cache that keeps what is under the
+// media address in the media folder.
+QNetworkAccessManager *fetcher()
+{
+    static QThreadStorage<QNetworkAccessManager *> managers;
+    if (!managers.hasLocalData())
+        managers.setLocalData(NetworkAccess::createCached(nullptr));
+    return managers.localData();
+}
+
+// The media folder's copy of a server address under the user's media
+// address; empty when there is none yet.
+QString cachedCopy(const QString &address)
+{
+    const QString cacheurl = SettingsStore().value(QStringLiteral("cacheurl")).toString();
+    if (cacheurl.isEmpty() || !address.startsWith(cacheurl))
+        return QString();
+    const QString local = MediaPath::resolve(QLatin1String(MediaPath::scheme) + address.mid(cacheurl.size()));
+    return !local.isEmpty() && QFileInfo(local).isFile() ? local : QString();
+}
+
+// One picture asked for. A local file is decoded on the decoders' pool; a
+// server address is first fetched into a temporary file (in the thread that
+// asked), judged and decoded like a local one. finished() is emitted once,
+// when nothing more runs for it, also after cancel().
 class Response : public QQuickImageResponse, public QRunnable
 {
 public:
@@ -107,9 +147,32 @@ public:
     {
         setAutoDelete(false);
     }
+    ~Response() override { delete m_reply; }
+
+    void fetch(const QUrl &url)
+    {
+        m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/ravel-picture-XXXXXX"));
+        if (!m_file.open()) {
+            fail(QStringLiteral("no room for the picture"));
+            return;
+        }
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        m_reply = fetcher()->get(request);
+        QObject::connect(m_reply, &QNetworkReply::readyRead, this, [this] { take(); });
+        QObject::connect(m_reply, &QNetworkReply::finished, this, [this] { fetched(); });
+    }
+
     QQuickTextureFactory *textureFactory() const override
     {
         return QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+    QString errorString() const override { return m_error; }
+    void cancel() override
+    {
+        m_cancelled = true;
+        if (m_reply && m_reply->isRunning())
+            m_reply->abort(); // finished() follows from the reply
     }
     void run() override
     {
@@ -118,9 +181,63 @@ public:
     }
 
 private:
+    void take()
+    {
+        const QByteArray chunk = m_reply->readAll();
+        if (m_file.write(chunk) != chunk.size()) {
+            m_refusal = QStringLiteral("no room for the picture");
+        } else if (m_file.size() > kMaxDecodeBytes) {
+            m_refusal = QStringLiteral("too large a file");
+        } else if (!m_judged && m_file.size() >= 64 * 1024) {
+            // enough for the header: a picture too large is not fetched whole
+            m_judged = true;
+            m_file.flush();
+            const Judgement j = judge(m_file.fileName(), m_requested);
+            if (qint64(j.size.width()) * j.size.height() > kMaxPixels)
+                m_refusal = j.refusal;
+        }
+        if (!m_refusal.isEmpty())
+            m_reply->abort();
+    }
+
+    void fetched()
+    {
+        if (m_reply->error() == QNetworkReply::NoError)
+            take();
+        const QNetworkReply::NetworkError error = m_reply->error();
+        // shown as the element's error, which the log takes: no tickets
+        const QString why = LogSafe::redactedText(m_reply->errorString());
+        m_reply->deleteLater();
+        m_reply = nullptr;
+        if (m_cancelled) {
+            fail(QStringLiteral("cancelled"));
+        } else if (!m_refusal.isEmpty()) {
+            m_image = placeholder(m_requested);
+            emit finished();
+        } else if (error != QNetworkReply::NoError) {
+            fail(why);
+        } else {
+            m_file.close();
+            m_path = m_file.fileName();
+            decoders().start(this);
+        }
+    }
+
+    void fail(const QString &why)
+    {
+        m_error = why;
+        emit finished();
+    }
+
     QString m_path;
     QSize m_requested;
     QImage m_image;
+    QString m_error;
+    QTemporaryFile m_file;
+    QNetworkReply *m_reply = nullptr;
+    QString m_refusal;
+    bool m_judged = false;
+    bool m_cancelled = false;
 };
 
 } // namespace
@@ -188,6 +305,54 @@ QImage load(const QString &path, const QSize &requested, bool *refused)
     return image;
 }
 
+QSize storedSize(const QString &source, QString *why)
+{
+    const QString noCopy = QStringLiteral("there is no copy of it on this computer yet");
+    auto refused = [&](const QString &reason) {
+        if (why)
+            *why = reason;
+        return QSize();
+    };
+    if (source.isEmpty())
+        return refused(QString());
+    if (source.startsWith(QLatin1String("image://ravel/"))) {
+        const QString address = addressOfId(source.mid(14));
+        return address.isEmpty() ? refused(noCopy) : storedSize(address, why);
+    }
+    QString path;
+    if (source.startsWith(QLatin1String("file:")))
+        path = QUrl(source).toLocalFile();
+    else if (source.startsWith(QLatin1String(MediaPath::scheme)))
+        path = MediaPath::resolve(source);
+    else if (source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://")))
+        path = cachedCopy(source);
+    else if (!source.contains(QLatin1String("://")))
+        path = source;
+    if (!path.isEmpty()) {
+        if (!QFileInfo(path).isFile())
+            return refused(noCopy);
+        const QSize size = MediaPath::pictureSize(path);
+        return size.isValid() ? size : refused(QStringLiteral("the file is no picture"));
+    }
+    const QUrl url(source);
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+        // the copy the pictures' disk cache holds
+        RNetworkDiskCache cache;
+        cache.setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache"));
+        std::unique_ptr<QIODevice> data(cache.data(url));
+        if (data) {
+            QImageReader reader(data.get());
+            QSize size = reader.size();
+            if (!size.isValid())
+                return refused(QStringLiteral("the file is no picture"));
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                size.transpose();
+            return size;
+        }
+    }
+    return refused(noCopy);
+}
+
 QString idOf(const QString &fileAddress)
 {
     return QString::fromLatin1(fileAddress.toUtf8().toHex());
@@ -195,10 +360,22 @@ QString idOf(const QString &fileAddress)
 
 QString pathOfId(const QString &id)
 {
-    const QString address = QString::fromUtf8(QByteArray::fromHex(id.toLatin1()));
+    const QString address = addressOfId(id);
     if (!address.startsWith(QLatin1String("file:")))
         return QString();
     return QUrl(address).toLocalFile();
+}
+
+QString addressOfId(const QString &id)
+{
+    const QString address = QString::fromUtf8(QByteArray::fromHex(id.toLatin1()));
+    return isShown(address) ? address : QString();
+}
+
+bool isShown(const QString &address)
+{
+    return address.startsWith(QLatin1String("file:")) || address.startsWith(QLatin1String("http://"))
+           || address.startsWith(QLatin1String("https://"));
 }
 
 void install(QQmlEngine *engine)
@@ -210,9 +387,24 @@ void install(QQmlEngine *engine)
 QString Addresses::address(const QVariant &source) const
 {
     const QString s = source.toString();
-    if (s.startsWith(QLatin1String("file:")))
+    if (isShown(s))
         return QStringLiteral("image://ravel/") + idOf(s);
     return s;
+}
+
+QString Addresses::small(const QVariant &source) const
+{
+    return address(RavelHelper::getImageSmall(source));
+}
+
+QVariantMap Addresses::sizeOf(const QVariant &source) const
+{
+    QString why;
+    const QSize size = storedSize(source.toString(), &why);
+    QVariantMap out{{QStringLiteral("width"), size.width()}, {QStringLiteral("height"), size.height()}};
+    out.insert(QStringLiteral("message"),
+               why.isEmpty() ? QString() : QStringLiteral("The picture's size could not be read: ") + why);
+    return out;
 }
 
 void registerQml(const char *uri)
@@ -225,7 +417,19 @@ void registerQml(const char *uri)
 
 QQuickImageResponse *Provider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    auto *response = new Response(pathOfId(id), requestedSize);
+    const QString address = addressOfId(id);
+    if (!address.startsWith(QLatin1String("file:"))) {
+        const QString copy = cachedCopy(address);
+        if (copy.isEmpty()) {
+            auto *response = new Response(QString(), requestedSize);
+            response->fetch(QUrl(address));
+            return response;
+        }
+        auto *response = new Response(copy, requestedSize);
+        decoders().start(response);
+        return response;
+    }
+    auto *response = new Response(QUrl(address).toLocalFile(), requestedSize);
     decoders().start(response);
     return response;
 }

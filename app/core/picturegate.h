@@ -6,14 +6,17 @@
 // claims is never decoded: a plain placeholder shows instead.
 //
 // QML: `source: Pictures.address(x)` (com.merovant.ravel) turns a local
-// "file:" address into "image://ravel/<hex of the address>"; other
-// addresses pass unchanged.
+// "file:" or a server ("http:", "https:") address into
+// "image://ravel/<hex of the address>"; other addresses pass unchanged. A
+// server picture is shown from the media folder's copy when there is one,
+// else fetched (through the disk cache) into a file first.
 
 #include <QImage>
 #include <QObject>
 #include <QQuickAsyncImageProvider>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 class QQmlEngine;
 
@@ -47,6 +50,20 @@ QImage load(const QString &path, const QSize &requested, bool *refused = nullptr
 // The local file an "image://ravel/" id names; empty when it names none.
 QString pathOfId(const QString &id);
 
+// The address an "image://ravel/" id names (a "file:", "http:" or "https:"
+// one); empty when it names none.
+QString addressOfId(const QString &id);
+
+// Whether the gate shows `address` (a local file or a server address).
+bool isShown(const QString &address);
+
+// The size a picture was stored at, read from its header alone (its
+// orientation applied): a local "file:" address, a "ravel://" reference, an
+// "image://ravel/" address or a server address with a copy in the media
+// folder or in the pictures' disk cache. Invalid when it cannot be read;
+// `why` then says why, as the user is told.
+QSize storedSize(const QString &source, QString *why = nullptr);
+
 // The provider id of the address `image://ravel/<id>` for a local file.
 QString idOf(const QString &fileAddress);
 
@@ -60,6 +77,12 @@ class Addresses : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE QString address(const QVariant &source) const;
+    // address() of the server's small copy of a picture, for a list, card or
+    // row that shows it no larger than the small copy.
+    Q_INVOKABLE QString small(const QVariant &source) const;
+    // {width, height} of storedSize(); with "message", the text that tells
+    // the user why the size could not be read (empty for no picture).
+    Q_INVOKABLE QVariantMap sizeOf(const QVariant &source) const;
 };
 
 void registerQml(const char *uri);

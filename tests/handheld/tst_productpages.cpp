@@ -7,6 +7,7 @@
 
 #include "common/craftedpictures.h"
 #include "common/currencyrows.h"
+#include "common/picturepeak.h"
 #include "handheldpages.h"
 #include "models/products/productlistsettings.h"
 
@@ -598,6 +599,21 @@ private slots:
             QVERIFY2(w > 0 && qAbs(w * 2 - h * 3) <= 3, qPrintable(QStringLiteral("%1 x %2").arg(w).arg(h)));
         }
         QVERIFY(q.exec(QStringLiteral("UPDATE products SET image='' WHERE product_id=%1").arg(product)));
+    }
+
+    // The product list's rows show a costly picture at their shown size.
+    void listPictureCost_data() { PicturePeak::addRows(); }
+    void listPictureCost()
+    {
+        const QString path = PicturePeak::file(m_dir.path());
+        QVERIFY(!path.isEmpty());
+        QSqlQuery q;
+        q.prepare("UPDATE products SET image=?");
+        q.addBindValue(QUrl::fromLocalFile(path).toString());
+        QVERIFY(q.exec());
+        PicturePeak::check([this] { openList(); },
+                           [this] { return PicturePeak::gated(qobject_cast<QQuickItem *>(control("listview"))); });
+        QVERIFY(q.exec("UPDATE products SET image=''"));
     }
 
     // The smaller pages load without warnings and show what they hold.

@@ -4,6 +4,7 @@
 // user who may only read tags, and the quick scan's save, e-mail and saved
 // list.
 
+#include "common/picturepeak.h"
 #include "handheldpages.h"
 
 #include <QApplication>
@@ -716,6 +717,25 @@ private slots:
         QMetaObject::invokeMethod(control("savedsuccess"), "close");
         QMetaObject::invokeMethod(control("savedfailure"), "close");
         QCoreApplication::processEvents();
+    }
+
+    // The rows of what a quick scan found show a costly picture at their
+    // shown size.
+    void quickScanPictureCost_data() { PicturePeak::addRows(); }
+    void quickScanPictureCost()
+    {
+        const QString path = PicturePeak::file(m_dir.path());
+        QVERIFY(!path.isEmpty());
+        QSqlQuery q;
+        q.prepare("UPDATE products SET image=?");
+        q.addBindValue(QUrl::fromLocalFile(path).toString());
+        QVERIFY(q.exec());
+        popToBottom();
+        f.click(control("quickbutton"));
+        QVERIFY(waitFor("PageQuickScan"));
+        const Batch b = makeBatch(1, 0, 0);
+        PicturePeak::check([&] { reader()->setEpcs(b.epcs); }, [this] { return PicturePeak::gated(f.current()); });
+        QVERIFY(q.exec("UPDATE products SET image=''"));
     }
 
     // The body the quick-scan page posts, exactly.

@@ -4,6 +4,7 @@
 // save decisions and refusals, status changes that move stock, a read-only
 // user and a sync that ends while a form is open.
 
+#include "common/picturepeak.h"
 #include "handheld/handheldpages.h"
 
 #include <QApplication>
@@ -76,6 +77,28 @@ private slots:
     void cleanupTestCase() { h.stop(); }
 
     void cleanup() { h.reset(); }
+
+    // A shipment's rows show a costly picture at their shown size.
+    void detailsPictureCost_data() { PicturePeak::addRows(); }
+    void detailsPictureCost()
+    {
+        const QString path = PicturePeak::file(h.dir.path());
+        QVERIFY(!path.isEmpty());
+        QSqlQuery q;
+        q.prepare("UPDATE products SET image=?");
+        q.addBindValue(QUrl::fromLocalFile(path).toString());
+        QVERIFY(q.exec());
+        const Ends e = h.makeEnds(1, 2);
+        const int id = h.makeShipment(e.a, e.b, 1, e.product, 1);
+        h.at(e.a);
+        PicturePeak::check(
+            [&] {
+                h.push("PageShipmentDetails.qml", {{"shipment_id", id}});
+                QVERIFY(h.waitForDocument("PageShipmentDetails"));
+            },
+            [this] { return PicturePeak::gated(h.f.current()); });
+        QVERIFY(q.exec("UPDATE products SET image=''"));
+    }
 
     // Without the write rights: nothing to create, change or save.
     void readOnlyUser()

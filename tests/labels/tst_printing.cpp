@@ -3,6 +3,7 @@
 // queue, stock, catalogue values, and the raw-job calls against a recording
 // stand-in of the spooler.
 
+#include "common/craftedpictures.h"
 #include "common/gate.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
@@ -985,6 +986,37 @@ private slots:
                                  .arg(QString::fromUtf8(recorder.written.mid(qMax(0, at - 80), 160)),
                                       QString::fromUtf8(expected.mid(qMax(0, at - 80), 160)))));
         }
+    }
+
+    // A label's picture is judged before it is decoded for the job: one too
+    // large for its file adds nothing and costs little; a photo prints.
+    void labelPictureCost_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("progressive claiming 60,000 square") << "huge.jpg" << false;
+        QTest::newRow("12 MP progressive photo") << "photo12p.jpg" << true;
+    }
+
+    void labelPictureCost()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, printed);
+        QVERIFY(QDir().mkpath(MediaPath::root() + "labels"));
+        const QString stored = CraftedPictures::storePicture(MediaPath::root() + "labels", file);
+        QVERIFY(!stored.isEmpty());
+        const QJsonObject zone{{"type", "image"}, {"x", 0}, {"y", 0}, {"width", 600}, {"height", 400}, {"source", "ravel://labels/" + file}};
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(labelDocument({zone})));
+        p.setLabeldpi("300");
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
+        const QString job = p.genLabelZPL();
+        const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
+        qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
+        QCOMPARE(job.contains("^GFA,"), printed);
+        if (!printed && CraftedPictures::peaksMeasureTheProgram())
+            QVERIFY2(grewMb < 64, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
     }
 
     // The raw-job calls: order, clean-up on every failure, short writes.

@@ -1,18 +1,25 @@
 // Pictures shown through the bounded decoder: decoded at the size shown,
 // refused (a placeholder, never decoded) when too large or implausible,
-// and a page's picture element costs the process little whatever it shows.
+// and a page's picture element costs the process little whatever it shows,
+// also when the picture is only on a server.
 
+#include "app/core/mediapath.h"
 #include "app/core/picturegate.h"
 #include "app/qmltypes.h"
 #include "common/craftedpictures.h"
+#include "common/loopbackhttp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest/QtTest>
+
+#include <atomic>
 
 class TestPictureGate : public QObject
 {
@@ -34,9 +41,25 @@ class TestPictureGate : public QObject
         return path;
     }
 
+    // A component of `element` (an element showing `picture`) in `engine`.
+    QObject *make(QQmlEngine &engine, const QString &picture, const QString &element)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick 2.7; import com.merovant.ravel 1.0; Item { property string picture: \"%1\"; %2 }")
+                              .arg(picture, element)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("qrc:/UI/desktop/picturetest.qml")));
+        QObject *root = component.create();
+        if (!root)
+            qWarning() << component.errorString();
+        return root;
+    }
+
 private slots:
     void initTestCase()
     {
+        QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         m_photo = write("photo.jpg", CraftedPictures::progressiveJpeg(CraftedPictures::photo(4000, 3000)));
         m_huge = write("huge.jpg", CraftedPictures::progressiveJpegClaiming(60000, 60000));
@@ -89,7 +112,8 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("gated");
         QTest::newRow("local file") << QUrl::fromLocalFile("/tmp/a b%25.jpg").toString() << true;
-        QTest::newRow("server") << "https://example.test/imagecache/x/source/a.jpg" << false;
+        QTest::newRow("server") << "https://example.test/imagecache/x/source/a.jpg" << true;
+        QTest::newRow("plain server") << "http://127.0.0.1:8/a.jpg" << true;
         QTest::newRow("resource") << "qrc:/images/clear.png" << false;
         QTest::newRow("empty") << "" << false;
     }
@@ -101,9 +125,37 @@ private slots:
         const QString shown = PictureGate::Addresses().address(address);
         QCOMPARE(shown.startsWith("image://ravel/"), gated);
         if (gated)
-            QCOMPARE(PictureGate::pathOfId(shown.mid(14)), QUrl(address).toLocalFile());
+            QCOMPARE(PictureGate::addressOfId(shown.mid(14)), address);
         else
             QCOMPARE(shown, address);
+    }
+
+    // A list, card or row shows the small copy of a picture the media
+    // folder holds, and any other picture as it is.
+    void smallCopies_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("shown");
+        const QString source = MediaPath::root() + "products/source/a b.jpg";
+        const QString small = MediaPath::root() + "products/small/a b.jpg";
+        QTest::newRow("media folder") << QUrl::fromLocalFile(source).toString() << QUrl::fromLocalFile(small).toString();
+        QTest::newRow("reference") << "ravel://products/source/a b.jpg" << QUrl::fromLocalFile(small).toString();
+        const QString picked = QUrl::fromLocalFile(m_dir.filePath("photo.jpg")).toString();
+        QTest::newRow("picked file") << picked << picked;
+        QTest::newRow("none") << "" << "";
+    }
+
+    void smallCopies()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, shown);
+        for (const char *folder : {"products/source/", "products/small/"}) {
+            QVERIFY(QDir().mkpath(MediaPath::root() + folder));
+            QFile::remove(MediaPath::root() + folder + "a b.jpg");
+            QVERIFY(QFile::copy(m_small, MediaPath::root() + folder + "a b.jpg"));
+        }
+        const QString address = PictureGate::Addresses().small(picture);
+        QCOMPARE(address.isEmpty() ? QString() : PictureGate::addressOfId(address.mid(14)), shown);
     }
 
     // The program's picture elements, as a page places them: a list cell,
@@ -163,6 +215,107 @@ private slots:
         QVERIFY(decoded.width() <= PictureGate::kShownBound && decoded.height() <= PictureGate::kShownBound);
         const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
         QVERIFY2(grewMb < budgetMb, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+    }
+
+    // A picture only on a server is fetched into a file, judged and decoded
+    // like a local one; what the server does not have is an error.
+    void fromServer_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("status"); // Image.Ready 1, Image.Error 3
+        QTest::addColumn<bool>("photo"); // false: the placeholder
+        QTest::newRow("progressive 60,000 square") << "huge.jpg" << 1 << false;
+        QTest::newRow("tiny file claiming 49 MP") << "tiny.jpg" << 1 << false;
+        QTest::newRow("progressive photo") << "photo.jpg" << 1 << true;
+        QTest::newRow("not on the server") << "missing.jpg" << 3 << false;
+    }
+
+    void fromServer()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        QFETCH(bool, photo);
+        httplib::Server server;
+        server.Get(R"(/pictures/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
+            QFile f(m_dir.filePath(QString::fromStdString(req.matches[1])));
+            if (!f.open(QIODevice::ReadOnly)) {
+                res.status = 404;
+                return;
+            }
+            const QByteArray bytes = f.readAll();
+            res.set_content(bytes.constData(), size_t(bytes.size()), "image/jpeg");
+        });
+        std::thread thread;
+        const int port = serveOnLoopback(server, thread);
+        QVERIFY(port > 0);
+        const QString picture = QStringLiteral("http://127.0.0.1:%1/pictures/%2").arg(port).arg(file);
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
+        {
+            QQmlEngine engine;
+            QScopedPointer<QObject> root(make(engine, picture,
+                "Image { width: 200; height: 200; sourceSize: Qt.size(width, height); source: Pictures.address(picture) }"));
+            QVERIFY(root);
+            QObject *image = root->findChildren<QQuickItem *>().value(0);
+            QVERIFY(image);
+            QVERIFY(image->property("source").toString().startsWith("image://ravel/"));
+            QTRY_VERIFY_WITH_TIMEOUT(image->property("status").toInt() != 2, 120000); // not Image.Loading
+            QCOMPARE(image->property("status").toInt(), status);
+            const QSize decoded(image->property("implicitWidth").toInt(), image->property("implicitHeight").toInt());
+            if (photo)
+                QCOMPARE(decoded, QSize(200, 150));
+            else if (status == 1)
+                QVERIFY(decoded.width() <= 64 && decoded.height() <= 64);
+            const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
+            qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
+            if (!photo && CraftedPictures::peaksMeasureTheProgram())
+                QVERIFY2(grewMb < 64, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+        }
+        stopServing(server, thread);
+    }
+
+    // A picture element that goes while its picture is still arriving stops
+    // the fetch: the server sees the connection closed.
+    void fetchStopsWithItsElement()
+    {
+        std::atomic<bool> started{false};
+        std::atomic<bool> abandoned{false};
+        std::atomic<bool> released{false};
+        QFile photo(m_photo);
+        QVERIFY(photo.open(QIODevice::ReadOnly));
+        const std::string head = photo.read(4096).toStdString();
+        httplib::Server server;
+        server.Get("/slow.jpg", [&](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("image/jpeg", [&](size_t offset, httplib::DataSink &sink) {
+                const std::string chunk = offset == 0 ? head : std::string(1024, '\0');
+                started = true;
+                if (released)
+                    return false;
+                if (!sink.write(chunk.data(), chunk.size())) {
+                    abandoned = true;
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return true;
+            });
+        });
+        std::thread thread;
+        const int port = serveOnLoopback(server, thread);
+        QVERIFY(port > 0);
+        {
+            QQmlEngine engine;
+            QScopedPointer<QObject> root(make(engine, QStringLiteral("http://127.0.0.1:%1/slow.jpg").arg(port),
+                "Image { width: 200; height: 200; sourceSize: Qt.size(width, height); source: Pictures.address(picture) }"));
+            QVERIFY(root);
+            QObject *image = root->findChildren<QQuickItem *>().value(0);
+            QVERIFY(image);
+            QTRY_VERIFY_WITH_TIMEOUT(started, 30000);
+            QCOMPARE(image->property("status").toInt(), 2); // Image.Loading
+            root.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(abandoned, 30000);
+        }
+        released = true;
+        stopServing(server, thread);
     }
 };
 

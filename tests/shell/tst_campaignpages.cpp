@@ -13,6 +13,7 @@
 #include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
+#include "common/picturepeak.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shellfixture.h"
@@ -235,6 +236,18 @@ private slots:
         m_server.stop();
         g_posts.reset();
         g_qmlWarnings.reset();
+    }
+
+    // The details page's products show a costly picture at their shown size.
+    void detailsPictureCost_data() { PicturePeak::addRows(); }
+    void detailsPictureCost()
+    {
+        static QTemporaryDir dir;
+        const QString path = PicturePeak::file(dir.path());
+        QVERIFY(!path.isEmpty());
+        QVERIFY(exec("UPDATE products SET image = ?", {QUrl::fromLocalFile(path).toString()}));
+        PicturePeak::check([this] { QVERIFY(openDetails(2)); },
+                           [this] { return PicturePeak::gated(qobject_cast<QQuickItem *>(page("producttable"))); });
     }
 
     // ---- the campaigns home page ----

@@ -5,6 +5,8 @@
 // locations list and the products a scan found. Saves screenshots.
 
 #include "common/logcapture.h"
+#include "common/picturepeak.h"
+#include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/locationstockpages/pagefixture.h"
 #include "shellfixture.h"
@@ -17,6 +19,7 @@
 #include "readers/ravelcontroller.h"
 
 #include <QSettings>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -683,6 +686,25 @@ private slots:
         QVERIFY(f.reader()->epcs().isEmpty());
         QCOMPARE(f.reader()->productsfound(), 0);
         QCOMPARE(eval("productrows.count").toInt(), 0);
+    }
+
+    // The rows of what a scan found show a costly picture at their shown size.
+    void quickScanPictureCost_data() { PicturePeak::addRows(); }
+    void quickScanPictureCost()
+    {
+        static QTemporaryDir dir;
+        const QString path = PicturePeak::file(dir.path());
+        QVERIFY(!path.isEmpty());
+        QVERIFY(SqlTest::exec("UPDATE products SET image = ?", {QUrl::fromLocalFile(path).toString()}));
+        open("PageQuickScan.qml");
+        PicturePeak::check(
+            [this] {
+                field(epcs({1}));
+                f.click(f.inPage("scanbutton"));
+                ReaderSim::deliver();
+            },
+            [this] { return PicturePeak::gated(page()); });
+        QVERIFY(SqlTest::exec("UPDATE products SET image = ''"));
     }
 
     void quickScanPanelCoversTheButtonsWhileScanning()

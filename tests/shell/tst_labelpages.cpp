@@ -460,6 +460,46 @@ private slots:
         QCOMPARE(ev("titlesArray[0]").toString(), QString("Headline"));
     }
 
+    // Use Source Dimensions tells why it cannot read the picture's size,
+    // and leaves the zone as it was.
+    void sourceDimensionsUnreadable_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("message");
+        const QString noCopy = "The picture's size could not be read: there is no copy of it on this computer yet";
+        QTest::newRow("file gone") << QUrl::fromLocalFile(TestEnv::root() + "/pictures/gone.png").toString() << noCopy;
+        QTest::newRow("only on the server") << "http://127.0.0.1:9/imagecache/x/labels/source/far.png" << noCopy;
+        QTest::newRow("no picture") << QUrl::fromLocalFile(TestEnv::root() + "/pictures/notes.png").toString()
+                                    << "The picture's size could not be read: the file is no picture";
+    }
+    void sourceDimensionsUnreadable()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QString, message);
+        QDir().mkpath(TestEnv::root() + "/pictures");
+        QFile notes(TestEnv::root() + "/pictures/notes.png");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a picture");
+        notes.close();
+        const QJsonArray zones{QJsonObject{{"type", "image"}, {"title", "I"}, {"x", 10}, {"y", 10}, {"width", 40}, {"height", 40},
+                                           {"fillMode", "PreserveAspectFit"}}};
+        QVERIFY(openBuilder({{"label_id", insertLabel("Unread", labelJson(zones, 945, 600))}}));
+        ev("templatebuildermodel.activeZone = 0");
+        ev(QStringLiteral("imageChosen('%1')").arg(picture));
+        QTRY_VERIFY(ev("previewImage.status").toInt() != 2); // not Image.Loading
+        QCOMPARE(in("alert")->property("message").toString(), QString());
+        const QVariantMap before = zone(0);
+        f.click(in("imagesourcedimensions"));
+        QCOMPARE(in("alert")->property("message").toString(), message);
+        QCOMPARE(zone(0), before);
+        if (picture.startsWith("http")) {
+            // the preview and the zone on the board tell that nothing answers
+            QTRY_COMPARE(m_warnings->messages().filter("Connection refused").size(), 2);
+            for (const QString &w : m_warnings->take())
+                QVERIFY2(w.contains("Connection refused"), qPrintable(w));
+        }
+    }
+
     // The type panels write only into zones of their own type.
     void panelsWriteTheirOwnZones()
     {

@@ -6,6 +6,7 @@
 
 #include "common/productlists.h"
 #include "common/logcapture.h"
+#include "common/picturepeak.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "shell/locationstockpages/pagefixture.h"
@@ -452,6 +453,17 @@ private slots:
         QFETCH(QString, expected);
         QVERIFY(openList());
         QCOMPARE(eval(page(), expression).toString(), expected);
+    }
+
+    // The list shows a costly picture in its rows at their shown size.
+    void listPictureCost_data() { PicturePeak::addRows(); }
+    void listPictureCost()
+    {
+        static QTemporaryDir dir;
+        const QString path = PicturePeak::file(dir.path());
+        QVERIFY(!path.isEmpty());
+        QVERIFY(SqlTest::exec("UPDATE products SET image = ?", {QUrl::fromLocalFile(path).toString()}));
+        PicturePeak::check([this] { QVERIFY(openList()); }, [this] { return PicturePeak::gated(page()); });
     }
 
     void listSearchesAndFilters()

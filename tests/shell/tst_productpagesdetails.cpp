@@ -5,9 +5,12 @@
 // screenshots of its tabs and popups.
 
 #include "common/craftedpictures.h"
+#include "common/devserverprocess.h"
+#include "common/picturepeak.h"
 #include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
+#include "app/core/mediapath.h"
 #include "app/core/picturegate.h"
 #include "app/core/ravelclock.h"
 #include "app/core/settingsstore.h"
@@ -265,6 +268,31 @@ private slots:
         } else {
             QVERIFY(decoded.width() <= qMax<qreal>(shownWidth, 1) && decoded.height() <= PictureGate::kShownBound);
         }
+    }
+
+    // A picture only on the server (not yet in the media folder) is fetched
+    // by the picture gate and judged before it is decoded.
+    void serverPictureCost_data() { PicturePeak::addRows(false); }
+    void serverPictureCost()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QFETCH(QString, file);
+        static QTemporaryDir dir;
+        static DevServerProcess server;
+        if (!server.isRunning())
+            QVERIFY2(server.start(dir.path(), {"--demo-products", "5"}), qPrintable(server.errorString()));
+        const QString folder = server.signInForMedia();
+        const QString reference = QStringLiteral("ravel://products/source/server-") + file;
+        const QString onServer = dir.path() + "/devserver-store/media/" + folder + "/" + reference.mid(8);
+        QVERIFY(QDir().mkpath(QFileInfo(onServer).absolutePath()));
+        QFile::remove(onServer);
+        QVERIFY(QFile::copy(PicturePeak::file(dir.path()), onServer));
+        QFile::remove(MediaPath::resolve(reference));
+        QVERIFY(exec("UPDATE products SET image = ? WHERE product_id = 1", {reference}));
+        PicturePeak::check([this] { QVERIFY(open(1)); }, [this] { return qobject_cast<QQuickItem *>(in("prodimage")); }, false);
+        QVERIFY(in("prodimage")->property("source").toString().startsWith("image://ravel/"));
+        DevServerProcess::signOut();
     }
 
     void detailsTabRows()

@@ -6,6 +6,8 @@
 
 #include "shell/shipmentpages/movementpages.h"
 
+#include "common/picturepeak.h"
+
 #include "app/tableexport.h"
 #include "labels/printerwidget.h"
 #include "models/movements/shipmentmodel.h"
@@ -13,6 +15,7 @@
 #include "readers/ravelcontroller.h"
 
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <memory>
 #include <time.h>
 
@@ -217,6 +220,18 @@ class TestShipmentPages : public QObject
     }
 
 private slots:
+    // A shipment's rows show a costly picture at their shown size.
+    void detailsPictureCost_data() { PicturePeak::addRows(); }
+    void detailsPictureCost()
+    {
+        static QTemporaryDir dir;
+        const QString path = PicturePeak::file(dir.path());
+        QVERIFY(!path.isEmpty());
+        QVERIFY(exec("UPDATE products SET image = ?", {QUrl::fromLocalFile(path).toString()}));
+        const int shipment = makeShipment(1);
+        PicturePeak::check([&] { openDetails(shipment); }, [this] { return PicturePeak::gated(p.page()); });
+    }
+
     void initTestCase()
     {
         // dates must survive an edit away from UTC
