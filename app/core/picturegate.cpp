@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QThreadStorage>
 #include <QQmlEngine>
@@ -234,7 +235,8 @@ private:
     QImage m_image;
     QString m_error;
     QTemporaryFile m_file;
-    QNetworkReply *m_reply = nullptr;
+    // (the manager deletes its replies when its thread ends)
+    QPointer<QNetworkReply> m_reply;
     QString m_refusal;
     bool m_judged = false;
     bool m_cancelled = false;
