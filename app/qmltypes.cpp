@@ -3,6 +3,8 @@
 #include "app/core/picturegate.h"
 #include "app/core/webviews.h"
 #include "app/dummyobject.h"
+#include "app/ravelhelper.h"
+#include "sync/networkaccess.h"
 #include "models/movements/shipmenthistorymodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/movements/shipmentsmodel.h"
@@ -122,6 +124,8 @@ void registerModelQmlTypes()
     // and put a notice in place of web pages where they are not shown
     qmlRegisterType(QUrl(QStringLiteral("qrc:/UI/desktop/WebViewNotice.qml")), uri, 1, 0, "WebViewNotice");
     // every picture file shows through one bounded decoder
+    PictureGate::setServices({[] { return NetworkAccess::createCached(nullptr); }, &NetworkAccess::cachedData,
+                              &RavelHelper::getImageSmall});
     PictureGate::registerQml(uri);
     qmlRegisterSingletonType<WebViewPolicy>(uri, 1, 0, "WebViews", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return new WebViewPolicy;

@@ -531,17 +531,31 @@ QNetworkAccessManager *NetworkAccess::create(QObject *owner)
     return new ServerNetworkAccessManager(owner);
 }
 
+namespace {
+QString picturesCacheDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache");
+}
+} // namespace
+
 QNetworkAccessManager *NetworkAccess::createCached(QObject *owner)
 {
     auto *manager = new RavelNetworkAccessManager(owner);
     auto *cache = new RNetworkDiskCache(manager);
-    const QString directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache");
+    const QString directory = picturesCacheDirectory();
     cache->setCacheDirectory(directory);
     cache->setMaximumCacheSize(524288000);
     qDebug() << "QML/Image network disk cache location: " << directory;
     qDebug() << "QML/Image network disk cache size: " << 500 << "MB";
     manager->setCache(cache);
     return manager;
+}
+
+QIODevice *NetworkAccess::cachedData(const QUrl &url)
+{
+    RNetworkDiskCache cache;
+    cache.setCacheDirectory(picturesCacheDirectory());
+    return cache.data(url);
 }
 
 void NetworkAccess::setTransferTimeout(int ms) { s_transferTimeoutMs = qMax(0, ms); }

@@ -31,6 +31,10 @@ QNetworkAccessManager *create(QObject *owner);
 // the disk cache (the QML engine's managers).
 QNetworkAccessManager *createCached(QObject *owner);
 
+// The disk cache's copy of what those managers loaded from `url`, or null;
+// the caller deletes it.
+QIODevice *cachedData(const QUrl &url);
+
 // Time limit in ms for every request of every manager made here that sets no
 // limit of its own; 0 (the default) means none.
 void setTransferTimeout(int ms);

@@ -3,8 +3,6 @@
 #include "app/core/logsafe.h"
 #include "app/core/mediapath.h"
 #include "app/core/settingsstore.h"
-#include "app/ravelhelper.h"
-#include "sync/networkaccess.h"
 
 #include <QColor>
 #include <QDir>
@@ -24,7 +22,6 @@
 
 #include <memory>
 #include <QRunnable>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -115,14 +112,19 @@ QThreadPool &decoders()
     return *pool;
 }
 
+Services &services()
+{
+    static Services s;
+    return s;
+}
+
 // The manager that fetches pictures in the calling thread (the engine's
-// picture-loading thread), with the disk cache that keeps what is under the
-// media address in the media folder.
+// picture-loading thread).
 QNetworkAccessManager *fetcher()
 {
     static QThreadStorage<QNetworkAccessManager *> managers;
     if (!managers.hasLocalData())
-        managers.setLocalData(NetworkAccess::createCached(nullptr));
+        managers.setLocalData(services().manager ? services().manager() : new QNetworkAccessManager);
     return managers.localData();
 }
 
@@ -337,11 +339,9 @@ QSize storedSize(const QString &source, QString *why)
         return size.isValid() ? size : refused(QStringLiteral("the file is no picture"));
     }
     const QUrl url(source);
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+    if ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && services().cached) {
         // the copy the pictures' disk cache holds
-        RNetworkDiskCache cache;
-        cache.setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ImageCache"));
-        std::unique_ptr<QIODevice> data(cache.data(url));
+        std::unique_ptr<QIODevice> data(services().cached(url));
         if (data) {
             QImageReader reader(data.get());
             QSize size = reader.size();
@@ -353,6 +353,11 @@ QSize storedSize(const QString &source, QString *why)
         }
     }
     return refused(noCopy);
+}
+
+void setServices(const Services &given)
+{
+    services() = given;
 }
 
 QString idOf(const QString &fileAddress)
@@ -396,7 +401,7 @@ QString Addresses::address(const QVariant &source) const
 
 QString Addresses::small(const QVariant &source) const
 {
-    return address(RavelHelper::getImageSmall(source));
+    return address(services().small ? services().small(source) : source);
 }
 
 QVariantMap Addresses::sizeOf(const QVariant &source) const

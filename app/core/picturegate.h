@@ -18,7 +18,12 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
+class QIODevice;
+class QNetworkAccessManager;
 class QQmlEngine;
+class QUrl;
 
 namespace PictureGate {
 
@@ -63,6 +68,21 @@ bool isShown(const QString &address);
 // folder or in the pictures' disk cache. Invalid when it cannot be read;
 // `why` then says why, as the user is told.
 QSize storedSize(const QString &source, QString *why = nullptr);
+
+// What the gate takes from the layers above it: set once at start-up,
+// before any picture shows.
+struct Services {
+    // A new manager in the calling thread that stores what it loads in the
+    // pictures' disk cache (unset: a plain one).
+    std::function<QNetworkAccessManager *()> manager;
+    // The disk cache's copy of a server picture, or null (the caller
+    // deletes it).
+    std::function<QIODevice *(const QUrl &)> cached;
+    // The address of the server's small copy of a picture (unset: the
+    // picture itself).
+    std::function<QVariant(const QVariant &)> small;
+};
+void setServices(const Services &services);
 
 // The provider id of the address `image://ravel/<id>` for a local file.
 QString idOf(const QString &fileAddress);
