@@ -25,6 +25,11 @@ namespace {
 // returns the packed units.
 const char *kReturnIfPacked = "returnifpacked";
 
+// In ravel_localoncerows.had: bit 1, the row had a change before the
+// action; bit 2, a message carried it since.
+const int kHadBefore = 1;
+const int kCarried = 2;
+
 using SyncDatabase::literal;
 using SyncDatabase::step;
 using SyncDatabase::untriggered;
@@ -322,7 +327,15 @@ bool packingStored(sqlite3 *handle, qint64 action, qint64 shipment, bool *ok)
         if (serverHoldsOurs(handle, QStringLiteral("shipmenthistory"), r.at(0).toLongLong(), ok))
             return true;
     }
-    return false;
+    // Its Packed row left in a message whose answer was lost: the server
+    // holds it, as it holds the counts that message carried.
+    return !rowsOf(handle,
+                   QStringLiteral("SELECT 1 FROM ravel_localoncerows r JOIN shipmenthistory h ON h.shipmenthistory_id=r.rowkey "
+                                  "WHERE r.once_id=? AND r.tablename='shipmenthistory' AND (r.had & %1)<>0 AND "
+                                  "h.shipment_id=? AND h.shipmentstatus_id=2 LIMIT 1")
+                       .arg(kCarried),
+                   {action, shipment}, ok)
+                .isEmpty();
 }
 
 // The units shipment `shipment` took from its sender return there, as a
@@ -464,10 +477,6 @@ struct Written
     bool left; // a message carried it since, its answer unheard or stored
 };
 
-// In ravel_localoncerows.had: bit 1, the row had a change before the
-// action; bit 2, a message carried it since.
-const int kHadBefore = 1;
-const int kCarried = 2;
 
 QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, bool *ok)
 {
@@ -524,21 +533,6 @@ bool reverseHistory(sqlite3 *handle, const QString &table, qint64 key, QString *
                 {key}, error);
 }
 
-// Whether stock row `key` holds in its counts what the newest server
-// version held here holds.
-bool countsAsServer(sqlite3 *handle, qint64 key, bool *ok)
-{
-    const QVector<QVariantList> r = rowsOf(
-        handle,
-        QStringLiteral("SELECT IFNULL(total, 0), IFNULL(tagged, 0), IFNULL(untagged, 0) FROM quantityproducts WHERE "
-                       "quantityproduct_id=?"),
-        {key}, ok);
-    const QString table = QStringLiteral("quantityproducts");
-    return !r.isEmpty() && serverHolds(handle, table, key, QStringLiteral("total"), r.first().at(0).toLongLong(), ok)
-           && serverHolds(handle, table, key, QStringLiteral("tagged"), r.first().at(1).toLongLong(), ok)
-           && serverHolds(handle, table, key, QStringLiteral("untagged"), r.first().at(2).toLongLong(), ok);
-}
-
 // Every movement of the action goes back: its rows return to the server's
 // versions, its new rows go, and a stock row moves back by what the action
 // moved it (what else moved it here stays). A stock row a message carried
@@ -566,6 +560,11 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
         if (w.table == QLatin1String("quantityproducts")) {
             if (w.now == 0)
                 continue;
+            // Not carried, and no change of it before: the server's version.
+            if (!w.had && !w.left) {
+                ok = giveUp(handle, w.table, w.now, w.change, error);
+                continue;
+            }
             ok = step(handle,
                       QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, 0)-?, "
                                      "untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=?"),
@@ -574,14 +573,6 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
                 const QString count = countOf(handle, w.now, &ok);
                 if (!count.isEmpty())
                     movedBack.insert(count);
-            } else if (ok && !w.had && !w.left
-                       && (rowsOf(handle,
-                                  QStringLiteral("SELECT 1 FROM ravel_localoriginals WHERE tablename=? AND rowkey=?"),
-                                  {w.table, w.now}, &ok)
-                               .isEmpty()
-                           || countsAsServer(handle, w.now, &ok))) {
-                // A new row of the action's, or nothing else of it unsent.
-                ok = ok && giveUp(handle, w.table, w.now, w.change, error);
             }
         } else if (w.table == QLatin1String("locationhistoryproducts") && w.now != 0 && !w.had) {
             const QString count = countOfLine(handle, w.now, &ok);
@@ -599,6 +590,9 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
         } else if (w.table == QLatin1String("locationhistory") && w.now != 0 && !w.had
                    && reversedEntries.contains(w.now)) {
             ok = reverseHistory(handle, w.table, w.now, error);
+        } else if (w.now != 0 && !w.had && w.left && w.table == QLatin1String("shipments")) {
+            // A shipment the server may hold goes up deleted.
+            ok = step(handle, QStringLiteral("UPDATE shipments SET status=1 WHERE shipment_id=?"), {w.now}, error);
         } else if (w.now != 0 && !w.had) {
             ok = giveUp(handle, w.table, w.now, w.change, error);
         } else if (w.had) {
@@ -1075,8 +1069,15 @@ bool meet(sqlite3 *handle, QString *error)
     for (const QVariantList &c : claims) {
         if (!contested(handle, c.at(2).toString(), c.at(3).toLongLong(), c.at(4).toString(), c.at(5).toLongLong(), &ok))
             continue;
-        // A row the server holds as this device sent it is this action's own.
+        // A row the server holds as this device sent it is this action's
+        // own, once a message carried it (another device's may be alike).
         if (left.contains(c.at(1).toLongLong()) && c.at(2).toString() != QLatin1String("shipmenthistory")
+            && !rowsOf(handle,
+                       QStringLiteral("SELECT 1 FROM ravel_localoncerows WHERE once_id=? AND tablename=? AND rowkey=? AND "
+                                      "(had & %1)<>0")
+                           .arg(kCarried),
+                       {c.at(1), c.at(2), c.at(3)}, &ok)
+                    .isEmpty()
             && serverHoldsOurs(handle, c.at(2).toString(), c.at(3).toLongLong(), &ok))
             continue;
         // A packing the server stored is undone by the cancel that met it there.

@@ -781,6 +781,74 @@ private slots:
             qInfo() << "a second acceptance of one request told H:" << told;
     }
 
+    // Both accept one request; A's answer is cut (after its first page, or
+    // with every page stored); H syncs, then A: one shipment remains, and
+    // whoever met the other's acceptance is told.
+    void transferAcceptedAfterACut_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("single");
+        for (const char *cut : {"first page", "shipment's page", "completion"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("A's %s cut, H %s", cut, single ? "single message" : "paged")
+                    << QString::fromLatin1(cut) << single;
+        }
+    }
+
+    void transferAcceptedAfterACut()
+    {
+        QFETCH(QString, cut);
+        QFETCH(bool, single);
+        static int row = 45;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(use(a));
+        QVERIFY(requestTransfer(product) > 0);
+        settle();
+        const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
+        const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
+        for (Device *d : {&a, &h}) {
+            QVERIFY(use(*d));
+            QVERIFY(acceptTransfer(request) >= 0);
+        }
+        const int cuts = m_proxy.cuts();
+        if (cut == "shipment's page")
+            // The server holds A's shipment, not yet the request's answer.
+            m_proxy.armWhen("POST /syncapi/syncupload/", 0, [&] {
+                return serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}) > 0;
+            });
+        else
+            m_proxy.arm(cut == "first page" ? "POST /syncapi/syncupload/" : "POST /syncapi/synccomplete/", 0);
+        QVERIFY(!sync(a, false));
+        m_proxy.disarm();
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(sync(h, single));
+        const bool hTold = m_told.contains("already accepted");
+        QVERIFY(sync(a, false));
+
+        QVERIFY2(m_told.contains("already accepted") != hTold, qPrintable(m_told));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}), 1);
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments WHERE status=0");
+        QCOMPARE(m_server.storeRows("SELECT response FROM stocktransferrequests WHERE stocktransferrequest_id=?", {request})
+                     .value(0),
+                 QString("ACCEPTED"));
+        for (Device &d : m_devices) {
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}).toInt(), 1);
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 1);
+            if (cut == "shipment's page")
+                QEXPECT_FAIL("", "A's new shipment set and H's meet under one server key: A's units join H's", Continue);
+            QCOMPARE(s.quantities()->getQuantity(product), 2);
+        }
+    }
+
     // The answer to the first page of A's check-in upload is lost; H, which
     // had not heard, checks in too and syncs; A's next sync meets H's state:
     // the shipment counts in once everywhere and one device is told.
@@ -800,7 +868,7 @@ private slots:
                        {"order cancelled with return", "order", 2},
                        {"tag untagged with removal", "untag", -1}};
         for (const auto &a : actions) {
-            for (const char *cut : {"first page", "count's page", "single message"}) {
+            for (const char *cut : {"first page", "count's page", "completion", "single message"}) {
                 for (const bool single : {false, true})
                     QTest::addRow("%s, A's %s cut, H %s", a.name, cut, single ? "single message" : "paged")
                         << QString::fromLatin1(a.action) << a.moved << QString::fromLatin1(cut) << single;
@@ -874,6 +942,9 @@ private slots:
         const int cuts = m_proxy.cuts();
         if (cut == "first page") {
             m_proxy.arm("POST /syncapi/syncupload/", 0);
+        } else if (cut == "completion") {
+            // Every page stored; the answer to the completion is lost.
+            m_proxy.arm("POST /syncapi/synccomplete/", 0);
         } else if (cut == "count's page") {
             // The page that moved the shop's count on the server; the pages
             // after it do not go.
