@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace OnceActions {
@@ -23,6 +24,11 @@ namespace {
 // A cancel that moved nothing here: met by a packing the server holds, it
 // returns the packed units.
 const char *kReturnIfPacked = "returnifpacked";
+
+// In ravel_localoncerows.had: bit 1, the row had a change before the
+// action; bit 2, a message carried it since.
+const int kHadBefore = 1;
+const int kCarried = 2;
 
 using SyncDatabase::literal;
 using SyncDatabase::step;
@@ -321,7 +327,15 @@ bool packingStored(sqlite3 *handle, qint64 action, qint64 shipment, bool *ok)
         if (serverHoldsOurs(handle, QStringLiteral("shipmenthistory"), r.at(0).toLongLong(), ok))
             return true;
     }
-    return false;
+    // Its Packed row left in a message whose answer was lost: the server
+    // holds it, as it holds the counts that message carried.
+    return !rowsOf(handle,
+                   QStringLiteral("SELECT 1 FROM ravel_localoncerows r JOIN shipmenthistory h ON h.shipmenthistory_id=r.rowkey "
+                                  "WHERE r.once_id=? AND r.tablename='shipmenthistory' AND (r.had & %1)<>0 AND "
+                                  "h.shipment_id=? AND h.shipmentstatus_id=2 LIMIT 1")
+                       .arg(kCarried),
+                   {action, shipment}, ok)
+                .isEmpty();
 }
 
 // The units shipment `shipment` took from its sender return there, as a
@@ -460,7 +474,9 @@ struct Written
     qint64 change;
     qint64 moved[3];
     qint64 now;
+    bool left; // a message carried it since, its answer unheard or stored
 };
+
 
 QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, bool *ok)
 {
@@ -474,39 +490,124 @@ QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, b
             .arg(where),
         {action}, ok);
     for (const QVariantList &r : rows)
-        out << Written{r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toLongLong(), r.at(3).toLongLong() != 0,
-                       r.at(4).toLongLong(), {r.at(5).toLongLong(), r.at(6).toLongLong(), r.at(7).toLongLong()},
-                       r.at(8).toLongLong()};
+        out << Written{r.at(0).toLongLong(),
+                       r.at(1).toString(),
+                       r.at(2).toLongLong(),
+                       (r.at(3).toLongLong() & kHadBefore) != 0,
+                       r.at(4).toLongLong(),
+                       {r.at(5).toLongLong(), r.at(6).toLongLong(), r.at(7).toLongLong()},
+                       r.at(8).toLongLong(),
+                       (r.at(3).toLongLong() & kCarried) != 0};
     return out;
 }
 
+// "set|product" of stock row `key`, or empty.
+QString countOf(sqlite3 *handle, qint64 key, bool *ok)
+{
+    const QVector<QVariantList> r = rowsOf(
+        handle, QStringLiteral("SELECT quantity_id, product_id FROM quantityproducts WHERE quantityproduct_id=?"), {key},
+        ok);
+    return r.isEmpty() ? QString() : r.first().at(0).toString() + QLatin1Char('|') + r.first().at(1).toString();
+}
+
+// "set|product" of the stock row history line `key` records, or empty.
+QString countOfLine(sqlite3 *handle, qint64 key, bool *ok)
+{
+    const QVector<QVariantList> r = rowsOf(
+        handle,
+        QStringLiteral("SELECT l.quantity_id, lp.product_id FROM locationhistoryproducts lp JOIN locationhistory h ON "
+                       "h.locationhistory_id=lp.locationhistory_id JOIN locations l ON l.location_id=h.location_id "
+                       "WHERE lp.locationhistoryproduct_id=?"),
+        {key}, ok);
+    return r.isEmpty() ? QString() : r.first().at(0).toString() + QLatin1Char('|') + r.first().at(1).toString();
+}
+
+// A history row of the action turns into the record of its undoing: it
+// moves the other way (the chaining places it after the counts).
+bool reverseHistory(sqlite3 *handle, const QString &table, qint64 key, QString *error)
+{
+    return step(handle,
+                QStringLiteral("UPDATE %1 SET old_quantity=new_quantity, new_quantity=old_quantity, "
+                               "variance=-IFNULL(variance, 0) WHERE %2=?")
+                    .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
+                {key}, error);
+}
+
 // Every movement of the action goes back: its rows return to the server's
-// versions, its new rows go, and a stock row changed here before or since
-// moves back by what the action moved it.
+// versions, its new rows go, and a stock row moves back by what the action
+// moved it (what else moved it here stays). A stock row a message carried
+// since may be stored on the server with the action's movement: it goes up
+// again moved back, a movement of its own, and the action's history lines
+// of it turn into the record of that movement; the rest of the action,
+// not stored (the server holds the state from another device), goes.
 bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
 {
     bool ok = true;
-    const QVector<Written> rows = written(handle, action, QString(), &ok);
-    for (const Written &w : rows) {
+    QVector<Written> rows = written(handle, action, QString(), &ok);
+    // Stock rows first, then history lines, then their entries.
+    const auto rank = [](const Written &w) {
+        return w.table == QLatin1String("quantityproducts")          ? 0
+               : w.table == QLatin1String("locationhistoryproducts") ? 1
+               : w.table == QLatin1String("locationhistory")         ? 2
+                                                                     : 3;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Written &a, const Written &b) { return rank(a) < rank(b); });
+    QSet<QString> movedBack; // "set|product" whose movement goes up moved back
+    QSet<qint64> reversedEntries;
+    for (const Written &w : qAsConst(rows)) {
         if (!ok)
             break;
-        if (w.now != 0 && !w.had)
-            ok = giveUp(handle, w.table, w.now, w.change, error);
-        else if (w.had && w.table != QLatin1String("quantityproducts"))
-            ok = revertImage(handle, action, w.table, w.key, error);
-        else if (w.table == QLatin1String("quantityproducts"))
+        if (w.table == QLatin1String("quantityproducts")) {
+            if (w.now == 0)
+                continue;
+            // Not carried, and no change of it before: the server's version.
+            if (!w.had && !w.left) {
+                ok = giveUp(handle, w.table, w.now, w.change, error);
+                continue;
+            }
             ok = step(handle,
                       QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, 0)-?, "
-                                     "untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=? AND EXISTS (SELECT 1 "
-                                     "FROM ravel_localchanges WHERE tablename='quantityproducts' AND rowkey=?)"),
-                      {w.moved[0], w.moved[1], w.moved[2], w.key, w.key}, error);
+                                     "untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=?"),
+                      {w.moved[0], w.moved[1], w.moved[2], w.now}, error);
+            if (ok && w.left && (w.moved[0] != 0 || w.moved[1] != 0 || w.moved[2] != 0)) {
+                const QString count = countOf(handle, w.now, &ok);
+                if (!count.isEmpty())
+                    movedBack.insert(count);
+            }
+        } else if (w.table == QLatin1String("locationhistoryproducts") && w.now != 0 && !w.had) {
+            const QString count = countOfLine(handle, w.now, &ok);
+            if (ok && movedBack.contains(count)) {
+                ok = reverseHistory(handle, w.table, w.now, error);
+                const QVector<QVariantList> entry = rowsOf(
+                    handle,
+                    QStringLiteral("SELECT locationhistory_id FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
+                    {w.now}, &ok);
+                if (!entry.isEmpty())
+                    reversedEntries.insert(entry.first().at(0).toLongLong());
+            } else if (ok) {
+                ok = giveUp(handle, w.table, w.now, w.change, error);
+            }
+        } else if (w.table == QLatin1String("locationhistory") && w.now != 0 && !w.had
+                   && reversedEntries.contains(w.now)) {
+            ok = reverseHistory(handle, w.table, w.now, error);
+        } else if (w.now != 0 && !w.had && w.left && w.table == QLatin1String("shipments")) {
+            // A shipment the server may hold goes up deleted.
+            ok = step(handle, QStringLiteral("UPDATE shipments SET status=1 WHERE shipment_id=?"), {w.now}, error);
+        } else if (w.now != 0 && !w.had) {
+            ok = giveUp(handle, w.table, w.now, w.change, error);
+        } else if (w.had) {
+            ok = revertImage(handle, action, w.table, w.key, error);
+        }
     }
+    if (ok && !movedBack.isEmpty())
+        qDebug() << "OnceActions: action" << action << "moves back what the server stored of it";
     return ok && dropAction(handle, action, error);
 }
 
 // The part of a sale or untagging that was tag `tag`'s goes back: its tag
 // rows return to the server's versions, its unit to the stock row it left
-// and to the history line that recorded it.
+// and to the history line that recorded it. The same for a return that
+// made the tag live again: its unit leaves the stock row it came to.
 bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
 {
     bool ok = true;
@@ -529,12 +630,19 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
     }
     if (!ok || product == 0)
         return ok;
-    const QVector<Written> counts = written(
-        handle, action,
-        QStringLiteral(" AND r.tablename='quantityproducts' AND r.d_total<0 AND r.rowkey IN (SELECT "
-                       "quantityproduct_id FROM quantityproducts WHERE product_id=%1)")
-            .arg(product),
-        &ok);
+    const auto movedBy = [&](const char *direction) {
+        return written(handle, action,
+                       QStringLiteral(" AND r.tablename='quantityproducts' AND r.d_total%1 AND r.rowkey IN (SELECT "
+                                      "quantityproduct_id FROM quantityproducts WHERE product_id=%2)")
+                           .arg(QLatin1String(direction))
+                           .arg(product),
+                       &ok);
+    };
+    QVector<Written> counts = movedBy("<0");
+    // +1: the unit goes back in; -1: a return's unit goes back out.
+    const int d = counts.isEmpty() ? -1 : 1;
+    if (ok && counts.isEmpty())
+        counts = movedBy(">0");
     if (!ok || counts.isEmpty())
         return ok;
     // The unit returns to every set the action took it from (the shop's,
@@ -551,14 +659,14 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
             continue;
         sets.insert(set.first().at(0).toLongLong());
         qint64 back[3];
-        if (w.moved[0] == -1) {
-            back[0] = 1;
+        if (w.moved[0] == -d) {
+            back[0] = d;
             back[1] = -w.moved[1];
             back[2] = -w.moved[2];
         } else {
-            back[0] = 1;
-            back[1] = w.moved[1] < 0 ? 1 : 0;
-            back[2] = 1 - back[1];
+            back[0] = d;
+            back[1] = w.moved[1] * d < 0 ? d : 0;
+            back[2] = d - back[1];
         }
         ok = step(handle,
                   QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=IFNULL(tagged, 0)+?, "
@@ -574,12 +682,13 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
     // The unit leaves the history line of its product that took it.
     const QVector<QVariantList> line = rowsOf(
         handle,
-        QStringLiteral("SELECT l.locationhistoryproduct_id, c.change_id, IFNULL(l.new_quantity, 0)+1-IFNULL(l.old_quantity, "
+        QStringLiteral("SELECT l.locationhistoryproduct_id, c.change_id, IFNULL(l.new_quantity, 0)+?-IFNULL(l.old_quantity, "
                        "0) FROM ravel_localoncerows r JOIN ravel_localchanges c ON c.tablename=r.tablename AND "
                        "c.change_id=r.change_id JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey "
                        "WHERE r.once_id=? AND r.tablename='locationhistoryproducts' AND l.product_id=? AND "
-                       "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) ORDER BY l.locationhistoryproduct_id LIMIT 1"),
-        {action, product}, &ok);
+                       "(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0))*?<0 ORDER BY l.locationhistoryproduct_id "
+                       "LIMIT 1"),
+        {d, action, product, d}, &ok);
     if (!ok || line.isEmpty())
         return ok;
     const qint64 lineKey = line.first().at(0).toLongLong();
@@ -590,10 +699,10 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
                      {line.first().at(1).toLongLong()}, error);
     } else {
         ok = step(handle,
-                  QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)+1, "
-                                 "variance=IFNULL(new_quantity, 0)+1-IFNULL(old_quantity, 0) WHERE "
-                                 "locationhistoryproduct_id=?"),
-                  {lineKey}, error);
+                  QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)+?1, "
+                                 "variance=IFNULL(new_quantity, 0)+?1-IFNULL(old_quantity, 0) WHERE "
+                                 "locationhistoryproduct_id=?2"),
+                  {d, lineKey}, error);
     }
     // An entry of the action left without lines goes.
     const QVector<Written> entries =
@@ -609,6 +718,40 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
         ok = read && (lines || giveUp(handle, e.table, e.now, e.change, error));
     }
     return ok;
+}
+
+// Tag `tag`, sold or untagged first on another device: what action
+// `action` and every later action of this device did to it goes back (a
+// return of its sale, a sale again), the latest first, so that its rows
+// unwind to what they held before `action`. Their claims on it go.
+bool takeBackTagFrom(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
+{
+    bool ok = true;
+    const QVector<QVariantList> actions = rowsOf(
+        handle,
+        QStringLiteral("SELECT DISTINCT once_id FROM ravel_localoncerows WHERE tablename='transponders' AND rowkey=? AND "
+                       "once_id>? ORDER BY once_id DESC"),
+        {tag, action}, &ok);
+    for (const QVariantList &a : actions) {
+        if (!ok)
+            break;
+        ok = takeBackTag(handle, a.at(0).toLongLong(), tag, error)
+             && step(handle,
+                     QStringLiteral("DELETE FROM ravel_localonceclaims WHERE once_id=? AND tablename='transponders' AND "
+                                    "rowkey=?"),
+                     {a.at(0), tag}, error);
+        bool read = true;
+        // An action left with no claim and no rows of its own has nothing more to meet.
+        if (ok && rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localonceclaims WHERE once_id=? LIMIT 1"), {a.at(0)},
+                         &read)
+                      .isEmpty())
+            ok = read && dropAction(handle, a.at(0).toLongLong(), error);
+    }
+    return ok && takeBackTag(handle, action, tag, error)
+           && step(handle,
+                   QStringLiteral("DELETE FROM ravel_localonceclaims WHERE once_id=? AND tablename='transponders' AND "
+                                  "rowkey=?"),
+                   {action, tag}, error);
 }
 
 // What the server stored of action `action` is put back by changes of this
@@ -926,8 +1069,15 @@ bool meet(sqlite3 *handle, QString *error)
     for (const QVariantList &c : claims) {
         if (!contested(handle, c.at(2).toString(), c.at(3).toLongLong(), c.at(4).toString(), c.at(5).toLongLong(), &ok))
             continue;
-        // A row the server holds as this device sent it is this action's own.
+        // A row the server holds as this device sent it is this action's
+        // own, once a message carried it (another device's may be alike).
         if (left.contains(c.at(1).toLongLong()) && c.at(2).toString() != QLatin1String("shipmenthistory")
+            && !rowsOf(handle,
+                       QStringLiteral("SELECT 1 FROM ravel_localoncerows WHERE once_id=? AND tablename=? AND rowkey=? AND "
+                                      "(had & %1)<>0")
+                           .arg(kCarried),
+                       {c.at(1), c.at(2), c.at(3)}, &ok)
+                    .isEmpty()
             && serverHoldsOurs(handle, c.at(2).toString(), c.at(3).toLongLong(), &ok))
             continue;
         // A packing the server stored is undone by the cancel that met it there.
@@ -941,6 +1091,7 @@ bool meet(sqlite3 *handle, QString *error)
     if (!ok || met.isEmpty())
         return ok;
     QStringList told;
+    QSet<qint64> takenTags;
     ok = untriggered(handle, "ravel_once", [&] {
         bool good = true;
         for (const qint64 action : qAsConst(order)) {
@@ -952,8 +1103,10 @@ bool meet(sqlite3 *handle, QString *error)
                 tagsOnly = tagsOnly && c.at(2).toString() == QLatin1String("transponders");
             if (tagsOnly) {
                 for (const QVariantList &c : mine) {
-                    good = good && takeBackTag(handle, action, c.at(3).toLongLong(), error)
-                         && step(handle, QStringLiteral("DELETE FROM ravel_localonceclaims WHERE rowid=?"), {c.at(0)}, error);
+                    const qint64 tag = c.at(3).toLongLong();
+                    if (!good || !takenTags.contains(tag))
+                        good = good && takeBackTagFrom(handle, action, tag, error);
+                    takenTags.insert(tag);
                 }
                 bool read = true;
                 if (good && rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localonceclaims WHERE once_id=? LIMIT 1"),
@@ -1076,8 +1229,17 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     if (keys.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database();
+    QStringList parts;
+    for (auto t = keys.constBegin(); t != keys.constEnd(); ++t)
+        parts << QStringLiteral("(tablename=%1 AND rowkey IN (%2))").arg(literal(t.key()), t.value().join(QLatin1Char(',')));
+    // The rows themselves too: a message may carry some of an action's rows.
     return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=? WHERE once_id IN (%1)").arg(actionsOf(keys)), {left},
-                error);
+                error)
+           && exec(db,
+                   QStringLiteral("UPDATE ravel_localoncerows SET had=%1 WHERE %2")
+                       .arg(left ? QStringLiteral("had|%1").arg(kCarried) : QStringLiteral("had&%1").arg(kHadBefore),
+                            parts.join(QLatin1String(" OR "))),
+                   {}, error);
 }
 
 } // namespace

@@ -14,8 +14,13 @@
 // before and after the action are kept). A state the server's version
 // already held when the action ran (this device's own earlier action undid
 // it here) is no claim. An action stays open until every row of it that
-// left is answered; a row the server holds as this device sent it is its
-// own, not another device's.
+// left is answered; a row a message carried that the server holds as this
+// device sent it is its own, not another device's. Met after a lost or cut
+// answer, what the server may hold of it is undone by changes that go up:
+// a stock row moves back by what the action moved (its history line turned
+// into that of the moving back), a shipment it made goes up deleted. A tag
+// another device sold first takes back this device's later actions on it
+// too (a return of its sale, a sale again).
 //
 // The notes live in local tables beside the record of local changes
 // (ravel_localonce, ravel_localoncerows, ravel_localonceclaims,

@@ -44,6 +44,17 @@ public:
         m_bytes = bytes;
         m_armed = true;
         m_thenRefuse = thenRefuse;
+        m_when = nullptr;
+    }
+
+    // Cuts the answer to the first such request after which `when` holds,
+    // asked on the proxy's thread as the answer arrives (the server has
+    // applied the request by then).
+    void armWhen(const QByteArray &requestLine, int bytes, std::function<bool()> when)
+    {
+        arm(requestLine, bytes);
+        QMutexLocker lock(&m_mutex);
+        m_when = std::move(when);
     }
 
     // Listens again on the same port after a cut that refused. On the
@@ -69,6 +80,7 @@ public:
         m_armed = false;
         m_thenRefuse = false;
         m_before = nullptr;
+        m_when = nullptr;
     }
 
     int cuts() const
@@ -86,6 +98,7 @@ private:
         QByteArray head;    // the start of the client's next request
         bool atRequest = true;
         bool cutting = false;
+        bool judging = false; // the answer is cut if the armed condition holds
         int bytes = 0;      // of the answer to pass before the cut
         int passed = 0;
     };
@@ -123,9 +136,10 @@ private:
                 const int known = qMax(m_line.size(), m_before ? m_beforeLine.size() : 0);
                 if (pipe.head.size() >= known || pipe.head.contains('\n')) {
                     if (m_armed && pipe.head.startsWith(m_line)) {
-                        pipe.cutting = true;
+                        pipe.cutting = !m_when;
+                        pipe.judging = bool(m_when);
                         pipe.bytes = m_bytes;
-                        m_armed = false;
+                        m_armed = pipe.judging;
                     }
                     if (m_before && pipe.head.startsWith(m_beforeLine))
                         std::swap(before, m_before);
@@ -145,6 +159,20 @@ private:
     void fromServer(Pipe &pipe)
     {
         const QByteArray data = pipe.server->readAll();
+        if (pipe.judging) {
+            pipe.judging = false;
+            std::function<bool()> when;
+            {
+                QMutexLocker lock(&m_mutex);
+                when = m_when;
+            }
+            if (when && when()) {
+                QMutexLocker lock(&m_mutex);
+                m_armed = false;
+                m_when = nullptr;
+                pipe.cutting = true;
+            }
+        }
         if (!pipe.cutting) {
             pipe.client->write(data);
             pipe.atRequest = true;
@@ -178,5 +206,6 @@ private:
     bool m_armed = false;
     QByteArray m_beforeLine;
     std::function<void()> m_before;
+    std::function<bool()> m_when;
     int m_cuts = 0;
 };

@@ -1,7 +1,9 @@
 // Three devices, each a program of its own (tests/soak/device), share the
 // local Ravel server: random catalogue writes, stock-count steps, log-ins of
 // different users, syncs, server failures and kills part way through an
-// operation, gaps in the server's keys, new rows made in the same second on
+// operation, the same action that happens once done on two devices (a
+// cancel, a check-in, a tag's sale, an acceptance) with answers cut, gaps in
+// the server's keys, new rows made in the same second on
 // two devices, downloads that fail after an upload's completion, a stock
 // check's right taken away between its steps, schema changes while changes
 // wait and a device's disk that fills. Some devices, chosen from the seed,
@@ -130,6 +132,20 @@ class TestSoak : public QObject
     };
     static constexpr CiRun kCiRuns[] = {{8, 60}, {5, 60}, {1126984203u, 200}};
     QRandomGenerator m_rnd;
+    // The actions done on two devices (onceOnTwo), drawn apart from the
+    // operations' numbers, so a seed's other operations stay as they were.
+    QRandomGenerator m_onceRnd;
+    struct Once
+    {
+        QString kind;
+        int record = 0;
+        int product = 0;
+        QString epc;
+        int shipmentsBefore = 0; // an acceptance: the server's last shipment before it
+        QString line;            // what was done, for the failure message
+    };
+    QList<Once> m_once;
+    QList<QJsonObject> m_onceMovements; // what they move, once
 
     // A login refused on a device its user may not use: one whose server row
     // stands where the user may not read, or an unplaced one another user
@@ -605,8 +621,126 @@ class TestSoak : public QObject
         d.diskFull = false;
     }
 
+    // One action that happens once (an order's cancel with its stock
+    // returned, a shipment's check-in, a tag's sale, a transfer request's
+    // acceptance) on a record one device made at the warehouse and both
+    // heard of: both do it before either syncs, and either's answer may be
+    // cut. The action counts once on the server and every device.
+    void onceOnTwo()
+    {
+        static const char *const kinds[] = {"cancel", "checkin", "tagsale", "accept"};
+        Once o;
+        o.kind = QString::fromLatin1(kinds[m_onceRnd.bounded(4)]);
+        const int first = m_onceRnd.bounded(m_devices.size());
+        const int second = (first + 1 + m_onceRnd.bounded(m_devices.size() - 1)) % m_devices.size();
+        Device &a = m_devices[first];
+        Device &b = m_devices[second];
+        if (!ready(a, kDemo) || !ready(b, kDemo))
+            return;
+        freeDisk(a);
+        freeDisk(b);
+        bool died = false;
+        const QJsonObject made = operate(a, QStringLiteral("ready %1 %2").arg(o.kind).arg(m_onceRnd.generate()), QString(),
+                                         false, &died);
+        if (died || !made.value("ok").toBool()) {
+            m_notes << m_history.last();
+            return;
+        }
+        // The record goes to the server and to the other device.
+        if (!operate(a, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool()
+            || !operate(b, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool())
+            return;
+        static const struct
+        {
+            const char *kind;
+            const char *sql;
+        } records[] = {{"cancel", "SELECT MAX(order_id) FROM orders"},
+                       {"checkin", "SELECT MAX(shipment_id) FROM shipments"},
+                       {"tagsale", "SELECT 0"},
+                       {"accept", "SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests"}};
+        for (const auto &r : records) {
+            if (o.kind == QLatin1String(r.kind))
+                o.record = m_server->storeRows(QString::fromLatin1(r.sql)).value(0).toInt();
+        }
+        o.product = made.value("product").toInt();
+        o.epc = made.value("epc").toString();
+        o.shipmentsBefore = m_server->storeRows(QStringLiteral("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments")).value(0).toInt();
+        m_history << QStringLiteral("-- %1 and %2 both: %3 of %4 (product %5)")
+                         .arg(a.name, b.name, o.kind)
+                         .arg(o.record)
+                         .arg(o.product);
+        qInfo().noquote() << m_history.last();
+        o.line = m_history.last();
+        const QString at = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        for (Device *d : {&a, &b})
+            operate(*d, QStringLiteral("once %1 %2 %3").arg(o.kind).arg(o.record).arg(o.epc), QString(), false, &died);
+        m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        const int units = made.value("units").toInt();
+        const int moved = o.kind == QLatin1String("tagsale") ? -1 : o.kind == QLatin1String("accept") ? 0 : units;
+        if (moved != 0)
+            m_onceMovements << QJsonObject{{"device", "once"}, {"product", o.product}, {"moved", moved}, {"at", at}};
+        m_once << o;
+        // Each syncs, its answer lost at times; then both again.
+        for (Device *d : m_onceRnd.bounded(2) == 0 ? QList<Device *>{&a, &b} : QList<Device *>{&b, &a}) {
+            QString injected;
+            if (m_onceRnd.bounded(2) == 0) {
+                static const char *const lines[] = {"POST /syncapi/syncupload/", "POST /syncapi/synccomplete"};
+                const QByteArray line(d->single ? "POST / " : lines[m_onceRnd.bounded(2)]);
+                const int bytes = m_onceRnd.bounded(2) == 0 ? 0 : 10;
+                m_proxy->arm(line, bytes);
+                ++m_count["injected"];
+                ++m_count["cutsarmed"];
+                injected = QStringLiteral("answer to \"%1\" cut after %2 bytes").arg(QString::fromLatin1(line)).arg(bytes);
+            }
+            operate(*d, QStringLiteral("sync"), injected, false, &died);
+            if (died)
+                restart(*d, kDemo);
+        }
+        for (Device *d : {&a, &b})
+            operate(*d, QStringLiteral("sync"), QString(), false, &died);
+        ++m_count["oncepairs"];
+    }
+
+    // Each action done on two devices holds its state once on the server.
+    QStringList checkOnce()
+    {
+        QStringList faults;
+        for (int i = 0; i < m_once.size(); ++i) {
+            const Once &o = m_once.at(i);
+            int held = 0;
+            if (o.kind == QLatin1String("cancel"))
+                held = m_server->storeRows("SELECT COUNT(*) FROM orders WHERE order_id=? AND status=1", {o.record}).value(0).toInt();
+            else if (o.kind == QLatin1String("checkin"))
+                held = m_server->storeRows("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
+                                           {o.record})
+                           .value(0)
+                           .toInt();
+            else if (o.kind == QLatin1String("tagsale"))
+                held = m_server->storeRows("SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON "
+                                           "pi.transponder_id=t.transponder_id WHERE t.epc=? AND t.status<>0 AND pi.status<>0",
+                                           {o.epc})
+                           .value(0)
+                           .toInt();
+            else {
+                int next = 0;
+                for (int j = i + 1; j < m_once.size() && next == 0; ++j)
+                    next = m_once.at(j).kind == QLatin1String("accept") ? m_once.at(j).shipmentsBefore : 0;
+                held = m_server->storeRows("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND (?=0 OR shipment_id<=?) "
+                                           "AND sender=? AND status=0",
+                                           {o.shipmentsBefore, next, next, SoakWrites::movementLocation()})
+                           .value(0)
+                           .toInt();
+            }
+            if (held != 1)
+                faults << QStringLiteral("%1: the server holds its state %2 times").arg(o.line).arg(held);
+        }
+        return faults;
+    }
+
     void randomOperation()
     {
+        if (m_onceRnd.bounded(100) < 6)
+            onceOnTwo();
         const int special = m_rnd.bounded(100);
         if (special < 4) {
             setDemoCatalogueRight(m_demoRevoked);
@@ -863,6 +997,9 @@ private slots:
         QFETCH(int, operations);
         m_seed = seed;
         m_rnd.seed(m_seed);
+        m_onceRnd.seed(m_seed ^ 0x0ace0ace);
+        m_once.clear();
+        m_onceMovements.clear();
         const int budget = qEnvironmentVariableIsSet("RAVEL_SOAK_OPS") ? qEnvironmentVariableIntValue("RAVEL_SOAK_OPS")
                                                                         : operations;
         m_count["budget"] = budget;
@@ -918,7 +1055,9 @@ private slots:
         QList<QJsonObject> movements;
         for (const Device &d : m_devices)
             movements << SoakCheck::readJournal(d.folder + "/movements.jsonl");
+        movements << m_onceMovements;
         m_faults << SoakCheck::checkMovements("soakserver", counts, movements, &figures);
+        m_faults << checkOnce();
         for (const Device &d : m_devices) {
             const QString connection = "soak" + d.name;
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
@@ -935,7 +1074,7 @@ private slots:
                            "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
                            "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
                            "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34; %35 stock "
-                           "movements, counts off %36, broken history chains %37")
+                           "movements, counts off %36, broken history chains %37; %38 actions done on two devices")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -972,7 +1111,8 @@ private slots:
                 .arg(singles.join(QStringLiteral(", ")))
                 .arg(figures.movements)
                 .arg(figures.countsOff)
-                .arg(figures.brokenChains);
+                .arg(figures.brokenChains)
+                .arg(m_count.value("oncepairs"));
         qInfo().noquote() << summary;
         qInfo().noquote() << QStringLiteral("stock at the warehouse: %1 movements (first rows of new products among "
                                             "them %2), %3 typed totals")

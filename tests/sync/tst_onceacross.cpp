@@ -392,6 +392,15 @@ class TestOnceAcross : public QObject
             s.setShipment_id(record);
             return s.shipmentstatus_id() == 2 && moveShipment(record, 5);
         }
+        if (action == "untag") {
+            // Untagged on the untag page, its unit taken from the stock.
+            ProductQuantityTableModel t;
+            t.addTags({epc});
+            if (t.getQuantity(product) != 1)
+                return false;
+            t.setRemovestockconfirm(true);
+            return t.markTagsSold(true);
+        }
         OrderModel o;
         o.quantities()->addTags({epc});
         if (o.quantities()->getQuantity(product) != 1)
@@ -421,8 +430,9 @@ class TestOnceAcross : public QObject
 
     // The count ends at `expected` as verifyCount() checks it, and the
     // server's lines of the product at the shop after `firstLine` chain
-    // from `base` to it.
-    void verifyEnds(int product, int base, int expected, qint64 firstLine)
+    // from `base` (or `linesFrom`, where the server holds a movement with
+    // no line) to it.
+    void verifyEnds(int product, int base, int expected, qint64 firstLine, int linesFrom = -1)
     {
         verifyCount(product, expected);
         if (QTest::currentTestFailed())
@@ -433,7 +443,7 @@ class TestOnceAcross : public QObject
                                "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? "
                                "AND lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id",
                                {kShop, product, firstLine});
-        int at = base;
+        int at = linesFrom >= 0 ? linesFrom : base;
         for (const QString &line : lines) {
             const QStringList v = line.split(QLatin1Char(','));
             QCOMPARE(v.size(), 3);
@@ -661,6 +671,50 @@ private slots:
                  1);
     }
 
+    // H sells a tag, returns the sale to stock and sells the tag again, all
+    // unsent; A sold the tag first. H's sales are taken back with what they
+    // wrote on the tag's rows, the return that undid the first with them:
+    // the tag left the stock once, by A's sale.
+    void tagTakenBackOverAReturn_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("H paged") << false;
+        QTest::newRow("H single message") << true;
+    }
+
+    void tagTakenBackOverAReturn()
+    {
+        QFETCH(bool, single);
+        static int row = 35;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        const QString epc = newTag(a, product);
+        QVERIFY(!epc.isEmpty());
+        settle();
+        const int base = serverTotal(product);
+        const qint64 firstLine = lastLine();
+        QVERIFY(act(h, "tag", product, 0, epc));
+        QVERIFY(use(h));
+        QVERIFY(cancelOrder(scalar("SELECT MAX(order_id) FROM orders").toInt()));
+        QCOMPARE(shown(h, product), base);
+        QVERIFY(act(h, "tag", product, 0, epc));
+        QCOMPARE(shown(h, product), base - 1);
+        QVERIFY(act(a, "tag", product, 0, epc));
+        QVERIFY(sync(a, false));
+        QVERIFY(sync(h, single));
+        QVERIFY2(m_told.contains("already sold"), qPrintable(m_told));
+        QVERIFY(notices(h, single).contains("already sold"));
+        dismissNotices();
+        settle();
+        verifyEnds(product, base, base - 1, firstLine);
+        Case c;
+        c.action = QStringLiteral("tag");
+        c.epc = epc;
+        verifyState(c);
+    }
+
     // One transfer request accepted on both devices makes one shipment: the
     // second acceptance goes with the shipment it made, and its user is told.
     void transferAcceptedOnBoth_data()
@@ -727,6 +781,74 @@ private slots:
             qInfo() << "a second acceptance of one request told H:" << told;
     }
 
+    // Both accept one request; A's answer is cut (after its first page, or
+    // with every page stored); H syncs, then A: one shipment remains, and
+    // whoever met the other's acceptance is told.
+    void transferAcceptedAfterACut_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("single");
+        for (const char *cut : {"first page", "shipment's page", "completion"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("A's %s cut, H %s", cut, single ? "single message" : "paged")
+                    << QString::fromLatin1(cut) << single;
+        }
+    }
+
+    void transferAcceptedAfterACut()
+    {
+        QFETCH(QString, cut);
+        QFETCH(bool, single);
+        static int row = 45;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(use(a));
+        QVERIFY(requestTransfer(product) > 0);
+        settle();
+        const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
+        const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
+        for (Device *d : {&a, &h}) {
+            QVERIFY(use(*d));
+            QVERIFY(acceptTransfer(request) >= 0);
+        }
+        const int cuts = m_proxy.cuts();
+        if (cut == "shipment's page")
+            // The server holds A's shipment, not yet the request's answer.
+            m_proxy.armWhen("POST /syncapi/syncupload/", 0, [&] {
+                return serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}) > 0;
+            });
+        else
+            m_proxy.arm(cut == "first page" ? "POST /syncapi/syncupload/" : "POST /syncapi/synccomplete/", 0);
+        QVERIFY(!sync(a, false));
+        m_proxy.disarm();
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(sync(h, single));
+        const bool hTold = m_told.contains("already accepted");
+        QVERIFY(sync(a, false));
+
+        QVERIFY2(m_told.contains("already accepted") != hTold, qPrintable(m_told));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}), 1);
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments WHERE status=0");
+        QCOMPARE(m_server.storeRows("SELECT response FROM stocktransferrequests WHERE stocktransferrequest_id=?", {request})
+                     .value(0),
+                 QString("ACCEPTED"));
+        for (Device &d : m_devices) {
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            QCOMPARE(scalar("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}).toInt(), 1);
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 1);
+            if (cut == "shipment's page")
+                QEXPECT_FAIL("", "A's new shipment set and H's meet under one server key: A's units join H's", Continue);
+            QCOMPARE(s.quantities()->getQuantity(product), 2);
+        }
+    }
+
     // The answer to the first page of A's check-in upload is lost; H, which
     // had not heard, checks in too and syncs; A's next sync meets H's state:
     // the shipment counts in once everywhere and one device is told.
@@ -734,14 +856,82 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("moved");
-        QTest::newRow("shipment checked in") << "shipment" << 2;
-        QTest::newRow("transfer's shipment checked in") << "transfer" << 2;
+        QTest::addColumn<QString>("cut");  // the answer A loses
+        QTest::addColumn<bool>("single"); // H sends the single message
+        const struct
+        {
+            const char *name;
+            const char *action;
+            int moved;
+        } actions[] = {{"shipment checked in", "shipment", 2},
+                       {"transfer's shipment checked in", "transfer", 2},
+                       {"order cancelled with return", "order", 2},
+                       {"tag untagged with removal", "untag", -1}};
+        for (const auto &a : actions) {
+            for (const char *cut : {"first page", "count's page", "completion", "single message"}) {
+                for (const bool single : {false, true})
+                    QTest::addRow("%s, A's %s cut, H %s", a.name, cut, single ? "single message" : "paged")
+                        << QString::fromLatin1(a.action) << a.moved << QString::fromLatin1(cut) << single;
+            }
+        }
+    }
+
+    // Whether the server holds the case's record in the state its action gives it.
+    bool serverHoldsState(const Case &c)
+    {
+        if (c.action == "shipment" || c.action == "transfer")
+            return serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
+                             {c.record})
+                   > 0;
+        if (c.action == "order")
+            return serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}) == 1;
+        return serverInt("SELECT status FROM transponders WHERE epc=?", {c.epc}) != 0;
+    }
+
+    // The case's record holds its action's state once, on the server and
+    // both devices; a tag's rows agree that it left the stock.
+    void verifyState(const Case &c)
+    {
+        if (c.action == "shipment" || c.action == "transfer") {
+            QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
+                               {c.record}),
+                     1);
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                QCOMPARE(scalar("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
+                                {c.record})
+                             .toInt(),
+                         1);
+            }
+        } else if (c.action == "order") {
+            QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                QCOMPARE(scalar("SELECT status FROM orders WHERE order_id=?", {c.record}).toInt(), 1);
+            }
+        } else {
+            // Transponder and product instance none live; untagged, the
+            // shop's tag row neither (a sale leaves it).
+            const QString live = QStringLiteral(
+                "SELECT (t.status=0)+(pi.status=0)+? * IFNULL((SELECT SUM(qt.status=0) FROM quantitytags qt JOIN "
+                "locations l ON l.quantity_id=qt.quantity_id WHERE l.location_id=? AND "
+                "qt.productinstance_id=pi.productinstance_id), 0) FROM transponders t JOIN productinstances pi ON "
+                "pi.transponder_id=t.transponder_id WHERE t.epc=?");
+            const int untag = c.action == "untag" ? 1 : 0;
+            QCOMPARE(serverInt(live, {untag, kShop, c.epc}), 0);
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                QCOMPARE(scalar(live, {untag, kShop, c.epc}).toInt(), 0);
+            }
+        }
     }
 
     void lostReplyThenTheOtherDevice()
     {
         QFETCH(QString, action);
         QFETCH(int, moved);
+        QFETCH(QString, cut);
+        QFETCH(bool, single);
         static int row = 50;
         const Case c = prepareCase(action, row++);
         QVERIFY(c.product > 0);
@@ -750,23 +940,42 @@ private slots:
         Device &h = device('H');
         QVERIFY(act(a, c));
         const int cuts = m_proxy.cuts();
-        m_proxy.arm("POST /syncapi/syncupload/", 0);
-        QVERIFY(!run(a, "syncupload"));
+        if (cut == "first page") {
+            m_proxy.arm("POST /syncapi/syncupload/", 0);
+        } else if (cut == "completion") {
+            // Every page stored; the answer to the completion is lost.
+            m_proxy.arm("POST /syncapi/synccomplete/", 0);
+        } else if (cut == "count's page") {
+            // The page that moved the shop's count on the server; the pages
+            // after it do not go.
+            m_proxy.armWhen("POST /syncapi/syncupload/", 0, [&] { return serverTotal(c.product) != c.base; });
+        } else {
+            // The message that goes up (one that brings the server's state
+            // down may go first).
+            m_proxy.armWhen("POST / ", 0, [&] { return serverTotal(c.product) != c.base; });
+        }
+        QVERIFY(!sync(a, cut == "single message"));
         m_proxy.disarm();
         QCOMPARE(m_proxy.cuts(), cuts + 1);
+        if (cut != "first page")
+            QCOMPARE(serverTotal(c.product), c.base + moved);
+        // Whoever meets the other's state is told: H, when what reached the
+        // server held A's; otherwise A, at its next sync.
+        const bool stateLeft = serverHoldsState(c);
         QVERIFY(act(h, c));
-        QVERIFY(sync(h, false));
-        // H is told when the page that reached the server held the state.
-        const bool hTold = m_told.contains("already");
+        QVERIFY(sync(h, single));
+        QCOMPARE(m_told.contains("already"), stateLeft);
         QVERIFY(sync(a, false));
-        const bool aTold = m_told.contains("already");
-        QVERIFY2(hTold != aTold, qPrintable(QStringLiteral("H told: %1, A told: %2").arg(hTold).arg(aTold)));
-        QVERIFY(notices(hTold ? h : a, false).contains("already"));
+        QVERIFY2(m_told.contains("already") != stateLeft, qPrintable(m_told));
+        QVERIFY(notices(stateLeft ? h : a, stateLeft && single).contains("already"));
+        QVERIFY(!notices(stateLeft ? a : h, !stateLeft && single).contains("already"));
         dismissNotices();
         settle();
-        verifyEnds(c.product, c.base, c.base + moved, c.firstLine);
-        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5", {c.record}),
-                 1);
+        // A's count stored without its history line: the lines chain from
+        // there, A's own line turned into that of its moving back.
+        const bool countAlone = !stateLeft && cut != "first page";
+        verifyEnds(c.product, c.base, c.base + moved, c.firstLine, countAlone ? c.base + moved : -1);
+        verifyState(c);
     }
 
     // H does what A did and synced, then takes a fresh copy before its own

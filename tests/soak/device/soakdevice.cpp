@@ -11,7 +11,13 @@
 //   login <user> <password>   place <location id>   logout   sync
 //   freshcopy   readdress   oldschema   stock <seed> [new | scan [<check id>]]
 //   write <kind> <seed>   move <seed>   disk full|free|fillat <statement start>
-//   arm <n>   armpath <text>  quit
+//   arm <n>   armpath <text>   ready <kind> <seed>   once <kind> <record> [<epc>]
+//   quit
+// "ready" makes at the warehouse what an action that happens once works on
+// ("cancel": an order sold there, "checkin": a shipment to it packed at the
+// first shop, "tagsale": a new tag there, "accept": a request of the first
+// shop to it); "once" does that action on the record as the server keys it
+// (a cancel returns the stock, a tag is sold, a request accepted in full).
 // "arm" makes the next command's n-th progress message or request kill this
 // process (SIGKILL), so a sync dies part way as a killed program does;
 // "armpath" kills it before it sends a request whose address holds the text.
@@ -24,6 +30,10 @@
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
+#include "app/ravelhelper.h"
+#include "models/movements/ordermodel.h"
+#include "models/movements/shipmentmodel.h"
+#include "models/movements/stocktransfermodels.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productmodel.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -124,6 +134,10 @@ public:
             return write(words.value(1), words.value(2).toUInt());
         if (command == QLatin1String("move"))
             return move(words.value(1).toUInt(), words.value(2));
+        if (command == QLatin1String("ready"))
+            return ready(words.value(1), words.value(2).toUInt());
+        if (command == QLatin1String("once"))
+            return once(words.value(1), words.value(2).toInt(), words.value(3));
         if (command == QLatin1String("arm")) {
             m_killAt = words.value(1).toInt();
             m_progress = 0;
@@ -407,12 +421,174 @@ private:
             if (q.exec() && q.next())
                 entry.insert(QStringLiteral("at"), q.value(0).toString());
         }
-        const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
-        QFile movements(m_folder + QStringLiteral("/movements.jsonl"));
-        if (!movements.open(QIODevice::Append | QIODevice::WriteOnly) || movements.write(line) != line.size()
-            || !movements.flush() || ::fsync(movements.handle()) != 0)
+        if (!journalMovement(entry))
             return {{"ok", false}, {"error", QStringLiteral("the movement journal could not be written")}};
         return {{"ok", true}, {"entry", entry}, {"first", kind == QLatin1String("new")}};
+    }
+
+    bool journalMovement(const QJsonObject &entry)
+    {
+        const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+        QFile movements(m_folder + QStringLiteral("/movements.jsonl"));
+        return movements.open(QIODevice::Append | QIODevice::WriteOnly) && movements.write(line) == line.size()
+               && movements.flush() && ::fsync(movements.handle()) == 0;
+    }
+
+    // The warehouse's count of `product` here.
+    static int warehouseCount(int product)
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
+                                 "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?"));
+        q.addBindValue(SoakWrites::movementLocation());
+        q.addBindValue(product);
+        return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    }
+
+    QJsonObject ready(const QString &kind, quint32 seed)
+    {
+        QRandomGenerator rnd(seed);
+        const int location = SoakWrites::movementLocation();
+        QList<int> products;
+        {
+            QSqlQuery q;
+            q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
+                                     "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
+                                     "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
+            q.addBindValue(location);
+            q.addBindValue(SoakWrites::movementProducts());
+            if (q.exec())
+                while (q.next())
+                    products << q.value(0).toInt();
+        }
+        if (products.isEmpty())
+            return {{"ok", false}, {"error", QStringLiteral("the warehouse holds nothing")}};
+        const int product = products.at(rnd.bounded(products.size()));
+        const int n = 1 + int(rnd.bounded(2));
+        const int before = warehouseCount(product);
+        const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QJsonObject entry{{"device", m_name}, {"product", product}, {"user", m_session->user_id()}, {"at", now}};
+        QJsonObject out{{"ok", true}, {"product", product}, {"units", n}};
+        if (kind == QLatin1String("cancel")) {
+            OrderModel o;
+            o.quantities()->setQuantity(product, n);
+            o.setLocation_id(location);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            if (saved.count() != 1)
+                return {{"ok", false}, {"error", QStringLiteral("the order was not saved")}};
+            // A sale of more than the warehouse holds ends at 0; its cancel
+            // returns what the order holds.
+            entry.insert(QStringLiteral("moved"), warehouseCount(product) - before);
+        } else if (kind == QLatin1String("checkin")) {
+            ShipmentModel s;
+            s.setSender(1);
+            s.setRecipient(location);
+            s.quantities()->setQuantity(product, n);
+            s.setShipmentstatus_id(1);
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.save();
+            ShipmentModel packed;
+            packed.setShipment_id(s.shipment_id());
+            QSignalSpy packedSaved(&packed, &ShipmentModel::saveSuccessful);
+            packed.setShipmentstatus_id(2);
+            if (saved.count() == 1)
+                packed.save();
+            if (saved.count() != 1 || packedSaved.count() != 1)
+                return {{"ok", false}, {"error", QStringLiteral("the shipment was not packed")}};
+        } else if (kind == QLatin1String("tagsale")) {
+            const QString epc = QStringLiteral("3E70A4B2%1%2")
+                                    .arg(m_name.right(1).toInt(), 2, 10, QLatin1Char('0'))
+                                    .arg(quint64(rnd.generate64() & 0xFFFFFFFFFFFFull), 14, 16, QLatin1Char('0'))
+                                    .toUpper();
+            QSqlQuery q;
+            const int user = m_session->user_id();
+            bool ok = q.exec(QStringLiteral("SELECT IFNULL(MAX(transponder_id), 0) + 1, (SELECT IFNULL(MAX("
+                                            "productinstance_id), 0) + 1 FROM productinstances) FROM transponders"))
+                      && q.next();
+            const qint64 tag = ok ? q.value(0).toLongLong() : 0;
+            const qint64 item = ok ? q.value(1).toLongLong() : 0;
+            q.finish();
+            ok = ok && q.prepare(QStringLiteral("INSERT INTO transponders (transponder_id, epc, status, created, createdby, "
+                                                "modified, modifiedby) VALUES (?, ?, 0, ?, ?, ?, ?)"));
+            for (const QVariant &v : QVariantList{tag, epc, now, user, now, user})
+                q.addBindValue(v);
+            ok = ok && q.exec();
+            ok = ok && q.prepare(QStringLiteral("INSERT INTO productinstances (productinstance_id, product_id, "
+                                                "transponder_id, status, created, createdby, modified, modifiedby) "
+                                                "VALUES (?, ?, ?, 0, ?, ?, ?, ?)"));
+            for (const QVariant &v : QVariantList{item, product, tag, now, user, now, user})
+                q.addBindValue(v);
+            ok = ok && q.exec() && RavelHelper::increaseStockByTags(location, {epc});
+            if (!ok)
+                return {{"ok", false}, {"error", QStringLiteral("the tag was not made")}};
+            entry.insert(QStringLiteral("moved"), 1);
+            out.insert(QStringLiteral("epc"), epc);
+            out.insert(QStringLiteral("units"), 1);
+        } else if (kind == QLatin1String("accept")) {
+            StockTransferModel t;
+            t.setSender_id(1);
+            t.setState(QStringLiteral("PENDING"));
+            t.save();
+            StockTransferRequestModel r;
+            r.setStocktransfer_id(t.stocktransfer_id());
+            r.setSender_id(1);
+            r.setRecipient_id(location);
+            r.setResponse(QStringLiteral("AWAITING RESPONSE"));
+            r.requestedquantity()->setQuantity(product, n);
+            r.save();
+            if (r.stocktransferrequest_id() <= 0)
+                return {{"ok", false}, {"error", QStringLiteral("the request was not saved")}};
+        } else {
+            return {{"ok", false}, {"error", QStringLiteral("unknown action ") + kind}};
+        }
+        if (entry.contains(QStringLiteral("moved"))
+            && (warehouseCount(product) != before + entry.value("moved").toInt() || !journalMovement(entry)))
+            return {{"ok", false}, {"error", QStringLiteral("the movement was not stored")}};
+        return out;
+    }
+
+    QJsonObject once(const QString &kind, int record, const QString &epc)
+    {
+        bool done = false;
+        QString error;
+        if (kind == QLatin1String("cancel")) {
+            OrderModel o;
+            o.setOrder_id(record);
+            o.setReturnstockoncancel(true);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            QSignalSpy failed(&o, &OrderModel::saveFailed);
+            o.cancel();
+            done = saved.count() == 1;
+            error = failed.isEmpty() ? QString() : failed.first().at(0).toString();
+        } else if (kind == QLatin1String("checkin")) {
+            ShipmentModel s;
+            s.setShipment_id(record);
+            if (s.shipmentstatus_id() != 2)
+                return {{"ok", true}, {"done", false}, {"status", s.shipmentstatus_id()}};
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(5);
+            s.save();
+            done = saved.count() == 1;
+        } else if (kind == QLatin1String("tagsale")) {
+            OrderModel o;
+            o.quantities()->addTags({epc});
+            if (o.quantities()->totalquantity() != 1)
+                return {{"ok", true}, {"done", false}};
+            o.setLocation_id(SoakWrites::movementLocation());
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            done = saved.count() == 1;
+        } else if (kind == QLatin1String("accept")) {
+            StockTransferRequestModel answer;
+            answer.setStocktransferrequest_id(record);
+            answer.acceptedquantity()->addFromExistingQuantity(answer.requestedquantity_id());
+            answer.setResponse(QStringLiteral("ACCEPTED"));
+            QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
+            answer.save();
+            done = made.count() == 1;
+        }
+        return {{"ok", true}, {"done", done}, {"told", error}};
     }
 
     QString token(bool authorised)
