@@ -8,6 +8,7 @@
 
 #include "app/core/database.h"
 #include "app/core/logsafe.h"
+#include "app/core/ravelclock.h"
 #include "app/core/permissions.h"
 #include "app/core/transferspeed.h"
 #include "framesdata/framesdatasettings.h"
@@ -19,6 +20,7 @@
 #include "sync/onceactions.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/replydump.h"
+#include "sync/serverclock.h"
 #include "sync/syncdatabase.h"
 #include "sync/uploadbatch.h"
 
@@ -471,7 +473,7 @@ void AppSettings::postMessage(const QString &message)
     } else if (message == QLatin1String("sync")) {
         setProcessingmessage(QStringLiteral("Generating Sync Message"));
         msg.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
-        const QDateTime started = QDateTime::currentDateTimeUtc();
+        const QDateTime started = ServerClock::operationStart();
         msg.insert(QStringLiteral("thissyncdate"), started.toString(QString::fromLatin1(kTimeFormat)));
         RavelSyncController::noteUploadSecond(SessionState::deviceId(), started);
         QJsonObject syncdata;
@@ -576,6 +578,7 @@ void AppSettings::postMessage(const QString &message)
         }
     }
     QNetworkReply *reply = m_network->post(request, body);
+    ServerClock::sent(reply);
     reply->setProperty(kEpochProperty, SessionState::epoch());
     reply->setProperty(kTaskProperty, message);
     reply->setProperty(kSectionProperty, section);
@@ -731,8 +734,10 @@ void AppSettings::replyReceived(QNetworkReply *reply)
     } release{reply};
     qDebug().noquote() << "Received Reply: " << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
     // An answer means the server had the whole message.
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         noteOnWire(reply);
+        ServerClock::measure(reply);
+    }
 
     const QUrl url = reply->url();
     const bool updateCheck = url == QUrl(m_ravelurl + QStringLiteral("version/windows"));
@@ -1221,7 +1226,11 @@ bool AppSettings::processSync(const QJsonObject &reply)
     upload().clear();
     // Server rows left out for unsent changes here come again next time.
     if (!LocalChanges::takeHeldBack()) {
-        setLastSyncedValue(thisSync);
+        // The time the server echoes, earlier by what the clock was found fast since.
+        const QDateTime echoed = RavelClock::storedUtc(thisSync);
+        setLastSyncedValue(echoed.isValid()
+                               ? ServerClock::syncedSince(echoed).toString(QString::fromLatin1(kTimeFormat))
+                               : thisSync);
         // Rows left out until it moved on follow in the next message.
         heldKeysReleased() = LocalChanges::releaseSentKeys(thisSync);
     }
@@ -1337,7 +1346,7 @@ bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, boo
     }
     // Server rows a carried change kept out come again next time.
     if (!LocalChanges::takeHeldBack()) {
-        setLastSyncedValue(QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat)));
+        setLastSyncedValue(RavelClock::storedNow());
         LocalChanges::releaseSentKeys(SessionState::lastSynced());
     }
     return true;

@@ -11,6 +11,7 @@
 #include "app/core/permissions.h"
 #include "framesdata/framesdatasettings.h"
 #include "sync/apitoken.h"
+#include "sync/serverclock.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 
@@ -73,7 +74,8 @@ void AppSettings::loginAndRedirect()
     // so rows changed before a failed upload are sent next time.
     // Server rows left out for unsent changes here come again next time.
     if (succeeded && !m_synccontroller->rowsHeldBack() && m_synccontroller->operationStarted().isValid()) {
-        SessionState::setLastSynced(m_synccontroller->operationStarted().toUTC().toString(QString::fromLatin1(kTimeFormat)));
+        SessionState::setLastSynced(ServerClock::syncedSince(m_synccontroller->operationStarted().toUTC())
+                                        .toString(QString::fromLatin1(kTimeFormat)));
         // Rows left out until it moved on go with the next sync.
         LocalChanges::releaseSentKeys(SessionState::lastSynced());
         emit lastSyncedChanged();

@@ -1,6 +1,7 @@
 #include "countmovements.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
 #include "sync/setaside.h"
@@ -51,6 +52,9 @@ bool readPairs(sqlite3 *handle, const QString &sql, QVector<Pair> *out, QString 
 
 const char *kTable = "ravel_localcounts";
 const char *kCounted = "quantityproducts";
+// What the history lines made here were made knowing (knownTo).
+const char *kHeld = "ravel_localheld";
+const char *kLines = "locationhistoryproducts";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
 // of rowkey 0 holds in base_total the highest key looked through (the rows
@@ -108,6 +112,24 @@ QString key()
 
 using SyncDatabase::step;
 using SyncDatabase::untriggered;
+
+// Whether line `other` was held here when this device made its line
+// `act` (SQL), and carries a time not before it: the act was made knowing
+// it, whatever the clocks say. Only such lines are noted (ravel_localheld),
+// as each line is made here; for the rest, times decide.
+QString knownTo(const QString &other, const QString &act)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ravel_localheld hd WHERE hd.act=%2 AND "
+                          "hd.line=%1.locationhistoryproduct_id)")
+        .arg(other, act);
+}
+
+// This device's own time `at`, never after now: a line stamped later than
+// it goes up counts as made when it goes.
+QString ownTime(const QString &at)
+{
+    return QStringLiteral("MIN(%1, %2)").arg(at, literal(RavelClock::storedNow()));
+}
 
 using SyncDatabase::exec;
 
@@ -304,14 +326,18 @@ QString setTime(const QString &h, const QString &l)
 bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, bool *later, qint64 *after,
               QString *error)
 {
+    // The set's own unsent lines: its time, and what it was made knowing.
+    // A line the server holds that the set knew is under it; of the others,
+    // the time decides.
+    const QString own = QStringLiteral(
+        "FROM locations lo JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %1 JOIN "
+        "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN "
+        "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id WHERE "
+        "lo.quantity_id=?1 AND lo.quantity_id<>0")
+                            .arg(QLatin1String(kSetCauses));
     QVector<QVariant> row;
     if (!readRow(handle,
-                 QStringLiteral("WITH t AS (SELECT MIN(?3, IFNULL((SELECT MAX(l.created) FROM locations lo JOIN "
-                                "locationhistory h ON h.location_id=lo.location_id AND h.cause IN %1 JOIN "
-                                "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
-                                "l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
-                                "c.rowkey=l.locationhistoryproduct_id WHERE lo.quantity_id=?1 AND lo.quantity_id<>0), "
-                                "?3)) AS at) "
+                 QStringLiteral("WITH t AS (SELECT %3 AS at, (SELECT MAX(l.locationhistoryproduct_id) %4) AS act) "
                                 "SELECT IFNULL(MAX(h.cause IN %1 AND %2>t.at), 0), IFNULL(SUM(CASE WHEN h.cause "
                                 "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
                                 "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
@@ -319,8 +345,10 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                                 "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND "
                                 "NOT EXISTS (SELECT 1 FROM "
                                 "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
-                                "c.rowkey=l.locationhistoryproduct_id)")
-                     .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l"))),
+                                "c.rowkey=l.locationhistoryproduct_id) AND NOT %5")
+                     .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
+                          ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(l.created) %1), ?3))").arg(own)), own,
+                          knownTo(QStringLiteral("l"), QStringLiteral("t.act"))),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 2)
         return false;
@@ -360,12 +388,13 @@ bool settleUnder(sqlite3 *handle, QString *error)
     // unsent movement: looked for in the entries, which are few.
     QVector<QVariant> any;
     if (!readRow(handle,
-                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause IN %1 AND h.created>=(SELECT "
-                                "MIN(e.created) FROM ravel_localchanges c JOIN locationhistory e ON "
-                                "e.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1) AND "
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause IN %1 AND h.created>=%2 AND "
                                 "NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
                                 "c2.rowkey=h.locationhistory_id))")
-                     .arg(QLatin1String(kSetCauses)),
+                     .arg(QLatin1String(kSetCauses),
+                          ownTime(QStringLiteral("(SELECT MIN(e.created) FROM ravel_localchanges c JOIN locationhistory e ON "
+                                                 "e.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND "
+                                                 "c.inserted=1)"))),
                  {}, &any, error))
         return false;
     if (any.isEmpty() || any.at(0).toLongLong() == 0)
@@ -373,15 +402,16 @@ bool settleUnder(sqlite3 *handle, QString *error)
     const QString k = key();
     const QString lines = QStringLiteral(
         "WITH u AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, h.location_id AS loc, "
-        "l.product_id AS pid, l.created AS at, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v FROM "
+        "l.product_id AS pid, %3 AS at, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v FROM "
         "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
         "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
         "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
         "x AS (SELECT u.* FROM u WHERE u.at<(SELECT MAX(%2) FROM locationhistoryproducts l2 JOIN "
         "locationhistory h2 ON h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=u.loc AND h2.cause IN %1 "
-        "WHERE l2.product_id=u.pid AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
+        "WHERE l2.product_id=u.pid AND NOT %4 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
         "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))) ")
-                              .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")));
+                              .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
+                                   ownTime(QStringLiteral("l.created")), knownTo(QStringLiteral("l2"), QStringLiteral("u.id")));
     struct Under
     {
         qint64 row, moved;
@@ -1306,7 +1336,8 @@ bool meetsCarried(const QString &table)
 
 bool isOwnTable(const QString &name)
 {
-    return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0;
+    return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kHeld), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -1363,8 +1394,12 @@ bool upgrade(QSqlDatabase &db, QString *error)
 
 QStringList indexSql()
 {
-    // The sets that met the server's value are looked for on every download page.
-    return {QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
+    // The sets that met the server's value are looked for on every download
+    // page. With them, what the lines made here were made knowing.
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localheld (act INTEGER NOT NULL, line INTEGER NOT NULL, "
+                           "PRIMARY KEY (act, line)) WITHOUT ROWID"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localheld_line ON ravel_localheld (line)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
                            "WHERE countedat IS NOT NULL AND countedserver IS NOT NULL")};
@@ -1372,6 +1407,30 @@ QStringList indexSql()
 
 QStringList triggersOf(const QString &table, const QString &keyColumn, const QStringList &columns)
 {
+    const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
+    if (table == QLatin1String(kLines)) {
+        const QString t = SyncDatabase::quoted(table);
+        const QString k = SyncDatabase::quoted(keyColumn);
+        const auto trigger = [&](const char *suffix) {
+            return SyncDatabase::quoted(QStringLiteral("ravel_lc_") + table + QLatin1Char('_') + QLatin1String(suffix));
+        };
+        // A line made here notes the lines of its product at its location
+        // that it was made knowing and that carry a time not before its own
+        // (a clock behind); given up, it leaves no note.
+        const QString others = QStringLiteral(
+            "SELECT NEW.%1, l.%1 FROM locationhistory e JOIN locationhistory h ON h.location_id=e.location_id JOIN %2 l "
+            "ON l.locationhistory_id=h.locationhistory_id AND l.product_id=NEW.product_id AND l.%1<>NEW.%1 AND "
+            "l.created>=NEW.created WHERE e.locationhistory_id=NEW.locationhistory_id AND NOT EXISTS (SELECT 1 FROM "
+            "ravel_localchanges c WHERE c.tablename=%3 AND c.rowkey=l.%1 AND c.inserted=1)")
+                                   .arg(k, t, literal(table));
+        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN INSERT OR IGNORE "
+                               "INTO ravel_localheld (act, line) %4; END")
+                    .arg(trigger("made"), t, applying, others),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN EXISTS (SELECT 1 FROM "
+                               "ravel_localchanges WHERE tablename=%3 AND rowkey=OLD.%4 AND inserted=1) BEGIN DELETE "
+                               "FROM ravel_localheld WHERE act=OLD.%4; END")
+                    .arg(trigger("gone"), t, literal(table), k)};
+    }
     if (!counted(table))
         return {};
     for (const QString &c : countColumns()) {
@@ -1381,7 +1440,6 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
     const QString t = SyncDatabase::quoted(table);
     const QString k = SyncDatabase::quoted(keyColumn);
     const QString name = literal(table);
-    const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
     const auto trigger = [&](const char *suffix) {
         return SyncDatabase::quoted(QStringLiteral("ravel_lc_") + table + QLatin1Char('_') + QLatin1String(suffix));
     };
@@ -1524,6 +1582,18 @@ bool chainHistory(sqlite3 *handle, QString *error)
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
 {
+    if (table == QLatin1String(kLines) && handle && from != to) {
+        // What the line was made knowing, and its place in what others were, under its new key.
+        sqlite3_stmt *probe = nullptr;
+        const bool held = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localheld LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        return !held
+               || (step(handle, QStringLiteral("DELETE FROM ravel_localheld WHERE act=?"), {to}, error)
+                   && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET act=? WHERE act=?"), {to, from},
+                           error)
+                   && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET line=? WHERE line=?"), {to, from},
+                           error));
+    }
     if (!counted(table) || !handle || !recordExists(handle))
         return true;
     const QString record = literal(table);
@@ -1609,6 +1679,17 @@ bool restore(const QString &schema, QString *error)
     sqlite3 *handle = Database::handleOf(db);
     if (!handle || !recordExists(handle))
         return true;
+    // The changes carried over a fresh copy were made again after what the
+    // copy brought, which they did not know: for them, times decide.
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1 FROM ravel_localheld LIMIT 0"))
+            && !exec(db,
+                     QStringLiteral("DELETE FROM ravel_localheld WHERE act IN (SELECT rowkey FROM ravel_localchanges "
+                                    "WHERE tablename='locationhistoryproducts' AND inserted=1)"),
+                     {}, error))
+            return false;
+    }
     {
         // A carry file of an earlier build holds no bases.
         QSqlQuery q(db);

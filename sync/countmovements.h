@@ -89,7 +89,10 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 // The counts of stock set `quantity_id` (of `products`, all its rows
 // changed here when empty) were set at `when` (a stock check's completion,
 // a typed total): a set. The later set wins, and every movement made after
-// it stays on top, whichever reached the server first. `taken`: by product,
+// it stays on top, whichever reached the server first. Later is known from
+// what each device held when it acted (a set includes the movements it was
+// made knowing, a movement made knowing a set stays on top of it); where
+// neither knew of the other, from their times in the server's clock. `taken`: by product,
 // the movements the server already held since `when` that the counts hold
 // on top of the set.
 bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when,

@@ -333,6 +333,11 @@ bool upgrade(QSqlDatabase &db, QString *error)
         missing << QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN carry INTEGER NOT NULL DEFAULT 0");
     if (!hasColumn(state, "changing"))
         missing << QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN changing INTEGER NOT NULL DEFAULT -1");
+    // The clock's offset from the server's needs no trigger of its own.
+    if (!hasColumn(state, "clockoffset")
+        && !exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN clockoffset INTEGER NOT NULL DEFAULT 0"), {},
+                 error))
+        return false;
     if (missing.isEmpty())
         return true;
     QStringList triggers;
@@ -414,7 +419,7 @@ bool ensure(const QString &seedSince, QString *error)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstate (state_id INTEGER PRIMARY KEY CHECK "
                                      "(state_id = 1), user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL "
                                      "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0, carry INTEGER NOT NULL DEFAULT 0, "
-                                     "changing INTEGER NOT NULL DEFAULT -1)"),
+                                     "changing INTEGER NOT NULL DEFAULT -1, clockoffset INTEGER NOT NULL DEFAULT 0)"),
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localclashes (tablename TEXT NOT NULL, rowkey "

@@ -1,4 +1,6 @@
 #include "ravelsynccontroller.h"
+#include "sync/serverclock.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
 
@@ -508,7 +510,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     setProcessing(true);
     setProcessingmessage(QStringLiteral("Establishing Connection With Server"));
     setOperation(operation);
-    setOperationStarted(QDateTime::currentDateTimeUtc());
+    setOperationStarted(ServerClock::operationStart());
     // New rows go up in an operation of a later second than the last
     // synchronisation; in the rare case of the same second, the first
     // request waits for it to pass, and the operation starts then.
@@ -675,7 +677,7 @@ bool RavelSyncController::isGetsync(const QUrl &url)
 
 int RavelSyncController::msUntilSecondAfter(const QString &lastSynced)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
     if (now.toString(QLatin1String(kTimeFormat)) != lastSynced)
         return 0;
     return int(1000 - now.toMSecsSinceEpoch() % 1000) + 1;
@@ -719,7 +721,7 @@ void RavelSyncController::singleshotNextDownload()
             return;
         }
         m_firstRequestWaits = false;
-        setOperationStarted(QDateTime::currentDateTimeUtc());
+        setOperationStarted(ServerClock::operationStart());
         if (opensUpload(m_operation))
             noteUploadSecond(m_device_id, m_operationStarted);
     }
@@ -1057,6 +1059,7 @@ void RavelSyncController::startNextDownload()
     m_cut = Cut::None;
     m_replyUrl = url;
     m_reply = m_network->post(request, body);
+    ServerClock::sent(m_reply);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &RavelSyncController::uploadProgress);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &RavelSyncController::downloadProgress);
     connect(m_reply, &QNetworkReply::finished, this, &RavelSyncController::downloadFinished);
@@ -1781,8 +1784,7 @@ bool RavelSyncController::checkDevice(int location, int device, int user, const 
             update.bindValue(QStringLiteral(":location_id"), location);
         if (rename)
             update.bindValue(QStringLiteral(":title"), title);
-        update.bindValue(QStringLiteral(":modified"),
-                         QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat)));
+        update.bindValue(QStringLiteral(":modified"), RavelClock::storedNow());
         update.bindValue(QStringLiteral(":modifiedby"), user);
         update.bindValue(QStringLiteral(":device_id"), device);
         if (!update.exec())
@@ -1870,8 +1872,10 @@ void RavelSyncController::downloadFinished()
     m_deadline->stop();
     qDebug() << "RavelSyncController::downloadFinished called";
     // An answer means the server had the whole message.
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         noteOnWire();
+        ServerClock::measure(reply);
+    }
     replyReceived(reply);
     m_reply = nullptr;
     reply->deleteLater();
@@ -2677,7 +2681,7 @@ bool RavelSyncController::putBackMovedSinceScan(QString *error)
     if (m_checkAppliedBefore || !checkLocation(m_primaryid, &location, &set, &applied) || !applied)
         return true;
     const QVector<MovedSinceScan> moved = std::exchange(m_movedSinceScan, {});
-    const QString now = QDateTime::currentDateTimeUtc().toString(QLatin1String(kTimeFormat));
+    const QString now = RavelClock::storedNow();
     qDebug() << "RavelSyncController: stock check" << m_primaryid << "puts back" << moved.size()
              << "movements made after its scan";
     return inWriteTransaction(

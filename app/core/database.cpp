@@ -1,4 +1,5 @@
 #include "database.h"
+#include "app/core/ravelclock.h"
 #include "workerthreads.h"
 
 #include <QCoreApplication>
@@ -356,6 +357,14 @@ bool openDefault(const QString &path)
     if (!openDefaultOn(path, &db))
         return false;
     configure(db);
+    // The device's clock against the server's, as last measured with this database.
+    qint64 offset = 0;
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT clockoffset FROM ravel_localstate WHERE state_id=1")) && q.next())
+            offset = q.value(0).toLongLong();
+    }
+    RavelClock::setServerOffsetMs(offset);
     return true;
 }
 

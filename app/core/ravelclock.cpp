@@ -8,6 +8,8 @@
 namespace {
 constexpr qint64 systemTime = std::numeric_limits<qint64>::min();
 std::atomic<qint64> g_fixed{systemTime};
+std::atomic<qint64> g_skew{0};
+std::atomic<qint64> g_serverOffset{0};
 }
 
 namespace RavelClock {
@@ -15,7 +17,37 @@ namespace RavelClock {
 qint64 nowMs()
 {
     const qint64 fixed = g_fixed.load();
-    return fixed == systemTime ? QDateTime::currentMSecsSinceEpoch() : fixed;
+    return fixed == systemTime ? wallMs() : fixed;
+}
+
+qint64 wallMs()
+{
+    return QDateTime::currentMSecsSinceEpoch() + g_skew.load();
+}
+
+void setSkewMs(qint64 skew)
+{
+    g_skew.store(skew);
+}
+
+qint64 serverOffsetMs()
+{
+    return g_serverOffset.load();
+}
+
+void setServerOffsetMs(qint64 offset)
+{
+    g_serverOffset.store(offset);
+}
+
+qint64 storedNowMs()
+{
+    return wallMs() + g_serverOffset.load();
+}
+
+QString storedNow()
+{
+    return QDateTime::fromMSecsSinceEpoch(storedNowMs(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void setNowMs(qint64 ms)
@@ -27,7 +59,7 @@ void advance(qint64 ms)
 {
     qint64 current = g_fixed.load();
     if (current == systemTime)
-        current = QDateTime::currentMSecsSinceEpoch();
+        current = wallMs();
     g_fixed.store(current + ms);
 }
 

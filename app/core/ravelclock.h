@@ -17,6 +17,21 @@ void advance(qint64 ms);
 // Back to the system time.
 void useSystemTime();
 
+// The device's own clock: the system time, `skew` off it in tests (a
+// device whose clock is wrong). nowMs() reads it unless fixed.
+qint64 wallMs();
+void setSkewMs(qint64 skew);
+
+// How far the server's clock is ahead of the device's, as last measured
+// (0 until then).
+qint64 serverOffsetMs();
+void setServerOffsetMs(qint64 offset);
+// The time stored rows are stamped with: the device's clock corrected to
+// the server's, so that the rows of every device order in one clock.
+qint64 storedNowMs();
+// The same as stored text, UTC "yyyy-MM-dd HH:mm:ss".
+QString storedNow();
+
 // A stored time, kept in UTC ("yyyy-MM-dd HH:mm:ss", or ISO 8601 as the
 // server and the handheld write it), as a UTC date-time; invalid when
 // empty, unreadable or the zero time "0000-00-00 00:00:00".

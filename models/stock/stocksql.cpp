@@ -48,7 +48,7 @@ const char *kTagUpsert =
 
 QString now()
 {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return RavelClock::storedNow();
 }
 
 int settingsUserId()

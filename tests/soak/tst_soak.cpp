@@ -77,6 +77,7 @@ struct Device
     bool diskFull = false;   // filled, or set to fill, since the program started
     bool single = false;     // syncs by single messages
     bool sessionEnded = false; // its last answer left it logged out, with no logout
+    qint64 clockMs = 0;      // how far its clock runs off the true time
 };
 
 struct Failure
@@ -172,6 +173,8 @@ class TestSoak : public QObject
     QHash<QString, int> m_count;
     QSet<QString> m_refusedWriters; // "device|user" holding writes their user may not upload
     QString m_lastMoveSecond;       // when the last stock movement or typed total ended
+    qint64 m_lastMoveMs = 0;        // when the last stock movement ended (the true clock)
+    qint64 m_lastSetMs = 0;         // when the last typed total ended
     bool m_demoRevoked = false;     // the administrator may not change the catalogue now
     bool m_rightsChanged = false;   // since the last settle: refusals of the administrator are expected
     bool m_keeperRevoked = false;   // the keeper may not count stock at their shop now
@@ -191,6 +194,7 @@ class TestSoak : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_LOGGING_RULES", qEnvironmentVariable("RAVEL_SOAK_LOGGING", "*.debug=false;qt.qpa.*=false"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("RAVEL_SOAK_CLOCK_MS", QString::number(d.clockMs));
         d.process->setProcessEnvironment(env);
         d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
         QStringList arguments{d.folder, m_proxy->baseUrl(), d.name};
@@ -780,9 +784,16 @@ class TestSoak : public QObject
             const QString kind = what < 2 ? QStringLiteral(" new")
                                  : what < 4 && second != m_lastMoveSecond ? QStringLiteral(" set")
                                                                            : QString();
+            // The devices' clocks, measured against the server's, agree to
+            // about a second: a set and a movement on either side of it are
+            // two seconds apart or more (by the true clock), so that which
+            // came first is plain.
+            const qint64 apart = kind == QLatin1String(" set") ? m_lastMoveMs : m_lastSetMs;
+            QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= apart + 2000; }, 5000);
             const QJsonObject w = operate(d, QStringLiteral("move %1%2").arg(m_rnd.generate()).arg(kind), QString(),
                                           false, &died);
             m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+            (kind == QLatin1String(" set") ? m_lastSetMs : m_lastMoveMs) = QDateTime::currentMSecsSinceEpoch();
             if (w.value("ok").toBool()) {
                 ++m_count[kind == QLatin1String(" set") ? "typed totals" : "movements"];
                 if (w.value("first").toBool())
@@ -1029,6 +1040,16 @@ private slots:
                                     "AND quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=?)",
                                     {SoakWrites::movementLocation()}));
         m_history << QStringLiteral("-- single messages: %1").arg(singles.join(QStringLiteral(", ")));
+        qInfo().noquote() << m_history.last();
+        // Each device's clock runs minutes off the true time (up to ten
+        // either way), drawn apart from the operations' numbers.
+        QRandomGenerator clocks(m_seed ^ 0xC10Cu);
+        QStringList offsets;
+        for (Device &d : m_devices) {
+            d.clockMs = (qint64(clocks.bounded(1201)) - 600) * 1000 + clocks.bounded(1000);
+            offsets << QStringLiteral("%1 %2 s").arg(d.name).arg(d.clockMs / 1000.0, 0, 'f', 1);
+        }
+        m_history << QStringLiteral("-- clocks: %1").arg(offsets.join(QStringLiteral(", ")));
         qInfo().noquote() << m_history.last();
         for (Device &d : m_devices) {
             QVERIFY2(startDevice(d), qPrintable(d.name + " does not start"));

@@ -14,6 +14,8 @@
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/serverclock.h"
+#include "app/core/ravelclock.h"
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
 #include "common/fulldisk.h"
@@ -42,11 +44,18 @@ struct Device
     QString path; // its database file
     QString lastSynced = QStringLiteral("0000-00-00 00:00:00");
     RavelSyncController *controller = nullptr;
+    qint64 skew = 0; // how far its clock is off, in ms
 };
 
 QString now()
 {
     return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// The time the device in use stamps its rows with.
+QString deviceNow()
+{
+    return RavelClock::storedNow();
 }
 
 } // namespace
@@ -81,6 +90,7 @@ class TestCountMovements : public QObject
             if (db.isOpen())
                 db.close();
         }
+        RavelClock::setSkewMs(device.skew);
         if (!Database::openDefault(device.path))
             return false;
         SessionState::setLastSynced(device.lastSynced);
@@ -106,7 +116,7 @@ class TestCountMovements : public QObject
             return mayFail;
         }
         if (!c.rowsHeldBack())
-            device.lastSynced = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+            device.lastSynced = ServerClock::syncedSince(c.operationStarted().toUTC()).toString("yyyy-MM-dd HH:mm:ss");
         return true;
     }
 
@@ -186,7 +196,7 @@ class TestCountMovements : public QObject
             const QString epc = QStringLiteral("3E70A4B2%1%2").arg(device.name.at(0).unicode(), 4, 16, QLatin1Char('0'))
                                     .arg(++m_tags, 12, 16, QLatin1Char('0'))
                                     .toUpper();
-            const QString t = now();
+            const QString t = deviceNow();
             const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
             const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
             return exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, "
@@ -211,7 +221,7 @@ class TestCountMovements : public QObject
     {
         if (!use(device))
             return false;
-        const QString t = now();
+        const QString t = deviceNow();
         const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
         const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
         const qint64 shopSet = scalar("SELECT quantity_id FROM locations WHERE location_id=?", {kShop}).toLongLong();
@@ -238,7 +248,7 @@ class TestCountMovements : public QObject
     {
         if (!use(device))
             return false;
-        const QString t = now();
+        const QString t = deviceNow();
         const qint64 shopSet = scalar("SELECT quantity_id FROM locations WHERE location_id=?", {kShop}).toLongLong();
         qint64 sets[2];
         for (qint64 &set : sets) {
@@ -262,7 +272,7 @@ class TestCountMovements : public QObject
             return false;
         m_checks[device.name] = check;
         // The check goes up, as its scan pages send it.
-        return QTest::qWaitFor([&] { return now() > t; }, 5000) && run(device, "syncupload");
+        return QTest::qWaitFor([&] { return deviceNow() > t; }, 5000) && run(device, "syncupload");
     }
 
     // The desktop's discrepancy report of `device`'s last check saved at
@@ -623,6 +633,31 @@ private slots:
         // X$: X's unsent counts take the server's stamp of their rows.
         QTest::newRow("two sales of one second, one carried across a fresh copy")
             << "" << "H-1 A-1 A: H$ H! H:" << "-2" << true;
+        // Xt+n, Xt-n: X's clock runs n seconds fast or slow from now on
+        // (Xt+1y: a year); |: the server's clock passes every time stamped
+        // so far. Where neither device knew of the other's act, the times
+        // decide, in the server's clock as each device measured it at its
+        // sync; an act made knowing another comes after it, whatever the
+        // clock says.
+        QTest::newRow("a count on a clock 10 minutes fast, then a sale elsewhere, the count synced first")
+            << "" << "At+600 A: A=7 | H-1 A: H:" << "=6" << true;
+        QTest::newRow("a count on a clock 10 minutes fast, then a sale elsewhere, the sale synced first")
+            << "" << "At+600 A: A=7 | H-1 H: A:" << "=6" << true;
+        QTest::newRow("a sale seen, then a count on a clock 10 minutes slow")
+            << "" << "At-600 A: H-1 H: A: A=7 A: H:" << "=7" << true;
+        QTest::newRow("a sale seen, then a count on a clock gone 10 minutes slow since the sync")
+            << "" << "H-1 H: A: At-600 A=7 A: H:" << "=7" << true;
+        QTest::newRow("a count seen, then a sale on a clock gone 10 minutes slow since the sync")
+            << "" << "H=7 H: A: At-600 A-1 A: H:" << "=6" << true;
+        QTest::newRow("two counts, the earlier on a clock 10 minutes fast, the later synced last")
+            << "" << "At+600 A: A=7 | H=9 A: H:" << "=9" << true;
+        QTest::newRow("two counts, the earlier on a clock 10 minutes fast, the later synced first")
+            << "" << "At+600 A: A=7 | H=9 H: A:" << "=9" << true;
+        QTest::newRow("a count on a single-message handheld whose clock is 10 minutes fast, then a sale elsewhere")
+            << "" << "Ht+600 H. H=7 | A-1 A: H." << "=6" << true;
+        QTest::newRow("a count on a clock a year ahead, then sales on both others")
+            << "" << "Bt+1y B: B=7 | H-1 A-1 B: H: A:" << "=5" << true;
+
         // Last: their new rows change no other case's product, and the
         // shop's products without a row are few.
         QTest::newRow("first rows on two devices: both made before the lost reply, the resend first")
@@ -659,9 +694,28 @@ private slots:
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
+        // Every clock right again after the case, as each device measures it.
+        const auto clocksRight = qScopeGuard([this] {
+            for (Device &d : m_devices) {
+                d.skew = 0;
+                if (use(d))
+                    exec("UPDATE ravel_localstate SET clockoffset=0");
+            }
+            RavelClock::setSkewMs(0);
+            RavelClock::setServerOffsetMs(0);
+        });
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("S<")) {
                 QVERIFY(serverTookEarlier());
+                continue;
+            }
+            if (step == QLatin1String("|")) {
+                QString stamped;
+                for (Device &d : m_devices) {
+                    QVERIFY(use(d));
+                    stamped = qMax(stamped, scalar("SELECT IFNULL(MAX(created), '') FROM locationhistoryproducts").toString());
+                }
+                QVERIFY(QTest::qWaitFor([&] { return now() > stamped; }, 5000));
                 continue;
             }
             Device *d = device(step.at(0));
@@ -766,6 +820,11 @@ private slots:
                                          {kShop})
                                       .toInt();
                 QVERIFY2(check > 0 && run(*d, "updatelocation", false, check), qPrintable(step));
+            } else if (what.startsWith(QLatin1Char('t'))) {
+                const QString by = what.mid(1);
+                d->skew = by.endsWith(QLatin1Char('y')) ? by.chopped(1).toLongLong() * 365 * 24 * 3600 * 1000
+                                                        : by.toLongLong() * 1000;
+                QVERIFY(by != QLatin1String("+0") && d->skew != 0);
             } else if (what.startsWith(QLatin1String("k="))) {
                 QVERIFY2(complete(*d, product, what.mid(2).toInt()), qPrintable(step));
             } else if (what == QLatin1String("<")) {

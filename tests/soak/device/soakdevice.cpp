@@ -5,6 +5,7 @@
 //
 //   soak-device <folder> <server url> <device name> [single]
 //
+// RAVEL_SOAK_CLOCK_MS: how far the device's clock runs off the true time.
 // "single" syncs by single messages (the setting multipartsync off); stock
 // counts and the logout's upload still take the controller.
 // Commands:
@@ -30,6 +31,7 @@
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "models/movements/ordermodel.h"
 #include "models/movements/shipmentmodel.h"
@@ -806,6 +808,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    // The device's clock, off the true time as the soak chose for it.
+    RavelClock::setSkewMs(qEnvironmentVariableIntValue("RAVEL_SOAK_CLOCK_MS"));
     {
         QSettings st(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         st.setValue(QStringLiteral("ravelurl"), url);

@@ -12,6 +12,8 @@
 #include <httplib.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QLocale>
 #include <QHash>
 #include <QJsonDocument>
 
@@ -431,6 +433,13 @@ void DevServer::routes()
     m_http->Patch(R"(/.*)", unknown);
     m_http->Delete(R"(/.*)", unknown);
     m_http->set_payload_max_length(256u * 1024u * 1024u);
+    // Every answer tells the server's time, as HTTP servers do.
+    m_http->set_post_routing_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!res.has_header("Date"))
+            res.set_header("Date", QLocale::c()
+                                       .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                                       .toStdString());
+    });
     m_http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
         // A method no route takes a body for, whose body the HTTP layer
         // would read whole: refused unread, and the connection closed.
