@@ -1,6 +1,7 @@
 #include "onceactions.h"
 
 #include "app/core/database.h"
+#include "app/core/ravelclock.h"
 #include "sync/syncdatabase.h"
 
 #include <QDateTime>
@@ -357,7 +358,7 @@ bool returnPacked(sqlite3 *handle, qint64 shipment, int user, QString *error)
     const qint64 sender = ship.first().at(0).toLongLong();
     const qint64 set = ship.first().at(1).toLongLong();
     const qint64 home = ship.first().at(2).toLongLong();
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     const QVector<QVariantList> units = rowsOf(
         handle,
         QStringLiteral("SELECT p.product_id, p.total, (SELECT COUNT(*) FROM quantitytags t JOIN productinstances i ON "
@@ -764,7 +765,7 @@ bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int 
 {
     bool ok = true;
     const QVector<Written> rows = written(handle, action, QString(), &ok);
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     QVector<Written> stored;
     ok = ok && untriggered(handle, "ravel_giveupwhole", [&] {
         for (const Written &w : rows) {
