@@ -541,8 +541,10 @@ private slots:
             << "fresh" << "H+1 H< Ak=2 A: H:" << "=2" << true;
         QTest::newRow("first rows on two devices: a completion and a check-in after it")
             << "fresh" << "Ak=2 H+1 H: A:" << "=3" << true;
+        // The count page of A's first row is stored, its answer lost; its
+        // line goes up after H's: H's line chains below A's units.
         QTest::newRow("first rows on two devices: a lost reply, then the other's first row")
-            << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << false;
+            << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << true;
 
         QTest::newRow("two typed totals") << "" << "A=7 H=9 A: H:" << "=9" << true;
         QTest::newRow("two typed totals, the later reaching the server first") << "" << "A=7 A< H=9 H: A:" << "=9" << true;
@@ -623,6 +625,8 @@ private slots:
         // X$: X's unsent counts take the server's stamp of their rows.
         QTest::newRow("two sales of one second, one carried across a fresh copy")
             << "" << "H-1 A-1 A: H$ H! H:" << "-2" << true;
+        QTest::newRow("first rows on two devices: a lost reply, the other's first row and a sale, then the resend")
+            << "fresh" << "A+1 A~ H+1 H-1 H: A:" << "=1" << true;
         // Last: their new rows change no other case's product, and the
         // shop's products without a row are few.
         QTest::newRow("first rows on two devices: both made before the lost reply, the resend first")
