@@ -522,6 +522,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     noteCheck(primaryid);
     m_checkTakenFurther = false;
     m_discrepancyStaleDue = false;
+    m_deleteGivenUp = false;
     m_checkStepRefused = false;
     m_ownCompletionRefused = false;
     m_movedSinceScan.clear();
@@ -599,8 +600,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // So do, before a discrepancy page, the server's stage of its check:
     // reasons set at a stage the server has passed stay here.
     // A delete as well: one made at a stage the server has passed is not asked for.
-    if ((isDiscrepancyOperation(operation) || operation == QLatin1String("deletescan")) && unsentCount() != 0
-        && !m_copyAfterUpload)
+    if ((isDiscrepancyOperation(operation) || operation == QLatin1String("deletescan")) && !m_copyAfterUpload
+        && changedAtNotedStage(primaryid))
         m_discrepancyStaleDue = true;
     if (((uploadOperations().contains(operation) && unsentCount() != 0) || operation == QLatin1String("updatelocation")
          || m_discrepancyStaleDue)
@@ -992,7 +993,9 @@ void RavelSyncController::startNextDownload()
     if (m_discrepancyStaleDue && m_operation == QLatin1String("deletescan")
         && text.endsWith(QLatin1String("syncapi/syncupload"))) {
         m_discrepancyStaleDue = false;
+        const bool deleted = checkDeletedHere();
         discrepanciesStillDue();
+        m_deleteGivenUp = deleted && !checkDeletedHere();
     }
     if (m_discrepancyStaleDue && isDiscrepancyOperation(m_operation) && text.contains(QLatin1String("syncapi/stockcount"))) {
         m_discrepancyStaleDue = false;
@@ -2592,7 +2595,7 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id));
     }
     // A delete given up for a check taken further elsewhere is not asked for.
-    if (m_operation == QLatin1String("deletescan") && checkDeletedHere())
+    if (m_operation == QLatin1String("deletescan") && !m_deleteGivenUp)
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id));
     // A clean copy follows: nothing to download into this database.
     if (!m_copyAfterUpload)
@@ -2653,6 +2656,20 @@ bool RavelSyncController::discrepanciesStillDue()
                              "d.stockinventorydiscrepancy_id=c.rowkey WHERE c.tablename='stockinventorydiscrepancies' AND "
                              "d.stockinventory_id=?)"));
     q.addBindValue(m_primaryid);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
+bool RavelSyncController::changedAtNotedStage(int check)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM ravel_localcheckseen n WHERE n.stockinventory_id=?) AND (EXISTS (SELECT 1 FROM "
+        "ravel_localchanges c JOIN stockinventorydiscrepancies d ON d.stockinventorydiscrepancy_id=c.rowkey WHERE "
+        "c.tablename='stockinventorydiscrepancies' AND d.stockinventory_id=?) OR EXISTS (SELECT 1 FROM "
+        "ravel_localchanges c JOIN stockinventory s ON s.stockinventory_id=c.rowkey WHERE c.tablename='stockinventory' "
+        "AND s.stockinventory_id=? AND s.status=0))"));
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(check);
     return q.exec() && q.next() && q.value(0).toBool();
 }
 

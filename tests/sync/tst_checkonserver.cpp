@@ -605,10 +605,12 @@ private slots:
     {
         QTest::addColumn<QString>("change"); // "delete", or "reasons": the discrepancy page's save
         QTest::addColumn<int>("seen");       // the stage this device held the check at
-        QTest::addColumn<QString>("send");   // the desktop's step, "paged" or "single"
+        QTest::addColumn<QString>("send");   // the page's step, "paged", "single", or "fresh copy" then "paged"
         QTest::newRow("a stale delete, the Delete's step") << "delete" << 3 << "deletescan";
         QTest::newRow("a stale delete, a paged sync") << "delete" << 3 << "paged";
         QTest::newRow("a stale delete, the single message") << "delete" << 3 << "single";
+        QTest::newRow("a stale delete carried across a fresh copy") << "delete" << 3 << "fresh copy";
+        QTest::newRow("a stale discrepancy page carried across a fresh copy") << "reasons" << 6 << "fresh copy";
         QTest::newRow("a stale discrepancy page, the page's step") << "reasons" << 6 << "finishdiscrepancies";
         QTest::newRow("a stale discrepancy page, a paged sync") << "reasons" << 6 << "paged";
         QTest::newRow("a stale discrepancy page, the single message") << "reasons" << 6 << "single";
@@ -703,6 +705,13 @@ private slots:
             m_server.storeRows("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {check}).value(0);
 
         QString told;
+        if (send == "fresh copy") {
+            // The unsent changes are carried over the copy, then go up.
+            QVERIFY(run(c, "newcopy"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY(c.unsentCount() > 0);
+            send = "paged";
+        }
         if (send == "single") {
             m_app->setSuccessmsg(QString());
             postSingle(c);
