@@ -1250,11 +1250,13 @@ bool rechain(sqlite3 *handle, QString *error)
     // them as they went).
     // The units of a first row here joined that came with no line yet
     // (foldFirstRows): their line comes after these, so these end below them.
+    // Few or none: the notes are read first (their index), then their rows.
     const QString unlined = QStringLiteral(
-        "nl AS MATERIALIZED (SELECT lo.location_id AS loc, qp.product_id AS pid, SUM(b.unlined) AS x FROM "
-        "ravel_localcounts b JOIN quantityproducts qp ON qp.quantityproduct_id=b.rowkey JOIN locations lo ON "
-        "lo.quantity_id=qp.quantity_id AND lo.quantity_id<>0 WHERE b.unlined IS NOT NULL AND b.tablename=%1 AND NOT "
-        "EXISTS (%2) GROUP BY lo.location_id, qp.product_id)")
+        "nb AS MATERIALIZED (SELECT rowkey, unlined FROM ravel_localcounts WHERE unlined IS NOT NULL AND tablename=%1), "
+        "nl AS MATERIALIZED (SELECT lo.location_id AS loc, qp.product_id AS pid, SUM(b.unlined) AS x FROM nb b CROSS "
+        "JOIN quantityproducts qp ON qp.quantityproduct_id=b.rowkey CROSS JOIN locations lo ON "
+        "lo.quantity_id=qp.quantity_id AND lo.quantity_id<>0 WHERE NOT EXISTS (%2) GROUP BY lo.location_id, "
+        "qp.product_id)")
                                 .arg(literal(QLatin1String(kCounted)),
                                      serverLines(QStringLiteral("qp.quantity_id"), QStringLiteral("qp.product_id")));
     const QString lines = QStringLiteral(
