@@ -615,6 +615,12 @@ bool stash(bool copyPending, bool sameServer, QString *error)
                                 "AND c.rowkey=u.rowkey AND c.inserted=2")
                      .arg(kSchema),
                  {}, &failure);
+    // The stages the stock checks were changed at here.
+    if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localcheckseen")))
+        ok = run(QStringLiteral("CREATE TABLE %1.checkseen AS SELECT stockinventory_id, status, modified FROM "
+                                "main.ravel_localcheckseen")
+                     .arg(kSchema),
+                 {}, &failure);
     // The bases of the counts changed here, for their movements.
     ok = ok && CountMovements::stash(kSchema, &failure);
     // The notes of the once-only actions those changes made.
@@ -824,6 +830,12 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
              || run(QStringLiteral("INSERT OR IGNORE INTO ravel_localunanswered (tablename, rowkey) SELECT s.tablename, "
                                    "s.rowkey FROM %1.unanswered s JOIN ravel_localchanges c ON c.tablename=s.tablename "
                                    "AND c.rowkey=s.rowkey AND c.inserted=2")
+                        .arg(kSchema),
+                    {}, &failure))
+         && (!tableExists(kSchema, QStringLiteral("checkseen"))
+             || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localcheckseen"))
+             || run(QStringLiteral("INSERT OR REPLACE INTO ravel_localcheckseen (stockinventory_id, status, modified) "
+                                   "SELECT stockinventory_id, status, modified FROM %1.checkseen")
                         .arg(kSchema),
                     {}, &failure))
          // The counts carried move the fresh copy's by what they moved here.

@@ -961,6 +961,18 @@ bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<boo
     return ok;
 }
 
+// A line of product `product` at the location of stock set `set` (SQL
+// values) that is not new here.
+QString serverLines(const QString &set = QStringLiteral("?"), const QString &product = QStringLiteral("?"))
+{
+    return QStringLiteral("SELECT 1 FROM locations sl JOIN locationhistory sh ON sh.location_id=sl.location_id JOIN "
+                          "locationhistoryproducts sp ON sp.locationhistory_id=sh.locationhistory_id WHERE "
+                          "sl.quantity_id=%1 AND sp.product_id=%2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges sc "
+                          "WHERE sc.tablename='locationhistoryproducts' AND sc.rowkey=sp.locationhistoryproduct_id AND "
+                          "sc.inserted=1)")
+        .arg(set, product);
+}
+
 // A new local row of a product and set (one no message carried yet, not
 // set aside to wait for a right) that the server holds under another key
 // joins that row: as a movement of its units, or as the set it was; one
@@ -1049,6 +1061,17 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
              && step(handle, QStringLiteral("DELETE FROM quantityproducts WHERE %1=?").arg(k), {p.ours}, error)
              && step(handle, QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey=?").arg(record),
                      {p.ours}, error);
+        // The server's units of a product whose location holds no line of
+        // it here came with no line yet (a device whose answer was lost
+        // sends the line later, after this one's): this device's lines of
+        // its first row chain below them, as made.
+        if (ok && !stillSet && m.countedAt.isEmpty())
+            ok = step(handle,
+                      QStringLiteral("UPDATE ravel_localcounts SET unlined=? WHERE tablename=%1 AND rowkey=? AND "
+                                     "EXISTS (SELECT 1 FROM locations lo WHERE lo.quantity_id=? AND lo.quantity_id<>0) "
+                                     "AND NOT EXISTS (%2)")
+                          .arg(record, serverLines()),
+                      {theirs[0], p.kept, m.quantity_id, m.quantity_id, m.product_id}, error);
         // A set stays a set on the kept row, from the counts it set.
         if (ok && stillSet)
             ok = step(handle,
@@ -1255,18 +1278,32 @@ bool rechain(sqlite3 *handle, QString *error)
     // A product's lines at a location: the last ends at its count. Only
     // lines no server has stored (a message that may have stored them keeps
     // them as they went).
+    // The units of a first row here joined that came with no line yet
+    // (foldFirstRows): their line comes after these, so these end below them.
+    // Few or none: the notes are read first (their index), then their rows.
+    const QString unlined = QStringLiteral(
+        "nb AS MATERIALIZED (SELECT rowkey, unlined FROM ravel_localcounts WHERE unlined IS NOT NULL AND tablename=%1), "
+        "nl AS MATERIALIZED (SELECT lo.location_id AS loc, qp.product_id AS pid, SUM(b.unlined) AS x FROM nb b CROSS "
+        "JOIN quantityproducts qp ON qp.quantityproduct_id=b.rowkey CROSS JOIN locations lo ON "
+        "lo.quantity_id=qp.quantity_id AND lo.quantity_id<>0 WHERE NOT EXISTS (%2) GROUP BY lo.location_id, "
+        "qp.product_id)")
+                                .arg(literal(QLatin1String(kCounted)),
+                                     serverLines(QStringLiteral("qp.quantity_id"), QStringLiteral("qp.product_id")));
     const QString lines = QStringLiteral(
         "WITH u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
         "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
         "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1), "
+        "%1, "
         "w AS (SELECT id, v, (SELECT SUM(qp.total) FROM locations lo JOIN quantityproducts qp ON "
-        "qp.quantity_id=lo.quantity_id AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0) AS cnt, "
+        "qp.quantity_id=lo.quantity_id AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0)-IFNULL("
+        "(SELECT nl.x FROM nl WHERE nl.loc=u.loc AND nl.pid=u.pid), 0) AS cnt, "
         "IFNULL(SUM(v) OVER (PARTITION BY u.loc, u.pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
         "PRECEDING), 0) AS later FROM u) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
-        "(l.new_quantity IS NOT w.cnt-w.later OR l.old_quantity IS NOT w.cnt-w.later-w.v)");
+        "(l.new_quantity IS NOT w.cnt-w.later OR l.old_quantity IS NOT w.cnt-w.later-w.v)")
+                              .arg(unlined);
     // A location's entries: the last ends at its total, summed once for
     // each location.
     const QString entries = QStringLiteral(
@@ -1274,14 +1311,15 @@ bool rechain(sqlite3 *handle, QString *error)
         "h.location_id AS loc FROM ravel_localchanges c JOIN locationhistory h ON "
         "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1), "
         "k AS (SELECT lo.location_id AS loc, lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND "
-        "lo.location_id IN (SELECT loc FROM u)), "
-        "n AS MATERIALIZED (SELECT k.loc, IFNULL((SELECT t.cnt FROM temp.ravel_settotals t WHERE t.q=k.q), 0) AS "
-        "cnt FROM k), "
+        "lo.location_id IN (SELECT loc FROM u)), %1, "
+        "n AS MATERIALIZED (SELECT k.loc, IFNULL((SELECT t.cnt FROM temp.ravel_settotals t WHERE t.q=k.q), 0)-IFNULL("
+        "(SELECT SUM(nl.x) FROM nl WHERE nl.loc=k.loc), 0) AS cnt FROM k), "
         "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED "
         "PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistory h ON h.locationhistory_id=w.id WHERE h.new_quantity IS NOT w.cnt-w.later OR "
-        "h.old_quantity IS NOT w.cnt-w.later-w.v");
+        "h.old_quantity IS NOT w.cnt-w.later-w.v")
+                                .arg(unlined);
     const QString ids = QStringLiteral("SELECT id FROM temp.ravel_rechain");
     const auto apply = [&](const char *table, const QString &chain) {
         const QString t = QLatin1String(table);
@@ -1344,8 +1382,8 @@ QString tableSql()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcounts (tablename TEXT NOT NULL, rowkey INTEGER NOT "
                           "NULL, %1, %2, sentstate INTEGER NOT NULL DEFAULT 0, prevchange INTEGER NOT NULL DEFAULT 0, "
-                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, countedserver INTEGER, UNIQUE (tablename, "
-                          "rowkey))")
+                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, countedserver INTEGER, unlined INTEGER, UNIQUE "
+                          "(tablename, rowkey))")
         .arg(list(QStringLiteral("base_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("sent_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("prev_"), QStringLiteral(" INTEGER")));
@@ -1360,9 +1398,14 @@ bool upgrade(QSqlDatabase &db, QString *error)
         return false;
     }
     bool has = false;
-    while (q.next())
+    bool hasUnlined = false;
+    while (q.next()) {
         has = has || q.value(1).toString() == QLatin1String("countedat");
+        hasUnlined = hasUnlined || q.value(1).toString() == QLatin1String("unlined");
+    }
     q.finish();
+    if (!hasUnlined && !exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN unlined INTEGER"), {}, error))
+        return false;
     // A record of an earlier build: its rows without a base were set as counted.
     if (!has
         && !(exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
@@ -1402,7 +1445,10 @@ QStringList indexSql()
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
-                           "WHERE countedat IS NOT NULL AND countedserver IS NOT NULL")};
+                           "WHERE countedat IS NOT NULL AND countedserver IS NOT NULL"),
+            // The first rows joined with units that came with no line: looked for on every re-chain.
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_unlined ON ravel_localcounts (rowkey) WHERE "
+                           "unlined IS NOT NULL")};
 }
 
 QStringList triggersOf(const QString &table, const QString &keyColumn, const QStringList &columns)
@@ -1463,7 +1509,8 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                               "excluded.prevchange=0 THEN 0 ELSE sentstate END, countedat=CASE WHEN "
                               "excluded.prevchange=0 THEN NULL ELSE countedat END, countedadd=CASE WHEN "
                               "excluded.prevchange=0 THEN 0 ELSE countedadd END, countedserver=CASE WHEN excluded.prevchange=0 THEN "
-                              "NULL ELSE countedserver END, prevchange=excluded.prevchange;")
+                              "NULL ELSE countedserver END, unlined=CASE WHEN excluded.prevchange=0 THEN NULL ELSE unlined END, "
+                              "prevchange=excluded.prevchange;")
             .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")), name,
                  rowKey, list(row), from.isEmpty() ? QString() : QStringLiteral(", ") + from,
                  from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
@@ -1697,6 +1744,11 @@ bool restore(const QString &schema, QString *error)
             || !q.exec(QStringLiteral("SELECT 1 FROM %1.rows_quantityproducts LIMIT 0").arg(schema)))
             return true;
     }
+    bool hasUnlined = false;
+    {
+        QSqlQuery q(db);
+        hasUnlined = q.exec(QStringLiteral("SELECT unlined FROM %1.counts LIMIT 0").arg(schema));
+    }
     const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
     // A set no message took away (a typed total, a completion) stays a set.
     const QString isSet = QStringLiteral("(b.countedat IS NOT NULL AND b.sentstate<>2)");
@@ -1782,6 +1834,16 @@ bool restore(const QString &schema, QString *error)
             }
             if (!step(handle, sql, {}, error) || !step(handle, marks, {}, error)
                 || !step(handle, carriedSets, {}, error) || !step(handle, newSets, {}, error))
+                return false;
+            // A first row joined with units that came with no line keeps
+            // its note (a carry file of an earlier build has none).
+            if (hasUnlined
+                && !step(handle,
+                         QStringLiteral("UPDATE ravel_localcounts SET unlined=b.unlined FROM %1.counts b WHERE "
+                                        "b.unlined IS NOT NULL AND b.tablename=%2 AND ravel_localcounts.tablename=b.tablename "
+                                        "AND ravel_localcounts.rowkey=b.rowkey")
+                             .arg(schema, literal(QLatin1String(kCounted))),
+                         {}, error))
                 return false;
             for (const auto &m : qAsConst(met)) {
                 if (!step(handle,

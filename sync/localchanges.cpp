@@ -34,6 +34,9 @@ const char *kSent = "ravel_localsent";
 const char *kCopies = "ravel_localcopies";
 const char *kUnanswered = "ravel_localunanswered";
 const char *kHeldKeys = "ravel_localheldkeys";
+// The stage and modified time of a stock check as this device held them
+// when it last changed the check's reasons or deleted it.
+const char *kCheckSeen = "ravel_localcheckseen";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -378,6 +381,7 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kUnanswered), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kHeldKeys), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kCheckSeen), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0 // FetchedKeys
            || CountMovements::isOwnTable(name) || OnceActions::isOwnTable(name);
 }
@@ -457,6 +461,10 @@ bool ensure(const QString &seedSince, QString *error)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localheldkeys (tablename TEXT NOT NULL, rowkey "
                                      "INTEGER NOT NULL, created TEXT, until TEXT NOT NULL, UNIQUE (tablename, rowkey, "
                                      "created))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcheckseen (stockinventory_id INTEGER "
+                                     "PRIMARY KEY, status INTEGER NOT NULL, modified TEXT)"),
                       {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
               && [&] {
@@ -2339,6 +2347,26 @@ bool resolveClashes(QString *error)
 bool isOwnTrigger(const char *trigger)
 {
     return trigger && qstrncmp(trigger, kTriggerPrefix, qstrlen(kTriggerPrefix)) == 0;
+}
+
+bool noteCheckSeen(QSqlDatabase &db, qint64 check, QString *error)
+{
+    QSqlQuery q(db);
+    const auto failed = [&] {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    };
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='%1'").arg(QLatin1String(kCheckSeen))))
+        return failed();
+    if (!q.next())
+        return true; // no record here: nothing goes up that a note would hold back
+    q.finish();
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (stockinventory_id, status, modified) SELECT stockinventory_id, "
+                             "status, modified FROM stockinventory WHERE stockinventory_id=?")
+                  .arg(QLatin1String(kCheckSeen)));
+    q.addBindValue(check);
+    return q.exec() || failed();
 }
 
 } // namespace LocalChanges

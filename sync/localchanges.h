@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlDatabase;
 struct sqlite3;
 
 namespace LocalChanges {
@@ -236,6 +237,12 @@ bool travellingWith(const QList<RowKey> &rows, QList<Traveller> *out, QString *e
 // The bit of the column at `index` (in SyncDatabase::columns order) in an
 // entry's changed columns; -1 there means every column.
 int changedColumnBit(int index);
+
+// This device changes stock check `check`'s reasons or deletes it: the
+// stage and modified time it holds the check at are kept, so that a later
+// download tells whether the server's check was taken further meanwhile.
+// Inside the caller's transaction on `db`.
+bool noteCheckSeen(QSqlDatabase &db, qint64 check, QString *error = nullptr);
 
 // Whether `trigger` (as SQLite names it to an authorizer) is one of the record's.
 bool isOwnTrigger(const char *trigger);

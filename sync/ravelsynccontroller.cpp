@@ -87,7 +87,7 @@ const QStringList &uploadLevels()
 }
 
 const char *kCheckFurtherNotice = "This stock check was taken further on another device: it shows as the server "
-                                  "holds it, and the scan made here was not sent.";
+                                  "holds it, and what was changed of it here was not sent.";
 
 const QStringList &uploadOperations()
 {
@@ -523,6 +523,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     setPrimaryid(primaryid);
     noteCheck(primaryid);
     m_checkTakenFurther = false;
+    m_discrepancyStaleDue = false;
+    m_deleteGivenUp = false;
     m_checkStepRefused = false;
     m_ownCompletionRefused = false;
     m_movedSinceScan.clear();
@@ -597,7 +599,14 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // before the rows are read for the upload.
     // So does, before an Update Location, what moved at the location: the
     // server's copy of the count erases it, and it goes on top again.
-    if (((uploadOperations().contains(operation) && unsentCount() != 0) || operation == QLatin1String("updatelocation"))
+    // So do, before a discrepancy page, the server's stage of its check:
+    // reasons set at a stage the server has passed stay here.
+    // A delete as well: one made at a stage the server has passed is not asked for.
+    if ((isDiscrepancyOperation(operation) || operation == QLatin1String("deletescan")) && !m_copyAfterUpload
+        && changedAtNotedStage(primaryid))
+        m_discrepancyStaleDue = true;
+    if (((uploadOperations().contains(operation) && unsentCount() != 0) || operation == QLatin1String("updatelocation")
+         || m_discrepancyStaleDue)
         && !m_copyAfterUpload) {
         m_uploadAfterDownload = serverUrl(path);
         append(serverUrl(QStringLiteral("syncapi/getsync")));
@@ -983,6 +992,24 @@ void RavelSyncController::startNextDownload()
 
     const QUrl url = followedCheckUrl(m_downloadQueue.takeFirst());
     const QString text = url.toString();
+    if (m_discrepancyStaleDue && m_operation == QLatin1String("deletescan")
+        && text.endsWith(QLatin1String("syncapi/syncupload"))) {
+        m_discrepancyStaleDue = false;
+        const bool deleted = checkDeletedHere();
+        discrepanciesStillDue();
+        m_deleteGivenUp = deleted && !checkDeletedHere();
+    }
+    if (m_discrepancyStaleDue && isDiscrepancyOperation(m_operation) && text.contains(QLatin1String("syncapi/stockcount"))) {
+        m_discrepancyStaleDue = false;
+        if (!discrepanciesStillDue()) {
+            // Nothing of the check's reasons goes: the operation ends with
+            // the download that showed the check taken further.
+            m_downloadQueue.clear();
+            m_pendingdata.clear();
+            endOperation();
+            return;
+        }
+    }
     if (isGetsync(url) && m_uploadAfterDownload.isEmpty())
         m_getsyncSent = true;
     QJsonObject message = messageBase();
@@ -2571,7 +2598,8 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
         noteMovedSinceScan();
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id));
     }
-    if (m_operation == QLatin1String("deletescan"))
+    // A delete given up for a check taken further elsewhere is not asked for.
+    if (m_operation == QLatin1String("deletescan") && !m_deleteGivenUp)
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id));
     // A clean copy follows: nothing to download into this database.
     if (!m_copyAfterUpload)
@@ -2615,6 +2643,47 @@ int lastStageOf(const QString &operation)
 }
 
 } // namespace
+
+bool RavelSyncController::discrepanciesStillDue()
+{
+    QString error;
+    bool given = false;
+    if (!giveUpStaleScans(&given, &error)) {
+        fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+        return false;
+    }
+    if (!given)
+        return true;
+    m_checkTakenFurther = true;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN stockinventorydiscrepancies d ON "
+                             "d.stockinventorydiscrepancy_id=c.rowkey WHERE c.tablename='stockinventorydiscrepancies' AND "
+                             "d.stockinventory_id=?)"));
+    q.addBindValue(m_primaryid);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
+bool RavelSyncController::changedAtNotedStage(int check)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM ravel_localcheckseen n WHERE n.stockinventory_id=?) AND (EXISTS (SELECT 1 FROM "
+        "ravel_localchanges c JOIN stockinventorydiscrepancies d ON d.stockinventorydiscrepancy_id=c.rowkey WHERE "
+        "c.tablename='stockinventorydiscrepancies' AND d.stockinventory_id=?) OR EXISTS (SELECT 1 FROM "
+        "ravel_localchanges c JOIN stockinventory s ON s.stockinventory_id=c.rowkey WHERE c.tablename='stockinventory' "
+        "AND s.stockinventory_id=? AND s.status=0))"));
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(check);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
+bool RavelSyncController::checkDeletedHere() const
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
+    q.addBindValue(m_primaryid);
+    return !q.exec() || !q.next() || q.value(0).toInt() == 0;
+}
 
 bool RavelSyncController::checkPassedHere() const
 {
@@ -2845,10 +2914,11 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
                                "c.change_id IS NOT NULL, IFNULL(c.inserted, 0), o.serverrow, %1, %2, EXISTS (SELECT 1 "
                                "FROM ravel_localchanges dc JOIN stockinventorydiscrepancies d ON "
                                "d.stockinventorydiscrepancy_id=dc.rowkey WHERE dc.tablename='stockinventorydiscrepancies' "
-                               "AND d.stockinventory_id=s.stockinventory_id) FROM stockinventory s LEFT JOIN "
-                               "ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id "
-                               "LEFT JOIN ravel_localoriginals o ON o.tablename='stockinventory' AND "
-                               "o.rowkey=s.stockinventory_id")
+                               "AND d.stockinventory_id=s.stockinventory_id), IFNULL(n.status, -1) FROM stockinventory s "
+                               "LEFT JOIN ravel_localchanges c ON c.tablename='stockinventory' AND "
+                               "c.rowkey=s.stockinventory_id LEFT JOIN ravel_localoriginals o ON "
+                               "o.tablename='stockinventory' AND o.rowkey=s.stockinventory_id LEFT JOIN "
+                               "ravel_localcheckseen n ON n.stockinventory_id=s.stockinventory_id")
                     .arg(scanOf("s.scan1quantity_id"), scanOf("s.scan2quantity_id")))) {
         // A database of an earlier schema has no such rows to give up.
         qDebug() << "RavelSyncController: the stock checks' unsent scans could not be read:" << q.lastError().text();
@@ -2857,12 +2927,17 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
     struct Stale
     {
         qint64 check, set1, set2;
-        bool scan1, scan2, reasons, own;
+        bool scan1, scan2, reasons, own, deletion;
     };
     QVector<Stale> stale;
     while (q.next()) {
         const bool scan1 = q.value(7).toBool(), scan2 = q.value(8).toBool(), reasons = q.value(9).toBool();
-        if ((!scan1 && !scan2 && !reasons) || q.value(5).toInt() == 1)
+        // A delete made here: the check's own change leaves it at stage 0.
+        const bool deleted = q.value(4).toBool() && q.value(3).toInt() == 0;
+        // The stage this device held the check at when it last changed its
+        // reasons or deleted it (-1: not noted).
+        const int seen = q.value(10).toInt();
+        if ((!scan1 && !scan2 && !reasons && !deleted) || q.value(5).toInt() == 1)
             continue;
         int server = q.value(3).toInt();
         if (q.value(4).toBool()) {
@@ -2874,10 +2949,18 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
                 continue;
             server = v.value(0).toInt();
         }
-        const Stale s{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
-                      scan1 && (server == 0 || server > 3), scan2 && (server == 0 || server > 5),
-                      reasons && server == 0, q.value(4).toBool()};
-        if (s.scan1 || s.scan2 || s.reasons)
+        // Reasons set, or a delete made, at a stage the server's check has
+        // passed since: they go back to the server's.
+        const bool passed = seen >= 0 && server > seen;
+        const Stale s{q.value(0).toLongLong(),
+                      q.value(1).toLongLong(),
+                      q.value(2).toLongLong(),
+                      scan1 && (server == 0 || server > 3),
+                      scan2 && (server == 0 || server > 5),
+                      reasons && (server == 0 || passed),
+                      q.value(4).toBool(),
+                      deleted && server != 0 && passed};
+        if (s.scan1 || s.scan2 || s.reasons || s.deletion)
             stale.append(s);
     }
     q.finish();
@@ -2901,7 +2984,7 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
         if (!ok)
             return false;
         qDebug() << "RavelSyncController: stock check" << s.check
-                 << "is further on the server: its scan made here goes back to the server's";
+                 << "is further on the server: what was changed of it here goes back to the server's";
         *given = true;
     }
     return true;
@@ -2992,7 +3075,7 @@ bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
         && !m_checkTakenFurther) {
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)));
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)));
-    } else if (m_operation == QLatin1String("finishdiscrepancies")) {
+    } else if (m_operation == QLatin1String("finishdiscrepancies") && !m_checkTakenFurther) {
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
     }
     append(serverUrl(QStringLiteral("syncapi/getsync")));

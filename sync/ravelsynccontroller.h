@@ -354,6 +354,16 @@ private:
     bool checkGoesUpNew() const;
     // Whether the operation's check is, as held here, past the stages the
     // operation works in; its stale scan then gives way to the server's.
+    // Before a discrepancy operation's first page (or a delete's step),
+    // after its download: reasons and deletes of a check the server took
+    // further go back to the server's (the user is told); whether the
+    // operation's check still has reasons to send.
+    bool discrepanciesStillDue();
+    // Whether check `check` has unsent reasons or an unsent delete made at
+    // a stage noted here: its operation's download comes first.
+    static bool changedAtNotedStage(int check);
+    // Whether the operation's check reads deleted here (or is not here).
+    bool checkDeletedHere() const;
     bool checkPassedHere() const;
     bool completedFromHere() const;
     void noteMovedSinceScan();
@@ -411,6 +421,8 @@ private:
     CheckFollow m_check; // the operation's stock check, empty when none
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
     bool m_checkTakenFurther = false;  // another device took the check past this operation's stages
+    bool m_discrepancyStaleDue = false; // a discrepancy page or delete waits for the download's stage of its check
+    bool m_deleteGivenUp = false;       // the delete of the operation's check went back to the server's check
     bool m_checkStepRefused = false;   // the server refused a step of the check
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
     // The check's location stock moved after its scan, by product, as this

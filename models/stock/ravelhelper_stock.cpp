@@ -4,6 +4,7 @@
 #include "app/ravelhelper.h"
 
 #include "app/core/database.h"
+#include "app/core/settingsstore.h"
 #include "models/stock/stocksql.h"
 #include "sync/countmovements.h"
 
@@ -132,7 +133,31 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "AND s.confirmedquantity_id<>0 LIMIT 1"));
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to search the stock check of the set: ");
-        if (ok && q.next() && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
+        const bool found = ok && q.next();
+        if (found && !q.value(0).isNull() && q.value(1).isNull() && q.value(0).toString() < now
+            && SettingsStore::read(QStringLiteral("planogramfromsales")).toBool()) {
+            // A planogram area's: the items it counted that were sold since
+            // come off, as their sale takes them off the areas.
+            countedAt = q.value(0).toString();
+            const bool record = q.value(2).toBool();
+            QSqlQuery m(db);
+            m.prepare(QStringLiteral("SELECT pi.product_id, -COUNT(DISTINCT pi.productinstance_id), -SUM(%1) FROM "
+                                     "quantitytags qt JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                                     "WHERE qt.quantity_id=:source AND qt.status=0 AND pi.status<>0 AND pi.modified>=:since "
+                                     "GROUP BY pi.product_id")
+                          .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                                                       "c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)")
+                                      : QStringLiteral("1")));
+            m.bindValue(QStringLiteral(":source"), source);
+            m.bindValue(QStringLiteral(":since"), countedAt);
+            ok = execOrLog(m, "ERROR: matchQuantity unable to read the items sold since the scan: ");
+            while (ok && m.next()) {
+                if (m.value(1).toLongLong() != 0)
+                    since.insert(m.value(0).toInt(), m.value(1).toLongLong());
+                if (m.value(2).toLongLong() != 0)
+                    sinceServer.insert(m.value(0).toInt(), m.value(2).toLongLong());
+            }
+        } else if (found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
             countedAt = q.value(0).toString();
             const int location = q.value(1).toInt();
             const bool record = q.value(2).toBool();

@@ -4,6 +4,7 @@
 #include "stockdiscrepancytablemodel.h"
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
+#include "sync/localchanges.h"
 
 #include "app/core/database.h"
 #include "app/core/permissions.h"
@@ -308,7 +309,13 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
         return;
     }
     message(QStringLiteral("Clearing old values"));
-    bool ok = StockInventorySql::clearReasons(db, s.stockinventory_id, user, now);
+    // The stage the reasons are set at: a download that shows the check
+    // taken further elsewhere meanwhile keeps them as the server holds them.
+    QString noted;
+    bool ok = LocalChanges::noteCheckSeen(db, s.stockinventory_id, &noted);
+    if (!ok)
+        qDebug() << "StockDiscrepancyTableModel: the check's stage could not be noted:" << noted;
+    ok = ok && StockInventorySql::clearReasons(db, s.stockinventory_id, user, now);
 
     int i = 0;
     for (auto it = s.rows.cbegin(); ok && it != s.rows.cend(); ++it) {

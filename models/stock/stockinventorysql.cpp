@@ -4,6 +4,7 @@
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "models/stock/stocksql.h"
+#include "sync/localchanges.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -91,7 +92,16 @@ bool writeRow(QSqlDatabase db, Row *row, int user_id, const QString &now)
 
 bool trash(int stockinventory_id)
 {
-    QSqlQuery q(Database::connection());
+    QSqlDatabase db = Database::connection();
+    StockSql::Savepoint savepoint(db, "stocktrash");
+    // The stage it is deleted at: a download that shows the check taken
+    // further elsewhere meanwhile keeps it as the server holds it.
+    QString noted;
+    if (!savepoint.began() || !LocalChanges::noteCheckSeen(db, stockinventory_id, &noted)) {
+        qDebug() << "StockInventorySql::trash could not note the check's stage: " << noted << db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE stockinventory SET status=0, modified=:modified, modifiedby=:modifiedby "
                              "WHERE stockinventory_id=:stockinventory_id"));
     q.bindValue(QStringLiteral(":modified"), StockSql::now());
@@ -101,13 +111,15 @@ bool trash(int stockinventory_id)
     qDebug() << "Delete Stock Inventory Attempted";
     if (!ran) {
         qDebug() << "StockInventorySql::trash failed: " << q.lastError().text();
+        savepoint.release(false);
         return false;
     }
     if (q.numRowsAffected() < 1) {
         qDebug() << "StockInventorySql::trash found no stock check " << stockinventory_id;
+        savepoint.release(false);
         return false;
     }
-    return true;
+    return savepoint.release(true);
 }
 
 int areaSetId(int area_id, AreaSet set)

@@ -7,6 +7,8 @@
 // never sets the server's stage back. A check made here and stored under
 // another key: the steps of its page act on it there, never on the check
 // that holds its old key.
+#include "models/stock/stockdiscrepancytablemodel.h"
+#include "models/stock/stockinventorymodel.h"
 #include "models/stock/stockinventorytablemodel.h"
 #include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
@@ -590,6 +592,155 @@ private slots:
         const QString here = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||total) FROM (SELECT product_id, total "
                                             "FROM quantityproducts WHERE quantity_id=%1 ORDER BY product_id)");
         QCOMPARE(SqlTest::scalar(here.arg(scan2)).toString(), completed.at(0));
+    }
+
+    // This device last saw a check at an earlier stage and deletes it, or
+    // sets its reasons on the discrepancy page; another device completes
+    // it meanwhile (stage 8, its own reasons). Back online, what this
+    // device did goes back to the server's: the completed check stays as
+    // the completion left it, here and on the server, nothing of it waits
+    // to be sent, and the user is told. A device that saw the check
+    // completed still deletes it.
+    void staleChangeAfterCompletion_data()
+    {
+        QTest::addColumn<QString>("change"); // "delete", or "reasons": the discrepancy page's save
+        QTest::addColumn<int>("seen");       // the stage this device held the check at
+        QTest::addColumn<QString>("send");   // the page's step, "paged", "single", or "fresh copy" then "paged"
+        QTest::newRow("a stale delete, the Delete's step") << "delete" << 3 << "deletescan";
+        QTest::newRow("a stale delete, a paged sync") << "delete" << 3 << "paged";
+        QTest::newRow("a stale delete, the single message") << "delete" << 3 << "single";
+        QTest::newRow("a stale delete carried across a fresh copy") << "delete" << 3 << "fresh copy";
+        QTest::newRow("a stale discrepancy page carried across a fresh copy") << "reasons" << 6 << "fresh copy";
+        QTest::newRow("a stale discrepancy page, the page's step") << "reasons" << 6 << "finishdiscrepancies";
+        QTest::newRow("a stale discrepancy page, a paged sync") << "reasons" << 6 << "paged";
+        QTest::newRow("a stale discrepancy page, the single message") << "reasons" << 6 << "single";
+        QTest::newRow("a delete of a completed check seen completed") << "delete" << 8 << "deletescan";
+    }
+
+    void staleChangeAfterCompletion()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, seen);
+        QFETCH(QString, send);
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QVERIFY(check > 0);
+        const int expected = serverCount(QStringLiteral("SELECT expectedquantity_id FROM stockinventory WHERE "
+                                                        "stockinventory_id=%1")
+                                             .arg(check));
+        const QStringList products =
+            m_server.storeRows(QStringLiteral("SELECT product_id FROM quantityproducts WHERE quantity_id=%1 AND total>0 "
+                                              "ORDER BY product_id LIMIT 2")
+                                   .arg(expected));
+        QCOMPARE(products.size(), 2);
+        // The discrepancies the scans left: two of each product missing.
+        QString t = now();
+        for (const QString &p : products)
+            QVERIFY(m_server.storeExec("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
+                                       "quantity, status, created, modified) VALUES (?, ?, 0, -2, 0, ?, ?)",
+                                       {check, p, t, t}));
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                   "'stockinventorydiscrepancies', stockinventorydiscrepancy_id, ? FROM "
+                                   "stockinventorydiscrepancies WHERE stockinventory_id=?",
+                                   {t, check}));
+        QVERIFY(serverStage(check, qMin(seen, 6)));
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QCOMPARE(localStatus(check), qMin(seen, 6));
+
+        // The other device's completion: its reasons, stage 8.
+        const auto completeElsewhere = [&] {
+            t = now();
+            return m_server.storeExec("UPDATE stockinventorydiscrepancies SET reason=-3, modified=? WHERE "
+                                      "stockinventory_id=?",
+                                      {t, check})
+                   && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                         "'stockinventorydiscrepancies', stockinventorydiscrepancy_id, ? FROM "
+                                         "stockinventorydiscrepancies WHERE stockinventory_id=?",
+                                         {t, check})
+                   // Its count reached the location.
+                   && m_server.storeExec("INSERT INTO locationhistory (location_id, cause, cause_id, old_quantity, "
+                                         "new_quantity, variance, status, created, modified) VALUES (2, 2, ?, 0, 0, 0, "
+                                         "0, ?, ?)",
+                                         {check, t, t})
+                   && serverStage(check, 8);
+        };
+        if (seen == 8) {
+            QVERIFY(completeElsewhere() && run(c, "syncupload"));
+            QCOMPARE(localStatus(check), 8);
+        }
+
+        // What this device does on the check as it holds it.
+        if (change == "delete") {
+            StockInventoryModel page;
+            page.setStockinventory_id(check);
+            QSignalSpy deleted(&page, &StockInventoryModel::saveSuccessful);
+            page.trash();
+            QCOMPARE(deleted.count(), 1);
+            QCOMPARE(localStatus(check), 0);
+        } else {
+            StockDiscrepancyTableModel page;
+            page.load(check);
+            QCOMPARE(page.status_id(), seen);
+            page.setReason("stolen", -2, products.first());
+            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
+            page.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        QVERIFY(c.unsentCount() > 0);
+        if (seen != 8)
+            QVERIFY(completeElsewhere());
+        const QString reasonsSql = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||reason||':'||quantity) FROM "
+                                                  "(SELECT product_id, reason, quantity FROM stockinventorydiscrepancies "
+                                                  "WHERE stockinventory_id=%1 AND quantity<>0 ORDER BY product_id, reason)")
+                                       .arg(check);
+        const QString completed = m_server.storeRows(reasonsSql).value(0);
+        const QString modified =
+            m_server.storeRows("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {check}).value(0);
+
+        QString told;
+        if (send == "fresh copy") {
+            // The unsent changes are carried over the copy, then go up.
+            QVERIFY(run(c, "newcopy"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY(c.unsentCount() > 0);
+            send = "paged";
+        }
+        if (send == "single") {
+            m_app->setSuccessmsg(QString());
+            postSingle(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+            told = m_app->successmsg();
+        } else {
+            QVERIFY(run(c, send == "paged" ? QStringLiteral("syncupload") : send, check));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            told = c.noticemsg();
+            // The Delete's step sends no rows: they go with the next sync.
+            if (send == "deletescan")
+                QVERIFY(run(c, "syncupload"));
+        }
+        if (seen == 8) {
+            // Seen completed: the delete goes.
+            QCOMPARE(serverStatus(check), 0);
+            QCOMPARE(localStatus(check), 0);
+            QVERIFY2(!told.contains("taken further"), qPrintable(told));
+            QCOMPARE(c.unsentCount(), 0);
+            return;
+        }
+        QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
+        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(localStatus(check), 8);
+        QCOMPARE(m_server.storeRows("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {check}).value(0),
+                 modified);
+        QCOMPARE(m_server.storeRows(reasonsSql).value(0), completed);
+        QCOMPARE(SqlTest::scalar(reasonsSql).toString(), completed);
+        QCOMPARE(c.unsentCount(), 0);
     }
 
     // A first scan made here while another device deleted the check: it

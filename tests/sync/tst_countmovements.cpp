@@ -551,8 +551,10 @@ private slots:
             << "fresh" << "H+1 H< Ak=2 A: H:" << "=2" << true;
         QTest::newRow("first rows on two devices: a completion and a check-in after it")
             << "fresh" << "Ak=2 H+1 H: A:" << "=3" << true;
+        // The count page of A's first row is stored, its answer lost; its
+        // line goes up after H's: H's line chains below A's units.
         QTest::newRow("first rows on two devices: a lost reply, then the other's first row")
-            << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << false;
+            << "fresh" << "A+1 A~ H+1 H: A:" << "=2" << true;
 
         QTest::newRow("two typed totals") << "" << "A=7 H=9 A: H:" << "=9" << true;
         QTest::newRow("two typed totals, the later reaching the server first") << "" << "A=7 A< H=9 H: A:" << "=9" << true;
@@ -658,6 +660,8 @@ private slots:
         QTest::newRow("a count on a clock a year ahead, then sales on both others")
             << "" << "Bt+1y B: B=7 | H-1 A-1 B: H: A:" << "=5" << true;
 
+        QTest::newRow("first rows on two devices: a lost reply, the other's first row and a sale, then the resend")
+            << "fresh" << "A+1 A~ H+1 H-1 H: A:" << "=1" << true;
         // Last: their new rows change no other case's product, and the
         // shop's products without a row are few.
         QTest::newRow("first rows on two devices: both made before the lost reply, the resend first")
@@ -979,6 +983,132 @@ private slots:
             QVERIFY(use(d));
             QCOMPARE(scalar(held, {area, product}).toString(), expected);
             QCOMPARE(d.controller->unsentCount(), 0);
+        }
+    }
+
+    // A planogram area's check counts the area at its scan; a counted tag
+    // sold after the scan (the setting that takes sold tags off the
+    // planograms on) stays sold when the desktop's report completes the
+    // check, on the server and every device.
+    void areaCheckCompletion_data()
+    {
+        QTest::addColumn<QString>("script");
+        // Hs/As: sells the counted tag; X: syncs; Ac: A's report confirms
+        // the check (its stock onto the area).
+        QTest::newRow("sold on the handheld and synced to the counting desktop") << "Hs H: A: Ac";
+        QTest::newRow("sold on the counting desktop") << "As Ac";
+    }
+
+    void areaCheckCompletion()
+    {
+        QFETCH(QString, script);
+        static int row = 34;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        const int area =
+            m_server.storeRows("SELECT area_id FROM areas WHERE location_id=? ORDER BY area_id LIMIT 1", {kShop}).value(0).toInt();
+        QVERIFY(area > 0);
+        Device &a = *device('A');
+        QVERIFY(use(a));
+        const QString epc = QStringLiteral("3E70A4B2AB%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
+        QString t = now();
+        const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
+        const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+        QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, modifiedby) "
+                     "VALUES (?, ?, 0, ?, 1, ?, 1)",
+                     {tag, epc, t, t}));
+        QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
+                     "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
+                     {item, product, tag, t, t}));
+        {
+            PlanogramQuantityTableModel placed;
+            placed.load(area);
+            placed.addTags({epc}, false);
+            QVERIFY(placed.save());
+        }
+        settle();
+        const QString held = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) "
+                                            "FROM areas ar JOIN quantityproducts qp ON qp.quantity_id=ar.actualquantity_id "
+                                            "WHERE ar.area_id=? AND qp.product_id=?");
+        const int counted = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
+        QVERIFY(counted >= 1);
+
+        // The check's scan found what the area holds, its tag among it; the
+        // next second begins before anything moves.
+        QVERIFY(use(a));
+        t = now();
+        const qint64 actual = scalar("SELECT actualquantity_id FROM areas WHERE area_id=?", {area}).toLongLong();
+        qint64 sets[2];
+        for (qint64 &set : sets) {
+            set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+            QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
+                         "(?, 'scscan1', ?, 1, ?, 1)",
+                         {set, t, t}));
+            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
+                         "createdby, modified, modifiedby) SELECT ?, product_id, tagged, untagged, total, ?, 1, ?, 1 FROM "
+                         "quantityproducts WHERE quantity_id=?",
+                         {set, t, t, actual}));
+            QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, modified, "
+                         "modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE quantity_id=? AND "
+                         "status=0",
+                         {set, t, t, actual}));
+        }
+        const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
+        QVERIFY(exec("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?", {sets[1]}));
+        QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, scan1quantity_id, "
+                     "confirmedquantity_id, status, created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, 7, ?, "
+                     "1, ?, 1)",
+                     {check, kShop, area, sets[0], sets[1], t, t}));
+        QVERIFY(QTest::qWaitFor([&] { return now() > t; }, 5000));
+        QVERIFY(run(a, "syncupload"));
+
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue("planogramfromsales", true);
+        const auto off = qScopeGuard([] {
+            QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
+        });
+        for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            Device *d = device(step.at(0));
+            QVERIFY(d);
+            const QString what = step.mid(1);
+            if (what == QLatin1String(":")) {
+                QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+            } else if (what == QLatin1String("s")) {
+                QVERIFY(use(*d));
+                ProductQuantityTableModel sale;
+                sale.addTags({epc});
+                QVERIFY(sale.markTagsSold(true));
+            } else if (what == QLatin1String("c")) {
+                QVERIFY(use(*d));
+                const int local = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                         "area_id=?",
+                                         {area})
+                                      .toInt();
+                QVERIFY(local > 0);
+                StockDiscrepancyTableModel m;
+                m.setStockinventory_id(local);
+                m.setStatus_id(7);
+                QSignalSpy saved(&m, &StockDiscrepancyTableModel::saveSuccessful);
+                m.save();
+                QCOMPARE(saved.count(), 1);
+                QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {local}).toInt(), 8);
+            }
+        }
+        settle();
+        const QString expected = QStringLiteral("%1,0").arg(counted - 1);
+        QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar(held, {area, product}).toString(), expected);
+            QCOMPARE(d.controller->unsentCount(), 0);
+            // The check's confirmed set holds what was counted.
+            QCOMPARE(scalar("SELECT SUM(qp.total) FROM stockinventory s JOIN quantityproducts qp ON "
+                            "qp.quantity_id=s.confirmedquantity_id WHERE s.status=8 AND s.area_id=? AND qp.product_id=? "
+                            "AND s.stockinventory_id=(SELECT MAX(stockinventory_id) FROM stockinventory WHERE area_id=?)",
+                            {area, product, area})
+                         .toInt(),
+                     counted);
         }
     }
 
