@@ -288,6 +288,27 @@ class TestOnceAcross : public QObject
         return made.count() == 1 ? made.first().at(1).toInt() : -1;
     }
 
+    // A request made on A for `product` (a settled one of the case's own),
+    // brought to both devices and accepted on each before either syncs.
+    struct Accepted
+    {
+        int request = 0;
+        int shipmentsBefore = 0; // the server's newest shipment before it
+    };
+    bool acceptedOnBoth(int product, Accepted *accepted)
+    {
+        if (!use(device('A')) || requestTransfer(product) <= 0)
+            return false;
+        settle();
+        accepted->request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
+        accepted->shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
+        for (Device *d : {&device('A'), &device('H')}) {
+            if (!use(*d) || acceptTransfer(accepted->request) < 0)
+                return false;
+        }
+        return true;
+    }
+
     // The newest history line on the server.
     qint64 lastLine()
     {
@@ -737,16 +758,11 @@ private slots:
         QVERIFY(product > 0);
         Device &a = device('A');
         Device &h = device('H');
-        QVERIFY(use(a));
-        QVERIFY(requestTransfer(product) > 0);
-        settle();
-        const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
-        const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
+        Accepted accepted;
+        QVERIFY(acceptedOnBoth(product, &accepted));
+        const int request = accepted.request;
+        const int shipmentsBefore = accepted.shipmentsBefore;
         const int base = serverTotal(product);
-        for (Device *d : {&a, &h}) {
-            QVERIFY(use(*d));
-            QVERIFY(acceptTransfer(request) >= 0);
-        }
         Device &one = device(first.at(0));
         Device &two = first == "A" ? h : a;
         QVERIFY(sync(one, single && &one == &h));
@@ -804,15 +820,10 @@ private slots:
         QVERIFY(product > 0);
         Device &a = device('A');
         Device &h = device('H');
-        QVERIFY(use(a));
-        QVERIFY(requestTransfer(product) > 0);
-        settle();
-        const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
-        const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
-        for (Device *d : {&a, &h}) {
-            QVERIFY(use(*d));
-            QVERIFY(acceptTransfer(request) >= 0);
-        }
+        Accepted accepted;
+        QVERIFY(acceptedOnBoth(product, &accepted));
+        const int request = accepted.request;
+        const int shipmentsBefore = accepted.shipmentsBefore;
         const int cuts = m_proxy.cuts();
         if (cut == "shipment's page")
             // The server holds A's shipment, not yet the request's answer.
