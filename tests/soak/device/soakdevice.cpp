@@ -328,6 +328,23 @@ private:
         return result;
     }
 
+    // The live products the warehouse holds a row of, the first of the
+    // movements' products.
+    QList<int> warehouseProducts()
+    {
+        QList<int> products;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
+                                 "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
+                                 "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
+        q.addBindValue(SoakWrites::movementLocation());
+        q.addBindValue(SoakWrites::movementProducts());
+        if (q.exec())
+            while (q.next())
+                products << q.value(0).toInt();
+        return products;
+    }
+
     // A stock movement at the warehouse: a sale of one or two of a product
     // it holds, or a check-in of one or two, as the order and shipment
     // forms make them; with "new", a check-in of one of a product the
@@ -356,20 +373,17 @@ private:
                 kind.clear();
             else if (pass == 1)
                 break;
+            if (kind != QLatin1String("new")) {
+                products = warehouseProducts();
+                continue;
+            }
             QSqlQuery q;
             // Live products: the forms take no trashed one.
-            if (kind == QLatin1String("new"))
-                q.prepare(QStringLiteral("SELECT p.product_id FROM products p WHERE p.status=0 AND p.product_id NOT IN "
-                                         "(SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
-                                         "l.quantity_id=qp.quantity_id WHERE l.location_id=?) ORDER BY p.product_id "
-                                         "LIMIT 2"));
-            else
-                q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
-                                         "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
-                                         "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
+            q.prepare(QStringLiteral("SELECT p.product_id FROM products p WHERE p.status=0 AND p.product_id NOT IN "
+                                     "(SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
+                                     "l.quantity_id=qp.quantity_id WHERE l.location_id=?) ORDER BY p.product_id "
+                                     "LIMIT 2"));
             q.addBindValue(location);
-            if (kind != QLatin1String("new"))
-                q.addBindValue(SoakWrites::movementProducts());
             if (q.exec())
                 while (q.next())
                     products << q.value(0).toInt();
@@ -451,18 +465,7 @@ private:
     {
         QRandomGenerator rnd(seed);
         const int location = SoakWrites::movementLocation();
-        QList<int> products;
-        {
-            QSqlQuery q;
-            q.prepare(QStringLiteral("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON "
-                                     "l.quantity_id=qp.quantity_id JOIN products p ON p.product_id=qp.product_id AND "
-                                     "p.status=0 WHERE l.location_id=? ORDER BY qp.product_id LIMIT ?"));
-            q.addBindValue(location);
-            q.addBindValue(SoakWrites::movementProducts());
-            if (q.exec())
-                while (q.next())
-                    products << q.value(0).toInt();
-        }
+        const QList<int> products = warehouseProducts();
         if (products.isEmpty())
             return {{"ok", false}, {"error", QStringLiteral("the warehouse holds nothing")}};
         const int product = products.at(rnd.bounded(products.size()));
