@@ -7,6 +7,7 @@
 #include "app/core/settingsstore.h"
 #include "common/devserverprocess.h"
 #include "common/logcapture.h"
+#include "common/picturepeak.h"
 #include "common/testclip.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -612,6 +613,48 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!window->isVisible());
         QTRY_VERIFY(content.isNull());
+    }
+
+    // An image zone's picture, on the board, in its panel and in the preview
+    // window, costs the page a bounded decode whatever the file claims.
+    void previewPictureCost_data() { PicturePeak::addRows(false); }
+    void previewPictureCost()
+    {
+        static QTemporaryDir dir;
+        const QString path = PicturePeak::file(dir.path());
+        QVERIFY(!path.isEmpty());
+        QJsonObject doc = QJsonDocument::fromJson(allZones().toUtf8()).object();
+        QJsonObject t = doc.value("template").toObject();
+        QJsonArray zones = t.value("zones").toArray();
+        QJsonObject image = zones.at(2).toObject();
+        image.insert("source", QUrl::fromLocalFile(path).toString());
+        zones.replace(2, image);
+        zones.removeLast(); // no camera on the test machine
+        t.insert("zones", zones);
+        doc.insert("template", t);
+        QVERIFY(exec("UPDATE templates SET json = ? WHERE template_id = 1",
+                     {QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact))}));
+        PicturePeak::check(
+            [this] {
+                QVERIFY(openForm({{"template_id", 1}}));
+                activate(2);
+                call("showPreview", {1920, 1080});
+            },
+            // the preview's picture, once the board's and the panel's are decoded too
+            [this]() -> QQuickItem * {
+                QObject *panel = page("previewImage");
+                QQuickItem *board = PicturePeak::gated(boardChild(2));
+                if (!panel || !panel->property("source").toString().startsWith(QLatin1String("image://ravel/")) || !board)
+                    return nullptr;
+                if (panel->property("status").toInt() == 2 || board->property("status").toInt() == 2) // Image.Loading
+                    return nullptr;
+                auto *content = qobject_cast<QQuickItem *>(qvariant_cast<QObject *>(form()->property("previewContent")));
+                return PicturePeak::gated(content);
+            },
+            false);
+        auto *window = qobject_cast<QQuickWindow *>(page("previewwindow"));
+        QVERIFY(window);
+        window->close();
     }
 
     // A chosen video gets a still from the system's ffmpeg and goes into the
