@@ -444,6 +444,38 @@ class TestCountMovements : public QObject
             .toLongLong();
     }
 
+    // What an area holds of a product on the server or a device: "total,
+    // off" (off: tagged + untagged - total, 0 when they agree).
+    static constexpr const char *kAreaHeld =
+        "SELECT IFNULL(SUM(qp.total), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) FROM areas ar JOIN "
+        "quantityproducts qp ON qp.quantity_id=ar.actualquantity_id WHERE ar.area_id=? AND qp.product_id=?";
+
+    // A new tag of `product` placed in `area` on `d`, as the planogram page
+    // places it, and brought to every device.
+    bool placeAreaTag(Device &d, int area, int product, QString *epc)
+    {
+        if (!use(d))
+            return false;
+        *epc = QStringLiteral("3E70A4B2AA%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
+        const QString t = now();
+        const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
+        const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+        if (!exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, modifiedby) "
+                  "VALUES (?, ?, 0, ?, 1, ?, 1)",
+                  {tag, *epc, t, t})
+            || !exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
+                     "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
+                     {item, product, tag, t, t}))
+            return false;
+        PlanogramQuantityTableModel placed;
+        placed.load(area);
+        placed.addTags({*epc}, false);
+        if (!placed.save())
+            return false;
+        settle();
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -923,27 +955,9 @@ private slots:
         QVERIFY(area > 0);
         Device &a = *device('A');
         // A tag of the product placed in the area on A, as the planogram page places it.
-        QVERIFY(use(a));
-        const QString epc = QStringLiteral("3E70A4B2AA%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
-        const QString t = now();
-        const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
-        const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
-        QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, modifiedby) "
-                     "VALUES (?, ?, 0, ?, 1, ?, 1)",
-                     {tag, epc, t, t}));
-        QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
-                     "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
-                     {item, product, tag, t, t}));
-        {
-            PlanogramQuantityTableModel placed;
-            placed.load(area);
-            placed.addTags({epc}, false);
-            QVERIFY(placed.save());
-        }
-        settle();
-        const QString held = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) "
-                                            "FROM areas ar JOIN quantityproducts qp ON qp.quantity_id=ar.actualquantity_id "
-                                            "WHERE ar.area_id=? AND qp.product_id=?");
+        QString epc;
+        QVERIFY(placeAreaTag(a, area, product, &epc));
+        const QString held = kAreaHeld;
         const int before = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
         QVERIFY(before >= 1);
         int typed = -1;
@@ -1010,27 +1024,10 @@ private slots:
             m_server.storeRows("SELECT area_id FROM areas WHERE location_id=? ORDER BY area_id LIMIT 1", {kShop}).value(0).toInt();
         QVERIFY(area > 0);
         Device &a = *device('A');
-        QVERIFY(use(a));
-        const QString epc = QStringLiteral("3E70A4B2AB%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
-        QString t = now();
-        const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
-        const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
-        QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, modifiedby) "
-                     "VALUES (?, ?, 0, ?, 1, ?, 1)",
-                     {tag, epc, t, t}));
-        QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
-                     "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
-                     {item, product, tag, t, t}));
-        {
-            PlanogramQuantityTableModel placed;
-            placed.load(area);
-            placed.addTags({epc}, false);
-            QVERIFY(placed.save());
-        }
-        settle();
-        const QString held = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0)||','||IFNULL(SUM(qp.tagged+qp.untagged-qp.total), 0) "
-                                            "FROM areas ar JOIN quantityproducts qp ON qp.quantity_id=ar.actualquantity_id "
-                                            "WHERE ar.area_id=? AND qp.product_id=?");
+        QString epc;
+        QVERIFY(placeAreaTag(a, area, product, &epc));
+        const QString held = kAreaHeld;
+        QString t;
         const int counted = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
         QVERIFY(counted >= 1);
 
