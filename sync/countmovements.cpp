@@ -1710,6 +1710,19 @@ bool stash(const QString &schema, QString *error)
     sqlite3 *handle = Database::handleOf(db);
     if (!recordExists(handle))
         return true;
+    // What the unsent lines were made knowing, under their keys (a carried
+    // line keeps its key, the lines of the server theirs).
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1 FROM main.ravel_localheld LIMIT 0"))
+            && !exec(db,
+                     QStringLiteral("CREATE TABLE %1.held AS SELECT h.act, h.line FROM main.ravel_localheld h WHERE "
+                                    "h.act IN (SELECT rowkey FROM main.ravel_localchanges WHERE "
+                                    "tablename='locationhistoryproducts' AND inserted<>0)")
+                         .arg(schema),
+                     {}, error))
+            return false;
+    }
     return exec(db,
                 // With the sets of new rows (a typed total of a product new here).
                 QStringLiteral("CREATE TABLE %1.counts AS SELECT b.* FROM main.ravel_localcounts b JOIN "
@@ -1726,16 +1739,25 @@ bool restore(const QString &schema, QString *error)
     sqlite3 *handle = Database::handleOf(db);
     if (!handle || !recordExists(handle))
         return true;
-    // The changes carried over a fresh copy were made again after what the
-    // copy brought, which they did not know: for them, times decide.
+    // The lines carried over a fresh copy were made again after what the
+    // copy brought: they knew what they knew when made, not the copy.
     {
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT 1 FROM ravel_localheld LIMIT 0"))
-            && !exec(db,
-                     QStringLiteral("DELETE FROM ravel_localheld WHERE act IN (SELECT rowkey FROM ravel_localchanges "
-                                    "WHERE tablename='locationhistoryproducts' AND inserted=1)"),
-                     {}, error))
-            return false;
+        if (q.exec(QStringLiteral("SELECT 1 FROM ravel_localheld LIMIT 0"))) {
+            const QString carried = QStringLiteral("SELECT rowkey FROM ravel_localchanges WHERE "
+                                                   "tablename='locationhistoryproducts' AND inserted<>0");
+            if (!exec(db, QStringLiteral("DELETE FROM ravel_localheld WHERE act IN (%1)").arg(carried), {}, error))
+                return false;
+            // A carry file of an earlier build holds no notes.
+            if (q.exec(QStringLiteral("SELECT 1 FROM %1.held LIMIT 0").arg(schema))
+                && !exec(db,
+                         QStringLiteral("INSERT OR IGNORE INTO ravel_localheld (act, line) SELECT h.act, h.line FROM "
+                                        "%1.held h WHERE h.act IN (%2) AND h.line IN (SELECT locationhistoryproduct_id "
+                                        "FROM locationhistoryproducts)")
+                             .arg(schema, carried),
+                         {}, error))
+                return false;
+        }
     }
     {
         // A carry file of an earlier build holds no bases.

@@ -691,6 +691,11 @@ private slots:
             << "" << "Ht+600 H. H=7 | A-1 A: H." << "=6" << true;
         QTest::newRow("a count on a clock a year ahead, then sales on both others")
             << "" << "Bt+1y B: B=7 | H-1 A-1 B: H: A:" << "=5" << true;
+        // What an act was made knowing holds across a fresh copy.
+        QTest::newRow("a sale seen, then a count on a clock gone slow, carried across a fresh copy")
+            << "" << "H-1 H: A: At-600 A=7 A! A: H:" << "=7" << true;
+        QTest::newRow("a count seen, then a sale on a clock gone slow, carried across a fresh copy")
+            << "" << "H=7 H: A: At-600 A-1 A! A: H:" << "=6" << true;
 
         QTest::newRow("first rows on two devices: a lost reply, the other's first row and a sale, then the resend")
             << "fresh" << "A+1 A~ H+1 H-1 H: A:" << "=1" << true;
@@ -700,6 +705,10 @@ private slots:
             << "fresh" << "A+1 H+1 A~ A: H:" << "=2" << true;
         QTest::newRow("first rows on two devices: a lost single-message answer, then the other's first row")
             << "fresh" << "H. H+1 H.~ A+1 A: H." << "=2" << true;
+        // H's first row joined A's units, whose line has not come, before
+        // a fresh copy: its line still chains below them.
+        QTest::newRow("first rows on two devices: a lost reply, the other's first row joined, then a fresh copy")
+            << "fresh" << "A+1 A~ H+1 H% H! H: A:" << "=2" << true;
     }
 
     void movementsMeet()
