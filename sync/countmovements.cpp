@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 #include "sync/localchanges.h"
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
@@ -318,6 +319,23 @@ QString setTime(const QString &h, const QString &l)
         .arg(h, l);
 }
 
+// The items of product `product` a planogram area's set `set` counts (its
+// live tags) that another device sold at or after `when` (SQL values):
+// minus their number, or 0 unless sold items come off the areas. Such a
+// sale stays on top of the set (a tie too); one made before it is under it.
+QString areaSoldSince(const QString &set, const QString &product, const QString &when)
+{
+    if (!SettingsStore::read(QStringLiteral("planogramfromsales")).toBool())
+        return QStringLiteral("0");
+    return QStringLiteral("(SELECT -COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
+                          "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
+                          "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 AND pi.status<>0 AND "
+                          "pi.modified>=%3 WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 AND NOT EXISTS "
+                          "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
+                          "pc.rowkey=pi.productinstance_id))")
+        .arg(set, product, when);
+}
+
 // What the server holds of a product at the location of stock set
 // `quantity_id` since a set made at `when` (the time its line carries, when
 // it has one here): whether a later set is there,
@@ -353,7 +371,15 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
         || row.size() != 2)
         return false;
     *later = row.at(0).toLongLong() != 0;
-    const qint64 moved = row.at(1).toLongLong();
+    qint64 moved = row.at(1).toLongLong();
+    // A planogram area's set has no lines: its items sold since.
+    const QString sold = areaSoldSince(QStringLiteral("?1"), QStringLiteral("?2"), ownTime(QStringLiteral("?3")));
+    if (sold != QLatin1String("0")) {
+        if (!readRow(handle, QStringLiteral("SELECT ") + sold, {quantity_id, product_id, when}, &row, error)
+            || row.size() != 1)
+            return false;
+        moved += row.at(0).toLongLong();
+    }
     *after = moved;
     return fits(moved);
 }
@@ -452,6 +478,81 @@ bool settleUnder(sqlite3 *handle, QString *error)
                  << "before a set the server holds: under it, now" << ours[0];
     }
     return moveNothing(handle, lines, {}, error);
+}
+
+// The sales of a planogram area's items this device made (not sent yet)
+// that a set made after them counted (its live tag of the item, written
+// since the sale by another device) are under that set: they come off the
+// movement of the area's count, once (the record keeps how many, in
+// countedadd of a row that is no set). A check's completion counts as of
+// its scan: a sale after the scan stays on top. Only while such sales wait.
+bool settleAreaSales(sqlite3 *handle, QString *error)
+{
+    if (!SettingsStore::read(QStringLiteral("planogramfromsales")).toBool())
+        return true;
+    QVector<QVariant> any;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN productinstances pi ON "
+                                "pi.productinstance_id=c.rowkey AND pi.status<>0 WHERE c.tablename='productinstances')"),
+                 {}, &any, error))
+        return false;
+    if (any.isEmpty() || any.at(0).toLongLong() == 0)
+        return true;
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    const QString sql = QStringLiteral(
+        "SELECT r.%1, (SELECT COUNT(DISTINCT pi.productinstance_id) FROM ravel_localchanges pc JOIN productinstances pi "
+        "ON pi.productinstance_id=pc.rowkey AND pi.product_id=r.product_id AND pi.status<>0 WHERE "
+        "pc.tablename='productinstances' AND EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=r.quantity_id "
+        "AND qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.modified>%2 AND NOT EXISTS (SELECT 1 "
+        "FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)) AND NOT EXISTS "
+        "(SELECT 1 FROM stockinventory si JOIN quantitytags ct ON ct.quantity_id=si.confirmedquantity_id AND "
+        "ct.productinstance_id=pi.productinstance_id AND ct.status=0 WHERE si.area_id=ar.area_id AND si.status=8 AND "
+        "si.confirmedquantity_id<>0 AND si.modified>=pi.modified AND IFNULL((SELECT MAX(sq.modified) FROM "
+        "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
+        "sq.quantity_id<>0), si.modified)<=pi.modified)), b.countedadd, IFNULL(r.total, 0), IFNULL(r.tagged, 0), "
+        "IFNULL(CASE WHEN b.sentstate=2 THEN b.sent_total ELSE b.base_total END, 0) FROM areas ar CROSS JOIN "
+        "quantityproducts r ON r.quantity_id=ar.actualquantity_id CROSS JOIN ravel_localchanges c ON c.tablename=%3 AND "
+        "c.rowkey=r.%1 AND c.inserted=0 AND c.changedcolumns<>-1 CROSS JOIN ravel_localcounts b ON b.tablename=%3 AND "
+        "b.rowkey=r.%1 AND b.countedat IS NULL WHERE ar.actualquantity_id<>0 AND NOT EXISTS (SELECT 1 FROM "
+        "quantityproducts o WHERE o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<r.%1)")
+                            .arg(k, ownTime(QStringLiteral("pi.modified")), record);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    struct Row
+    {
+        qint64 key, under, taken, total, tagged, base;
+    };
+    QVector<Row> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Row r{sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
+              sqlite3_column_int64(stmt, 3), sqlite3_column_int64(stmt, 4), sqlite3_column_int64(stmt, 5)};
+        if (r.under != r.taken)
+            rows.append(r);
+    }
+    sqlite3_finalize(stmt);
+    for (const Row &r : qAsConst(rows)) {
+        // Never more back than the sales took off.
+        const qint64 back = qMin(r.under - r.taken, qMax<qint64>(0, r.base - r.total));
+        qint64 total = 0, ours[3];
+        if (back == 0 || !sum(r.total, back, &total))
+            continue;
+        split(total, r.tagged, ours);
+        if (!step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                  {ours[0], ours[1], ours[2], r.key}, error)
+            || !step(handle,
+                     QStringLiteral("UPDATE ravel_localcounts SET countedadd=? WHERE tablename=%1 AND rowkey=?").arg(record),
+                     {r.taken + back, r.key}, error))
+            return false;
+        qDebug() << "CountMovements: quantityproducts" << r.key << "sold" << back
+                 << "before a set of its planogram area: under it, now" << ours[0];
+    }
+    return true;
 }
 
 // A set meets the server's value `server`: its line (the last unsent set
@@ -856,7 +957,8 @@ bool rebase(sqlite3 *handle, QString *error)
                    {}, error)
            && step(handle,
                    QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, base_untagged=d.t2, "
-                                  "%1, sentstate=0, countedat=NULL, countedadd=0, countedserver=NULL FROM %2 d WHERE "
+                                  "%1, sentstate=0, countedat=NULL, countedadd=CASE WHEN countedat IS NULL THEN countedadd ELSE 0 END, "
+                                  "countedserver=NULL FROM %2 d WHERE "
                                   "tablename=%3 AND rowkey=d.k AND rowkey IN (SELECT k FROM %2)")
                        .arg(setTo(QStringLiteral("sent_"), QString()), d, record),
                    {}, error)
@@ -1620,7 +1722,7 @@ bool chainHistory(sqlite3 *handle, QString *error)
            && untriggered(
                handle, "ravel_chain",
                [&] {
-                   return settleUnder(handle, error) && settleSets(handle, error)
+                   return settleAreaSales(handle, error) && settleUnder(handle, error) && settleSets(handle, error)
                           && (LocalChanges::chainHolds(handle)
                               || (rechain(handle, error) && (LocalChanges::chainDone(handle), true)));
                },
@@ -1679,6 +1781,20 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                 {when, quantity_id, products.isEmpty() ? 1 : 0,
                  QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))},
                 error)
+           // A planogram area's set was made knowing the items sold that it
+           // holds no more.
+           && (!taken.isEmpty()
+               || exec(db,
+                       QStringLiteral("UPDATE ravel_localcounts SET countedadd=%1 FROM quantityproducts r WHERE "
+                                      "ravel_localcounts.tablename=%2 AND ravel_localcounts.rowkey=r.%3 AND "
+                                      "r.quantity_id=? AND ravel_localcounts.countedat IS NOT NULL AND NOT EXISTS "
+                                      "(SELECT 1 FROM quantityproducts o WHERE o.quantity_id=r.quantity_id AND "
+                                      "o.product_id=r.product_id AND o.%3<r.%3) AND EXISTS (SELECT 1 FROM areas WHERE "
+                                      "actualquantity_id=r.quantity_id)")
+                           .arg(areaSoldSince(QStringLiteral("r.quantity_id"), QStringLiteral("r.product_id"),
+                                              QStringLiteral("ravel_localcounts.countedat")),
+                                literal(QLatin1String(kCounted)), key()),
+                       {quantity_id}, error))
            && (taken.isEmpty() || [&] {
                   QJsonArray pairs;
                   for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
@@ -1856,6 +1972,15 @@ bool restore(const QString &schema, QString *error)
             }
             if (!step(handle, sql, {}, error) || !step(handle, marks, {}, error)
                 || !step(handle, carriedSets, {}, error) || !step(handle, newSets, {}, error))
+                return false;
+            // A movement keeps what of it already went under a set.
+            if (!step(handle,
+                      QStringLiteral("UPDATE ravel_localcounts SET countedadd=b.countedadd FROM %1.counts b WHERE "
+                                     "b.countedat IS NULL AND b.countedadd<>0 AND b.tablename=%2 AND "
+                                     "ravel_localcounts.tablename=b.tablename AND ravel_localcounts.rowkey=b.rowkey AND "
+                                     "ravel_localcounts.countedat IS NULL")
+                          .arg(schema, literal(QLatin1String(kCounted))),
+                      {}, error))
                 return false;
             // A first row joined with units that came with no line keeps
             // its note (a carry file of an earlier build has none).

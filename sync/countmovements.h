@@ -28,6 +28,12 @@
 // A stock check's completion sets the counts it copies as counted: those
 // rows go up as values (no base), so that the server stores what was
 // counted; a movement another device reports after it goes on top.
+//
+// A planogram area's set has no history lines: its items' sales order it.
+// An item it counts (a live tag) that another device sold at or after the
+// set stays sold on top of it; a sale made here before a set another
+// device made without knowing it (the set wrote the item's tag as live
+// since) goes under it.
 
 #include <QHash>
 #include <QList>

@@ -940,21 +940,25 @@ private slots:
 
     // A current stock typed on the planogram page says what is in the
     // area: a set, as a location's typed total is. The handheld, which had
-    // not heard of it, sold one of the area's tags before it (the setting
-    // that takes sold tags off the planograms on): the typed figure holds
-    // everywhere, whichever synced first.
+    // not heard of it, sold one of the area's tags (the setting that takes
+    // sold tags off the planograms on): a sale before it is under the typed
+    // figure, one after it on top, whichever synced first.
     void areaTypedStockIsASet_data()
     {
         QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("moved"); // the typed figure ends moved by it
         // Hs: H sells the area's tag; A=: A types the area's current stock
-        // one above what it shows; X: syncs.
-        QTest::newRow("the sale reaches the server first") << "Hs A= H: A:";
-        QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: A= A: H:";
+        // one above what it shows; X: syncs; |: the next second begins.
+        QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 0;
+        QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 0;
+        QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 0;
+        QTest::newRow("a sale made after the edit reaches the server first") << "A= | Hs H: A:" << -1;
     }
 
     void areaTypedStockIsASet()
     {
         QFETCH(QString, script);
+        QFETCH(int, moved);
         static int row = 30;
         const int product = productFor(row++);
         QVERIFY(product > 0);
@@ -976,6 +980,11 @@ private slots:
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
         });
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("|")) {
+                const QString t = deviceNow();
+                QVERIFY(QTest::qWaitFor([&] { return deviceNow() > t; }, 5000));
+                continue;
+            }
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
@@ -1000,7 +1009,7 @@ private slots:
         }
         settle();
         QCOMPARE(typed, before + 1);
-        const QString expected = QStringLiteral("%1,0").arg(typed);
+        const QString expected = QStringLiteral("%1,0").arg(typed + moved);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         for (Device &d : m_devices) {
             QVERIFY(use(d));
@@ -1019,6 +1028,8 @@ private slots:
         // Hs/As: sells the counted tag; X: syncs; Ac: A's report confirms
         // the check (its stock onto the area).
         QTest::newRow("sold on the handheld and synced to the counting desktop") << "Hs H: A: Ac";
+        QTest::newRow("sold on the handheld and synced, completed before the counting desktop downloads it")
+            << "Hs H: Ac";
         QTest::newRow("sold on the counting desktop") << "As Ac";
     }
 
