@@ -31,6 +31,12 @@
 
 namespace CountMovements {
 
+QString lineTime(const QString &l)
+{
+    return QStringLiteral("CASE WHEN %1.modified<%1.created AND %1.modified>='1' THEN %1.modified ELSE %1.created END")
+        .arg(l);
+}
+
 namespace {
 
 // The rows of `sql` as pairs of its first two columns; false, with the
@@ -312,11 +318,11 @@ const char *kSetCauses = "(0, 2)";
 // not come; any other line as of its own time.
 QString setTime(const QString &h, const QString &l)
 {
-    return QStringLiteral("CASE WHEN %1.cause=2 THEN (SELECT MIN(%2.created, IFNULL((SELECT MAX(sq.modified) FROM "
+    return QStringLiteral("CASE WHEN %1.cause=2 THEN (SELECT MIN(%2, IFNULL((SELECT MAX(sq.modified) FROM "
                           "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
-                          "sq.quantity_id<>0), %2.created)) FROM stockinventory si WHERE si.stockinventory_id=%1.cause_id) "
-                          "ELSE %2.created END")
-        .arg(h, l);
+                          "sq.quantity_id<>0), %2)) FROM stockinventory si WHERE si.stockinventory_id=%1.cause_id) "
+                          "ELSE %2 END")
+        .arg(h, lineTime(l));
 }
 
 // The items of product `product` a planogram area's set `set` counts (its
@@ -360,13 +366,13 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                                 "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
                                 "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
                                 "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
-                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND "
+                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND %6>=t.at AND "
                                 "NOT EXISTS (SELECT 1 FROM "
                                 "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
                                 "c.rowkey=l.locationhistoryproduct_id) AND NOT %5")
                      .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
-                          ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(l.created) %1), ?3))").arg(own)), own,
-                          knownTo(QStringLiteral("l"), QStringLiteral("t.act"))),
+                          ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))), own,
+                          knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l"))),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 2)
         return false;
@@ -437,7 +443,7 @@ bool settleUnder(sqlite3 *handle, QString *error)
         "WHERE l2.product_id=u.pid AND NOT %4 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
         "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))) ")
                               .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
-                                   ownTime(QStringLiteral("l.created")), knownTo(QStringLiteral("l2"), QStringLiteral("u.id")));
+                                   ownTime(lineTime(QStringLiteral("l"))), knownTo(QStringLiteral("l2"), QStringLiteral("u.id")));
     struct Under
     {
         qint64 row, moved;
@@ -482,10 +488,12 @@ bool settleUnder(sqlite3 *handle, QString *error)
 
 // The sales of a planogram area's items this device made (not sent yet)
 // that a set made after them counted (its live tag of the item, written
-// since the sale by another device) are under that set: they come off the
-// movement of the area's count, once (the record keeps how many, in
-// countedadd of a row that is no set). A check's completion counts as of
-// its scan: a sale after the scan stays on top. Only while such sales wait.
+// since the sale by another device, and the area's count moved from what
+// this device knew: countedserver of a row that is no set) are under that
+// set: they come off the movement of the area's count, once (the record
+// keeps how many, in countedadd of a row that is no set). A check's
+// completion counts as of its scan: a sale after the scan stays on top.
+// Only while such sales wait.
 bool settleAreaSales(sqlite3 *handle, QString *error)
 {
     if (!SettingsStore::read(QStringLiteral("planogramfromsales")).toBool())
@@ -514,7 +522,8 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
         "IFNULL(CASE WHEN b.sentstate=2 THEN b.sent_total ELSE b.base_total END, 0) FROM areas ar CROSS JOIN "
         "quantityproducts r ON r.quantity_id=ar.actualquantity_id CROSS JOIN ravel_localchanges c ON c.tablename=%3 AND "
         "c.rowkey=r.%1 AND c.inserted=0 AND c.changedcolumns<>-1 CROSS JOIN ravel_localcounts b ON b.tablename=%3 AND "
-        "b.rowkey=r.%1 AND b.countedat IS NULL WHERE ar.actualquantity_id<>0 AND NOT EXISTS (SELECT 1 FROM "
+        "b.rowkey=r.%1 AND b.countedat IS NULL AND b.countedserver IS NOT NULL WHERE ar.actualquantity_id<>0 AND NOT "
+        "EXISTS (SELECT 1 FROM "
         "quantityproducts o WHERE o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<r.%1)")
                             .arg(k, ownTime(QStringLiteral("pi.modified")), record);
     sqlite3_stmt *stmt = nullptr;
@@ -958,7 +967,10 @@ bool rebase(sqlite3 *handle, QString *error)
            && step(handle,
                    QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, base_untagged=d.t2, "
                                   "%1, sentstate=0, countedat=NULL, countedadd=CASE WHEN countedat IS NULL THEN countedadd ELSE 0 END, "
-                                  "countedserver=NULL FROM %2 d WHERE "
+                                  // A movement notes that the server's count moved from what it knew.
+                                  "countedserver=CASE WHEN countedat IS NULL AND (countedserver IS NOT NULL OR d.t0 IS "
+                                  "NOT (CASE WHEN sentstate=2 THEN sent_total ELSE base_total END)) THEN d.t0 END FROM "
+                                  "%2 d WHERE "
                                   "tablename=%3 AND rowkey=d.k AND rowkey IN (SELECT k FROM %2)")
                        .arg(setTo(QStringLiteral("sent_"), QString()), d, record),
                    {}, error)
@@ -1809,6 +1821,31 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                               {QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact)), quantity_id},
                               error);
               }());
+}
+
+bool capAhead(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (!db.isOpen() || !recordExists(Database::handleOf(db)))
+        return true;
+    {
+        // Never as the server's writes (a download applying).
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1")) || !q.next()
+            || q.value(0).toLongLong() != 0)
+            return true;
+    }
+    const QString now = RavelClock::storedNow();
+    for (const auto &t : {qMakePair(QStringLiteral("locationhistory"), QStringLiteral("locationhistory_id")),
+                          qMakePair(QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"))}) {
+        if (!exec(db,
+                  QStringLiteral("UPDATE %1 SET modified=? WHERE modified>? AND %2 IN (SELECT rowkey FROM "
+                                 "ravel_localchanges WHERE tablename='%1' AND inserted=1)")
+                      .arg(t.first, t.second),
+                  {now, now}, error))
+            return false;
+    }
+    return true;
 }
 
 bool waiting(int user)

@@ -104,6 +104,15 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when,
                 QString *error = nullptr, const QHash<int, qint64> &taken = {});
 
+// When history line (or entry) `alias` was made, in the server's clock
+// (SQL): its time, or the earlier one its maker capped it to on finding its
+// clock had been ahead (its `modified`; `created` is never rewritten).
+QString lineTime(const QString &alias);
+// The device's clock was found ahead of what it stamped: the unsent lines
+// and entries stamped after now count as made now, when they go up (their
+// `modified` says so to every device). Default connection.
+bool capAhead(QString *error = nullptr);
+
 // Whether `user` holds unsent count rows or history lines (a movement, a
 // typed total, a completion): a sync sent in one message brings the
 // server's counts down before these go up over them. Default connection.

@@ -11,6 +11,7 @@
 #include "models/locations/planogramquantitytablemodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
+#include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
@@ -691,6 +692,10 @@ private slots:
             << "" << "Ht+600 H. H=7 | A-1 A: H." << "=6" << true;
         QTest::newRow("a count on a clock a year ahead, then sales on both others")
             << "" << "Bt+1y B: B=7 | H-1 A-1 B: H: A:" << "=5" << true;
+        // A clock gone ahead since its sync: what it stamped counts as made
+        // when it went up, on every device.
+        QTest::newRow("a count on a clock gone a year ahead since its sync, then sales elsewhere after its upload")
+            << "" << "B: Bt+1y B=7 B: H-1 A-1 H: A:" << "=5" << true;
         // What an act was made knowing holds across a fresh copy.
         QTest::newRow("a sale seen, then a count on a clock gone slow, carried across a fresh copy")
             << "" << "H-1 H: A: At-600 A=7 A! A: H:" << "=7" << true;
@@ -758,7 +763,9 @@ private slots:
                 QString stamped;
                 for (Device &d : m_devices) {
                     QVERIFY(use(d));
-                    stamped = qMax(stamped, scalar("SELECT IFNULL(MAX(created), '') FROM locationhistoryproducts").toString());
+                    stamped = qMax(stamped, scalar("SELECT IFNULL(MAX(" + CountMovements::lineTime("l")
+                                                       + "), '') FROM locationhistoryproducts l")
+                                                .toString());
                 }
                 QVERIFY(QTest::qWaitFor([&] { return now() > stamped; }, 5000));
                 continue;
