@@ -118,8 +118,9 @@ bool capAhead(QString *error = nullptr);
 // server's counts down before these go up over them. Default connection.
 bool waiting(int user);
 
-// The bases of the unsent count rows, and the sets of new rows, into the
-// attached carry schema `schema`.
+// The bases of the unsent count rows, the sets of new rows, and what the
+// unsent history lines were made knowing, into the attached carry schema
+// `schema`.
 bool stash(const QString &schema, QString *error = nullptr);
 // After the carried changes were made again over a fresh copy: each
 // carried count column becomes the fresh copy's value plus the movement the

@@ -322,16 +322,30 @@ class TestCountMovements : public QObject
             .toInt();
     }
 
-    // A live product the shop has no row of yet.
+    // A live product the shop has no row of yet: a new one on the server
+    // once the demo's are taken (the devices have it at their next sync).
     int freshProduct()
     {
-        return m_server
-            .storeRows("SELECT product_id FROM products WHERE status=0 AND product_id NOT IN (SELECT qp.product_id "
-                       "FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
-                       "l.location_id=?) ORDER BY product_id LIMIT 1",
-                       {kShop})
-            .value(0)
-            .toInt();
+        const auto unheld = [this] {
+            return m_server
+                .storeRows("SELECT product_id FROM products WHERE status=0 AND product_id NOT IN (SELECT qp.product_id "
+                           "FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+                           "l.location_id=?) ORDER BY product_id LIMIT 1",
+                           {kShop})
+                .value(0)
+                .toInt();
+        };
+        if (const int product = unheld())
+            return product;
+        const QString t = now();
+        if (!m_server.storeExec("INSERT INTO products (title, status, created, createdby, modified, modifiedby) "
+                                "VALUES ('A product new to the shop', 0, ?, 1, ?, 1)",
+                                {t, t})
+            || !m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT 'products', "
+                                   "MAX(product_id), ? FROM products",
+                                   {t}))
+            return 0;
+        return unheld();
     }
 
     // A product the shop holds enough of, one of its own for each case.
