@@ -476,6 +476,7 @@ struct Written
     qint64 moved[3];
     qint64 now;
     bool left; // a message carried it since, its answer unheard or stored
+    qint64 since; // a stock row changed here again after the action: its key
 };
 
 
@@ -485,9 +486,11 @@ QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, b
     const QVector<QVariantList> rows = rowsOf(
         handle,
         QStringLiteral("SELECT r.rowid, r.tablename, r.rowkey, r.had, r.change_id, IFNULL(r.d_total, 0), "
-                       "IFNULL(r.d_tagged, 0), IFNULL(r.d_untagged, 0), IFNULL(c.rowkey, 0) FROM ravel_localoncerows r "
-                       "LEFT JOIN ravel_localchanges c ON c.tablename=r.tablename AND c.change_id=r.change_id WHERE "
-                       "r.once_id=?%1 ORDER BY r.rowid")
+                       "IFNULL(r.d_tagged, 0), IFNULL(r.d_untagged, 0), IFNULL(c.rowkey, 0), IFNULL(e.rowkey, 0) FROM "
+                       "ravel_localoncerows r LEFT JOIN ravel_localchanges c ON c.tablename=r.tablename AND "
+                       "c.change_id=r.change_id LEFT JOIN ravel_localchanges e ON c.change_id IS NULL AND "
+                       "r.tablename='quantityproducts' AND e.tablename=r.tablename AND e.rowkey=r.rowkey AND "
+                       "e.change_id>r.change_id WHERE r.once_id=?%1 ORDER BY r.rowid")
             .arg(where),
         {action}, ok);
     for (const QVariantList &r : rows)
@@ -498,7 +501,8 @@ QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, b
                        r.at(4).toLongLong(),
                        {r.at(5).toLongLong(), r.at(6).toLongLong(), r.at(7).toLongLong()},
                        r.at(8).toLongLong(),
-                       (r.at(3).toLongLong() & kCarried) != 0};
+                       (r.at(3).toLongLong() & kCarried) != 0,
+                       r.at(9).toLongLong()};
     return out;
 }
 
@@ -559,19 +563,20 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
         if (!ok)
             break;
         if (w.table == QLatin1String("quantityproducts")) {
-            if (w.now == 0)
+            const qint64 row = w.now != 0 ? w.now : w.since;
+            if (row == 0)
                 continue;
-            // Not carried, and no change of it before: the server's version.
-            if (!w.had && !w.left) {
+            // Not carried, no change of it before or since: the server's version.
+            if (!w.had && !w.left && w.since == 0) {
                 ok = giveUp(handle, w.table, w.now, w.change, error);
                 continue;
             }
             ok = step(handle,
                       QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, 0)-?, "
                                      "untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=?"),
-                      {w.moved[0], w.moved[1], w.moved[2], w.now}, error);
+                      {w.moved[0], w.moved[1], w.moved[2], row}, error);
             if (ok && w.left && (w.moved[0] != 0 || w.moved[1] != 0 || w.moved[2] != 0)) {
-                const QString count = countOf(handle, w.now, &ok);
+                const QString count = countOf(handle, row, &ok);
                 if (!count.isEmpty())
                     movedBack.insert(count);
             }
@@ -771,11 +776,20 @@ bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int 
         for (const Written &w : rows) {
             if (skip.contains(w.table + QLatin1Char('|') + QString::number(w.key)))
                 continue;
+            bool good = true;
+            if (w.since != 0) {
+                // Changed again since: only what the action moved goes.
+                if (!step(handle,
+                          QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, "
+                                         "0)-?, untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=?"),
+                          {w.moved[0], w.moved[1], w.moved[2], w.since}, error))
+                    return false;
+                continue;
+            }
             if (w.now == 0) {
                 stored << w;
                 continue;
             }
-            bool good = true;
             if (!w.had)
                 good = giveUp(handle, w.table, w.now, w.change, error);
             else if (w.table == QLatin1String("quantityproducts"))

@@ -610,13 +610,13 @@ private slots:
     }
 
     // A second device's cancel, taken back at its sync, leaves what else it
-    // changed on the same stock row before: a sale made there first, or a
-    // count typed there first.
+    // changed on the same stock row: a sale made there first, a count typed
+    // there first, or a sale made there after the cancel.
     void takeBackKeepsAnEarlierSale_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("single");
-        for (const char *before : {"sale", "typed count"}) {
+        for (const char *before : {"sale", "typed count", "later sale"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", before, single ? "single message" : "paged")
                     << QString::fromLatin1(before) << single;
@@ -638,10 +638,14 @@ private slots:
         QVERIFY(sync(a, false));
         // The sale takes one; the count typed reads five more than H knew.
         const int typed = c.base + 5;
-        QVERIFY(before == "sale" ? sell(h, c.product, 1) : typeTotal(h, c.product, typed));
-        const int ends = before == "sale" ? c.base + 2 - 1 : typed;
+        const bool sale = before != "typed count";
+        if (before != "later sale")
+            QVERIFY(sale ? sell(h, c.product, 1) : typeTotal(h, c.product, typed));
+        const int ends = sale ? c.base + 2 - 1 : typed;
         QVERIFY(act(h, c));
-        QCOMPARE(shown(h, c.product), before == "sale" ? c.base + 1 : typed + 2);
+        if (before == "later sale")
+            QVERIFY(sell(h, c.product, 1));
+        QCOMPARE(shown(h, c.product), sale ? c.base + 1 : typed + 2);
         QVERIFY(sync(h, single));
         QVERIFY2(m_told.contains("already"), qPrintable(m_told));
         QVERIFY2(notices(h, single).contains("already"), qPrintable(notices(h, single)));
