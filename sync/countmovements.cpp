@@ -1578,6 +1578,11 @@ bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error)
     return !recordExists(handle) || clearMark(leavingMark(handle), error);
 }
 
+bool wentOut(sqlite3 *handle)
+{
+    return !isMarked(leavingMark(handle));
+}
+
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
 {
     const QSet<qint64> keys = rows.value(QLatin1String(kCounted));

@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
+#include "sync/countmovements.h"
 #include "sync/syncdatabase.h"
 
 #include <QDateTime>
@@ -27,9 +28,12 @@ namespace {
 const char *kReturnIfPacked = "returnifpacked";
 
 // In ravel_localoncerows.had: bit 1, the row had a change before the
-// action; bit 2, a message carried it since.
+// action; bit 2, a message carried it since; bit 4, a stock row a message
+// carrying counts is taking: carried once that message is on its way, as
+// its counts are (CountMovements::wentOut), else never carried.
 const int kHadBefore = 1;
 const int kCarried = 2;
+const int kLeaving = 4;
 
 using SyncDatabase::literal;
 using SyncDatabase::step;
@@ -301,6 +305,33 @@ bool dropAction(sqlite3 *handle, qint64 action, QString *error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=?"), {action}, error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localonceimages WHERE once_id=?"), {action}, error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id=?"), {action}, error);
+}
+
+// The stock rows a message carrying counts was taking are carried when it
+// went, and were never carried when it did not (a kill before it was on
+// its way): judged by the counts' own mark, so an action's count and its
+// counts' bases agree on what the server may hold.
+bool settleLeaving(sqlite3 *handle, QString *error)
+{
+    bool ok = true;
+    if (rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localoncerows WHERE (had & %1)<>0 LIMIT 1").arg(kLeaving),
+               {}, &ok)
+            .isEmpty())
+        return ok;
+    if (CountMovements::wentOut(handle))
+        return step(handle,
+                    QStringLiteral("UPDATE ravel_localoncerows SET had=(had & ~%1) | %2 WHERE (had & %1)<>0")
+                        .arg(kLeaving)
+                        .arg(kCarried),
+                    {}, error);
+    // An action no row of which a message carried is waiting again.
+    return step(handle, QStringLiteral("UPDATE ravel_localoncerows SET had=had & ~%1 WHERE (had & %1)<>0").arg(kLeaving),
+                {}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE ravel_localonce SET leftin=0 WHERE leftin<>0 AND NOT EXISTS (SELECT 1 FROM "
+                                  "ravel_localoncerows r WHERE r.once_id=ravel_localonce.once_id AND (r.had & %1)<>0)")
+                       .arg(kCarried),
+                   {}, error);
 }
 
 // The actions whose every row that left is stored (its change answered), as SQL.
@@ -1052,6 +1083,8 @@ bool meet(sqlite3 *handle, QString *error)
         if (!present)
             return true;
     }
+    if (!settleLeaving(handle, error))
+        return false;
     // An action is the server's once every row of it that left is stored
     // (its change answered); one whose answer was lost or cut stays open.
     // A cancel waiting for a packing is judged by followUp, when the
@@ -1248,16 +1281,27 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t)
         parts << QStringLiteral("(tablename=%1 AND rowkey IN (%2))").arg(literal(t.key()), t.value().join(QLatin1Char(',')));
     // The rows themselves too: a message may carry some of an action's rows.
+    // A stock row is carried as its counts are, once the message went.
+    const QString carried = QStringLiteral("had|CASE WHEN tablename='quantityproducts' THEN %1 ELSE %2 END")
+                                .arg(kLeaving)
+                                .arg(kCarried);
     return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=? WHERE once_id IN (%1)").arg(actionsOf(keys)), {left},
                 error)
            && exec(db,
                    QStringLiteral("UPDATE ravel_localoncerows SET had=%1 WHERE %2")
-                       .arg(left ? QStringLiteral("had|%1").arg(kCarried) : QStringLiteral("had&%1").arg(kHadBefore),
-                            parts.join(QLatin1String(" OR "))),
+                       .arg(left ? carried : QStringLiteral("had&%1").arg(kHadBefore), parts.join(QLatin1String(" OR "))),
                    {}, error);
 }
 
 } // namespace
+
+bool settle(QString *error)
+{
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    if (!handle || !waitingAny())
+        return true;
+    return settleLeaving(handle, error);
+}
 
 bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error)
 {

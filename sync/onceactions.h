@@ -85,8 +85,12 @@ bool meet(sqlite3 *handle, QString *error = nullptr);
 // known are written (a cancel met by a packing returns the packed units).
 bool followUp(sqlite3 *handle, QString *error = nullptr);
 
+// Before a message leaves: the stock rows the message before was taking
+// are carried if it went on its way, else never carried. Default connection.
+bool settle(QString *error = nullptr);
 // The rows `rows` (keys by table) left in a message: the actions that wrote
-// them stay open until those rows are answered.
+// them stay open until those rows are answered. Called once the counts of
+// the message are marked leaving (CountMovements::leaving).
 bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
 // The server refused that message: they are this device's again.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
