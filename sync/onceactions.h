@@ -18,7 +18,11 @@
 // device sent it is its own, not another device's. Met after a lost or cut
 // answer, what the server may hold of it is undone by changes that go up:
 // a stock row moves back by what the action moved (its history line turned
-// into that of the moving back), a shipment it made goes up deleted. A tag
+// into that of the moving back), a shipment it made goes up deleted. A
+// stock row counts as carried only once the message taking it went, as its
+// counts do (a kill before it went leaves it never carried, and no moving
+// back goes up). A stock row changed again here after the action keeps
+// that change: only what the action moved goes back. A tag
 // another device sold first takes back this device's later actions on it
 // too (a return of its sale, a sale again).
 //
