@@ -1178,6 +1178,28 @@ bool meet(sqlite3 *handle, QString *error)
     return ok;
 }
 
+bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
+{
+    if (!handle || from == to)
+        return true;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const bool present =
+            sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localoncerows LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
+        sqlite3_finalize(stmt);
+        if (!present)
+            return true;
+    }
+    // Found by the key, or by the change that wrote it there.
+    return step(handle,
+                QStringLiteral("UPDATE OR IGNORE ravel_localoncerows SET rowkey=?1 WHERE tablename=?2 AND (rowkey=?3 OR "
+                               "change_id=(SELECT change_id FROM ravel_localchanges WHERE tablename=?2 AND rowkey=?3))"),
+                {to, table, from}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE OR IGNORE ravel_localonceimages SET rowkey=?1 WHERE tablename=?2 AND rowkey=?3"),
+                   {to, table, from}, error);
+}
+
 bool followUp(sqlite3 *handle, QString *error)
 {
     if (!handle)

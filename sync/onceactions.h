@@ -84,6 +84,11 @@ private:
 // taken back.
 bool meet(sqlite3 *handle, QString *error = nullptr);
 
+// Row `from` of `table` moved to key `to`, or joined row `to` (its units
+// went there): the notes of the actions that wrote it follow. Before the
+// row's entry goes; inside the caller's transaction.
+bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error = nullptr);
+
 // After meet, with the download's rows in and changes recorded again (same
 // transaction): the changes an action calls for once the server's state is
 // known are written (a cancel met by a packing returns the packed units).
