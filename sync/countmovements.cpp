@@ -5,6 +5,7 @@
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 
@@ -1172,6 +1173,8 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
                                  "WHERE %1=?")
                       .arg(k),
                   {ours[0], ours[1], ours[2], row.at(12), row.at(13), p.kept}, error)
+             // An action's note of the new row goes where its units went.
+             && OnceActions::rekey(handle, QLatin1String(kCounted), p.ours, p.kept, error)
              && step(handle, QStringLiteral("DELETE FROM quantityproducts WHERE %1=?").arg(k), {p.ours}, error)
              && step(handle, QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey=?").arg(record),
                      {p.ours}, error);
@@ -1690,6 +1693,11 @@ bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error)
     // from now on, whatever space is left.
     sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
     return !recordExists(handle) || clearMark(leavingMark(handle), error);
+}
+
+bool wentOut(sqlite3 *handle)
+{
+    return !isMarked(leavingMark(handle));
 }
 
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)

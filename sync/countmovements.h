@@ -71,6 +71,9 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
 // then, as after a kill before it went, the bases are as before. Only the
 // mark goes, nothing is written: it holds on a full disk.
 bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+// Whether the last message that carried counts went on its way (its mark
+// is gone): what the next download and the next leaving judge it by.
+bool wentOut(sqlite3 *handle);
 // The server refused the message that carried `rows`: it stored none of
 // them, and their bases are as before the message left.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);

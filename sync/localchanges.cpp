@@ -1175,8 +1175,8 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
         return 0;
     if (!RowIdentity::repoint(handle, table, {{key, moved}}, error))
         return 0;
-    // A count's base and set go with the row.
-    if (!CountMovements::rekey(handle, table, key, moved, error))
+    // A count's base and set go with the row, as do the notes of an action that wrote it.
+    if (!CountMovements::rekey(handle, table, key, moved, error) || !OnceActions::rekey(handle, table, key, moved, error))
         return 0;
     // The entry last: an interaction's products go by it.
     if (!step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
