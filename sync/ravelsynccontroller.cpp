@@ -2958,9 +2958,9 @@ void RavelSyncController::noteUnnotedChecks()
             "LEFT JOIN ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id LEFT JOIN "
             "ravel_localoriginals o ON o.tablename='stockinventory' AND o.rowkey=s.stockinventory_id WHERE NOT EXISTS "
             "(SELECT 1 FROM ravel_localcheckseen n WHERE n.stockinventory_id=s.stockinventory_id) AND IFNULL(c.inserted, "
-            "0)<>1 AND ((c.change_id IS NOT NULL AND s.status=0) OR EXISTS (SELECT 1 FROM ravel_localchanges dc JOIN "
-            "stockinventorydiscrepancies d ON d.stockinventorydiscrepancy_id=dc.rowkey WHERE "
-            "dc.tablename='stockinventorydiscrepancies' AND d.stockinventory_id=s.stockinventory_id))"))) {
+            "0)<>1 AND ((c.change_id IS NOT NULL AND s.status=0) OR s.stockinventory_id IN (SELECT d.stockinventory_id "
+            "FROM ravel_localchanges dc JOIN stockinventorydiscrepancies d ON d.stockinventorydiscrepancy_id=dc.rowkey "
+            "WHERE dc.tablename='stockinventorydiscrepancies'))"))) {
         qDebug() << "RavelSyncController: the stock checks' unnoted changes could not be read:" << q.lastError().text();
         return;
     }
