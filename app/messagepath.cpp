@@ -430,6 +430,9 @@ void AppSettings::postMessage(const QString &message)
     }
     setIsWaiting(true);
     setIsSyncing(true);
+    // Before its download moves a check's stage here.
+    if (message == QLatin1String("sync") || message == QLatin1String("clean_copy"))
+        RavelSyncController::noteUnnotedChecks();
 
     if (SessionState::deviceId() != 0 && !validateDevice())
         setDevice_id(0);

@@ -527,6 +527,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_deleteGivenUp = false;
     m_checkStepRefused = false;
     m_ownCompletionRefused = false;
+    m_discrepancyPageRefused = false;
     m_movedSinceScan.clear();
     m_checkAppliedBefore = false;
 
@@ -550,6 +551,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // what the earlier rule counted as unsent.
     if (operation != QLatin1String("newcopy") && !copyPending() && !LocalChanges::active())
         LocalChanges::ensure(SessionState::lastSynced());
+    if (operation != QLatin1String("login") && !copyPending())
+        noteUnnotedChecks();
 
     const QString id = QString::number(primaryid);
     QString path;
@@ -818,6 +821,16 @@ void RavelSyncController::endOperation()
 void RavelSyncController::endSettledOperation()
 {
     m_rowsHeldBack = LocalChanges::takeHeldBack();
+    if (m_discrepancyPageRefused) {
+        QString error;
+        bool given = false;
+        if (!giveUpStaleScans(&given, &error)) {
+            m_failed = true;
+            setErrormsg(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+        } else if (given && !(m_ownCompletionRefused && completedFromHere())) {
+            m_checkTakenFurther = true;
+        }
+    }
     // A step the server refused for a check it holds further on, or a scan
     // kept back for one: the check is as the server holds it, and the user
     // hears why nothing of it went.
@@ -2056,10 +2069,17 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         // its answer lost: the download tells (completedFromHere).
         const bool completion = m_replyUrl.path().endsWith(QLatin1String("/updatelocation"))
                                 && text.endsWith(QLatin1String("updatelocation was refused"));
+        // A refused discrepancy page: the server's check comes down, and
+        // reasons set at a stage it has passed go back to its own (or, after
+        // a completion from here whose answer was lost, were sent already).
+        const bool page = m_replyUrl.path().endsWith(QLatin1String("/updatediscrepancies"));
+        m_discrepancyPageRefused = m_discrepancyPageRefused || page;
         fail(text);
-        if (completion && !m_getsyncSent && !m_copyAfterUpload) {
-            m_ownCompletionRefused = true;
-            append(serverUrl(QStringLiteral("syncapi/getsync")));
+        const QUrl getsync = serverUrl(QStringLiteral("syncapi/getsync"));
+        if ((completion || page) && !m_getsyncSent && !m_copyAfterUpload) {
+            m_ownCompletionRefused = completion || m_operation == QLatin1String("finishdiscrepancies");
+            if (!m_downloadQueue.contains(getsync))
+                append(getsync);
         }
         return;
     }
@@ -2819,6 +2839,40 @@ bool RavelSyncController::putBackMovedSinceScan(QString *error)
         error);
 }
 
+namespace {
+
+// The stage of the server's version of a check kept beside a change made
+// here (`serverrow`, the row's values as text); -1 when it cannot be read.
+int serverStageOf(const QVariant &serverrow, int statusColumn)
+{
+    if (serverrow.isNull())
+        return -1;
+    QSqlQuery v(QSqlDatabase::database());
+    if (!v.exec(QStringLiteral("SELECT column%1 FROM (VALUES (%2))").arg(statusColumn + 1).arg(serverrow.toString()))
+        || !v.next())
+        return -1;
+    return v.value(0).toInt();
+}
+
+} // namespace
+
+bool RavelSyncController::completedOnServer() const
+{
+    const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
+    if (m_primaryid <= 0 || statusColumn < 0)
+        return false;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT s.status, c.change_id IS NOT NULL, o.serverrow FROM stockinventory s LEFT JOIN "
+                             "ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id "
+                             "LEFT JOIN ravel_localoriginals o ON o.tablename='stockinventory' AND "
+                             "o.rowkey=s.stockinventory_id WHERE s.stockinventory_id=?"));
+    q.addBindValue(m_primaryid);
+    if (!q.exec() || !q.next())
+        return false;
+    const int server = q.value(1).toBool() ? serverStageOf(q.value(2), statusColumn) : q.value(0).toInt();
+    return server == 8;
+}
+
 bool RavelSyncController::completedFromHere() const
 {
     if (m_primaryid <= 0)
@@ -2888,6 +2942,54 @@ QString RavelSyncController::checkTakenFurtherNotice()
     return QString::fromLatin1(kCheckFurtherNotice);
 }
 
+void RavelSyncController::noteUnnotedChecks()
+{
+    const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
+    if (statusColumn < 0 || !LocalChanges::active())
+        return;
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The checks the server holds (not new here) with unsent reasons, or
+    // deleted here, and no note: the stage stored here, or, beside a change
+    // made here, the server's as it came last.
+    if (!q.exec(QStringLiteral(
+            "SELECT s.stockinventory_id, s.status, s.modified, c.change_id IS NOT NULL, o.serverrow FROM stockinventory s "
+            "LEFT JOIN ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id LEFT JOIN "
+            "ravel_localoriginals o ON o.tablename='stockinventory' AND o.rowkey=s.stockinventory_id WHERE NOT EXISTS "
+            "(SELECT 1 FROM ravel_localcheckseen n WHERE n.stockinventory_id=s.stockinventory_id) AND IFNULL(c.inserted, "
+            "0)<>1 AND ((c.change_id IS NOT NULL AND s.status=0) OR s.stockinventory_id IN (SELECT d.stockinventory_id "
+            "FROM ravel_localchanges dc JOIN stockinventorydiscrepancies d ON d.stockinventorydiscrepancy_id=dc.rowkey "
+            "WHERE dc.tablename='stockinventorydiscrepancies'))"))) {
+        qDebug() << "RavelSyncController: the stock checks' unnoted changes could not be read:" << q.lastError().text();
+        return;
+    }
+    QVector<QVariantList> notes;
+    while (q.next()) {
+        int stage = q.value(1).toInt();
+        if (q.value(3).toBool()) {
+            stage = serverStageOf(q.value(4), statusColumn);
+            if (stage < 0)
+                continue;
+        }
+        notes.append({q.value(0), stage, q.value(2)});
+    }
+    q.finish();
+    QSqlQuery note(db);
+    note.prepare(QStringLiteral("INSERT OR IGNORE INTO ravel_localcheckseen (stockinventory_id, status, modified) "
+                                "VALUES (?, ?, ?)"));
+    for (const QVariantList &n : qAsConst(notes)) {
+        for (const QVariant &v : n)
+            note.addBindValue(v);
+        if (!note.exec())
+            qDebug() << "RavelSyncController: stock check" << n.first() << "stage could not be noted:"
+                     << note.lastError().text();
+        else
+            qDebug() << "RavelSyncController: stock check" << n.first() << "unsent changes taken as made at stage"
+                     << n.at(1);
+    }
+}
+
 bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
 {
     *given = false;
@@ -2941,23 +3043,21 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
             continue;
         int server = q.value(3).toInt();
         if (q.value(4).toBool()) {
-            if (q.value(6).isNull())
+            server = serverStageOf(q.value(6), statusColumn);
+            if (server < 0)
                 continue;
-            QSqlQuery v(db);
-            if (!v.exec(QStringLiteral("SELECT column%1 FROM (VALUES (%2))").arg(statusColumn + 1).arg(q.value(6).toString()))
-                || !v.next())
-                continue;
-            server = v.value(0).toInt();
         }
         // Reasons set, or a delete made, at a stage the server's check has
-        // passed since: they go back to the server's.
+        // passed since: they go back to the server's. Reasons a scan's merge
+        // made hold through the rest of that scan's stages.
         const bool passed = seen >= 0 && server > seen;
+        const int reasonsLast = seen == 2 ? 3 : seen == 4 ? 5 : seen;
         const Stale s{q.value(0).toLongLong(),
                       q.value(1).toLongLong(),
                       q.value(2).toLongLong(),
                       scan1 && (server == 0 || server > 3),
                       scan2 && (server == 0 || server > 5),
-                      reasons && (server == 0 || passed),
+                      reasons && (server == 0 || (seen >= 0 && server > reasonsLast)),
                       q.value(4).toBool(),
                       deleted && server != 0 && passed};
         if (s.scan1 || s.scan2 || s.reasons || s.deletion)
@@ -3075,7 +3175,9 @@ bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
         && !m_checkTakenFurther) {
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/mergescans").arg(id)));
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/generatediscrepancies").arg(id)));
-    } else if (m_operation == QLatin1String("finishdiscrepancies") && !m_checkTakenFurther) {
+    } else if (m_operation == QLatin1String("finishdiscrepancies") && !m_checkTakenFurther && !completedOnServer()) {
+        // A check the server completed already (as its last download here
+        // shows) is not applied again: only its reasons went.
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
     }
     append(serverUrl(QStringLiteral("syncapi/getsync")));

@@ -169,6 +169,11 @@ public:
     // server's versions, and the check with them. *given: some did. Before
     // an upload reads its rows, after its download.
     static bool giveUpStaleScans(bool *given, QString *error = nullptr);
+    // Unsent reasons or an unsent delete of a check with no note of the
+    // stage they were made at (an earlier build's, or a writer's that notes
+    // none) are noted at the stage held here: the server's as this device
+    // last had it. Before anything downloads.
+    static void noteUnnotedChecks();
     // What the user is told when that happened.
     static QString checkTakenFurtherNotice();
 
@@ -366,6 +371,9 @@ private:
     bool checkDeletedHere() const;
     bool checkPassedHere() const;
     bool completedFromHere() const;
+    // Whether the server held the operation's check completed (stage 8) when
+    // this device last heard of it.
+    bool completedOnServer() const;
     void noteMovedSinceScan();
     bool putBackMovedSinceScan(QString *error);
     void takeCheckAsServerHolds();
@@ -425,6 +433,7 @@ private:
     bool m_deleteGivenUp = false;       // the delete of the operation's check went back to the server's check
     bool m_checkStepRefused = false;   // the server refused a step of the check
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
+    bool m_discrepancyPageRefused = false; // the server refused a discrepancy page of the check
     // The check's location stock moved after its scan, by product, as this
     // device knew it when its Update Location began; whether the check's
     // count had reached the location then.

@@ -3,6 +3,7 @@
 #include "models/stock/stockcheckmerge.h"
 
 #include "models/stock/stocksql.h"
+#include "sync/localchanges.h"
 
 #include <QDebug>
 #include <QMap>
@@ -87,7 +88,13 @@ bool localScanMerge(QSqlDatabase db, const StockInventorySql::Row &s, int user_i
     }
     qDebug() << "Area_id=0 -> starting discrepancy reset";
     const QPair<QString, QVariant> bCheck{QStringLiteral(":stockinventory_id"), s.stockinventory_id};
-    ok = StockInventorySql::clearReasons(db, s.stockinventory_id, user_id, now);
+    // The stage the reasons are worked out at: a download that shows the
+    // check taken past that scan elsewhere keeps them as the server holds them.
+    QString noted;
+    ok = LocalChanges::noteCheckSeen(db, s.stockinventory_id, &noted);
+    if (!ok)
+        qDebug() << "StockCheckMerge: the check's stage could not be noted:" << noted;
+    ok = ok && StockInventorySql::clearReasons(db, s.stockinventory_id, user_id, now);
     ok = ok && run(q, QStringLiteral(
         "INSERT OR REPLACE INTO stockinventorydiscrepancies (stockinventorydiscrepancy_id, stockinventory_id, product_id, reason, quantity, created, createdby, modified, modifiedby) "
         "SELECT stockinventorydiscrepancy_id, :stockinventory_id, p.product_id, 0, (IFNULL(b.total,0) - IFNULL(a.total,0)) AS quantity, "

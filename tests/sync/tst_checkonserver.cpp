@@ -92,25 +92,32 @@ private slots:
         QTest::addColumn<QString>("check"); // "held": one at location 1; "none": a key no check has
         QTest::addColumn<QJsonValue>("discrepancies");
         QTest::addColumn<QString>("refusal"); // empty: stored
+        // The check's stage; the sender last synchronised before the check
+        // last changed.
+        QTest::addColumn<int>("stage");
         const QJsonObject reason{{"reason", 1}, {"quantity", -2}};
         const QJsonArray good{QJsonObject{{"product_id", 1}, {"reasons", QJsonArray{reason}}}};
         QTest::newRow("a page as the devices send it")
-            << DevServerProcess::AdminUser << "held" << QJsonValue(good) << QString();
+            << DevServerProcess::AdminUser << "held" << QJsonValue(good) << QString() << 6;
         QTest::newRow("a product named x")
             << DevServerProcess::AdminUser << "held"
             << QJsonValue(QJsonArray{QJsonObject{{"product_id", "x"}, {"reasons", QJsonArray{reason}}}})
-            << "does not name a product, a reason and a quantity as whole numbers";
+            << "does not name a product, a reason and a quantity as whole numbers" << 6;
         QTest::newRow("a reason of 2^70")
             << DevServerProcess::AdminUser << "held"
             << QJsonValue(QJsonArray{QJsonObject{
                    {"product_id", 1}, {"reasons", QJsonArray{QJsonObject{{"reason", std::pow(2.0, 70)}, {"quantity", -2}}}}}})
-            << "does not name a product, a reason and a quantity as whole numbers";
+            << "does not name a product, a reason and a quantity as whole numbers" << 6;
         QTest::newRow("rows that are not a list")
-            << DevServerProcess::AdminUser << "held" << QJsonValue(QJsonObject{{"product_id", 1}}) << "are not a list";
+            << DevServerProcess::AdminUser << "held" << QJsonValue(QJsonObject{{"product_id", 1}}) << "are not a list"
+            << 6;
         QTest::newRow("a check elsewhere, for a user of another location")
-            << DevServerProcess::KeeperUser << "held" << QJsonValue(good) << "You do not have access to stock count";
+            << DevServerProcess::KeeperUser << "held" << QJsonValue(good) << "You do not have access to stock count" << 6;
         QTest::newRow("no such check, for a user of another location")
-            << DevServerProcess::KeeperUser << "none" << QJsonValue(good) << "You do not have access to stock count";
+            << DevServerProcess::KeeperUser << "none" << QJsonValue(good) << "You do not have access to stock count" << 6;
+        QTest::newRow("a completed check, from a device that had not heard of it")
+            << DevServerProcess::AdminUser << "held" << QJsonValue(good)
+            << "was taken further on another device: updatediscrepancies was refused" << 8;
     }
 
     void discrepancyPageRefusals()
@@ -119,11 +126,16 @@ private slots:
         QFETCH(QString, check);
         QFETCH(QJsonValue, discrepancies);
         QFETCH(QString, refusal);
+        QFETCH(int, stage);
         const QString t = now();
         QVERIFY(m_server.storeExec("INSERT INTO stockinventory (location_id, area_id, status, created, createdby, "
-                                   "modified, modifiedby) VALUES (1, 0, 6, ?, 1, ?, 1)",
-                                   {t, t}));
+                                   "modified, modifiedby) VALUES (1, 0, ?, ?, 1, ?, 1)",
+                                   {stage, t, t}));
         const int held = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory");
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES (?, ?, ?)",
+                                   {"stockinventory", held, t}));
+        const QString lastSynced =
+            QDateTime::currentDateTimeUtc().addSecs(-3600).toString("yyyy-MM-dd HH:mm:ss");
         const int id = check == "held" ? held : held + 1000;
         const QString rows = QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1")
                                  .arg(id);
@@ -132,7 +144,7 @@ private slots:
             QJsonObject{{"username", user}, {"password", user == DevServerProcess::KeeperUser
                                                                  ? QString(DevServerProcess::KeeperPassword)
                                                                  : QString(DevServerProcess::AdminPassword)},
-                        {"thissyncdate", t}, {"discrepancies", discrepancies}});
+                        {"lastsyncdate", lastSynced}, {"thissyncdate", t}, {"discrepancies", discrepancies}});
         if (refusal.isEmpty()) {
             QCOMPARE(reply.value("result").toString(), QString("success"));
             QCOMPARE(serverCount(rows), 1);
@@ -600,21 +612,44 @@ private slots:
     // device did goes back to the server's: the completed check stays as
     // the completion left it, here and on the server, nothing of it waits
     // to be sent, and the user is told. A device that saw the check
-    // completed still deletes it.
+    // completed still deletes it. Changes an earlier build made carry no
+    // note of the stage they were made at: they are taken as made at the
+    // stage this device held. The completion may come while this device's
+    // discrepancy page goes, after its download: the server refuses the
+    // page. A device that saw the check completed still changes its reasons.
     void staleChangeAfterCompletion_data()
     {
         QTest::addColumn<QString>("change"); // "delete", or "reasons": the discrepancy page's save
         QTest::addColumn<int>("seen");       // the stage this device held the check at
         QTest::addColumn<QString>("send");   // the page's step, "paged", "single", or "fresh copy" then "paged"
-        QTest::newRow("a stale delete, the Delete's step") << "delete" << 3 << "deletescan";
-        QTest::newRow("a stale delete, a paged sync") << "delete" << 3 << "paged";
-        QTest::newRow("a stale delete, the single message") << "delete" << 3 << "single";
-        QTest::newRow("a stale delete carried across a fresh copy") << "delete" << 3 << "fresh copy";
-        QTest::newRow("a stale discrepancy page carried across a fresh copy") << "reasons" << 6 << "fresh copy";
-        QTest::newRow("a stale discrepancy page, the page's step") << "reasons" << 6 << "finishdiscrepancies";
-        QTest::newRow("a stale discrepancy page, a paged sync") << "reasons" << 6 << "paged";
-        QTest::newRow("a stale discrepancy page, the single message") << "reasons" << 6 << "single";
-        QTest::newRow("a delete of a completed check seen completed") << "delete" << 8 << "deletescan";
+        QTest::addColumn<bool>("noted");     // the change carries the note of its stage
+        QTest::addColumn<bool>("during");    // the completion comes between the step's download and its page
+        QTest::newRow("a stale delete, the Delete's step") << "delete" << 3 << "deletescan" << true << false;
+        QTest::newRow("a stale delete, a paged sync") << "delete" << 3 << "paged" << true << false;
+        QTest::newRow("a stale delete, the single message") << "delete" << 3 << "single" << true << false;
+        QTest::newRow("a stale delete carried across a fresh copy") << "delete" << 3 << "fresh copy" << true << false;
+        QTest::newRow("a stale discrepancy page carried across a fresh copy")
+            << "reasons" << 6 << "fresh copy" << true << false;
+        QTest::newRow("a stale discrepancy page, the page's step")
+            << "reasons" << 6 << "finishdiscrepancies" << true << false;
+        QTest::newRow("a stale discrepancy page, a paged sync") << "reasons" << 6 << "paged" << true << false;
+        QTest::newRow("a stale discrepancy page, the single message") << "reasons" << 6 << "single" << true << false;
+        QTest::newRow("a delete of a completed check seen completed") << "delete" << 8 << "deletescan" << true << false;
+        QTest::newRow("reasons of a completed check seen completed, the desktop page's step")
+            << "reasons" << 8 << "finishdiscrepancies" << true << false;
+        QTest::newRow("an earlier build's stale delete, the Delete's step")
+            << "delete" << 3 << "deletescan" << false << false;
+        QTest::newRow("an earlier build's stale delete, the single message")
+            << "delete" << 3 << "single" << false << false;
+        QTest::newRow("an earlier build's stale reasons, the page's step")
+            << "reasons" << 6 << "finishdiscrepancies" << false << false;
+        QTest::newRow("an earlier build's stale reasons, a paged sync") << "reasons" << 6 << "paged" << false << false;
+        QTest::newRow("an earlier build's stale reasons, the single message")
+            << "reasons" << 6 << "single" << false << false;
+        QTest::newRow("an earlier build's stale reasons carried across a fresh copy")
+            << "reasons" << 6 << "fresh copy" << false << false;
+        QTest::newRow("completed while the handheld's discrepancy page goes")
+            << "reasons" << 6 << "updatediscrepancies" << true << true;
     }
 
     void staleChangeAfterCompletion()
@@ -622,6 +657,8 @@ private slots:
         QFETCH(QString, change);
         QFETCH(int, seen);
         QFETCH(QString, send);
+        QFETCH(bool, noted);
+        QFETCH(bool, during);
         RavelSyncController c;
         freshDevice(c);
         QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
@@ -694,15 +731,30 @@ private slots:
             QCOMPARE(saved.count(), 1);
         }
         QVERIFY(c.unsentCount() > 0);
-        if (seen != 8)
-            QVERIFY(completeElsewhere());
+        // As an earlier build leaves it: the change, and no note.
+        if (!noted)
+            QVERIFY(exec("DELETE FROM ravel_localcheckseen"));
         const QString reasonsSql = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||reason||':'||quantity) FROM "
                                                   "(SELECT product_id, reason, quantity FROM stockinventorydiscrepancies "
                                                   "WHERE stockinventory_id=%1 AND quantity<>0 ORDER BY product_id, reason)")
                                        .arg(check);
-        const QString completed = m_server.storeRows(reasonsSql).value(0);
-        const QString modified =
-            m_server.storeRows("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {check}).value(0);
+        QString completed, modified;
+        const auto complete = [&] {
+            if (!completeElsewhere())
+                return false;
+            completed = m_server.storeRows(reasonsSql).value(0);
+            modified = m_server.storeRows("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {check}).value(0);
+            return true;
+        };
+        if (seen != 8 && !during)
+            QVERIFY(complete());
+        // Once the page is made, before it goes.
+        bool placed = false;
+        const QMetaObject::Connection atPage =
+            connect(&c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int current) {
+                if (during && current > 0 && !placed)
+                    placed = complete();
+            });
 
         QString told;
         if (send == "fresh copy") {
@@ -725,12 +777,28 @@ private slots:
             if (send == "deletescan")
                 QVERIFY(run(c, "syncupload"));
         }
+        disconnect(atPage);
+        QCOMPARE(placed, during);
+        if (during)
+            QVERIFY2(m_server.requestPaths().contains(
+                         QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(check)),
+                     qPrintable(m_server.requestPaths().join(' ')));
         if (seen == 8) {
-            // Seen completed: the delete goes.
-            QCOMPARE(serverStatus(check), 0);
-            QCOMPARE(localStatus(check), 0);
+            // Seen completed: the delete goes, or the reasons, the count
+            // applied once.
             QVERIFY2(!told.contains("taken further"), qPrintable(told));
             QCOMPARE(c.unsentCount(), 0);
+            QCOMPARE(serverStatus(check), change == "delete" ? 0 : 8);
+            QCOMPARE(localStatus(check), change == "delete" ? 0 : 8);
+            if (change == "reasons") {
+                const QString changed = m_server.storeRows(reasonsSql).value(0);
+                QVERIFY2(changed.contains(products.first() + ":-6:-2"), qPrintable(changed));
+                QCOMPARE(SqlTest::scalar(reasonsSql).toString(), changed);
+                QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND "
+                                                    "cause_id=%1")
+                                         .arg(check)),
+                         1);
+            }
             return;
         }
         QVERIFY2(told.contains("taken further on another device"), qPrintable(told));

@@ -165,6 +165,21 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
                                 .arg(step);
     if ((step == "mergescans" || step == "generatediscrepancies") && check.status >= 6)
         return error(further);
+    // A completed check's reasons change only from a device that had heard
+    // of its completion: one this server handed a download (or that names a
+    // last synchronisation) after the check last changed. Another's were
+    // set at an earlier stage.
+    if (step == "updatediscrepancies" && check.status >= 8
+        && !message.value("discrepancies").toArray().isEmpty()) {
+        Statement heard(m_store.db(),
+                        "SELECT NOT EXISTS (SELECT 1 FROM srv_changes WHERE tbl='stockinventory' AND id=:id AND "
+                        "changed>=IFNULL((SELECT lastsync FROM srv_devicesync WHERE device_id=:device AND :device>0), "
+                        "MIN(REPLACE(:lastsync, 'T', ' '), :now)))");
+        heard.bind(":id", id).bind(":device", device_id).bind(":lastsync", message.value("lastsyncdate").toString());
+        heard.bind(":now", now);
+        if (!heard.next() || heard.toInt(0) == 0)
+            return error(further);
+    }
     if (step == "updatelocation" && check.area_id == 0) {
         Statement done(m_store.db(), "SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=?");
         done.bind(1, id);
