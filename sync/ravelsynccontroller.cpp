@@ -2991,6 +2991,147 @@ void RavelSyncController::noteUnnotedChecks()
     }
 }
 
+namespace {
+
+// Check `check`'s completion made here and never sent: its copy onto the
+// location goes back to the server's rows, with its history entry and
+// lines, in one transaction. The movements made here and not sent (a sale
+// after it) stay, on top of the server's counts, and go up as movements.
+bool giveUpCompletion(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    sqlite3 *handle = Database::handleOf(db);
+    if (!handle)
+        return true;
+    bool ok = true;
+    std::vector<std::pair<qint64, qint64>> entries; // entry, the location's set
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral(
+            "SELECT h.locationhistory_id, l.quantity_id, h.location_id FROM locationhistory h JOIN ravel_localchanges c ON "
+            "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted=1 JOIN locations l ON "
+            "l.location_id=h.location_id WHERE h.cause=2 AND h.cause_id=? AND IFNULL(l.quantity_id, 0)<>0"));
+        q.addBindValue(check);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            entries.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
+    }
+    if (entries.empty())
+        return true;
+    const bool outer = sqlite3_get_autocommit(handle) != 0;
+    if (outer ? !Database::beginWrite(db, error)
+              : !SyncDatabase::exec(db, QStringLiteral("SAVEPOINT ravel_completion"), {}, error))
+        return false;
+    const QString heldExists = QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='ravel_localheld'");
+    bool held = false;
+    {
+        QSqlQuery q(db);
+        held = q.exec(heldExists) && q.next();
+    }
+    for (const auto &e : entries) {
+        if (!ok)
+            break;
+        const qint64 entry = e.first, set = e.second;
+        // What moved here besides the completion, not sent: by product.
+        QVector<QPair<qint64, qint64>> moved;
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral(
+                "SELECT lp.product_id, SUM(IFNULL(lp.new_quantity, 0)-IFNULL(lp.old_quantity, 0)) FROM "
+                "locationhistoryproducts lp JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+                "c.rowkey=lp.locationhistoryproduct_id AND c.inserted=1 JOIN locationhistory h ON "
+                "h.locationhistory_id=lp.locationhistory_id JOIN locations l ON l.location_id=h.location_id WHERE "
+                "l.quantity_id=? AND h.locationhistory_id<>? GROUP BY lp.product_id"));
+            q.addBindValue(set);
+            q.addBindValue(entry);
+            ok = q.exec();
+            while (ok && q.next()) {
+                if (q.value(1).toLongLong() != 0)
+                    moved.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            }
+            if (!ok && error)
+                *error = q.lastError().text();
+        }
+        // The set's rows back to the server's; a tag row an item's own
+        // change here (its sale) wrote stays.
+        ok = ok
+             && OnceActions::giveUpChanges(QStringLiteral("quantityproducts"), QStringLiteral("quantity_id=?"), {set},
+                                           error)
+             && OnceActions::giveUpChanges(QStringLiteral("quantitytags"),
+                                           QStringLiteral("quantity_id=? AND NOT EXISTS (SELECT 1 FROM ravel_localchanges "
+                                                          "p WHERE p.tablename='productinstances' AND "
+                                                          "p.rowkey=t.productinstance_id)"),
+                                           {set}, error)
+             && OnceActions::giveUpChanges(QStringLiteral("quantities"), QStringLiteral("quantity_id=?"), {set}, error)
+             && (!held
+                 || SyncDatabase::exec(db,
+                                       QStringLiteral("DELETE FROM ravel_localheld WHERE act IN (SELECT "
+                                                      "locationhistoryproduct_id FROM locationhistoryproducts WHERE "
+                                                      "locationhistory_id=?) OR line IN (SELECT locationhistoryproduct_id "
+                                                      "FROM locationhistoryproducts WHERE locationhistory_id=?)"),
+                                       {entry, entry}, error))
+             && OnceActions::giveUpChanges(QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistory_id=?"),
+                                           {entry}, error)
+             && OnceActions::giveUpChanges(QStringLiteral("locationhistory"), QStringLiteral("locationhistory_id=?"),
+                                           {entry}, error);
+        // The movements go on the product's row (its lowest), recorded as
+        // changes of this device's.
+        const QString now = RavelClock::storedNow();
+        const int user = SessionState::userId();
+        for (const auto &m : qAsConst(moved)) {
+            if (!ok)
+                break;
+            QSqlQuery u(db);
+            u.prepare(QStringLiteral(
+                "UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=MAX(0, MIN(IFNULL(tagged, 0), "
+                "IFNULL(total, 0)+?)), untagged=IFNULL(total, 0)+?-MAX(0, MIN(IFNULL(tagged, 0), IFNULL(total, 0)+?)), "
+                "modified=?, modifiedby=? WHERE quantityproduct_id=(SELECT MIN(quantityproduct_id) FROM "
+                "quantityproducts WHERE quantity_id=? AND product_id=?)"));
+            for (const QVariant &v : QVariantList{m.second, m.second, m.second, m.second, now, user, set, m.first})
+                u.addBindValue(v);
+            ok = u.exec();
+            if (ok && u.numRowsAffected() == 0) {
+                QSqlQuery i(db);
+                i.prepare(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, "
+                                         "created, createdby, modified, modifiedby) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?)"));
+                for (const QVariant &v : QVariantList{set, m.first, m.second, m.second, now, user, now, user})
+                    i.addBindValue(v);
+                ok = i.exec();
+                if (!ok && error)
+                    *error = i.lastError().text();
+            } else if (!ok && error) {
+                *error = u.lastError().text();
+            }
+        }
+        if (ok)
+            qDebug() << "RavelSyncController: stock check" << check << "completion made here goes back to the server's;"
+                     << moved.size() << "products keep what moved here since";
+    }
+    // The lines left are chained again from the counts as they stand.
+    ok = ok && CountMovements::chainHistory(handle, error);
+    if (outer) {
+        if (ok && db.commit())
+            return true;
+        if (ok && error)
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    if (ok)
+        return SyncDatabase::exec(db, QStringLiteral("RELEASE ravel_completion"), {}, error);
+    SyncDatabase::exec(db, QStringLiteral("ROLLBACK TO ravel_completion"));
+    SyncDatabase::exec(db, QStringLiteral("RELEASE ravel_completion"));
+    return false;
+}
+
+} // namespace
+
 bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
 {
     *given = false;
@@ -3030,7 +3171,7 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
     struct Stale
     {
         qint64 check, set1, set2;
-        bool scan1, scan2, reasons, own, deletion;
+        bool scan1, scan2, reasons, own, deletion, completion;
     };
     QVector<Stale> stale;
     while (q.next()) {
@@ -3060,7 +3201,9 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
                       scan2 && (server == 0 || server > 5),
                       reasons && (server == 0 || (seen >= 0 && server > reasonsLast)),
                       q.value(4).toBool(),
-                      deleted && server != 0 && passed};
+                      deleted && server != 0 && passed,
+                      // A completion here at a stage the server passed, or of a check deleted there.
+                      q.value(4).toBool() && !deleted && (server == 0 || passed)};
         if (s.scan1 || s.scan2 || s.reasons || s.deletion)
             stale.append(s);
     }
@@ -3075,6 +3218,7 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
                      && OnceActions::giveUpChanges(QStringLiteral("quantitytags"), QStringLiteral("quantity_id=?"),
                                                    {set}, error);
         }
+        ok = ok && (!s.completion || giveUpCompletion(s.check, error));
         ok = ok
              && (!s.reasons
                  || OnceActions::giveUpChanges(QStringLiteral("stockinventorydiscrepancies"),

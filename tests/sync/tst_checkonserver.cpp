@@ -7,6 +7,8 @@
 // never sets the server's stage back. A check made here and stored under
 // another key: the steps of its page act on it there, never on the check
 // that holds its old key.
+#include "app/core/settingsstore.h"
+#include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
 #include "models/stock/stockinventorymodel.h"
 #include "models/stock/stockinventorytablemodel.h"
@@ -617,9 +619,15 @@ private slots:
     // stage this device held. The completion may come while this device's
     // discrepancy page goes, after its download: the server refuses the
     // page. A device that saw the check completed still changes its reasons.
+    // Reasons saved here at the confirmation stage complete the check here,
+    // its confirmed set copied onto the location: that copy goes back with
+    // them, the location as the server's completion left it, and a sale
+    // made here after it still goes up.
     void staleChangeAfterCompletion_data()
     {
-        QTest::addColumn<QString>("change"); // "delete", or "reasons": the discrepancy page's save
+        // "delete", "reasons": the discrepancy page's save; "reasons, sale":
+        // then a sale here
+        QTest::addColumn<QString>("change");
         QTest::addColumn<int>("seen");       // the stage this device held the check at
         QTest::addColumn<QString>("send");   // the page's step, "paged", "single", or "fresh copy" then "paged"
         QTest::addColumn<bool>("noted");     // the change carries the note of its stage
@@ -650,6 +658,14 @@ private slots:
             << "reasons" << 6 << "fresh copy" << false << false;
         QTest::newRow("completed while the handheld's discrepancy page goes")
             << "reasons" << 6 << "updatediscrepancies" << true << true;
+        QTest::newRow("a stale completion, the desktop report's step")
+            << "reasons" << 7 << "finishdiscrepancies" << true << false;
+        QTest::newRow("a stale completion, a paged sync") << "reasons" << 7 << "paged" << true << false;
+        QTest::newRow("a stale completion, the single message") << "reasons" << 7 << "single" << true << false;
+        QTest::newRow("a stale completion, then a sale here, the desktop report's step")
+            << "reasons, sale" << 7 << "finishdiscrepancies" << true << false;
+        QTest::newRow("a stale completion, then a sale here, the single message")
+            << "reasons, sale" << 7 << "single" << true << false;
     }
 
     void staleChangeAfterCompletion()
@@ -686,10 +702,35 @@ private slots:
                                    "'stockinventorydiscrepancies', stockinventorydiscrepancy_id, ? FROM "
                                    "stockinventorydiscrepancies WHERE stockinventory_id=?",
                                    {t, check}));
-        QVERIFY(serverStage(check, qMin(seen, 6)));
+        // At the confirmation stage: the scans confirmed what was expected,
+        // two more of the first product.
+        if (seen == 7)
+            QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                       "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, "
+                                       "q.total+2*(q.product_id=?), q.tagged, q.untagged+2*(q.product_id=?), 0, ?, ? FROM "
+                                       "stockinventory s JOIN quantityproducts q ON q.quantity_id=s.expectedquantity_id "
+                                       "WHERE s.stockinventory_id=?",
+                                       {products.first(), products.first(), t, t, check}));
+        const int held = seen == 8 ? 6 : seen;
+        QVERIFY(serverStage(check, held));
         QVERIFY(run(c, "syncupload"));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QCOMPARE(localStatus(check), qMin(seen, 6));
+        QCOMPARE(localStatus(check), held);
+        // The location's stock and its completion lines, on the server and here.
+        const QString stockSql = QStringLiteral("SELECT GROUP_CONCAT(product_id||':'||total) FROM (SELECT qp.product_id, "
+                                                "SUM(qp.total) AS total FROM quantityproducts qp JOIN locations l ON "
+                                                "l.quantity_id=qp.quantity_id WHERE l.location_id=2 GROUP BY qp.product_id "
+                                                "HAVING SUM(qp.total)<>0 ORDER BY qp.product_id)");
+        const QString completionsSql =
+            QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
+        const QString stockBefore = m_server.storeRows(stockSql).value(0);
+        QVERIFY(!stockBefore.isEmpty());
+        // The copy onto the location is made, as the settings' user.
+        if (seen == 7) {
+            m_app->setWarehousemode(false);
+            SettingsStore::write(QStringLiteral("warehousemode"), false);
+            SettingsStore::write(QStringLiteral("user_id"), c.user_id());
+        }
 
         // The other device's completion: its reasons, stage 8.
         const auto completeElsewhere = [&] {
@@ -729,6 +770,14 @@ private slots:
             QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
             page.save();
             QCOMPARE(saved.count(), 1);
+            if (seen == 7)
+                QCOMPARE(localStatus(check), 8);
+        }
+        const bool sale = change.endsWith(", sale");
+        if (sale) {
+            ProductQuantityTableModel m;
+            m.setQuantity(products.first().toInt(), 1);
+            QVERIFY(m.stockRemove(2, 3, 0));
         }
         QVERIFY(c.unsentCount() > 0);
         // As an earlier build leaves it: the change, and no note.
@@ -773,8 +822,9 @@ private slots:
             QVERIFY(run(c, send == "paged" ? QStringLiteral("syncupload") : send, check));
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
             told = c.noticemsg();
-            // The Delete's step sends no rows: they go with the next sync.
-            if (send == "deletescan")
+            // The Delete's step sends no rows, nor does the report's step
+            // send the sale: they go with the next sync.
+            if (send == "deletescan" || (sale && send == "finishdiscrepancies"))
                 QVERIFY(run(c, "syncupload"));
         }
         disconnect(atPage);
@@ -809,6 +859,28 @@ private slots:
         QCOMPARE(m_server.storeRows(reasonsSql).value(0), completed);
         QCOMPARE(SqlTest::scalar(reasonsSql).toString(), completed);
         QCOMPARE(c.unsentCount(), 0);
+        // The location as the server's completion left it, with the sale
+        // made here on top; the server's completion line alone.
+        QString stockAfter = stockBefore;
+        if (sale) {
+            QStringList rows = stockBefore.split(',');
+            for (QString &r : rows) {
+                if (r.section(':', 0, 0) == products.first())
+                    r = products.first() + ':' + QString::number(r.section(':', 1).toInt() - 1);
+            }
+            rows.removeAll(products.first() + ":0");
+            stockAfter = rows.join(',');
+        }
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(m_server.storeRows(stockSql).value(0), stockAfter);
+            QCOMPARE(SqlTest::scalar(stockSql).toString(), stockAfter);
+            QCOMPARE(serverCount(completionsSql), 1);
+            QCOMPARE(number(completionsSql), 1);
+            // A following sync changes none of it.
+            QVERIFY(run(c, "syncupload"));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QCOMPARE(c.unsentCount(), 0);
+        }
     }
 
     // A first scan made here while another device deleted the check: it
