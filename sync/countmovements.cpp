@@ -1844,16 +1844,49 @@ bool capAhead(QString *error)
             return true;
     }
     const QString now = RavelClock::storedNow();
+    // The lines keep their place in the record of changes (their change
+    // ids): a cap is no new change, so what notes them (an action's rows,
+    // an upload's pages) still finds them. One transaction.
+    const bool outer = !Database::inTransaction(db);
+    if (outer && !Database::beginWrite(db, error))
+        return false;
+    bool ok = exec(db,
+                   QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_capkept (tablename TEXT NOT NULL, rowkey "
+                                  "INTEGER NOT NULL, change_id INTEGER NOT NULL, PRIMARY KEY (tablename, rowkey))"),
+                   {}, error)
+              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error);
     for (const auto &t : {qMakePair(QStringLiteral("locationhistory"), QStringLiteral("locationhistory_id")),
                           qMakePair(QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"))}) {
-        if (!exec(db,
-                  QStringLiteral("UPDATE %1 SET modified=? WHERE modified>? AND %2 IN (SELECT rowkey FROM "
-                                 "ravel_localchanges WHERE tablename='%1' AND inserted=1)")
-                      .arg(t.first, t.second),
-                  {now, now}, error))
-            return false;
+        ok = ok
+             && exec(db,
+                     QStringLiteral("INSERT INTO temp.ravel_capkept (tablename, rowkey, change_id) SELECT c.tablename, "
+                                    "c.rowkey, c.change_id FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE "
+                                    "c.tablename='%1' AND c.inserted=1 AND r.modified>?")
+                         .arg(t.first, t.second),
+                     {now}, error)
+             && exec(db,
+                     QStringLiteral("UPDATE %1 SET modified=? WHERE %2 IN (SELECT rowkey FROM temp.ravel_capkept WHERE "
+                                    "tablename='%1')")
+                         .arg(t.first, t.second),
+                     {now}, error)
+             && exec(db,
+                     QStringLiteral("UPDATE ravel_localchanges SET change_id=(SELECT k.change_id FROM temp.ravel_capkept "
+                                    "k WHERE k.tablename=ravel_localchanges.tablename AND "
+                                    "k.rowkey=ravel_localchanges.rowkey) WHERE tablename='%1' AND rowkey IN (SELECT "
+                                    "rowkey FROM temp.ravel_capkept WHERE tablename='%1')")
+                         .arg(t.first),
+                     {}, error);
     }
-    return true;
+    if (outer) {
+        if (ok)
+            ok = db.commit();
+        if (!ok) {
+            if (error && error->isEmpty())
+                *error = db.lastError().text();
+            db.rollback();
+        }
+    }
+    return ok;
 }
 
 bool waiting(int user)
