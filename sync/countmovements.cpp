@@ -209,10 +209,7 @@ QString settleSql(bool went, const QString &table = QStringLiteral("ravel_localc
 
 bool recordExists(sqlite3 *handle)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const bool ok = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localcounts LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-    sqlite3_finalize(stmt);
-    return ok;
+    return LocalChanges::hasTable(handle, "ravel_localcounts");
 }
 
 // What a new row a message carried held, kept before it changes here as
@@ -1753,9 +1750,7 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 {
     if (table == QLatin1String(kLines) && handle && from != to) {
         // What the line was made knowing, and its place in what others were, under its new key.
-        sqlite3_stmt *probe = nullptr;
-        const bool held = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localheld LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
-        sqlite3_finalize(probe);
+        const bool held = LocalChanges::hasTable(handle, "ravel_localheld");
         return !held
                || (step(handle, QStringLiteral("DELETE FROM ravel_localheld WHERE act=?"), {to}, error)
                    && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET act=? WHERE act=?"), {to, from},
