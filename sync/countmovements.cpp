@@ -209,10 +209,7 @@ QString settleSql(bool went, const QString &table = QStringLiteral("ravel_localc
 
 bool recordExists(sqlite3 *handle)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const bool ok = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localcounts LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-    sqlite3_finalize(stmt);
-    return ok;
+    return LocalChanges::hasTable(handle, "ravel_localcounts");
 }
 
 // What a new row a message carried held, kept before it changes here as
@@ -1753,9 +1750,7 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 {
     if (table == QLatin1String(kLines) && handle && from != to) {
         // What the line was made knowing, and its place in what others were, under its new key.
-        sqlite3_stmt *probe = nullptr;
-        const bool held = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localheld LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
-        sqlite3_finalize(probe);
+        const bool held = LocalChanges::hasTable(handle, "ravel_localheld");
         return !held
                || (step(handle, QStringLiteral("DELETE FROM ravel_localheld WHERE act=?"), {to}, error)
                    && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET act=? WHERE act=?"), {to, from},
@@ -1844,16 +1839,49 @@ bool capAhead(QString *error)
             return true;
     }
     const QString now = RavelClock::storedNow();
+    // The lines keep their place in the record of changes (their change
+    // ids): a cap is no new change, so what notes them (an action's rows,
+    // an upload's pages) still finds them. One transaction.
+    const bool outer = !Database::inTransaction(db);
+    if (outer && !Database::beginWrite(db, error))
+        return false;
+    bool ok = exec(db,
+                   QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_capkept (tablename TEXT NOT NULL, rowkey "
+                                  "INTEGER NOT NULL, change_id INTEGER NOT NULL, PRIMARY KEY (tablename, rowkey))"),
+                   {}, error)
+              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error);
     for (const auto &t : {qMakePair(QStringLiteral("locationhistory"), QStringLiteral("locationhistory_id")),
                           qMakePair(QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"))}) {
-        if (!exec(db,
-                  QStringLiteral("UPDATE %1 SET modified=? WHERE modified>? AND %2 IN (SELECT rowkey FROM "
-                                 "ravel_localchanges WHERE tablename='%1' AND inserted=1)")
-                      .arg(t.first, t.second),
-                  {now, now}, error))
-            return false;
+        ok = ok
+             && exec(db,
+                     QStringLiteral("INSERT INTO temp.ravel_capkept (tablename, rowkey, change_id) SELECT c.tablename, "
+                                    "c.rowkey, c.change_id FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE "
+                                    "c.tablename='%1' AND c.inserted=1 AND r.modified>?")
+                         .arg(t.first, t.second),
+                     {now}, error)
+             && exec(db,
+                     QStringLiteral("UPDATE %1 SET modified=? WHERE %2 IN (SELECT rowkey FROM temp.ravel_capkept WHERE "
+                                    "tablename='%1')")
+                         .arg(t.first, t.second),
+                     {now}, error)
+             && exec(db,
+                     QStringLiteral("UPDATE ravel_localchanges SET change_id=(SELECT k.change_id FROM temp.ravel_capkept "
+                                    "k WHERE k.tablename=ravel_localchanges.tablename AND "
+                                    "k.rowkey=ravel_localchanges.rowkey) WHERE tablename='%1' AND rowkey IN (SELECT "
+                                    "rowkey FROM temp.ravel_capkept WHERE tablename='%1')")
+                         .arg(t.first),
+                     {}, error);
     }
-    return true;
+    if (outer) {
+        if (ok)
+            ok = db.commit();
+        if (!ok) {
+            if (error && error->isEmpty())
+                *error = db.lastError().text();
+            db.rollback();
+        }
+    }
+    return ok;
 }
 
 bool waiting(int user)

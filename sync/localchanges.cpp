@@ -2369,4 +2369,13 @@ bool noteCheckSeen(QSqlDatabase &db, qint64 check, QString *error)
     return q.exec() || failed();
 }
 
+bool hasTable(sqlite3 *handle, const char *table)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArrayLiteral("SELECT 1 FROM ") + table + QByteArrayLiteral(" LIMIT 0");
+    const bool ok = handle && sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK;
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
 } // namespace LocalChanges

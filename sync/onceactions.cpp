@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "sync/countmovements.h"
+#include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
 
 #include <QDateTime>
@@ -1075,14 +1076,8 @@ bool meet(sqlite3 *handle, QString *error)
     if (!handle)
         return true;
     bool ok = true;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const bool present =
-            sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localonce LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-        sqlite3_finalize(stmt);
-        if (!present)
-            return true;
-    }
+    if (!LocalChanges::hasTable(handle, "ravel_localonce"))
+        return true;
     if (!settleLeaving(handle, error))
         return false;
     // An action is the server's once every row of it that left is stored
@@ -1182,14 +1177,8 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 {
     if (!handle || from == to)
         return true;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const bool present =
-            sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localoncerows LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-        sqlite3_finalize(stmt);
-        if (!present)
-            return true;
-    }
+    if (!LocalChanges::hasTable(handle, "ravel_localoncerows"))
+        return true;
     // Found by the key, or by the change that wrote it there.
     return step(handle,
                 QStringLiteral("UPDATE OR IGNORE ravel_localoncerows SET rowkey=?1 WHERE tablename=?2 AND (rowkey=?3 OR "
@@ -1204,14 +1193,8 @@ bool followUp(sqlite3 *handle, QString *error)
 {
     if (!handle)
         return true;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const bool present =
-            sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localonceclaims LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-        sqlite3_finalize(stmt);
-        if (!present)
-            return true;
-    }
+    if (!LocalChanges::hasTable(handle, "ravel_localonceclaims"))
+        return true;
     bool ok = true;
     QSet<qint64> stored;
     for (const QVariantList &r : rowsOf(handle, storedActions(), {}, &ok))

@@ -16,6 +16,7 @@
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/permissions.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/movements/ordermodel.h"
@@ -23,6 +24,7 @@
 #include "models/movements/stocktransfermodels.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockinventorytablemodel.h"
+#include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
@@ -577,6 +579,7 @@ private slots:
         QTest::addColumn<QString>("first"); // the device that syncs first
         QTest::addColumn<bool>("single");   // H sends the single message
         QTest::addColumn<int>("moved");     // what the action moves, once
+        QTest::addColumn<bool>("capped");   // the second's clock was found ahead of its lines
         const struct
         {
             const char *action;
@@ -587,9 +590,15 @@ private slots:
                 for (const bool single : {false, true}) {
                     QTest::addRow("%s on both, %s syncs first, H %s", a.action, first,
                                   single ? "single message" : "paged")
-                        << QString::fromLatin1(a.action) << QString::fromLatin1(first) << single << a.moved;
+                        << QString::fromLatin1(a.action) << QString::fromLatin1(first) << single << a.moved << false;
                 }
             }
+        }
+        for (const auto &a : {actions[0], actions[3]}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s on both, A syncs first, H's lines capped, H %s", a.action,
+                              single ? "single message" : "paged")
+                    << QString::fromLatin1(a.action) << QStringLiteral("A") << single << a.moved << true;
         }
     }
 
@@ -599,6 +608,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(bool, single);
         QFETCH(int, moved);
+        QFETCH(bool, capped);
         static int row = 0;
         const Case c = prepareCase(action, row++);
         QVERIFY(c.product > 0);
@@ -612,6 +622,17 @@ private slots:
 
         Device &one = device(first.at(0));
         Device &two = first == "A" ? h : a;
+        if (capped) {
+            // The second's next answer finds its clock was ahead of what its
+            // action stamped: its lines go up as made now.
+            QVERIFY(use(two));
+            const qint64 offset = RavelClock::serverOffsetMs();
+            RavelClock::setServerOffsetMs(offset - 3000);
+            QString error;
+            QVERIFY2(CountMovements::capAhead(&error), qPrintable(error));
+            RavelClock::setServerOffsetMs(offset);
+            QVERIFY(scalar("SELECT COUNT(*) FROM locationhistoryproducts WHERE modified<created").toInt() > 0);
+        }
         QVERIFY(sync(one, single && &one == &h));
         QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
         QVERIFY(sync(two, single && &two == &h));
