@@ -2863,7 +2863,13 @@ bool RavelSyncController::completedOnServer() const
     if (m_primaryid <= 0 || statusColumn < 0)
         return false;
     QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT s.status, c.change_id IS NOT NULL, o.serverrow FROM stockinventory s LEFT JOIN "
+    // Stage 8 alone is no completion: a device's own save moves its check
+    // there and an upload carries it before the location update. The count
+    // reached the location once the server's history line of it came down.
+    q.prepare(QStringLiteral("SELECT s.status, c.change_id IS NOT NULL, o.serverrow, EXISTS (SELECT 1 FROM "
+                             "locationhistory h WHERE h.cause=2 AND h.cause_id=s.stockinventory_id AND NOT EXISTS "
+                             "(SELECT 1 FROM ravel_localchanges hc WHERE hc.tablename='locationhistory' AND "
+                             "hc.rowkey=h.locationhistory_id AND hc.inserted=1)) FROM stockinventory s LEFT JOIN "
                              "ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id "
                              "LEFT JOIN ravel_localoriginals o ON o.tablename='stockinventory' AND "
                              "o.rowkey=s.stockinventory_id WHERE s.stockinventory_id=?"));
@@ -2871,7 +2877,7 @@ bool RavelSyncController::completedOnServer() const
     if (!q.exec() || !q.next())
         return false;
     const int server = q.value(1).toBool() ? serverStageOf(q.value(2), statusColumn) : q.value(0).toInt();
-    return server == 8;
+    return server == 8 && q.value(3).toBool();
 }
 
 bool RavelSyncController::completedFromHere() const

@@ -371,8 +371,8 @@ private:
     bool checkDeletedHere() const;
     bool checkPassedHere() const;
     bool completedFromHere() const;
-    // Whether the server held the operation's check completed (stage 8) when
-    // this device last heard of it.
+    // Whether the server held the operation's check completed (stage 8, its
+    // count on the location) when this device last heard of it.
     bool completedOnServer() const;
     void noteMovedSinceScan();
     bool putBackMovedSinceScan(QString *error);

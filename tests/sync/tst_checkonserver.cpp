@@ -202,6 +202,93 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
     }
 
+    // The reasons saved at the confirmation stage in warehouse mode move the
+    // check to stage 8 here and copy nothing: a sync can carry that stage up
+    // before the report's step. The step still has the server apply the
+    // count to the location, once.
+    void completionWhoseStageWentUpFirst_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("a paged sync") << false;
+        QTest::newRow("the single message") << true;
+    }
+
+    void completionWhoseStageWentUpFirst()
+    {
+        QFETCH(bool, single);
+        RavelSyncController c;
+        freshDevice(c);
+        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id())));
+        QVERIFY(run(c, "createstockcount"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QVERIFY(check > 0);
+        // The scans confirmed what was expected, two more of one product.
+        const QString product = m_server
+                                    .storeRows(QStringLiteral("SELECT MIN(q.product_id) FROM stockinventory s JOIN "
+                                                              "quantityproducts q ON q.quantity_id=s.expectedquantity_id "
+                                                              "WHERE s.stockinventory_id=%1 AND q.total>0")
+                                                   .arg(check))
+                                    .value(0);
+        QVERIFY(!product.isEmpty());
+        QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                   "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, "
+                                   "q.total+2*(q.product_id=?), q.tagged, q.untagged+2*(q.product_id=?), 0, ?, ? FROM "
+                                   "stockinventory s JOIN quantityproducts q ON q.quantity_id=s.expectedquantity_id "
+                                   "WHERE s.stockinventory_id=?",
+                                   {product, product, now(), now(), check}));
+        QVERIFY(m_server.storeExec("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
+                                   "quantity, status, created, modified) VALUES (?, ?, 0, 2, 0, ?, ?)",
+                                   {check, product, now(), now()}));
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                   "'stockinventorydiscrepancies', stockinventorydiscrepancy_id, ? FROM "
+                                   "stockinventorydiscrepancies WHERE stockinventory_id=?",
+                                   {now(), check}));
+        QVERIFY(serverStage(check, 7));
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(localStatus(check), 7);
+        const QString stockSql = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l "
+                                                "ON l.quantity_id=qp.quantity_id WHERE l.location_id=2 AND qp.product_id=%1")
+                                     .arg(product);
+        const int before = serverCount(stockSql);
+        const QString completionsSql =
+            QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
+
+        m_app->setWarehousemode(true);
+        SettingsStore::write(QStringLiteral("warehousemode"), true);
+        {
+            StockDiscrepancyTableModel page;
+            page.load(check);
+            QCOMPARE(page.status_id(), 7);
+            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
+            page.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        m_app->setWarehousemode(false);
+        SettingsStore::write(QStringLiteral("warehousemode"), false);
+        QCOMPARE(localStatus(check), 8);
+        QCOMPARE(number(completionsSql), 0);
+        if (single)
+            postSingle(c);
+        else
+            QVERIFY(run(c, "syncupload"));
+        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(serverCount(completionsSql), 0);
+
+        QVERIFY(run(c, "finishdiscrepancies", check));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
+        QCOMPARE(serverCount(completionsSql), 1);
+        QCOMPARE(number(completionsSql), 1);
+        QCOMPARE(serverCount(stockSql), before + 2);
+        QCOMPARE(number(stockSql), before + 2);
+        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(localStatus(check), 8);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
     void staleScanPage_data()
     {
         // The page's download: the paged operation of the warehouse pages
