@@ -212,6 +212,14 @@ bool checkRowsWait(int user)
     return q.exec() && q.next();
 }
 
+// Whether a refused message that followed a download went again, once,
+// after the server's state of its stock checks came down.
+bool &checkRefusalRetried()
+{
+    static bool retried = false;
+    return retried;
+}
+
 bool answersUpload(QNetworkReply *reply)
 {
     return reply->property(kTaskProperty).toString() == QLatin1String("sync")
@@ -851,7 +859,22 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
         // levels as the server has them now are asked for, once.
         const bool carried = answersUpload(reply) && !upload().sent().isEmpty()
                              && !reply->property(kLevelsProperty).toBool() && !reply->property(kRetryProperty).toBool();
+        const bool followed = answersUpload(reply) && !upload().sent().isEmpty()
+                              && reply->property(kRetryProperty).toBool();
         takeBackRefused(reply);
+        // Rows of a stock check that the server took further between the
+        // download and this message: its state comes down once more, and
+        // what of them that stage passed stays here, the user told.
+        if (followed && !checkRefusalRetried() && checkRowsWait(SessionState::userId()) && m_loggedIn
+            && sessionCurrent(reply->property(kEpochProperty).toULongLong())) {
+            qDebug() << "AppSettings: the sync was refused after its download, the stock checks come down again";
+            checkRefusalRetried() = true;
+            setIsWaiting(false);
+            setIsSyncing(false);
+            postMessage(QStringLiteral("sync"));
+            if (m_isWaiting || m_isSyncing)
+                return;
+        }
         if (carried && m_loggedIn && sessionCurrent(reply->property(kEpochProperty).toULongLong())) {
             qDebug() << "AppSettings: the sync was refused, asking for the user's levels";
             levelsAsk() = LevelsAsk{true, false, false, false, SessionState::epoch(), refusal, storedLevels()};
@@ -954,6 +977,8 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
     bool applied = true;
     if (task == QLatin1String("sync")) {
         applied = processSync(obj);
+        if (applied && answersUpload(reply) && !reply->property(kLevelsProperty).toBool())
+            checkRefusalRetried() = false;
         levelsAsk().replied = reply->property(kLevelsProperty).toBool();
         levelsAsk().setAsideBy = applied ? reply->property(kSetAsideProperty).toStringList() : QStringList();
     } else {

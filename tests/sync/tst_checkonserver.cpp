@@ -718,7 +718,8 @@ private slots:
         QTest::addColumn<int>("seen");       // the stage this device held the check at
         QTest::addColumn<QString>("send");   // the page's step, "paged", "single", or "fresh copy" then "paged"
         QTest::addColumn<bool>("noted");     // the change carries the note of its stage
-        QTest::addColumn<bool>("during");    // the completion comes between the step's download and its page
+        QTest::addColumn<bool>("during");    // the completion comes between the step's download and its page,
+                                             // or between the single message's download and its upload
         QTest::newRow("a stale delete, the Delete's step") << "delete" << 3 << "deletescan" << true << false;
         QTest::newRow("a stale delete, a paged sync") << "delete" << 3 << "paged" << true << false;
         QTest::newRow("a stale delete, the single message") << "delete" << 3 << "single" << true << false;
@@ -745,6 +746,8 @@ private slots:
             << "reasons" << 6 << "fresh copy" << false << false;
         QTest::newRow("completed while the handheld's discrepancy page goes")
             << "reasons" << 6 << "updatediscrepancies" << true << true;
+        QTest::newRow("completed between the single message's download and its upload")
+            << "reasons" << 6 << "single" << true << true;
         QTest::newRow("a stale completion, the desktop report's step")
             << "reasons" << 7 << "finishdiscrepancies" << true << false;
         QTest::newRow("a stale completion, a paged sync") << "reasons" << 7 << "paged" << true << false;
@@ -888,7 +891,14 @@ private slots:
         bool placed = false;
         const QMetaObject::Connection atPage =
             connect(&c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int current) {
-                if (during && current > 0 && !placed)
+                if (during && send != "single" && current > 0 && !placed)
+                    placed = complete();
+            });
+        // The single message downloads first, then builds its upload.
+        int messages = 0;
+        const QMetaObject::Connection atMessage =
+            connect(m_app, &AppSettings::processingmessageChanged, this, [&](const QString &text) {
+                if (during && send == "single" && text == "Generating Sync Message" && ++messages == 2 && !placed)
                     placed = complete();
             });
 
@@ -915,8 +925,9 @@ private slots:
                 QVERIFY(run(c, "syncupload"));
         }
         disconnect(atPage);
+        disconnect(atMessage);
         QCOMPARE(placed, during);
-        if (during)
+        if (during && send != "single")
             QVERIFY2(m_server.requestPaths().contains(
                          QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(check)),
                      qPrintable(m_server.requestPaths().join(' ')));

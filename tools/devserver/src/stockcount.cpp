@@ -166,27 +166,10 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
     if ((step == "mergescans" || step == "generatediscrepancies") && check.status >= 6)
         return error(further);
     // A completed check's reasons change only from a device that had heard
-    // of its completion: one this server handed a download (or that names a
-    // last synchronisation) after the check last changed, or whose own
-    // upload (or message, the one that gave its last synchronisation) gave
-    // the check its stage with nothing changing it since.
-    // Another's were set at an earlier stage.
-    if (step == "updatediscrepancies" && check.status >= 8
-        && !message.value("discrepancies").toArray().isEmpty()) {
-        Statement heard(m_store.db(),
-                        "SELECT NOT EXISTS (SELECT 1 FROM srv_changes WHERE tbl='stockinventory' AND id=:id AND "
-                        "changed>=IFNULL((SELECT lastsync FROM srv_devicesync WHERE device_id=:device AND :device>0), "
-                        "MIN(REPLACE(:lastsync, 'T', ' '), :now))) OR EXISTS (SELECT 1 FROM srv_columnwrites w WHERE "
-                        "w.rowid=(SELECT MAX(rowid) FROM srv_columnwrites WHERE tbl='stockinventory' AND id=:id AND "
-                        "col='status') AND ((:device>0 AND w.device_id=:device AND IFNULL(w.user_id, :user)=:user) OR "
-                        "(w.device_id<=0 AND w.user_id=:user AND w.operation=REPLACE(:lastsync, 'T', ' '))) AND "
-                        "w.written>=IFNULL((SELECT changed FROM srv_changes WHERE tbl='stockinventory' AND id=:id), ''))");
-        heard.bind(":id", id).bind(":device", device_id).bind(":lastsync", message.value("lastsyncdate").toString());
-        heard.bind(":user", user_id);
-        heard.bind(":now", now);
-        if (!heard.next() || heard.toInt(0) == 0)
-            return error(further);
-    }
+    // of its completion; another's were set at an earlier stage.
+    if (step == "updatediscrepancies" && check.status >= 8 && !message.value("discrepancies").toArray().isEmpty()
+        && !heardOfCheck(id, device_id, user_id, message.value("lastsyncdate").toString(), 0))
+        return error(further);
     if (step == "updatelocation" && check.area_id == 0) {
         Statement done(m_store.db(), "SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=?");
         done.bind(1, id);

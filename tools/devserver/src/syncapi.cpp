@@ -1437,6 +1437,23 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
     return existing.toText(0) == row.value("start").toString() && existing.toInt(1) == jsonInt(row.value("device_id"));
 }
 
+bool SyncApi::heardOfCheck(qint64 check, qint64 device_id, qint64 user_id, const QString &lastsync, qint64 sync_id)
+{
+    Statement heard(m_store.db(),
+                    "SELECT NOT EXISTS (SELECT 1 FROM srv_changes WHERE tbl='stockinventory' AND id=:id AND "
+                    "changed>=IFNULL((SELECT lastsync FROM srv_devicesync WHERE device_id=:device AND :device>0), "
+                    "MIN(REPLACE(:lastsync, 'T', ' '), :now))) OR EXISTS (SELECT 1 FROM srv_columnwrites w WHERE "
+                    "w.rowid=(SELECT MAX(rowid) FROM srv_columnwrites WHERE tbl='stockinventory' AND id=:id AND "
+                    "col='status') AND ((:device>0 AND w.device_id=:device AND IFNULL(w.user_id, :user)=:user) OR "
+                    "(w.device_id<=0 AND w.user_id=:user AND w.operation=REPLACE(:lastsync, 'T', ' '))) AND "
+                    "w.written>=IFNULL((SELECT changed FROM srv_changes WHERE tbl='stockinventory' AND id=:id), '')) "
+                    "OR EXISTS (SELECT 1 FROM srv_idmap WHERE sync_id=:upload AND :upload>0 AND tbl='stockinventory' "
+                    "AND serverid=:id)");
+    heard.bind(":id", check).bind(":device", device_id).bind(":user", user_id).bind(":lastsync", lastsync);
+    heard.bind(":now", Store::now()).bind(":upload", sync_id);
+    return heard.next() && heard.toInt(0) != 0;
+}
+
 void SyncApi::keepOthersColumns(const QString &table, qint64 target, qint64 device_id, qint64 user_id,
                                 const QString &since, const QStringList &names, const QVariantList &stored,
                                 QVariantList *values)
@@ -2059,6 +2076,22 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             if (refused)
                 *refused = refusal;
             return stored;
+        }
+        // A completed check's reasons come only from a sender that had heard
+        // of its completion, as on its discrepancy page.
+        if (table == QLatin1String("stockinventorydiscrepancies")) {
+            const int at = names.indexOf(QStringLiteral("stockinventory_id"));
+            for (const qint64 check : {at >= 0 ? values.at(at).toLongLong() : 0,
+                                       target > 0 ? storedInt(table, "stockinventory_id", target) : 0}) {
+                if (check > 0 && storedInt("stockinventory", "status", check) >= 8
+                    && !heardOfCheck(check, device_id, user_id, device_id > 0 ? sentSince : chainLast, sync_id)) {
+                    if (refused)
+                        *refused = QStringLiteral("Stock count %1 was taken further on another device: its "
+                                                  "discrepancies were refused")
+                                       .arg(check);
+                    return stored;
+                }
+            }
         }
 
         qint64 serverId = 0;

@@ -242,6 +242,11 @@ private:
     void keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
                           const QStringList &names, QVariantList *values);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
+    // Whether the sender had heard of stock check `check` as it stands: a
+    // download it took (its last synchronisation, `lastsync` for a sender
+    // without a device) came after the check last changed, or its own write
+    // (upload `sync_id` among them) gave the check its stage since.
+    bool heardOfCheck(qint64 check, qint64 device_id, qint64 user_id, const QString &lastsync, qint64 sync_id);
     QString uploadRefusal(const Rights &rights, const QString &table, const QStringList &names,
                           const QVariantList &values, qint64 target);
     // Whether a change of a stored row leaves every column but its location
