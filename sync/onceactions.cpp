@@ -1360,9 +1360,18 @@ bool giveUpChanges(const QString &table, const QString &where, const QVariantLis
         QVariantList{table} + values, &ok);
     if (!ok || rows.isEmpty())
         return ok;
+    const bool noted = LocalChanges::hasTable(handle, "ravel_localoncerows");
     ok = untriggered(handle, "ravel_giveup", [&] {
         for (const QVariantList &r : rows) {
             if (!giveUp(handle, table, r.at(0).toLongLong(), r.at(1).toLongLong(), error))
+                return false;
+            // What an action wrote there went with it: no take-back moves
+            // it again, nor finds a later row under the key.
+            if (noted
+                && (!step(handle, QStringLiteral("DELETE FROM ravel_localoncerows WHERE tablename=? AND rowkey=?"),
+                          {table, r.at(0)}, error)
+                    || !step(handle, QStringLiteral("DELETE FROM ravel_localonceimages WHERE tablename=? AND rowkey=?"),
+                             {table, r.at(0)}, error)))
                 return false;
         }
         return true;

@@ -86,9 +86,11 @@ private:
 // taken back.
 bool meet(sqlite3 *handle, QString *error = nullptr);
 
-// Row `from` of `table` moved to key `to`, or joined row `to` (its units
-// went there): the notes of the actions that wrote it follow. Before the
-// row's entry goes; inside the caller's transaction.
+// Row `from` of `table` moved to key `to` (to a free key, parked as a
+// stand-in, onto its server copy), or joined row `to` (its units went
+// there): the notes of the actions that wrote it follow, so a note's key is
+// always its row's. Before the row's entry goes; inside the caller's
+// transaction.
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error = nullptr);
 
 // After meet, with the download's rows in and changes recorded again (same
@@ -122,7 +124,9 @@ bool waiting(int user);
 
 // The unsent changes of the rows of `table` that `where` (SQL on the
 // table's columns, `values` bound) selects return to the newest server
-// versions held here; new rows go. Default connection.
+// versions held here; new rows go, and so do the notes of the actions that
+// wrote them (what they moved there went with the change). Default
+// connection.
 bool giveUpChanges(const QString &table, const QString &where, const QVariantList &values, QString *error = nullptr);
 
 // The notes of the unsent actions go to `schema` (the carry file, attached)
