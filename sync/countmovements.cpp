@@ -1697,6 +1697,48 @@ bool wentOut(sqlite3 *handle)
     return !isMarked(leavingMark(handle));
 }
 
+namespace {
+// A mark named `suffix` beside the database, or empty for one without a file.
+QString markBeside(sqlite3 *handle, const char *suffix)
+{
+    const char *name = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    return name && *name ? QString::fromUtf8(name) + QLatin1String(suffix) : QString();
+}
+
+// The marks of databases without a file, by suffix.
+QSet<QByteArray> &unnamedMarks()
+{
+    static QSet<QByteArray> marks;
+    return marks;
+}
+} // namespace
+
+bool setLeavingMark(sqlite3 *handle, const char *suffix, QString *error)
+{
+    const QString mark = markBeside(handle, suffix);
+    if (mark.isEmpty()) {
+        unnamedMarks().insert(suffix);
+        return true;
+    }
+    return setMark(mark, error);
+}
+
+bool clearLeavingMark(sqlite3 *handle, const char *suffix, QString *error)
+{
+    const QString mark = markBeside(handle, suffix);
+    if (mark.isEmpty()) {
+        unnamedMarks().remove(suffix);
+        return true;
+    }
+    return clearMark(mark, error);
+}
+
+bool leavingMarked(sqlite3 *handle, const char *suffix)
+{
+    const QString mark = markBeside(handle, suffix);
+    return mark.isEmpty() ? unnamedMarks().contains(suffix) : QFileInfo::exists(mark);
+}
+
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
 {
     const QSet<qint64> keys = rows.value(QLatin1String(kCounted));

@@ -74,6 +74,12 @@ bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
 // Whether the last message that carried counts went on its way (its mark
 // is gone): what the next download and the next leaving judge it by.
 bool wentOut(sqlite3 *handle);
+// A mark beside the database of `handle`, named by `suffix`, kept as the
+// counts' leaving mark is: made durable before a message goes, removed
+// (needing no space) once it is on its way.
+bool setLeavingMark(sqlite3 *handle, const char *suffix, QString *error = nullptr);
+bool clearLeavingMark(sqlite3 *handle, const char *suffix, QString *error = nullptr);
+bool leavingMarked(sqlite3 *handle, const char *suffix);
 // The server refused the message that carried `rows`: it stored none of
 // them, and their bases are as before the message left.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);

@@ -1318,7 +1318,9 @@ bool parkStandIn(sqlite3 *handle, const QString &table, qint64 key, QString *err
     const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
     const qint64 parked = number(handle, QStringLiteral("SELECT MIN(IFNULL(MIN(%1), 0), 0) - 1 FROM %2").arg(k, t), {});
     if (parked >= 0 || !step(handle, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(t, k), {parked, key}, error)
-        || !RowIdentity::repoint(handle, table, {{key, parked}}, error))
+        || !RowIdentity::repoint(handle, table, {{key, parked}}, error)
+        // The notes of an action that wrote it follow: its key may be another row's.
+        || !OnceActions::rekey(handle, table, key, parked, error))
         return false;
     for (const char *record : {"ravel_localchanges", "ravel_localoriginals", "ravel_localsetaside", "ravel_localstandins",
                                "ravel_localcounts"}) {
@@ -1401,6 +1403,9 @@ bool takeCopy(sqlite3 *handle, const QString &table, qint64 parked, qint64 copy,
     }
     if (moves)
         moves->insert(parked, copy);
+    // The notes of an action that wrote it follow it onto the copy.
+    if (!OnceActions::rekey(handle, table, parked, copy, error))
+        return false;
     if ((interaction && !step(handle, QStringLiteral("DELETE FROM interactionproducts WHERE interaction_id=?"), {parked}, error))
         || (!moves && !RowIdentity::repoint(handle, table, {{parked, copy}}, error))
         || !step(handle, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t, k), {parked}, error)

@@ -29,12 +29,16 @@ namespace {
 const char *kReturnIfPacked = "returnifpacked";
 
 // In ravel_localoncerows.had: bit 1, the row had a change before the
-// action; bit 2, a message carried it since; bit 4, a stock row a message
-// carrying counts is taking: carried once that message is on its way, as
-// its counts are (CountMovements::wentOut), else never carried.
+// action; bit 2, a message carried it since; bit 4, a message is taking
+// it: carried once that message is on its way (its mark, kLeavingMark,
+// gone), else never carried.
 const int kHadBefore = 1;
 const int kCarried = 2;
 const int kLeaving = 4;
+// Beside the database while a message taking rows of actions is not yet
+// on its way, as the counts' mark is (a stock row's count and its note
+// agree on what the server may hold).
+const char *kLeavingMark = ".onceleaving";
 
 using SyncDatabase::literal;
 using SyncDatabase::step;
@@ -308,10 +312,9 @@ bool dropAction(sqlite3 *handle, qint64 action, QString *error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id=?"), {action}, error);
 }
 
-// The stock rows a message carrying counts was taking are carried when it
-// went, and were never carried when it did not (a kill before it was on
-// its way): judged by the counts' own mark, so an action's count and its
-// counts' bases agree on what the server may hold.
+// The rows of actions a message was taking are carried when it went, and
+// were never carried when it did not (a kill before it was on its way):
+// judged by the mark, set and removed as the counts' is.
 bool settleLeaving(sqlite3 *handle, QString *error)
 {
     bool ok = true;
@@ -319,12 +322,24 @@ bool settleLeaving(sqlite3 *handle, QString *error)
                {}, &ok)
             .isEmpty())
         return ok;
-    if (CountMovements::wentOut(handle))
+    if (!CountMovements::leavingMarked(handle, kLeavingMark))
         return step(handle,
                     QStringLiteral("UPDATE ravel_localoncerows SET had=(had & ~%1) | %2 WHERE (had & %1)<>0")
                         .arg(kLeaving)
                         .arg(kCarried),
                     {}, error);
+    // Its new rows the message marked as sent were never sent: a server row
+    // under their keys is another device's (LocalChanges::unmarkSending).
+    QHash<QString, QList<qint64>> unsent;
+    for (const QVariantList &r :
+         rowsOf(handle,
+                QStringLiteral("SELECT tablename, rowkey FROM ravel_localoncerows WHERE (had & %1)<>0 AND (had & %2)=0")
+                    .arg(kLeaving)
+                    .arg(kCarried),
+                {}, &ok))
+        unsent[r.at(0).toString()] << r.at(1).toLongLong();
+    if (!ok || (!unsent.isEmpty() && !LocalChanges::unmarkSending(unsent, error)))
+        return false;
     // An action no row of which a message carried is waiting again.
     return step(handle, QStringLiteral("UPDATE ravel_localoncerows SET had=had & ~%1 WHERE (had & %1)<>0").arg(kLeaving),
                 {}, error)
@@ -509,6 +524,7 @@ struct Written
     qint64 now;
     bool left; // a message carried it since, its answer unheard or stored
     qint64 since; // a stock row changed here again after the action: its key
+    bool inserted; // a new row of this device's
 };
 
 
@@ -518,7 +534,8 @@ QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, b
     const QVector<QVariantList> rows = rowsOf(
         handle,
         QStringLiteral("SELECT r.rowid, r.tablename, r.rowkey, r.had, r.change_id, IFNULL(r.d_total, 0), "
-                       "IFNULL(r.d_tagged, 0), IFNULL(r.d_untagged, 0), IFNULL(c.rowkey, 0), IFNULL(e.rowkey, 0) FROM "
+                       "IFNULL(r.d_tagged, 0), IFNULL(r.d_untagged, 0), IFNULL(c.rowkey, 0), IFNULL(e.rowkey, 0), "
+                       "IFNULL(c.inserted, 0)<>0 FROM "
                        "ravel_localoncerows r LEFT JOIN ravel_localchanges c ON c.tablename=r.tablename AND "
                        "c.change_id=r.change_id LEFT JOIN ravel_localchanges e ON c.change_id IS NULL AND "
                        "r.tablename='quantityproducts' AND e.tablename=r.tablename AND e.rowkey=r.rowkey AND "
@@ -534,7 +551,8 @@ QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, b
                        {r.at(5).toLongLong(), r.at(6).toLongLong(), r.at(7).toLongLong()},
                        r.at(8).toLongLong(),
                        (r.at(3).toLongLong() & kCarried) != 0,
-                       r.at(9).toLongLong()};
+                       r.at(9).toLongLong(),
+                       r.at(10).toLongLong() != 0};
     return out;
 }
 
@@ -628,8 +646,8 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
         } else if (w.table == QLatin1String("locationhistory") && w.now != 0 && !w.had
                    && reversedEntries.contains(w.now)) {
             ok = reverseHistory(handle, w.table, w.now, error);
-        } else if (w.now != 0 && !w.had && w.left && w.table == QLatin1String("shipments")) {
-            // A shipment the server may hold goes up deleted.
+        } else if (w.now != 0 && w.inserted && w.left && w.table == QLatin1String("shipments")) {
+            // A shipment it made that the server may hold goes up deleted.
             ok = step(handle, QStringLiteral("UPDATE shipments SET status=1 WHERE shipment_id=?"), {w.now}, error);
         } else if (w.now != 0 && !w.had) {
             ok = giveUp(handle, w.table, w.now, w.change, error);
@@ -1286,10 +1304,11 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t)
         parts << QStringLiteral("(tablename=%1 AND rowkey IN (%2))").arg(literal(t.key()), t.value().join(QLatin1Char(',')));
     // The rows themselves too: a message may carry some of an action's rows.
-    // A stock row is carried as its counts are, once the message went.
-    const QString carried = QStringLiteral("had|CASE WHEN tablename='quantityproducts' THEN %1 ELSE %2 END")
-                                .arg(kLeaving)
-                                .arg(kCarried);
+    // Each is carried once the message went: marked before anything of it
+    // is written, so no kill finds rows taken without the mark.
+    if (left && !CountMovements::setLeavingMark(Database::handleOf(db), kLeavingMark, error))
+        return false;
+    const QString carried = QStringLiteral("had|%1").arg(kLeaving);
     return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=? WHERE once_id IN (%1)").arg(actionsOf(keys)), {left},
                 error)
            && exec(db,
@@ -1313,6 +1332,13 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error)
     return markLeft(rows, 1, error);
 }
 
+bool onWire(QString *error)
+{
+    // The rows taken (only the last message's wait) are carried from now
+    // on. Nothing written: it holds on a full disk.
+    return CountMovements::clearLeavingMark(Database::handleOf(QSqlDatabase::database()), kLeavingMark, error);
+}
+
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
 {
     return markLeft(rows, 0, error);
@@ -1334,9 +1360,18 @@ bool giveUpChanges(const QString &table, const QString &where, const QVariantLis
         QVariantList{table} + values, &ok);
     if (!ok || rows.isEmpty())
         return ok;
+    const bool noted = LocalChanges::hasTable(handle, "ravel_localoncerows");
     ok = untriggered(handle, "ravel_giveup", [&] {
         for (const QVariantList &r : rows) {
             if (!giveUp(handle, table, r.at(0).toLongLong(), r.at(1).toLongLong(), error))
+                return false;
+            // What an action wrote there went with it: no take-back moves
+            // it again, nor finds a later row under the key.
+            if (noted
+                && (!step(handle, QStringLiteral("DELETE FROM ravel_localoncerows WHERE tablename=? AND rowkey=?"),
+                          {table, r.at(0)}, error)
+                    || !step(handle, QStringLiteral("DELETE FROM ravel_localonceimages WHERE tablename=? AND rowkey=?"),
+                             {table, r.at(0)}, error)))
                 return false;
         }
         return true;
@@ -1354,6 +1389,9 @@ bool giveUpActions(const QList<qint64> &changes, const QSet<QString> &skip, int 
     QStringList ids;
     for (const qint64 c : changes)
         ids << QString::number(c);
+    // What the last message took is judged first, as the download judges it.
+    if (LocalChanges::hasTable(handle, "ravel_localoncerows") && !settleLeaving(handle, error))
+        return false;
     bool ok = true;
     const QVector<QVariantList> actions = rowsOf(
         handle,

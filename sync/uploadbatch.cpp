@@ -78,6 +78,10 @@ bool UploadBatch::begin(int user, QString *error)
 void UploadBatch::clear()
 {
     QString error;
+    // A message of the operation before that never went (a kill) took none
+    // of its actions' rows: judged before a download meets them.
+    if (!OnceActions::settle(&error))
+        qWarning() << "UploadBatch: the rows of actions a message was taking could not be settled:" << error;
     if (!writeAnswered(&error))
         qWarning() << "UploadBatch: the answered rows could not be recorded:" << error;
     if (!dropAhead(&error))
@@ -167,7 +171,8 @@ bool UploadBatch::left(QString *error)
 
 bool UploadBatch::onWire(QString *error)
 {
-    return CountMovements::onWire(m_message, error);
+    // A request that carried no rows (a download) says nothing of one that did.
+    return CountMovements::onWire(m_message, error) && (m_message.isEmpty() || OnceActions::onWire(error));
 }
 
 bool UploadBatch::markAhead(const QString &table, const QList<qint64> &keys, QString *error)

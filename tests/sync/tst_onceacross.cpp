@@ -178,19 +178,26 @@ class TestOnceAcross : public QObject
         return true;
     }
 
-    // A sync of `device` killed as the upload that carries counts is about
-    // to go (its rows noted as leaving, nothing sent): the database as it
-    // was then, with the counts' leaving mark, is what the device starts
+    // A sync of `device` killed as the message that takes an action's rows
+    // of `table` (any table: "") is about to go, by the single message or
+    // the paged upload (its rows noted as leaving, nothing sent): the
+    // database as it was then, with its marks, is what the device starts
     // from again. The request itself never reaches the server.
-    bool killedAsCountsLeave(Device &device)
+    bool killedAsLeaving(Device &device, const QString &table, bool single)
     {
         const QString snapshot = m_dir.filePath(device.name + QStringLiteral("-killed.rvd"));
         QFile::remove(snapshot);
-        const QString mark = device.path + QStringLiteral(".countsleaving");
         bool taken = false;
         NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
             if (taken || op != QNetworkAccessManager::PostOperation
-                || !request.url().path().contains(QLatin1String("syncupload")) || !QFile::exists(mark))
+                || request.url().path().contains(QLatin1String("syncupload")) == single)
+                return;
+            // The action's rows of the table are in the message (noted as
+            // leaving or carried as it leaves).
+            if (scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 6)<>0 AND (?='' OR tablename=?)",
+                       {table.isNull() ? QStringLiteral("") : table, table})
+                    .toInt()
+                == 0)
                 return;
             QSqlQuery copy(QSqlDatabase::database());
             taken = copy.exec(QStringLiteral("VACUUM INTO '%1'").arg(snapshot));
@@ -200,9 +207,9 @@ class TestOnceAcross : public QObject
             nowhere.setPort(m_closedPort);
             request.setUrl(nowhere);
         });
-        const bool synced = run(device, "syncupload");
+        const bool synced = sync(device, single);
         NetworkAccess::setRequestHook({});
-        return !synced && taken && QFile::exists(mark) && restart(device, snapshot);
+        return !synced && taken && restart(device, snapshot);
     }
 
     void settle()
@@ -889,9 +896,12 @@ private slots:
     {
         QTest::addColumn<QString>("cut");
         QTest::addColumn<bool>("single");
-        for (const char *cut : {"first page", "shipment's page", "completion"}) {
+        for (const char *cut : {"first page", "shipment's page", "completion", "kill", "kill single"}) {
+            const QString mishap = qstrcmp(cut, "kill") == 0          ? QStringLiteral("A killed as its shipments page leaves")
+                                   : qstrcmp(cut, "kill single") == 0 ? QStringLiteral("A killed as its single message leaves")
+                                                                      : QStringLiteral("A's %1 cut").arg(QLatin1String(cut));
             for (const bool single : {false, true})
-                QTest::addRow("A's %s cut, H %s", cut, single ? "single message" : "paged")
+                QTest::addRow("%s, H %s", qPrintable(mishap), single ? "single message" : "paged")
                     << QString::fromLatin1(cut) << single;
         }
     }
@@ -910,16 +920,23 @@ private slots:
         const int request = accepted.request;
         const int shipmentsBefore = accepted.shipmentsBefore;
         const int cuts = m_proxy.cuts();
-        if (cut == "shipment's page")
+        const bool killed = cut.startsWith("kill");
+        if (killed)
+            QVERIFY(killedAsLeaving(a, cut == "kill" ? QStringLiteral("shipments") : QString(), cut == "kill single"));
+        else if (cut == "shipment's page")
             // The server holds A's shipment, not yet the request's answer.
             m_proxy.armWhen("POST /syncapi/syncupload/", 0, [&] {
                 return serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}) > 0;
             });
         else
             m_proxy.arm(cut == "first page" ? "POST /syncapi/syncupload/" : "POST /syncapi/synccomplete/", 0);
-        QVERIFY(!sync(a, false));
-        m_proxy.disarm();
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        if (!killed) {
+            QVERIFY(!sync(a, false));
+            m_proxy.disarm();
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+        } else {
+            QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}), 0);
+        }
         QVERIFY(sync(h, single));
         const bool hTold = m_told.contains("already accepted");
         QVERIFY(sync(a, false));
@@ -928,6 +945,12 @@ private slots:
         dismissNotices();
         settle();
         QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}), 1);
+        // Killed before its shipment went, A sent none up, not even deleted;
+        // H's acceptance met nothing, A's met H's.
+        if (killed) {
+            QVERIFY(!hTold);
+            QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}), 1);
+        }
         const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments WHERE status=0");
         QCOMPARE(m_server.storeRows("SELECT response FROM stocktransferrequests WHERE stocktransferrequest_id=?", {request})
                      .value(0),
@@ -955,7 +978,7 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("moved");
-        QTest::addColumn<QString>("cut");  // the answer A loses, or "kill"
+        QTest::addColumn<QString>("cut");  // the answer A loses, or where A is killed
         QTest::addColumn<bool>("single"); // H sends the single message
         const struct
         {
@@ -967,12 +990,20 @@ private slots:
                        {"order cancelled with return", "order", 2},
                        {"tag untagged with removal", "untag", -1}};
         for (const auto &a : actions) {
-            for (const char *cut : {"first page", "count's page", "completion", "single message", "kill"}) {
-                // A check-in's count goes in a page of its own after the state's.
-                if (qstrcmp(cut, "kill") == 0 && qstrcmp(a.action, "shipment") != 0 && qstrcmp(a.action, "transfer") != 0)
+            const bool checkIn = qstrcmp(a.action, "shipment") == 0 || qstrcmp(a.action, "transfer") == 0;
+            for (const char *cut : {"first page", "shipment's page", "count's page", "completion", "single message",
+                                    "kill", "kill at record", "kill single"}) {
+                // A check-in's count goes in a page of its own after the
+                // shipment's; killed as the shipment's page, or the single
+                // message, leaves, none of the action went.
+                if ((qstrcmp(cut, "shipment's page") == 0 || qstrncmp(cut, "kill", 4) == 0) && !checkIn)
                     continue;
                 const QString mishap = qstrcmp(cut, "kill") == 0 ? QStringLiteral("A killed as its count's page leaves")
-                                                                 : QStringLiteral("A's %1 cut").arg(QLatin1String(cut));
+                                       : qstrcmp(cut, "kill at record") == 0
+                                           ? QStringLiteral("A killed as its shipments page leaves")
+                                       : qstrcmp(cut, "kill single") == 0
+                                           ? QStringLiteral("A killed as its single message leaves")
+                                           : QStringLiteral("A's %1 cut").arg(QLatin1String(cut));
                 for (const bool single : {false, true})
                     QTest::addRow("%s, %s, H %s", a.name, qPrintable(mishap), single ? "single message" : "paged")
                         << QString::fromLatin1(a.action) << a.moved << QString::fromLatin1(cut) << single;
@@ -1000,12 +1031,15 @@ private slots:
             QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
                                {c.record}),
                      1);
+            // The shipment itself stays (a take-back never deletes it).
+            QCOMPARE(serverInt("SELECT status FROM shipments WHERE shipment_id=?", {c.record}), 0);
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
                 QCOMPARE(scalar("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
                                 {c.record})
                              .toInt(),
                          1);
+                QCOMPARE(scalar("SELECT status FROM shipments WHERE shipment_id=?", {c.record}).toInt(), 0);
             }
         } else if (c.action == "order") {
             QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
@@ -1045,15 +1079,26 @@ private slots:
         QVERIFY(act(a, c));
         const int cuts = m_proxy.cuts();
         // Killed as the count's page was about to go: the server holds what
-        // the pages before it carried, as after a cut first page.
-        const bool killed = cut == "kill";
+        // the pages before it carried, as after a cut first page. Killed as
+        // the record's page or the single message was: it holds nothing.
+        const bool killed = cut.startsWith("kill");
         if (killed) {
-            QVERIFY(killedAsCountsLeave(a));
+            const QString table = cut == "kill single" ? QString()
+                                  : cut == "kill"       ? QStringLiteral("quantityproducts")
+                                                        : QStringLiteral("shipments");
+            QVERIFY(killedAsLeaving(a, table, cut == "kill single"));
         } else if (cut == "first page") {
             m_proxy.arm("POST /syncapi/syncupload/", 0);
         } else if (cut == "completion") {
             // Every page stored; the answer to the completion is lost.
             m_proxy.arm("POST /syncapi/synccomplete/", 0);
+        } else if (cut == "shipment's page") {
+            // The page that stored A's write of the shipment itself.
+            const QString modified = m_server.storeRows("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).value(0);
+            m_proxy.armWhen("POST /syncapi/syncupload/", 0, [&, modified] {
+                return m_server.storeRows("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).value(0)
+                       != modified;
+            });
         } else if (cut == "count's page") {
             // The page that moved the shop's count on the server; the pages
             // after it do not go.
@@ -1068,9 +1113,11 @@ private slots:
             m_proxy.disarm();
             QCOMPARE(m_proxy.cuts(), cuts + 1);
         }
-        const bool countLeft = cut != "first page" && !killed;
+        const bool countLeft = cut != "first page" && cut != "shipment's page" && !killed;
         if (countLeft || killed)
             QCOMPARE(serverTotal(c.product), countLeft ? c.base + moved : c.base);
+        if (killed && cut != "kill")
+            QVERIFY(!serverHoldsState(c));
         // Whoever meets the other's state is told: H, when what reached the
         // server held A's; otherwise A, at its next sync.
         const bool stateLeft = serverHoldsState(c);
@@ -1255,13 +1302,19 @@ private slots:
     // shipment ends Cancelled with its units at the sender, and A is told.
     void packingMeetsACancel_data()
     {
+        QTest::addColumn<QString>("kill"); // where A's sync was killed before H's cancel
         QTest::addColumn<bool>("single");
-        QTest::newRow("H paged") << false;
-        QTest::newRow("H single message") << true;
+        for (const char *kill : {"", "history page", "single message"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s%sH %s", *kill ? "A killed as its " : "", *kill ? qPrintable(kill + QStringLiteral(" leaves, ")) : "",
+                              single ? "single message" : "paged")
+                    << QString::fromLatin1(kill) << single;
+        }
     }
 
     void packingMeetsACancel()
     {
+        QFETCH(QString, kill);
         QFETCH(bool, single);
         static int row = 90;
         const int product = settledProduct(row++);
@@ -1277,9 +1330,19 @@ private slots:
         const int shopBase = serverTotal(product);
         QVERIFY(use(a));
         QVERIFY(packShipment(shipment));
+        // The packing's history row never left: the server holds no packing
+        // (the count's page may have gone before it).
+        if (!kill.isEmpty()) {
+            QVERIFY(killedAsLeaving(a, kill == "history page" ? QStringLiteral("shipmenthistory") : QString(),
+                                    kill == "single message"));
+            QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=2",
+                               {shipment}),
+                     0);
+        }
         QVERIFY(use(h));
         QVERIFY(moveShipment(shipment, 6));
         QVERIFY(sync(h, single));
+        QVERIFY2(!m_told.contains("packed on another device"), qPrintable(m_told));
         QVERIFY(sync(a, false));
         QVERIFY2(m_told.contains("cancelled on another device"), qPrintable(m_told));
         QVERIFY(notices(a, false).contains("cancelled on another device"));
