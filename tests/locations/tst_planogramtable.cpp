@@ -715,7 +715,7 @@ private slots:
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QStringList>("actualSet");
         QTest::newRow("product rows") << "BEFORE INSERT ON quantityproducts" << QStringList{"1:3", "2:4", "E001", "E00A"};
-        QTest::newRow("tag rows") << "BEFORE UPDATE ON quantitytags" << QStringList{"1:3", "2:4", "E001", "E00A"};
+        QTest::newRow("tag rows") << "BEFORE INSERT ON quantitytags" << QStringList{"1:3", "2:4", "E001", "E00A"};
     }
 
     void saveFails()
