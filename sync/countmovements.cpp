@@ -1991,6 +1991,15 @@ bool stash(const QString &schema, QString *error)
                          .arg(schema),
                      {}, error))
             return false;
+        // What the unsent sales of the areas' items were made knowing.
+        if (q.exec(QStringLiteral("SELECT 1 FROM main.ravel_areaheld LIMIT 0"))
+            && !exec(db,
+                     QStringLiteral("CREATE TABLE %1.areaheld AS SELECT n.item, n.seen FROM main.ravel_areaheld n WHERE "
+                                    "n.item IN (SELECT rowkey FROM main.ravel_localchanges WHERE "
+                                    "tablename='productinstances')")
+                         .arg(schema),
+                     {}, error))
+            return false;
     }
     return exec(db,
                 // With the sets of new rows (a typed total of a product new here).
@@ -2024,6 +2033,15 @@ bool restore(const QString &schema, QString *error)
                                         "%1.held h WHERE h.act IN (%2) AND h.line IN (SELECT locationhistoryproduct_id "
                                         "FROM locationhistoryproducts)")
                              .arg(schema, carried),
+                         {}, error))
+                return false;
+            if (q.exec(QStringLiteral("SELECT 1 FROM %1.areaheld LIMIT 0").arg(schema))
+                && q.exec(QStringLiteral("SELECT 1 FROM ravel_areaheld LIMIT 0"))
+                && !exec(db,
+                         QStringLiteral("INSERT OR REPLACE INTO ravel_areaheld (item, seen) SELECT n.item, n.seen FROM "
+                                        "%1.areaheld n WHERE n.item IN (SELECT rowkey FROM ravel_localchanges WHERE "
+                                        "tablename='productinstances')")
+                             .arg(schema),
                          {}, error))
                 return false;
         }

@@ -975,8 +975,8 @@ private slots:
         // X=n: types n above where the case began; Xo: types another
         // product's stock in the area; X~: X's setting that takes sold tags
         // off the planograms is off from now on; Xt+n, Xt-n: X's clock runs
-        // n seconds fast or slow from now on; X: syncs; |: the next second
-        // begins.
+        // n seconds fast or slow from now on; X: syncs; X!: takes a fresh
+        // copy, its unsent changes carried; |: the next second begins.
         QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 1;
         QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 1;
         QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 1;
@@ -992,6 +992,8 @@ private slots:
             << "Hs | Bo As2 B: A: H:" << -2;
         QTest::newRow("a sale made knowing the edit on a clock gone 10 minutes slow, then a second sale")
             << "A= A: H: Ht-600 Hs As2 A: H:" << -1;
+        QTest::newRow("a sale made knowing the edit on a clock gone 10 minutes slow, carried across a fresh copy")
+            << "A= A: H: Ht-600 Hs H! As2 A: H:" << -1;
     }
 
     void areaTypedStockIsASet()
@@ -1059,6 +1061,9 @@ private slots:
             const QString what = step.mid(1);
             if (what == QLatin1String(":")) {
                 QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+            } else if (what == QLatin1String("!")) {
+                QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
+                QVERIFY(d->controller->unsentCount() > 0);
             } else if (what == QLatin1String("~")) {
                 off.insert(d->name.at(0));
             } else if (what.startsWith(QLatin1Char('t'))) {
