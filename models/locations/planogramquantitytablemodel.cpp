@@ -12,8 +12,6 @@
 #include "sync/countmovements.h"
 
 #include <QDebug>
-#include <QHash>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -28,90 +26,6 @@ const QString kComparison = QStringLiteral("comparison");
 const QString kLess = QStringLiteral("Less Than Expected");
 const QString kSame = QStringLiteral("Same As Expected");
 const QString kMore = QStringLiteral("More Than Expected");
-
-// Writes the area's actual set to hold exactly `products` and the items of
-// the EPCs whose transponder is live, as RavelHelper::updateQuantity does,
-// but for the tags: a tag row is written only where its state changes or
-// its product's stock was typed (`typed`). A typed figure says which items
-// were there as of now; a tag of another product left as it was says
-// nothing new, so no other device reads it as a count of that product.
-bool writeActual(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
-                 const QList<int> &typed, int user, const QString &now, QString *error)
-{
-    const auto fail = [&](const QSqlQuery &q) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    };
-    QSqlQuery touch(db);
-    touch.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE "
-                                 "quantity_id=:quantity_id"));
-    touch.bindValue(QStringLiteral(":modified"), now);
-    touch.bindValue(QStringLiteral(":modifiedby"), user);
-    touch.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-    if (!touch.exec())
-        return fail(touch);
-    if (!StockSql::zeroOthers(db, quantity_id, products.keys(), user, now, error))
-        return false;
-    StockSql::SetWriter writer(db, user, now);
-    for (auto it = products.constBegin(); it != products.constEnd(); ++it) {
-        if (!writer.product(quantity_id, it.key(), 0, it.value(), it.value(), error))
-            return false;
-    }
-    // The items the page holds: the first live transponder of each EPC, a
-    // live item preferred, with its product.
-    QHash<int, int> wanted; // item -> product
-    {
-        QSqlQuery find(db);
-        find.prepare(QStringLiteral("SELECT pi.productinstance_id, pi.product_id FROM transponders AS t JOIN "
-                                    "productinstances AS pi ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND "
-                                    "t.status=0 ORDER BY t.transponder_id, pi.status, pi.productinstance_id LIMIT 1"));
-        for (const QString &epc : epcs) {
-            find.bindValue(QStringLiteral(":epc"), epc);
-            if (!find.exec())
-                return fail(find);
-            if (find.next() && find.value(0).toInt() != 0)
-                wanted.insert(find.value(0).toInt(), find.value(1).toInt());
-            find.finish();
-        }
-    }
-    QSet<int> live; // items with a live row in the set
-    {
-        QSqlQuery rows(db);
-        rows.prepare(QStringLiteral("SELECT quantitytag_id, productinstance_id FROM quantitytags WHERE "
-                                    "quantity_id=:quantity_id AND status=0"));
-        rows.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        if (!rows.exec())
-            return fail(rows);
-        QSqlQuery retire(db);
-        retire.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
-                                      "WHERE quantitytag_id=:id"));
-        QList<int> gone;
-        while (rows.next()) {
-            const int item = rows.value(1).toInt();
-            if (wanted.contains(item))
-                live.insert(item);
-            else
-                gone << rows.value(0).toInt();
-        }
-        rows.finish();
-        for (const int id : qAsConst(gone)) {
-            retire.bindValue(QStringLiteral(":modified"), now);
-            retire.bindValue(QStringLiteral(":modifiedby"), user);
-            retire.bindValue(QStringLiteral(":id"), id);
-            if (!retire.exec())
-                return fail(retire);
-        }
-    }
-    const QSet<int> counted(typed.cbegin(), typed.cend());
-    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
-        if (live.contains(it.key()) && !counted.contains(it.value()))
-            continue;
-        if (!writer.tag(quantity_id, it.key(), 0, error))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -475,7 +389,7 @@ bool PlanogramQuantityTableModel::save()
         bool ok = user != 0 && Database::beginWrite(db, &err);
         const bool began = ok;
         const QString now = StockSql::now();
-        ok = ok && writeActual(db, m_actualquantity_id, actualhash, m_actualepcs.list, typed, user, now, &err);
+        ok = ok && StockSql::rewriteSet(db, m_actualquantity_id, actualhash, m_actualepcs.list, user, now, &err, &typed);
         ok = ok && (typed.isEmpty() || CountMovements::setCounted(db, m_actualquantity_id, typed, now, &err));
         if (ok)
             ok = db.commit();
