@@ -3,7 +3,6 @@
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
-#include "app/core/settingsstore.h"
 #include "sync/localchanges.h"
 #include "sync/onceactions.h"
 #include "sync/setaside.h"
@@ -62,6 +61,9 @@ const char *kTable = "ravel_localcounts";
 const char *kCounted = "quantityproducts";
 // What the history lines made here were made knowing (knownTo).
 const char *kHeld = "ravel_localheld";
+// What the sales made here of a planogram area's items were made knowing:
+// by item, the latest stamp of its live area tags held (noteAreaSale).
+const char *kAreaHeld = "ravel_areaheld";
 const char *kLines = "locationhistoryproducts";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -245,6 +247,7 @@ struct Meeting
     qint64 base[3];
     bool carried = false; // a new row a message carried, its answer never heard
     qint64 change = 0;
+    QString seen; // the server's stamp of the row a set met (an area's set), when known
 };
 
 // Whether `v` is a value a count can hold.
@@ -323,21 +326,44 @@ QString setTime(const QString &h, const QString &l)
         .arg(h, lineTime(l));
 }
 
+// When item `pi` (its transponder `t`) was sold (SQL): its tag's
+// retirement, which a download brings before the counts, else the item's.
+QString soldAt()
+{
+    return QStringLiteral("CASE WHEN t.status<>0 THEN t.modified ELSE pi.modified END");
+}
+
 // The items of product `product` a planogram area's set `set` counts (its
 // live tags) that another device sold at or after `when` (SQL values):
-// minus their number, or 0 unless sold items come off the areas. Such a
-// sale stays on top of the set (a tie too); one made before it is under it.
-QString areaSoldSince(const QString &set, const QString &product, const QString &when)
+// minus their number. A sale that took its item off the area stamped the
+// area's row with its time: one after `seen` (the server's stamp of the
+// row, when known) left the area as it was. Such a sale stays on top of
+// the set (a tie too); one made before it is under it.
+QString areaSoldSince(const QString &set, const QString &product, const QString &when,
+                      const QString &seen = QString())
 {
-    if (!SettingsStore::read(QStringLiteral("planogramfromsales")).toBool())
-        return QStringLiteral("0");
     return QStringLiteral("(SELECT -COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
                           "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
-                          "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 AND pi.status<>0 AND "
-                          "pi.modified>=%3 WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 AND NOT EXISTS "
+                          "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 LEFT JOIN transponders t ON "
+                          "t.transponder_id=pi.transponder_id WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 "
+                          "AND (pi.status<>0 OR t.status<>0) AND %4>=%3 AND (IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
                           "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
                           "pc.rowkey=pi.productinstance_id))")
-        .arg(set, product, when);
+        .arg(set, product, when, soldAt(), seen.isEmpty() ? QStringLiteral("NULL") : seen);
+}
+
+// Whether the server's row of an area's set `set` stamped `seen` was
+// written by a set made after `when` (SQL values): a later stamp that no
+// sale of the area's items carries (a sale stamps every row of the area
+// with its time).
+QString areaSetSince(const QString &set, const QString &when, const QString &seen)
+{
+    return QStringLiteral("(IFNULL(%3, '')>%2 AND EXISTS (SELECT 1 FROM areas ar WHERE ar.actualquantity_id=%1 AND "
+                          "ar.actualquantity_id<>0) AND NOT EXISTS (SELECT 1 FROM quantitytags qt JOIN productinstances "
+                          "pi ON pi.productinstance_id=qt.productinstance_id LEFT JOIN transponders t ON "
+                          "t.transponder_id=pi.transponder_id WHERE qt.quantity_id=%1 AND (pi.status<>0 OR t.status<>0) "
+                          "AND %4=%3))")
+        .arg(set, when, seen, soldAt());
 }
 
 // What the server holds of a product at the location of stock set
@@ -346,7 +372,7 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
 // and the sum of the movements made after it, or in the same second (lines
 // no unsent change holds): a movement is never lost to a tie.
 bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, bool *later, qint64 *after,
-              QString *error)
+              QString *error, const QString &seen = QString())
 {
     // The set's own unsent lines: its time, and what it was made knowing.
     // A line the server holds that the set knew is under it; of the others,
@@ -376,14 +402,18 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
         return false;
     *later = row.at(0).toLongLong() != 0;
     qint64 moved = row.at(1).toLongLong();
-    // A planogram area's set has no lines: its items sold since.
-    const QString sold = areaSoldSince(QStringLiteral("?1"), QStringLiteral("?2"), ownTime(QStringLiteral("?3")));
-    if (sold != QLatin1String("0")) {
-        if (!readRow(handle, QStringLiteral("SELECT ") + sold, {quantity_id, product_id, when}, &row, error)
-            || row.size() != 1)
-            return false;
-        moved += row.at(0).toLongLong();
-    }
+    // A planogram area's set has no lines: its items sold since, and a
+    // set the server's row holds since (`seen`, its stamp).
+    const QString at = ownTime(QStringLiteral("?3"));
+    if (!readRow(handle,
+                 QStringLiteral("SELECT %1, %2")
+                     .arg(areaSoldSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4")),
+                          areaSetSince(QStringLiteral("?1"), at, QStringLiteral("?4"))),
+                 {quantity_id, product_id, when, seen.isEmpty() ? QString(QLatin1String("")) : seen}, &row, error)
+        || row.size() != 2)
+        return false;
+    moved += row.at(0).toLongLong();
+    *later = *later || row.at(1).toLongLong() != 0;
     *after = moved;
     return fits(moved);
 }
@@ -489,13 +519,13 @@ bool settleUnder(sqlite3 *handle, QString *error)
 // since the sale by another device, and the area's count moved from what
 // this device knew: countedserver of a row that is no set) are under that
 // set: they come off the movement of the area's count, once (the record
-// keeps how many, in countedadd of a row that is no set). A check's
-// completion counts as of its scan: a sale after the scan stays on top.
-// Only while such sales wait.
+// keeps how many, in countedadd of a row that is no set). A sale made
+// knowing that tag as it is (noteAreaSale) is on top of it, whatever the
+// clocks say. A check's completion counts as of its scan: a sale after
+// the scan stays on top. Whether the sale moved the area is this device's
+// row of it. Only while such sales wait.
 bool settleAreaSales(sqlite3 *handle, QString *error)
 {
-    if (!SettingsStore::read(QStringLiteral("planogramfromsales")).toBool())
-        return true;
     QVector<QVariant> any;
     if (!readRow(handle,
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN productinstances pi ON "
@@ -510,7 +540,8 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
         "SELECT r.%1, (SELECT COUNT(DISTINCT pi.productinstance_id) FROM ravel_localchanges pc JOIN productinstances pi "
         "ON pi.productinstance_id=pc.rowkey AND pi.product_id=r.product_id AND pi.status<>0 WHERE "
         "pc.tablename='productinstances' AND EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=r.quantity_id "
-        "AND qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.modified>%2 AND NOT EXISTS (SELECT 1 "
+        "AND qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.modified>%2 AND qt.modified>IFNULL((SELECT "
+        "n.seen FROM ravel_areaheld n WHERE n.item=pi.productinstance_id), '') AND NOT EXISTS (SELECT 1 "
         "FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)) AND NOT EXISTS "
         "(SELECT 1 FROM stockinventory si JOIN quantitytags ct ON ct.quantity_id=si.confirmedquantity_id AND "
         "ct.productinstance_id=pi.productinstance_id AND ct.status=0 WHERE si.area_id=ar.area_id AND si.status=8 AND "
@@ -705,6 +736,18 @@ bool setGaveWay(sqlite3 *handle, qint64 quantity_id, qint64 product_id, QString 
     return moveNothing(handle, lines, {quantity_id, product_id}, error);
 }
 
+// Value `i` of `row` as text, as the database reads it.
+QString textOf(sqlite3 *handle, const SyncDatabase::QuotedRow &row, int i)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(handle, "SELECT ?1", -1, &stmt, nullptr) == SQLITE_OK && row.bind(stmt, 1, i) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
 // A row the server holds a count of that no count can hold: refused, as
 // a bad row, and held back (the sync says so).
 bool refuse(sqlite3 *handle, qint64 row, QString *error)
@@ -730,7 +773,7 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
     bool later = false;
     *after = 0;
     *fitting = true;
-    if (!sinceSet(handle, m.quantity_id, m.product_id, m.countedAt, &later, after, error)) {
+    if (!sinceSet(handle, m.quantity_id, m.product_id, m.countedAt, &later, after, error, m.seen)) {
         if (error && !error->isEmpty())
             return false;
         *fitting = false;
@@ -820,6 +863,7 @@ bool rebase(sqlite3 *handle, QString *error)
         return true;
 
     const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
+    const int stamped = columns.indexOf(QStringLiteral("modified"));
     int index[3];
     for (int i = 0; i < 3; ++i) {
         index[i] = -1;
@@ -884,7 +928,10 @@ bool rebase(sqlite3 *handle, QString *error)
         if (!m.countedAt.isEmpty()) {
             bool stillSet = false;
             qint64 after = 0;
-            if (!countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error))
+            Meeting met = m;
+            if (stamped >= 0)
+                met.seen = textOf(handle, server, stamped);
+            if (!countedMeets(handle, met, theirs, ours, &stillSet, &after, &fitting, error))
                 return false;
             if (!fitting) {
                 if (!refuse(handle, m.key, error))
@@ -898,10 +945,10 @@ bool rebase(sqlite3 *handle, QString *error)
                              {ours[0], ours[1], ours[2], m.key}, error)
                     || !step(handle, together, {m.key}, error)
                     || !step(handle,
-                             QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, countedserver=? WHERE "
-                                            "tablename=%1 AND rowkey=?")
+                             QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, countedserver=?, "
+                                            "countedseen=? WHERE tablename=%1 AND rowkey=?")
                                  .arg(record),
-                             {after, theirs[0], m.key}, error))
+                             {after, theirs[0], met.seen, m.key}, error))
                     return false;
                 qDebug() << "CountMovements: quantityproducts" << m.key << "set at" << m.countedAt << "to" << m.base[0]
                          << "meets the server's" << theirs[0] << "with" << after << "moved since: " << ours[0];
@@ -964,7 +1011,7 @@ bool rebase(sqlite3 *handle, QString *error)
                    {}, error)
            && step(handle,
                    QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, base_untagged=d.t2, "
-                                  "%1, sentstate=0, countedat=NULL, countedadd=CASE WHEN countedat IS NULL THEN countedadd ELSE 0 END, "
+                                  "%1, sentstate=0, countedat=NULL, countedseen=NULL, countedadd=CASE WHEN countedat IS NULL THEN countedadd ELSE 0 END, "
                                   // A movement notes that the server's count moved from what it knew.
                                   "countedserver=CASE WHEN countedat IS NULL AND (countedserver IS NOT NULL OR d.t0 IS "
                                   "NOT (CASE WHEN sentstate=2 THEN sent_total ELSE base_total END)) THEN d.t0 END FROM "
@@ -988,7 +1035,7 @@ bool settleSets(sqlite3 *handle, QString *error)
         sqlite3_stmt *stmt = nullptr;
         const QString sql =
             QStringLiteral("SELECT b.rowkey, b.countedat, b.countedadd, b.countedserver, r.quantity_id, r.product_id, "
-                           "%1, %2 FROM ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
+                           "%1, %2, b.countedseen FROM ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
                            "c.rowkey=b.rowkey JOIN quantityproducts r ON r.%3=b.rowkey WHERE b.tablename=%4 AND "
                            "b.countedat IS NOT NULL AND b.countedserver IS NOT NULL AND b.sentstate<>2")
                 .arg(list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")),
@@ -1009,6 +1056,8 @@ bool settleSets(sqlite3 *handle, QString *error)
                 m.local[i] = sqlite3_column_int64(stmt, 6 + i);
                 m.base[i] = sqlite3_column_int64(stmt, 9 + i);
             }
+            if (sqlite3_column_type(stmt, 12) != SQLITE_NULL)
+                m.seen = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 12)));
             m.legacy = false;
             m.changed = -1;
             sets.append(m);
@@ -1037,7 +1086,8 @@ bool settleSets(sqlite3 *handle, QString *error)
                 return false;
         } else if (!step(handle,
                          QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
-                                        "countedat=NULL, countedadd=0, countedserver=NULL WHERE tablename=%1 AND "
+                                        "countedat=NULL, countedadd=0, countedserver=NULL, countedseen=NULL WHERE "
+                                        "tablename=%1 AND "
                                         "rowkey=?")
                              .arg(record),
                          {theirs[0], ours[1], theirs[0] - ours[1], m.key}, error)) {
@@ -1489,14 +1539,16 @@ bool meetsCarried(const QString &table)
 bool isOwnTable(const QString &name)
 {
     return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kHeld), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kHeld), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kAreaHeld), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcounts (tablename TEXT NOT NULL, rowkey INTEGER NOT "
                           "NULL, %1, %2, sentstate INTEGER NOT NULL DEFAULT 0, prevchange INTEGER NOT NULL DEFAULT 0, "
-                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, countedserver INTEGER, unlined INTEGER, UNIQUE "
+                          "%3, countedat TEXT, countedadd INTEGER NOT NULL DEFAULT 0, countedserver INTEGER, unlined INTEGER, countedseen "
+                          "TEXT, UNIQUE "
                           "(tablename, rowkey))")
         .arg(list(QStringLiteral("base_"), QStringLiteral(" INTEGER")),
              list(QStringLiteral("sent_"), QStringLiteral(" INTEGER")),
@@ -1513,12 +1565,16 @@ bool upgrade(QSqlDatabase &db, QString *error)
     }
     bool has = false;
     bool hasUnlined = false;
+    bool hasSeen = false;
     while (q.next()) {
         has = has || q.value(1).toString() == QLatin1String("countedat");
         hasUnlined = hasUnlined || q.value(1).toString() == QLatin1String("unlined");
+        hasSeen = hasSeen || q.value(1).toString() == QLatin1String("countedseen");
     }
     q.finish();
     if (!hasUnlined && !exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN unlined INTEGER"), {}, error))
+        return false;
+    if (!hasSeen && !exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedseen TEXT"), {}, error))
         return false;
     // A record of an earlier build: its rows without a base were set as counted.
     if (!has
@@ -1556,6 +1612,7 @@ QStringList indexSql()
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localheld (act INTEGER NOT NULL, line INTEGER NOT NULL, "
                            "PRIMARY KEY (act, line)) WITHOUT ROWID"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localheld_line ON ravel_localheld (line)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areaheld (item INTEGER PRIMARY KEY, seen TEXT NOT NULL)"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
@@ -1825,7 +1882,8 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                                "FROM quantityproducts r JOIN ravel_localchanges c ON c.tablename=%4 AND c.rowkey=r.%5 "
                                "WHERE r.quantity_id=? AND (? OR r.product_id IN (SELECT value FROM json_each(?))) "
                                "ON CONFLICT (tablename, rowkey) DO UPDATE SET %7, sentstate=0, "
-                               "prevchange=excluded.prevchange, countedat=excluded.countedat, countedadd=0, countedserver=NULL")
+                               "prevchange=excluded.prevchange, countedat=excluded.countedat, countedadd=0, countedserver=NULL, "
+                               "countedseen=NULL")
                     .arg(list(QStringLiteral("base_")), list(QStringLiteral("sent_")), list(QStringLiteral("prev_")),
                          literal(QLatin1String(kCounted)), key(), list(QStringLiteral("r.")),
                          [] {
@@ -1866,6 +1924,28 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                               {QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact)), quantity_id},
                               error);
               }());
+}
+
+bool noteAreaSale(QSqlDatabase &db, const QStringList &epcs, QString *error)
+{
+    if (epcs.isEmpty() || !LocalChanges::hasTable(Database::handleOf(db), kAreaHeld))
+        return true;
+    QJsonArray list;
+    for (const QString &epc : epcs)
+        list.append(epc);
+    // The notes of sales that went up are kept no longer.
+    return exec(db,
+                QStringLiteral("DELETE FROM ravel_areaheld WHERE item NOT IN (SELECT rowkey FROM ravel_localchanges "
+                               "WHERE tablename='productinstances')"),
+                {}, error)
+           && exec(db,
+                   QStringLiteral("INSERT OR REPLACE INTO ravel_areaheld (item, seen) SELECT pi.productinstance_id, "
+                                  "MAX(qt.modified) FROM transponders t JOIN productinstances pi ON "
+                                  "pi.transponder_id=t.transponder_id AND pi.status=0 JOIN quantitytags qt ON "
+                                  "qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.modified IS NOT NULL "
+                                  "JOIN areas ar ON ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 WHERE "
+                                  "t.status=0 AND t.epc IN (SELECT value FROM json_each(?)) GROUP BY pi.productinstance_id"),
+                   {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))}, error);
 }
 
 bool capAhead(QString *error)
@@ -1953,6 +2033,15 @@ bool stash(const QString &schema, QString *error)
                          .arg(schema),
                      {}, error))
             return false;
+        // What the unsent sales of the areas' items were made knowing.
+        if (q.exec(QStringLiteral("SELECT 1 FROM main.ravel_areaheld LIMIT 0"))
+            && !exec(db,
+                     QStringLiteral("CREATE TABLE %1.areaheld AS SELECT n.item, n.seen FROM main.ravel_areaheld n WHERE "
+                                    "n.item IN (SELECT rowkey FROM main.ravel_localchanges WHERE "
+                                    "tablename='productinstances')")
+                         .arg(schema),
+                     {}, error))
+            return false;
     }
     return exec(db,
                 // With the sets of new rows (a typed total of a product new here).
@@ -1986,6 +2075,15 @@ bool restore(const QString &schema, QString *error)
                                         "%1.held h WHERE h.act IN (%2) AND h.line IN (SELECT locationhistoryproduct_id "
                                         "FROM locationhistoryproducts)")
                              .arg(schema, carried),
+                         {}, error))
+                return false;
+            if (q.exec(QStringLiteral("SELECT 1 FROM %1.areaheld LIMIT 0").arg(schema))
+                && q.exec(QStringLiteral("SELECT 1 FROM ravel_areaheld LIMIT 0"))
+                && !exec(db,
+                         QStringLiteral("INSERT OR REPLACE INTO ravel_areaheld (item, seen) SELECT n.item, n.seen FROM "
+                                        "%1.areaheld n WHERE n.item IN (SELECT rowkey FROM ravel_localchanges WHERE "
+                                        "tablename='productinstances')")
+                             .arg(schema),
                          {}, error))
                 return false;
         }

@@ -113,6 +113,11 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when,
                 QString *error = nullptr, const QHash<int, qint64> &taken = {});
 
+// The items of `epcs` are sold here now, taken off the planogram areas
+// whose live tags they have: each sale is made knowing those tags as they
+// are, whatever the clocks say. Inside the sale's transaction.
+bool noteAreaSale(QSqlDatabase &db, const QStringList &epcs, QString *error = nullptr);
+
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or the earlier one its maker capped it to on finding its
 // clock had been ahead (its `modified`; `created` is never rewritten).

@@ -389,7 +389,7 @@ bool PlanogramQuantityTableModel::save()
         bool ok = user != 0 && Database::beginWrite(db, &err);
         const bool began = ok;
         const QString now = StockSql::now();
-        ok = ok && StockSql::rewriteSet(db, m_actualquantity_id, actualhash, m_actualepcs.list, user, now, &err);
+        ok = ok && StockSql::rewriteSet(db, m_actualquantity_id, actualhash, m_actualepcs.list, user, now, &err, &typed);
         ok = ok && (typed.isEmpty() || CountMovements::setCounted(db, m_actualquantity_id, typed, now, &err));
         if (ok)
             ok = db.commit();

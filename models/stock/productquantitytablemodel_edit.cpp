@@ -8,6 +8,7 @@
 
 #include "app/ravelhelper.h"
 #include "models/stock/stocksql.h"
+#include "sync/countmovements.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -363,7 +364,11 @@ bool ProductQuantityTableModel::takeTagsFromPlanograms(QSqlDatabase db, int user
         while (q.next())
             lines.append({q.value(0).toInt(), q.value(1).toInt(), q.value(4).toInt()});
     }
-    bool ok = true;
+    // What each sale knew of the areas' tags, for the sync to order it by.
+    QString noted;
+    bool ok = lines.isEmpty() || CountMovements::noteAreaSale(db, m_addedepcs, &noted);
+    if (!ok)
+        qDebug() << "ProductQuantityTableModel: the note of the areas' tags failed" << noted;
     auto run = [&](QSqlQuery &q) {
         q.bindValue(QStringLiteral(":modified"), now);
         q.bindValue(QStringLiteral(":modifiedby"), user);

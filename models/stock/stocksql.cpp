@@ -5,9 +5,11 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -276,7 +278,7 @@ bool zeroOthers(QSqlDatabase db, int quantity_id, const QList<int> &written, int
 }
 
 bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
-                int user_id, const QString &now, QString *error)
+                int user_id, const QString &now, QString *error, const QList<int> *typed)
 {
     auto fail = [&](const QSqlQuery &q, const char *message) {
         qDebug() << message << q.lastError().text();
@@ -299,15 +301,6 @@ bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products
         return false;
     }
 
-    QSqlQuery retire(db);
-    retire.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
-                                  "WHERE quantity_id=:quantity_id"));
-    retire.bindValue(QStringLiteral(":modified"), now);
-    retire.bindValue(QStringLiteral(":modifiedby"), user_id);
-    retire.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-    if (!retire.exec())
-        return fail(retire, "ERROR: updateQuantity unable to reset the quantity tags table: ");
-
     SetWriter writer(db, user_id, now);
     QString err;
     for (auto it = products.constBegin(); it != products.constEnd(); ++it) {
@@ -323,21 +316,74 @@ bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products
 
     // The item of the first live transponder with the EPC; a live item
     // is preferred when the transponder has several.
-    QSqlQuery find(db);
-    find.prepare(QStringLiteral(
-        "SELECT pi.productinstance_id FROM transponders AS t JOIN productinstances AS pi "
-        "ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND t.status=0 "
-        "ORDER BY t.transponder_id, pi.status, pi.productinstance_id LIMIT 1"));
-    for (const QString &epc : epcs) {
-        find.bindValue(QStringLiteral(":epc"), epc);
-        if (!find.exec()) {
-            qDebug() << "ERROR: updateQuantity unable to find productinstance_id for '" << epc << "': "
-                     << find.lastError().text();
-            continue;
+    QHash<int, int> wanted; // item -> product
+    QList<int> order;
+    {
+        QSqlQuery find(db);
+        find.prepare(QStringLiteral(
+            "SELECT pi.productinstance_id, pi.product_id FROM transponders AS t JOIN productinstances AS pi "
+            "ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND t.status=0 "
+            "ORDER BY t.transponder_id, pi.status, pi.productinstance_id LIMIT 1"));
+        for (const QString &epc : epcs) {
+            find.bindValue(QStringLiteral(":epc"), epc);
+            if (!find.exec()) {
+                qDebug() << "ERROR: updateQuantity unable to find productinstance_id for '" << epc << "': "
+                         << find.lastError().text();
+                continue;
+            }
+            const int item = find.next() ? find.value(0).toInt() : 0;
+            const int product = item == 0 ? 0 : find.value(1).toInt();
+            find.finish();
+            if (item == 0 || wanted.contains(item))
+                continue;
+            wanted.insert(item, product);
+            order << item;
         }
-        const int item = find.next() ? find.value(0).toInt() : 0;
-        find.finish();
-        if (item == 0)
+    }
+
+    // Items live in the set that stay live and, with `typed`, need no write.
+    QSet<int> keep;
+    if (!typed) {
+        QSqlQuery retire(db);
+        retire.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                      "WHERE quantity_id=:quantity_id"));
+        retire.bindValue(QStringLiteral(":modified"), now);
+        retire.bindValue(QStringLiteral(":modifiedby"), user_id);
+        retire.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!retire.exec())
+            return fail(retire, "ERROR: updateQuantity unable to reset the quantity tags table: ");
+    } else {
+        const QSet<int> counted(typed->cbegin(), typed->cend());
+        QSqlQuery rows(db);
+        rows.prepare(QStringLiteral("SELECT quantitytag_id, productinstance_id FROM quantitytags WHERE "
+                                    "quantity_id=:quantity_id AND status=0"));
+        rows.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!rows.exec())
+            return fail(rows, "ERROR: updateQuantity unable to read the quantity tags table: ");
+        QList<int> gone;
+        while (rows.next()) {
+            const int item = rows.value(1).toInt();
+            auto it = wanted.constFind(item);
+            if (it == wanted.constEnd())
+                gone << rows.value(0).toInt();
+            else if (!counted.contains(it.value()))
+                keep.insert(item);
+        }
+        rows.finish();
+        QSqlQuery retire(db);
+        retire.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                      "WHERE quantitytag_id=:id"));
+        for (const int id : qAsConst(gone)) {
+            retire.bindValue(QStringLiteral(":modified"), now);
+            retire.bindValue(QStringLiteral(":modifiedby"), user_id);
+            retire.bindValue(QStringLiteral(":id"), id);
+            if (!retire.exec())
+                return fail(retire, "ERROR: updateQuantity unable to reset the quantity tags table: ");
+        }
+    }
+
+    for (const int item : qAsConst(order)) {
+        if (keep.contains(item))
             continue;
         qDebug() << "SQL: " << "upsert quantitytags quantity_id" << quantity_id << "productinstance_id" << item;
         if (!writer.tag(quantity_id, item, 0, &err)) {

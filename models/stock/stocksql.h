@@ -69,9 +69,12 @@ bool zeroOthers(QSqlDatabase db, int quantity_id, const QList<int> &written, int
 
 // Rewrites a set so that it holds exactly the given product counts and the
 // items of the EPCs whose transponder is live (the body of
-// RavelHelper::updateQuantity, inside the caller's transaction).
+// RavelHelper::updateQuantity, inside the caller's transaction). With
+// `typed`, a tag row is written only where its state changes or its
+// product is in `typed`: a tag of another product left as it was says
+// nothing new, so no other device reads it as a count of that product.
 bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products, const QStringList &epcs,
-                int user_id, const QString &now, QString *error);
+                int user_id, const QString &now, QString *error, const QList<int> *typed = nullptr);
 
 // Empties a set: every product count to 0 and every item retired
 // (status 1). The rows stay, keeping their keys.

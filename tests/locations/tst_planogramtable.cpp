@@ -695,6 +695,22 @@ private slots:
         QCOMPARE(levels(m, 6), QString("4/0"));
     }
 
+    // A typed current stock writes that product's tags as found now; the
+    // tags of a product left as it was keep their rows as they were.
+    void saveWritesTypedTags()
+    {
+        QVERIFY(SqlTest::exec("UPDATE quantitytags SET modified='2000-01-01 00:00:00' WHERE quantity_id=21"));
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        m.setQuantity(2, 5, false);
+        QVERIFY(m.save());
+        const QString stamp = QStringLiteral("SELECT modified FROM quantitytags WHERE quantity_id=21 AND "
+                                             "productinstance_id=? AND status=0");
+        QVERIFY(SqlTest::scalar(stamp, {10}).toString() > QLatin1String("2000-01-01 00:00:00")); // E00A, p2
+        QCOMPARE(SqlTest::scalar(stamp, {1}).toString(), QString("2000-01-01 00:00:00")); // E001, p1
+        QCOMPARE(setContents(21), (QStringList{"1:3", "2:5", "E001", "E00A"}));
+    }
+
     // An empty table without sets makes both, empty.
     void saveMakesSets()
     {
@@ -715,7 +731,7 @@ private slots:
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QStringList>("actualSet");
         QTest::newRow("product rows") << "BEFORE INSERT ON quantityproducts" << QStringList{"1:3", "2:4", "E001", "E00A"};
-        QTest::newRow("tag rows") << "BEFORE UPDATE ON quantitytags" << QStringList{"1:3", "2:4", "E001", "E00A"};
+        QTest::newRow("tag rows") << "BEFORE INSERT ON quantitytags" << QStringList{"1:3", "2:4", "E001", "E00A"};
     }
 
     void saveFails()

@@ -963,23 +963,43 @@ private slots:
     // area: a set, as a location's typed total is. The handheld, which had
     // not heard of it, sold one of the area's tags (the setting that takes
     // sold tags off the planograms on): a sale before it is under the typed
-    // figure, one after it on top, whichever synced first.
+    // figure, one after it on top, whichever synced first. Of two typed
+    // figures the later wins. Whether a sale moved the area is the selling
+    // device's setting when it sold.
     void areaTypedStockIsASet_data()
     {
         QTest::addColumn<QString>("script");
-        QTest::addColumn<int>("moved"); // the typed figure ends moved by it
-        // Hs: H sells the area's tag; A=: A types the area's current stock
-        // one above what it shows; X: syncs; |: the next second begins.
-        QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 0;
-        QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 0;
-        QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 0;
-        QTest::newRow("a sale made after the edit reaches the server first") << "A= | Hs H: A:" << -1;
+        QTest::addColumn<int>("expect"); // the area's count ends this far from where it began
+        // Xs, Xs2: X sells the area's first or second tag of the product;
+        // X=: X types the area's current stock one above what it shows;
+        // X=n: types n above where the case began; Xo: types another
+        // product's stock in the area; X~: X's setting that takes sold tags
+        // off the planograms is off from now on; Xt+n, Xt-n: X's clock runs
+        // n seconds fast or slow from now on; X: syncs; X!: takes a fresh
+        // copy, its unsent changes carried; |: the next second begins.
+        QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 1;
+        QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 1;
+        QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 1;
+        QTest::newRow("a sale made after the edit reaches the server first") << "A= | Hs H: A:" << 0;
+        QTest::newRow("two typed figures, the later reaching the server first") << "A=1 | H=2 H: A:" << 2;
+        QTest::newRow("two typed figures, the earlier on a clock 10 minutes fast, the later reaching the server first")
+            << "At+600 A: A=1 | H=2 H: A:" << 2;
+        QTest::newRow("a sale after the edit that moved the area, on a device whose setting is off")
+            << "A~ A= | Hs H: A:" << 0;
+        QTest::newRow("a sale before the edit that moved the area, the seller's setting off at its sync")
+            << "Hs | A= A: H~ H:" << 1;
+        QTest::newRow("a sale, then a save elsewhere that typed another product, and a second sale")
+            << "Hs | Bo As2 B: A: H:" << -2;
+        QTest::newRow("a sale made knowing the edit on a clock gone 10 minutes slow, then a second sale")
+            << "A= A: H: Ht-600 Hs As2 A: H:" << -1;
+        QTest::newRow("a sale made knowing the edit on a clock gone 10 minutes slow, carried across a fresh copy")
+            << "A= A: H: Ht-600 Hs H! As2 A: H:" << -1;
     }
 
     void areaTypedStockIsASet()
     {
         QFETCH(QString, script);
-        QFETCH(int, moved);
+        QFETCH(int, expect);
         static int row = 30;
         const int product = productFor(row++);
         QVERIFY(product > 0);
@@ -988,49 +1008,88 @@ private slots:
             m_server.storeRows("SELECT area_id FROM areas WHERE location_id=? ORDER BY area_id LIMIT 1", {kShop}).value(0).toInt();
         QVERIFY(area > 0);
         Device &a = *device('A');
-        // A tag of the product placed in the area on A, as the planogram page places it.
-        QString epc;
-        QVERIFY(placeAreaTag(a, area, product, &epc));
+        // Tags placed in the area on A, as the planogram page places them:
+        // one of the product, a second where the case sells two, one of
+        // another product where it types that.
+        QString epc[2];
+        QVERIFY(placeAreaTag(a, area, product, &epc[0]));
+        if (script.contains(QLatin1String("s2")))
+            QVERIFY(placeAreaTag(a, area, product, &epc[1]));
+        const int other = otherProduct(product);
+        if (script.contains(QLatin1Char('o'))) {
+            QString tag;
+            QVERIFY(other > 0 && placeAreaTag(a, area, other, &tag));
+        }
         const QString held = kAreaHeld;
         const int before = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
         QVERIFY(before >= 1);
-        int typed = -1;
-        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-        settings.setValue("planogramfromsales", true);
-        const auto off = qScopeGuard([] {
+        QSet<QChar> off; // devices whose setting is off
+        const auto settingOff = qScopeGuard([this] {
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
+            for (Device &d : m_devices) {
+                d.skew = 0;
+                if (use(d))
+                    exec("UPDATE ravel_localstate SET clockoffset=0");
+            }
+            RavelClock::setSkewMs(0);
+            RavelClock::setServerOffsetMs(0);
         });
+        const auto areaHolds = [&](int of) {
+            PlanogramQuantityTableModel shown;
+            shown.load(area);
+            return shown.getQuantity(of, false);
+        };
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("|")) {
-                const QString t = deviceNow();
-                QVERIFY(QTest::qWaitFor([&] { return deviceNow() > t; }, 5000));
+                // The server's clock passes every stamp of the area so far.
+                QString stamped = deviceNow();
+                for (Device &d : m_devices) {
+                    QVERIFY(use(d));
+                    stamped = qMax(stamped, scalar("SELECT IFNULL(MAX(qp.modified), '') FROM areas ar JOIN "
+                                                   "quantityproducts qp ON qp.quantity_id=ar.actualquantity_id WHERE "
+                                                   "ar.area_id=?",
+                                                   {area})
+                                                .toString());
+                }
+                QVERIFY(QTest::qWaitFor([&] { return now() > stamped; }, 5000));
                 continue;
             }
             Device *d = device(step.at(0));
             QVERIFY(d);
+            QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel"))
+                .setValue("planogramfromsales", !off.contains(d->name.at(0)));
             const QString what = step.mid(1);
             if (what == QLatin1String(":")) {
                 QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
-            } else if (what == QLatin1String("s")) {
+            } else if (what == QLatin1String("!")) {
+                QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
+                QVERIFY(d->controller->unsentCount() > 0);
+            } else if (what == QLatin1String("~")) {
+                off.insert(d->name.at(0));
+            } else if (what.startsWith(QLatin1Char('t'))) {
+                d->skew = what.mid(1).toLongLong() * 1000;
+                QVERIFY(d->skew != 0);
+            } else if (what.startsWith(QLatin1Char('s'))) {
                 QVERIFY(use(*d));
+                const int was = areaHolds(product);
                 ProductQuantityTableModel sale;
-                sale.addTags({epc});
+                sale.addTags({epc[what == QLatin1String("s2") ? 1 : 0]});
                 QVERIFY(sale.markTagsSold(true));
-                PlanogramQuantityTableModel shown;
-                shown.load(area);
-                QCOMPARE(shown.getQuantity(product, false), before - 1);
-            } else if (what == QLatin1String("=")) {
+                QCOMPARE(areaHolds(product), was - (off.contains(d->name.at(0)) ? 0 : 1));
+            } else if (what.startsWith(QLatin1Char('=')) || what == QLatin1String("o")) {
                 QVERIFY(use(*d));
+                const int of = what == QLatin1String("o") ? other : product;
                 PlanogramQuantityTableModel page;
                 page.load(area);
-                typed = page.getQuantity(product, false) + 1;
-                page.setQuantity(product, typed, false);
+                page.setQuantity(of, what.size() > 1 ? before + what.mid(1).toInt() : page.getQuantity(of, false) + 1,
+                                 false);
                 QVERIFY(page.save());
+            } else {
+                QFAIL(qPrintable(step));
             }
         }
         settle();
-        QCOMPARE(typed, before + 1);
-        const QString expected = QStringLiteral("%1,0").arg(typed + moved);
+        const QString expected = QStringLiteral("%1,0").arg(before + expect);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         for (Device &d : m_devices) {
             QVERIFY(use(d));
