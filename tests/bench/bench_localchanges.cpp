@@ -4,9 +4,9 @@
 // a commit each, and a page of the server's rows applied over rows changed
 // here and over rows that are not. Then the same for a location's stock of
 // every product: a stock edit of every count, a page of the server's counts
-// over counts moved here, and a page of other rows while every count has an
-// unsent history line. Last, the download pages that follow an
-// upload whose completion's answer was lost, its rows left sent and
+// over counts moved here, and a page of other rows and one of counts while
+// every count has an unsent history line. Last, the download pages that
+// follow an upload whose completion's answer was lost, its rows left sent and
 // unconfirmed: 2,000 stock rows while another device changed 2,000 products,
 // and 3,000 stock rows (stored by the server) with 33,000 stock rows of the
 // same second to download. For those the whole download and its longest
@@ -548,6 +548,9 @@ int main(int argc, char *argv[])
         db.commit();
         LocalChanges::setApplying(false);
     }
+    // The server's pages that brought those rows looked through them as
+    // they came (rows doubled on the server are looked for once).
+    SyncDatabase::runPage({});
     report("stock edit of every count of a location, one transaction", timed(3, [&](int run) {
                QSqlDatabase db = QSqlDatabase::database();
                db.transaction();
@@ -582,9 +585,16 @@ int main(int argc, char *argv[])
                     "variance, created, modified) SELECT 1, product_id, total-1, total, 1, '2025-01-04 00:00:00', "
                     "'2025-01-04 00:00:00' FROM quantityproducts WHERE quantity_id=1");
         db.commit();
+        // The sync comes after the log of that write was copied, as it is
+        // meanwhile (a page's commit past a long log waits for the copy).
+        Database::waitForLogCopy();
     }
     report("server page of 500 rows, every count with an unsent line", timed(10, [&](int run) {
                SyncDatabase::runPage(serverPage(1 + (run % 2) * pageRows, pageRows, run + 20));
+           }));
+    // The server's counts of products with unsent lines: those lines chain again.
+    report("server page of 500 counts, every count with an unsent line", timed(10, [&](int run) {
+               SyncDatabase::runPage(countPage(1 + (run % 4) * pageRows, run + 30));
            }));
     // The stock rows above go: the next figures make their own.
     dropStock();
