@@ -3,7 +3,9 @@
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 #include "sync/localchanges.h"
+#include "sync/onceactions.h"
 #include "sync/setaside.h"
 #include "sync/syncdatabase.h"
 
@@ -29,6 +31,12 @@
 #endif
 
 namespace CountMovements {
+
+QString lineTime(const QString &l)
+{
+    return QStringLiteral("CASE WHEN %1.modified<%1.created AND %1.modified>='1' THEN %1.modified ELSE %1.created END")
+        .arg(l);
+}
 
 namespace {
 
@@ -201,10 +209,7 @@ QString settleSql(bool went, const QString &table = QStringLiteral("ravel_localc
 
 bool recordExists(sqlite3 *handle)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const bool ok = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localcounts LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-    sqlite3_finalize(stmt);
-    return ok;
+    return LocalChanges::hasTable(handle, "ravel_localcounts");
 }
 
 // What a new row a message carried held, kept before it changes here as
@@ -311,11 +316,28 @@ const char *kSetCauses = "(0, 2)";
 // not come; any other line as of its own time.
 QString setTime(const QString &h, const QString &l)
 {
-    return QStringLiteral("CASE WHEN %1.cause=2 THEN (SELECT MIN(%2.created, IFNULL((SELECT MAX(sq.modified) FROM "
+    return QStringLiteral("CASE WHEN %1.cause=2 THEN (SELECT MIN(%2, IFNULL((SELECT MAX(sq.modified) FROM "
                           "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
-                          "sq.quantity_id<>0), %2.created)) FROM stockinventory si WHERE si.stockinventory_id=%1.cause_id) "
-                          "ELSE %2.created END")
-        .arg(h, l);
+                          "sq.quantity_id<>0), %2)) FROM stockinventory si WHERE si.stockinventory_id=%1.cause_id) "
+                          "ELSE %2 END")
+        .arg(h, lineTime(l));
+}
+
+// The items of product `product` a planogram area's set `set` counts (its
+// live tags) that another device sold at or after `when` (SQL values):
+// minus their number, or 0 unless sold items come off the areas. Such a
+// sale stays on top of the set (a tie too); one made before it is under it.
+QString areaSoldSince(const QString &set, const QString &product, const QString &when)
+{
+    if (!SettingsStore::read(QStringLiteral("planogramfromsales")).toBool())
+        return QStringLiteral("0");
+    return QStringLiteral("(SELECT -COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
+                          "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
+                          "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 AND pi.status<>0 AND "
+                          "pi.modified>=%3 WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 AND NOT EXISTS "
+                          "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
+                          "pc.rowkey=pi.productinstance_id))")
+        .arg(set, product, when);
 }
 
 // What the server holds of a product at the location of stock set
@@ -342,18 +364,26 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                                 "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
                                 "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
                                 "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
-                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND "
+                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND %6>=t.at AND "
                                 "NOT EXISTS (SELECT 1 FROM "
                                 "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
                                 "c.rowkey=l.locationhistoryproduct_id) AND NOT %5")
                      .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
-                          ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(l.created) %1), ?3))").arg(own)), own,
-                          knownTo(QStringLiteral("l"), QStringLiteral("t.act"))),
+                          ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))), own,
+                          knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l"))),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 2)
         return false;
     *later = row.at(0).toLongLong() != 0;
-    const qint64 moved = row.at(1).toLongLong();
+    qint64 moved = row.at(1).toLongLong();
+    // A planogram area's set has no lines: its items sold since.
+    const QString sold = areaSoldSince(QStringLiteral("?1"), QStringLiteral("?2"), ownTime(QStringLiteral("?3")));
+    if (sold != QLatin1String("0")) {
+        if (!readRow(handle, QStringLiteral("SELECT ") + sold, {quantity_id, product_id, when}, &row, error)
+            || row.size() != 1)
+            return false;
+        moved += row.at(0).toLongLong();
+    }
     *after = moved;
     return fits(moved);
 }
@@ -411,7 +441,7 @@ bool settleUnder(sqlite3 *handle, QString *error)
         "WHERE l2.product_id=u.pid AND NOT %4 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
         "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))) ")
                               .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
-                                   ownTime(QStringLiteral("l.created")), knownTo(QStringLiteral("l2"), QStringLiteral("u.id")));
+                                   ownTime(lineTime(QStringLiteral("l"))), knownTo(QStringLiteral("l2"), QStringLiteral("u.id")));
     struct Under
     {
         qint64 row, moved;
@@ -452,6 +482,84 @@ bool settleUnder(sqlite3 *handle, QString *error)
                  << "before a set the server holds: under it, now" << ours[0];
     }
     return moveNothing(handle, lines, {}, error);
+}
+
+// The sales of a planogram area's items this device made (not sent yet)
+// that a set made after them counted (its live tag of the item, written
+// since the sale by another device, and the area's count moved from what
+// this device knew: countedserver of a row that is no set) are under that
+// set: they come off the movement of the area's count, once (the record
+// keeps how many, in countedadd of a row that is no set). A check's
+// completion counts as of its scan: a sale after the scan stays on top.
+// Only while such sales wait.
+bool settleAreaSales(sqlite3 *handle, QString *error)
+{
+    if (!SettingsStore::read(QStringLiteral("planogramfromsales")).toBool())
+        return true;
+    QVector<QVariant> any;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN productinstances pi ON "
+                                "pi.productinstance_id=c.rowkey AND pi.status<>0 WHERE c.tablename='productinstances')"),
+                 {}, &any, error))
+        return false;
+    if (any.isEmpty() || any.at(0).toLongLong() == 0)
+        return true;
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    const QString sql = QStringLiteral(
+        "SELECT r.%1, (SELECT COUNT(DISTINCT pi.productinstance_id) FROM ravel_localchanges pc JOIN productinstances pi "
+        "ON pi.productinstance_id=pc.rowkey AND pi.product_id=r.product_id AND pi.status<>0 WHERE "
+        "pc.tablename='productinstances' AND EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=r.quantity_id "
+        "AND qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.modified>%2 AND NOT EXISTS (SELECT 1 "
+        "FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)) AND NOT EXISTS "
+        "(SELECT 1 FROM stockinventory si JOIN quantitytags ct ON ct.quantity_id=si.confirmedquantity_id AND "
+        "ct.productinstance_id=pi.productinstance_id AND ct.status=0 WHERE si.area_id=ar.area_id AND si.status=8 AND "
+        "si.confirmedquantity_id<>0 AND si.modified>=pi.modified AND IFNULL((SELECT MAX(sq.modified) FROM "
+        "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
+        "sq.quantity_id<>0), si.modified)<=pi.modified)), b.countedadd, IFNULL(r.total, 0), IFNULL(r.tagged, 0), "
+        "IFNULL(CASE WHEN b.sentstate=2 THEN b.sent_total ELSE b.base_total END, 0) FROM areas ar CROSS JOIN "
+        "quantityproducts r ON r.quantity_id=ar.actualquantity_id CROSS JOIN ravel_localchanges c ON c.tablename=%3 AND "
+        "c.rowkey=r.%1 AND c.inserted=0 AND c.changedcolumns<>-1 CROSS JOIN ravel_localcounts b ON b.tablename=%3 AND "
+        "b.rowkey=r.%1 AND b.countedat IS NULL AND b.countedserver IS NOT NULL WHERE ar.actualquantity_id<>0 AND NOT "
+        "EXISTS (SELECT 1 FROM "
+        "quantityproducts o WHERE o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<r.%1)")
+                            .arg(k, ownTime(QStringLiteral("pi.modified")), record);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    struct Row
+    {
+        qint64 key, under, taken, total, tagged, base;
+    };
+    QVector<Row> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Row r{sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
+              sqlite3_column_int64(stmt, 3), sqlite3_column_int64(stmt, 4), sqlite3_column_int64(stmt, 5)};
+        if (r.under != r.taken)
+            rows.append(r);
+    }
+    sqlite3_finalize(stmt);
+    for (const Row &r : qAsConst(rows)) {
+        // Never more back than the sales took off.
+        const qint64 back = qMin(r.under - r.taken, qMax<qint64>(0, r.base - r.total));
+        qint64 total = 0, ours[3];
+        if (back == 0 || !sum(r.total, back, &total))
+            continue;
+        split(total, r.tagged, ours);
+        if (!step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                  {ours[0], ours[1], ours[2], r.key}, error)
+            || !step(handle,
+                     QStringLiteral("UPDATE ravel_localcounts SET countedadd=? WHERE tablename=%1 AND rowkey=?").arg(record),
+                     {r.taken + back, r.key}, error))
+            return false;
+        qDebug() << "CountMovements: quantityproducts" << r.key << "sold" << back
+                 << "before a set of its planogram area: under it, now" << ours[0];
+    }
+    return true;
 }
 
 // A set meets the server's value `server`: its line (the last unsent set
@@ -856,7 +964,11 @@ bool rebase(sqlite3 *handle, QString *error)
                    {}, error)
            && step(handle,
                    QStringLiteral("UPDATE ravel_localcounts SET base_total=d.t0, base_tagged=d.t1, base_untagged=d.t2, "
-                                  "%1, sentstate=0, countedat=NULL, countedadd=0, countedserver=NULL FROM %2 d WHERE "
+                                  "%1, sentstate=0, countedat=NULL, countedadd=CASE WHEN countedat IS NULL THEN countedadd ELSE 0 END, "
+                                  // A movement notes that the server's count moved from what it knew.
+                                  "countedserver=CASE WHEN countedat IS NULL AND (countedserver IS NOT NULL OR d.t0 IS "
+                                  "NOT (CASE WHEN sentstate=2 THEN sent_total ELSE base_total END)) THEN d.t0 END FROM "
+                                  "%2 d WHERE "
                                   "tablename=%3 AND rowkey=d.k AND rowkey IN (SELECT k FROM %2)")
                        .arg(setTo(QStringLiteral("sent_"), QString()), d, record),
                    {}, error)
@@ -1058,6 +1170,8 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
                                  "WHERE %1=?")
                       .arg(k),
                   {ours[0], ours[1], ours[2], row.at(12), row.at(13), p.kept}, error)
+             // An action's note of the new row goes where its units went.
+             && OnceActions::rekey(handle, QLatin1String(kCounted), p.ours, p.kept, error)
              && step(handle, QStringLiteral("DELETE FROM quantityproducts WHERE %1=?").arg(k), {p.ours}, error)
              && step(handle, QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey=?").arg(record),
                      {p.ours}, error);
@@ -1801,6 +1915,11 @@ bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error)
     return !recordExists(handle) || clearMark(leavingMark(handle), error);
 }
 
+bool wentOut(sqlite3 *handle)
+{
+    return !isMarked(leavingMark(handle));
+}
+
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
 {
     const QSet<qint64> keys = rows.value(QLatin1String(kCounted));
@@ -1844,7 +1963,7 @@ bool chainHistory(sqlite3 *handle, QString *error)
            && untriggered(
                handle, "ravel_chain",
                [&] {
-                   if (!settleUnder(handle, error) || !settleSets(handle, error))
+                   if (!settleAreaSales(handle, error) || !settleUnder(handle, error) || !settleSets(handle, error))
                        return false;
                    const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle);
                    return nothingNoted(notes)
@@ -1857,9 +1976,7 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 {
     if (table == QLatin1String(kLines) && handle && from != to) {
         // What the line was made knowing, and its place in what others were, under its new key.
-        sqlite3_stmt *probe = nullptr;
-        const bool held = sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localheld LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
-        sqlite3_finalize(probe);
+        const bool held = LocalChanges::hasTable(handle, "ravel_localheld");
         return !held
                || (step(handle, QStringLiteral("DELETE FROM ravel_localheld WHERE act=?"), {to}, error)
                    && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET act=? WHERE act=?"), {to, from},
@@ -1905,6 +2022,20 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                 {when, quantity_id, products.isEmpty() ? 1 : 0,
                  QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))},
                 error)
+           // A planogram area's set was made knowing the items sold that it
+           // holds no more.
+           && (!taken.isEmpty()
+               || exec(db,
+                       QStringLiteral("UPDATE ravel_localcounts SET countedadd=%1 FROM quantityproducts r WHERE "
+                                      "ravel_localcounts.tablename=%2 AND ravel_localcounts.rowkey=r.%3 AND "
+                                      "r.quantity_id=? AND ravel_localcounts.countedat IS NOT NULL AND NOT EXISTS "
+                                      "(SELECT 1 FROM quantityproducts o WHERE o.quantity_id=r.quantity_id AND "
+                                      "o.product_id=r.product_id AND o.%3<r.%3) AND EXISTS (SELECT 1 FROM areas WHERE "
+                                      "actualquantity_id=r.quantity_id)")
+                           .arg(areaSoldSince(QStringLiteral("r.quantity_id"), QStringLiteral("r.product_id"),
+                                              QStringLiteral("ravel_localcounts.countedat")),
+                                literal(QLatin1String(kCounted)), key()),
+                       {quantity_id}, error))
            && (taken.isEmpty() || [&] {
                   QJsonArray pairs;
                   for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
@@ -1919,6 +2050,64 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                               {QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact)), quantity_id},
                               error);
               }());
+}
+
+bool capAhead(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (!db.isOpen() || !recordExists(Database::handleOf(db)))
+        return true;
+    {
+        // Never as the server's writes (a download applying).
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT applying FROM ravel_localstate WHERE state_id=1")) || !q.next()
+            || q.value(0).toLongLong() != 0)
+            return true;
+    }
+    const QString now = RavelClock::storedNow();
+    // The lines keep their place in the record of changes (their change
+    // ids): a cap is no new change, so what notes them (an action's rows,
+    // an upload's pages) still finds them. One transaction.
+    const bool outer = !Database::inTransaction(db);
+    if (outer && !Database::beginWrite(db, error))
+        return false;
+    bool ok = exec(db,
+                   QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_capkept (tablename TEXT NOT NULL, rowkey "
+                                  "INTEGER NOT NULL, change_id INTEGER NOT NULL, PRIMARY KEY (tablename, rowkey))"),
+                   {}, error)
+              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error);
+    for (const auto &t : {qMakePair(QStringLiteral("locationhistory"), QStringLiteral("locationhistory_id")),
+                          qMakePair(QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"))}) {
+        ok = ok
+             && exec(db,
+                     QStringLiteral("INSERT INTO temp.ravel_capkept (tablename, rowkey, change_id) SELECT c.tablename, "
+                                    "c.rowkey, c.change_id FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE "
+                                    "c.tablename='%1' AND c.inserted=1 AND r.modified>?")
+                         .arg(t.first, t.second),
+                     {now}, error)
+             && exec(db,
+                     QStringLiteral("UPDATE %1 SET modified=? WHERE %2 IN (SELECT rowkey FROM temp.ravel_capkept WHERE "
+                                    "tablename='%1')")
+                         .arg(t.first, t.second),
+                     {now}, error)
+             && exec(db,
+                     QStringLiteral("UPDATE ravel_localchanges SET change_id=(SELECT k.change_id FROM temp.ravel_capkept "
+                                    "k WHERE k.tablename=ravel_localchanges.tablename AND "
+                                    "k.rowkey=ravel_localchanges.rowkey) WHERE tablename='%1' AND rowkey IN (SELECT "
+                                    "rowkey FROM temp.ravel_capkept WHERE tablename='%1')")
+                         .arg(t.first),
+                     {}, error);
+    }
+    if (outer) {
+        if (ok)
+            ok = db.commit();
+        if (!ok) {
+            if (error && error->isEmpty())
+                *error = db.lastError().text();
+            db.rollback();
+        }
+    }
+    return ok;
 }
 
 bool waiting(int user)
@@ -1936,6 +2125,19 @@ bool stash(const QString &schema, QString *error)
     sqlite3 *handle = Database::handleOf(db);
     if (!recordExists(handle))
         return true;
+    // What the unsent lines were made knowing, under their keys (a carried
+    // line keeps its key, the lines of the server theirs).
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT 1 FROM main.ravel_localheld LIMIT 0"))
+            && !exec(db,
+                     QStringLiteral("CREATE TABLE %1.held AS SELECT h.act, h.line FROM main.ravel_localheld h WHERE "
+                                    "h.act IN (SELECT rowkey FROM main.ravel_localchanges WHERE "
+                                    "tablename='locationhistoryproducts' AND inserted<>0)")
+                         .arg(schema),
+                     {}, error))
+            return false;
+    }
     return exec(db,
                 // With the sets of new rows (a typed total of a product new here).
                 QStringLiteral("CREATE TABLE %1.counts AS SELECT b.* FROM main.ravel_localcounts b JOIN "
@@ -1952,16 +2154,25 @@ bool restore(const QString &schema, QString *error)
     sqlite3 *handle = Database::handleOf(db);
     if (!handle || !recordExists(handle))
         return true;
-    // The changes carried over a fresh copy were made again after what the
-    // copy brought, which they did not know: for them, times decide.
+    // The lines carried over a fresh copy were made again after what the
+    // copy brought: they knew what they knew when made, not the copy.
     {
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT 1 FROM ravel_localheld LIMIT 0"))
-            && !exec(db,
-                     QStringLiteral("DELETE FROM ravel_localheld WHERE act IN (SELECT rowkey FROM ravel_localchanges "
-                                    "WHERE tablename='locationhistoryproducts' AND inserted=1)"),
-                     {}, error))
-            return false;
+        if (q.exec(QStringLiteral("SELECT 1 FROM ravel_localheld LIMIT 0"))) {
+            const QString carried = QStringLiteral("SELECT rowkey FROM ravel_localchanges WHERE "
+                                                   "tablename='locationhistoryproducts' AND inserted<>0");
+            if (!exec(db, QStringLiteral("DELETE FROM ravel_localheld WHERE act IN (%1)").arg(carried), {}, error))
+                return false;
+            // A carry file of an earlier build holds no notes.
+            if (q.exec(QStringLiteral("SELECT 1 FROM %1.held LIMIT 0").arg(schema))
+                && !exec(db,
+                         QStringLiteral("INSERT OR IGNORE INTO ravel_localheld (act, line) SELECT h.act, h.line FROM "
+                                        "%1.held h WHERE h.act IN (%2) AND h.line IN (SELECT locationhistoryproduct_id "
+                                        "FROM locationhistoryproducts)")
+                             .arg(schema, carried),
+                         {}, error))
+                return false;
+        }
     }
     {
         // A carry file of an earlier build holds no bases.
@@ -2060,6 +2271,15 @@ bool restore(const QString &schema, QString *error)
             }
             if (!step(handle, sql, {}, error) || !step(handle, marks, {}, error)
                 || !step(handle, carriedSets, {}, error) || !step(handle, newSets, {}, error))
+                return false;
+            // A movement keeps what of it already went under a set.
+            if (!step(handle,
+                      QStringLiteral("UPDATE ravel_localcounts SET countedadd=b.countedadd FROM %1.counts b WHERE "
+                                     "b.countedat IS NULL AND b.countedadd<>0 AND b.tablename=%2 AND "
+                                     "ravel_localcounts.tablename=b.tablename AND ravel_localcounts.rowkey=b.rowkey AND "
+                                     "ravel_localcounts.countedat IS NULL")
+                          .arg(schema, literal(QLatin1String(kCounted))),
+                      {}, error))
                 return false;
             // A first row joined with units that came with no line keeps
             // its note (a carry file of an earlier build has none).

@@ -28,6 +28,12 @@
 // A stock check's completion sets the counts it copies as counted: those
 // rows go up as values (no base), so that the server stores what was
 // counted; a movement another device reports after it goes on top.
+//
+// A planogram area's set has no history lines: its items' sales order it.
+// An item it counts (a live tag) that another device sold at or after the
+// set stays sold on top of it; a sale made here before a set another
+// device made without knowing it (the set wrote the item's tag as live
+// since) goes under it.
 
 #include <QHash>
 #include <QList>
@@ -65,6 +71,9 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
 // then, as after a kill before it went, the bases are as before. Only the
 // mark goes, nothing is written: it holds on a full disk.
 bool onWire(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+// Whether the last message that carried counts went on its way (its mark
+// is gone): what the next download and the next leaving judge it by.
+bool wentOut(sqlite3 *handle);
 // The server refused the message that carried `rows`: it stored none of
 // them, and their bases are as before the message left.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
@@ -98,13 +107,23 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, const QString &when,
                 QString *error = nullptr, const QHash<int, qint64> &taken = {});
 
+// When history line (or entry) `alias` was made, in the server's clock
+// (SQL): its time, or the earlier one its maker capped it to on finding its
+// clock had been ahead (its `modified`; `created` is never rewritten).
+QString lineTime(const QString &alias);
+// The device's clock was found ahead of what it stamped: the unsent lines
+// and entries stamped after now count as made now, when they go up (their
+// `modified` says so to every device). Default connection.
+bool capAhead(QString *error = nullptr);
+
 // Whether `user` holds unsent count rows or history lines (a movement, a
 // typed total, a completion): a sync sent in one message brings the
 // server's counts down before these go up over them. Default connection.
 bool waiting(int user);
 
-// The bases of the unsent count rows, and the sets of new rows, into the
-// attached carry schema `schema`.
+// The bases of the unsent count rows, the sets of new rows, and what the
+// unsent history lines were made knowing, into the attached carry schema
+// `schema`.
 bool stash(const QString &schema, QString *error = nullptr);
 // After the carried changes were made again over a fresh copy: each
 // carried count column becomes the fresh copy's value plus the movement the

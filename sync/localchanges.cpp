@@ -1544,8 +1544,8 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
         return 0;
     if (!RowIdentity::repoint(handle, table, {{key, moved}}, error))
         return 0;
-    // A count's base and set go with the row.
-    if (!CountMovements::rekey(handle, table, key, moved, error))
+    // A count's base and set go with the row, as do the notes of an action that wrote it.
+    if (!CountMovements::rekey(handle, table, key, moved, error) || !OnceActions::rekey(handle, table, key, moved, error))
         return 0;
     // The entry last: an interaction's products go by it.
     if (!step(handle, QStringLiteral("UPDATE ravel_localchanges SET rowkey=? WHERE tablename=%1 AND rowkey=?")
@@ -2761,6 +2761,15 @@ bool noteCheckSeen(QSqlDatabase &db, qint64 check, QString *error)
                   .arg(QLatin1String(kCheckSeen)));
     q.addBindValue(check);
     return q.exec() || failed();
+}
+
+bool hasTable(sqlite3 *handle, const char *table)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArrayLiteral("SELECT 1 FROM ") + table + QByteArrayLiteral(" LIMIT 0");
+    const bool ok = handle && sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK;
+    sqlite3_finalize(stmt);
+    return ok;
 }
 
 } // namespace LocalChanges

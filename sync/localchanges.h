@@ -153,6 +153,8 @@ bool dropStandIns(QString *error = nullptr);
 // (inside its write transaction), the triggers record nothing and leave rows
 // with entries untouched; with no entry at all, the connection runs the
 // batch without triggers. endApplying takes what beginApplying returned.
+// Whether table `table` exists on `handle` (its statements prepare).
+bool hasTable(sqlite3 *handle, const char *table);
 int beginApplying(sqlite3 *handle);
 void endApplying(sqlite3 *handle, int state);
 void setApplying(sqlite3 *handle, bool applying);

@@ -2,6 +2,8 @@
 
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
+#include "sync/countmovements.h"
+#include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
 
 #include <QDateTime>
@@ -27,9 +29,12 @@ namespace {
 const char *kReturnIfPacked = "returnifpacked";
 
 // In ravel_localoncerows.had: bit 1, the row had a change before the
-// action; bit 2, a message carried it since.
+// action; bit 2, a message carried it since; bit 4, a stock row a message
+// carrying counts is taking: carried once that message is on its way, as
+// its counts are (CountMovements::wentOut), else never carried.
 const int kHadBefore = 1;
 const int kCarried = 2;
+const int kLeaving = 4;
 
 using SyncDatabase::literal;
 using SyncDatabase::step;
@@ -303,6 +308,33 @@ bool dropAction(sqlite3 *handle, qint64 action, QString *error)
            && step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id=?"), {action}, error);
 }
 
+// The stock rows a message carrying counts was taking are carried when it
+// went, and were never carried when it did not (a kill before it was on
+// its way): judged by the counts' own mark, so an action's count and its
+// counts' bases agree on what the server may hold.
+bool settleLeaving(sqlite3 *handle, QString *error)
+{
+    bool ok = true;
+    if (rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localoncerows WHERE (had & %1)<>0 LIMIT 1").arg(kLeaving),
+               {}, &ok)
+            .isEmpty())
+        return ok;
+    if (CountMovements::wentOut(handle))
+        return step(handle,
+                    QStringLiteral("UPDATE ravel_localoncerows SET had=(had & ~%1) | %2 WHERE (had & %1)<>0")
+                        .arg(kLeaving)
+                        .arg(kCarried),
+                    {}, error);
+    // An action no row of which a message carried is waiting again.
+    return step(handle, QStringLiteral("UPDATE ravel_localoncerows SET had=had & ~%1 WHERE (had & %1)<>0").arg(kLeaving),
+                {}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE ravel_localonce SET leftin=0 WHERE leftin<>0 AND NOT EXISTS (SELECT 1 FROM "
+                                  "ravel_localoncerows r WHERE r.once_id=ravel_localonce.once_id AND (r.had & %1)<>0)")
+                       .arg(kCarried),
+                   {}, error);
+}
+
 // The actions whose every row that left is stored (its change answered), as SQL.
 QString storedActions()
 {
@@ -476,6 +508,7 @@ struct Written
     qint64 moved[3];
     qint64 now;
     bool left; // a message carried it since, its answer unheard or stored
+    qint64 since; // a stock row changed here again after the action: its key
 };
 
 
@@ -485,9 +518,11 @@ QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, b
     const QVector<QVariantList> rows = rowsOf(
         handle,
         QStringLiteral("SELECT r.rowid, r.tablename, r.rowkey, r.had, r.change_id, IFNULL(r.d_total, 0), "
-                       "IFNULL(r.d_tagged, 0), IFNULL(r.d_untagged, 0), IFNULL(c.rowkey, 0) FROM ravel_localoncerows r "
-                       "LEFT JOIN ravel_localchanges c ON c.tablename=r.tablename AND c.change_id=r.change_id WHERE "
-                       "r.once_id=?%1 ORDER BY r.rowid")
+                       "IFNULL(r.d_tagged, 0), IFNULL(r.d_untagged, 0), IFNULL(c.rowkey, 0), IFNULL(e.rowkey, 0) FROM "
+                       "ravel_localoncerows r LEFT JOIN ravel_localchanges c ON c.tablename=r.tablename AND "
+                       "c.change_id=r.change_id LEFT JOIN ravel_localchanges e ON c.change_id IS NULL AND "
+                       "r.tablename='quantityproducts' AND e.tablename=r.tablename AND e.rowkey=r.rowkey AND "
+                       "e.change_id>r.change_id WHERE r.once_id=?%1 ORDER BY r.rowid")
             .arg(where),
         {action}, ok);
     for (const QVariantList &r : rows)
@@ -498,7 +533,8 @@ QVector<Written> written(sqlite3 *handle, qint64 action, const QString &where, b
                        r.at(4).toLongLong(),
                        {r.at(5).toLongLong(), r.at(6).toLongLong(), r.at(7).toLongLong()},
                        r.at(8).toLongLong(),
-                       (r.at(3).toLongLong() & kCarried) != 0};
+                       (r.at(3).toLongLong() & kCarried) != 0,
+                       r.at(9).toLongLong()};
     return out;
 }
 
@@ -559,19 +595,20 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
         if (!ok)
             break;
         if (w.table == QLatin1String("quantityproducts")) {
-            if (w.now == 0)
+            const qint64 row = w.now != 0 ? w.now : w.since;
+            if (row == 0)
                 continue;
-            // Not carried, and no change of it before: the server's version.
-            if (!w.had && !w.left) {
+            // Not carried, no change of it before or since: the server's version.
+            if (!w.had && !w.left && w.since == 0) {
                 ok = giveUp(handle, w.table, w.now, w.change, error);
                 continue;
             }
             ok = step(handle,
                       QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, 0)-?, "
                                      "untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=?"),
-                      {w.moved[0], w.moved[1], w.moved[2], w.now}, error);
+                      {w.moved[0], w.moved[1], w.moved[2], row}, error);
             if (ok && w.left && (w.moved[0] != 0 || w.moved[1] != 0 || w.moved[2] != 0)) {
-                const QString count = countOf(handle, w.now, &ok);
+                const QString count = countOf(handle, row, &ok);
                 if (!count.isEmpty())
                     movedBack.insert(count);
             }
@@ -771,11 +808,20 @@ bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int 
         for (const Written &w : rows) {
             if (skip.contains(w.table + QLatin1Char('|') + QString::number(w.key)))
                 continue;
+            bool good = true;
+            if (w.since != 0) {
+                // Changed again since: only what the action moved goes.
+                if (!step(handle,
+                          QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-?, tagged=IFNULL(tagged, "
+                                         "0)-?, untagged=IFNULL(untagged, 0)-? WHERE quantityproduct_id=?"),
+                          {w.moved[0], w.moved[1], w.moved[2], w.since}, error))
+                    return false;
+                continue;
+            }
             if (w.now == 0) {
                 stored << w;
                 continue;
             }
-            bool good = true;
             if (!w.had)
                 good = giveUp(handle, w.table, w.now, w.change, error);
             else if (w.table == QLatin1String("quantityproducts"))
@@ -1030,14 +1076,10 @@ bool meet(sqlite3 *handle, QString *error)
     if (!handle)
         return true;
     bool ok = true;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const bool present =
-            sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localonce LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-        sqlite3_finalize(stmt);
-        if (!present)
-            return true;
-    }
+    if (!LocalChanges::hasTable(handle, "ravel_localonce"))
+        return true;
+    if (!settleLeaving(handle, error))
+        return false;
     // An action is the server's once every row of it that left is stored
     // (its change answered); one whose answer was lost or cut stays open.
     // A cancel waiting for a packing is judged by followUp, when the
@@ -1131,18 +1173,28 @@ bool meet(sqlite3 *handle, QString *error)
     return ok;
 }
 
+bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
+{
+    if (!handle || from == to)
+        return true;
+    if (!LocalChanges::hasTable(handle, "ravel_localoncerows"))
+        return true;
+    // Found by the key, or by the change that wrote it there.
+    return step(handle,
+                QStringLiteral("UPDATE OR IGNORE ravel_localoncerows SET rowkey=?1 WHERE tablename=?2 AND (rowkey=?3 OR "
+                               "change_id=(SELECT change_id FROM ravel_localchanges WHERE tablename=?2 AND rowkey=?3))"),
+                {to, table, from}, error)
+           && step(handle,
+                   QStringLiteral("UPDATE OR IGNORE ravel_localonceimages SET rowkey=?1 WHERE tablename=?2 AND rowkey=?3"),
+                   {to, table, from}, error);
+}
+
 bool followUp(sqlite3 *handle, QString *error)
 {
     if (!handle)
         return true;
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const bool present =
-            sqlite3_prepare_v2(handle, "SELECT 1 FROM ravel_localonceclaims LIMIT 0", -1, &stmt, nullptr) == SQLITE_OK;
-        sqlite3_finalize(stmt);
-        if (!present)
-            return true;
-    }
+    if (!LocalChanges::hasTable(handle, "ravel_localonceclaims"))
+        return true;
     bool ok = true;
     QSet<qint64> stored;
     for (const QVariantList &r : rowsOf(handle, storedActions(), {}, &ok))
@@ -1234,16 +1286,27 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t)
         parts << QStringLiteral("(tablename=%1 AND rowkey IN (%2))").arg(literal(t.key()), t.value().join(QLatin1Char(',')));
     // The rows themselves too: a message may carry some of an action's rows.
+    // A stock row is carried as its counts are, once the message went.
+    const QString carried = QStringLiteral("had|CASE WHEN tablename='quantityproducts' THEN %1 ELSE %2 END")
+                                .arg(kLeaving)
+                                .arg(kCarried);
     return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=? WHERE once_id IN (%1)").arg(actionsOf(keys)), {left},
                 error)
            && exec(db,
                    QStringLiteral("UPDATE ravel_localoncerows SET had=%1 WHERE %2")
-                       .arg(left ? QStringLiteral("had|%1").arg(kCarried) : QStringLiteral("had&%1").arg(kHadBefore),
-                            parts.join(QLatin1String(" OR "))),
+                       .arg(left ? carried : QStringLiteral("had&%1").arg(kHadBefore), parts.join(QLatin1String(" OR "))),
                    {}, error);
 }
 
 } // namespace
+
+bool settle(QString *error)
+{
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    if (!handle || !waitingAny())
+        return true;
+    return settleLeaving(handle, error);
+}
 
 bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error)
 {

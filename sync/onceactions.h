@@ -18,7 +18,11 @@
 // device sent it is its own, not another device's. Met after a lost or cut
 // answer, what the server may hold of it is undone by changes that go up:
 // a stock row moves back by what the action moved (its history line turned
-// into that of the moving back), a shipment it made goes up deleted. A tag
+// into that of the moving back), a shipment it made goes up deleted. A
+// stock row counts as carried only once the message taking it went, as its
+// counts do (a kill before it went leaves it never carried, and no moving
+// back goes up). A stock row changed again here after the action keeps
+// that change: only what the action moved goes back. A tag
 // another device sold first takes back this device's later actions on it
 // too (a return of its sale, a sale again).
 //
@@ -80,13 +84,22 @@ private:
 // taken back.
 bool meet(sqlite3 *handle, QString *error = nullptr);
 
+// Row `from` of `table` moved to key `to`, or joined row `to` (its units
+// went there): the notes of the actions that wrote it follow. Before the
+// row's entry goes; inside the caller's transaction.
+bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error = nullptr);
+
 // After meet, with the download's rows in and changes recorded again (same
 // transaction): the changes an action calls for once the server's state is
 // known are written (a cancel met by a packing returns the packed units).
 bool followUp(sqlite3 *handle, QString *error = nullptr);
 
+// Before a message leaves: the stock rows the message before was taking
+// are carried if it went on its way, else never carried. Default connection.
+bool settle(QString *error = nullptr);
 // The rows `rows` (keys by table) left in a message: the actions that wrote
-// them stay open until those rows are answered.
+// them stay open until those rows are answered. Called once the counts of
+// the message are marked leaving (CountMovements::leaving).
 bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr);
 // The server refused that message: they are this device's again.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);

@@ -2729,9 +2729,10 @@ void RavelSyncController::noteMovedSinceScan()
         "SELECT h.cause, h.cause_id, l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)) FROM "
         "locationhistory h JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE h.location_id=? AND h.cause NOT IN "
-        "(0, 2) AND l.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id "
+        "(0, 2) AND %1>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id "
         "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=?) GROUP BY "
-        "h.cause, h.cause_id, l.product_id ORDER BY MIN(l.locationhistoryproduct_id)"));
+        "h.cause, h.cause_id, l.product_id ORDER BY MIN(l.locationhistoryproduct_id)")
+                  .arg(CountMovements::lineTime(QStringLiteral("l"))));
     q.addBindValue(location);
     q.addBindValue(m_primaryid);
     if (!q.exec())

@@ -1,6 +1,7 @@
 #include "serverclock.h"
 
 #include "app/core/ravelclock.h"
+#include "sync/countmovements.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -91,6 +92,10 @@ void measure(QNetworkReply *reply, const QString &named)
     if (offset != current) {
         qDebug() << "ServerClock: the server's clock is" << offset << "ms ahead of this device's (was" << current << ")";
         RavelClock::setServerOffsetMs(offset);
+        // What was stamped ahead of the server's clock goes up as made now.
+        QString error;
+        if (offset < current && !CountMovements::capAhead(&error))
+            qDebug() << "ServerClock: the lines stamped ahead are not capped:" << error;
     }
     keep(offset);
 }

@@ -150,6 +150,10 @@ bool UploadBatch::left(QString *error)
     m_aheadMarked.clear();
     if (!giveBack.isEmpty() && !LocalChanges::unmarkSending(giveBack, error))
         return false;
+    // The stock rows of actions the message before took are judged by its
+    // counts' mark before this message marks its own.
+    if (!carried.isEmpty() && !OnceActions::settle(error))
+        return false;
     // The counts carried are what the server holds from now on.
     if (!carried.isEmpty() && !CountMovements::leaving(carried, m_sent, error))
         return false;

@@ -166,13 +166,16 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                           "SELECT l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), SUM(CASE WHEN "
                           "%1 THEN IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) ELSE 0 END) FROM locationhistory h "
                           "JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE "
-                          "h.location_id=:location AND h.cause NOT IN (0, 2) AND l.created>=:since GROUP BY l.product_id")
+                          "h.location_id=:location AND h.cause NOT IN (0, 2) AND l.created>=:since AND %2>=:since2 GROUP BY "
+                          "l.product_id")
                           .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
                                                        "c.tablename='locationhistoryproducts' AND "
                                                        "c.rowkey=l.locationhistoryproduct_id)")
-                                      : QStringLiteral("1")));
+                                      : QStringLiteral("1"),
+                               CountMovements::lineTime(QStringLiteral("l"))));
             m.bindValue(QStringLiteral(":location"), location);
             m.bindValue(QStringLiteral(":since"), countedAt);
+            m.bindValue(QStringLiteral(":since2"), countedAt);
             ok = execOrLog(m, "ERROR: matchQuantity unable to read the movements since the scan: ");
             while (ok && m.next()) {
                 if (m.value(1).toLongLong() != 0)

@@ -11,6 +11,7 @@
 #include "models/locations/planogramquantitytablemodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
+#include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
@@ -321,16 +322,30 @@ class TestCountMovements : public QObject
             .toInt();
     }
 
-    // A live product the shop has no row of yet.
+    // A live product the shop has no row of yet: a new one on the server
+    // once the demo's are taken (the devices have it at their next sync).
     int freshProduct()
     {
-        return m_server
-            .storeRows("SELECT product_id FROM products WHERE status=0 AND product_id NOT IN (SELECT qp.product_id "
-                       "FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
-                       "l.location_id=?) ORDER BY product_id LIMIT 1",
-                       {kShop})
-            .value(0)
-            .toInt();
+        const auto unheld = [this] {
+            return m_server
+                .storeRows("SELECT product_id FROM products WHERE status=0 AND product_id NOT IN (SELECT qp.product_id "
+                           "FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+                           "l.location_id=?) ORDER BY product_id LIMIT 1",
+                           {kShop})
+                .value(0)
+                .toInt();
+        };
+        if (const int product = unheld())
+            return product;
+        const QString t = now();
+        if (!m_server.storeExec("INSERT INTO products (title, status, created, createdby, modified, modifiedby) "
+                                "VALUES ('A product new to the shop', 0, ?, 1, ?, 1)",
+                                {t, t})
+            || !m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT 'products', "
+                                   "MAX(product_id), ? FROM products",
+                                   {t}))
+            return 0;
+        return unheld();
     }
 
     // A product the shop holds enough of, one of its own for each case.
@@ -691,6 +706,15 @@ private slots:
             << "" << "Ht+600 H. H=7 | A-1 A: H." << "=6" << true;
         QTest::newRow("a count on a clock a year ahead, then sales on both others")
             << "" << "Bt+1y B: B=7 | H-1 A-1 B: H: A:" << "=5" << true;
+        // A clock gone ahead since its sync: what it stamped counts as made
+        // when it went up, on every device.
+        QTest::newRow("a count on a clock gone a year ahead since its sync, then sales elsewhere after its upload")
+            << "" << "B: Bt+1y B=7 B: H-1 A-1 H: A:" << "=5" << true;
+        // What an act was made knowing holds across a fresh copy.
+        QTest::newRow("a sale seen, then a count on a clock gone slow, carried across a fresh copy")
+            << "" << "H-1 H: A: At-600 A=7 A! A: H:" << "=7" << true;
+        QTest::newRow("a count seen, then a sale on a clock gone slow, carried across a fresh copy")
+            << "" << "H=7 H: A: At-600 A-1 A! A: H:" << "=6" << true;
 
         QTest::newRow("first rows on two devices: a lost reply, the other's first row and a sale, then the resend")
             << "fresh" << "A+1 A~ H+1 H-1 H: A:" << "=1" << true;
@@ -700,6 +724,10 @@ private slots:
             << "fresh" << "A+1 H+1 A~ A: H:" << "=2" << true;
         QTest::newRow("first rows on two devices: a lost single-message answer, then the other's first row")
             << "fresh" << "H. H+1 H.~ A+1 A: H." << "=2" << true;
+        // H's first row joined A's units, whose line has not come, before
+        // a fresh copy: its line still chains below them.
+        QTest::newRow("first rows on two devices: a lost reply, the other's first row joined, then a fresh copy")
+            << "fresh" << "A+1 A~ H+1 H% H! H: A:" << "=2" << true;
     }
 
     void movementsMeet()
@@ -749,7 +777,9 @@ private slots:
                 QString stamped;
                 for (Device &d : m_devices) {
                     QVERIFY(use(d));
-                    stamped = qMax(stamped, scalar("SELECT IFNULL(MAX(created), '') FROM locationhistoryproducts").toString());
+                    stamped = qMax(stamped, scalar("SELECT IFNULL(MAX(" + CountMovements::lineTime("l")
+                                                       + "), '') FROM locationhistoryproducts l")
+                                                .toString());
                 }
                 QVERIFY(QTest::qWaitFor([&] { return now() > stamped; }, 5000));
                 continue;
@@ -931,21 +961,25 @@ private slots:
 
     // A current stock typed on the planogram page says what is in the
     // area: a set, as a location's typed total is. The handheld, which had
-    // not heard of it, sold one of the area's tags before it (the setting
-    // that takes sold tags off the planograms on): the typed figure holds
-    // everywhere, whichever synced first.
+    // not heard of it, sold one of the area's tags (the setting that takes
+    // sold tags off the planograms on): a sale before it is under the typed
+    // figure, one after it on top, whichever synced first.
     void areaTypedStockIsASet_data()
     {
         QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("moved"); // the typed figure ends moved by it
         // Hs: H sells the area's tag; A=: A types the area's current stock
-        // one above what it shows; X: syncs.
-        QTest::newRow("the sale reaches the server first") << "Hs A= H: A:";
-        QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: A= A: H:";
+        // one above what it shows; X: syncs; |: the next second begins.
+        QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 0;
+        QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 0;
+        QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 0;
+        QTest::newRow("a sale made after the edit reaches the server first") << "A= | Hs H: A:" << -1;
     }
 
     void areaTypedStockIsASet()
     {
         QFETCH(QString, script);
+        QFETCH(int, moved);
         static int row = 30;
         const int product = productFor(row++);
         QVERIFY(product > 0);
@@ -967,6 +1001,11 @@ private slots:
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
         });
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("|")) {
+                const QString t = deviceNow();
+                QVERIFY(QTest::qWaitFor([&] { return deviceNow() > t; }, 5000));
+                continue;
+            }
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
@@ -991,7 +1030,7 @@ private slots:
         }
         settle();
         QCOMPARE(typed, before + 1);
-        const QString expected = QStringLiteral("%1,0").arg(typed);
+        const QString expected = QStringLiteral("%1,0").arg(typed + moved);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         for (Device &d : m_devices) {
             QVERIFY(use(d));
@@ -1010,6 +1049,8 @@ private slots:
         // Hs/As: sells the counted tag; X: syncs; Ac: A's report confirms
         // the check (its stock onto the area).
         QTest::newRow("sold on the handheld and synced to the counting desktop") << "Hs H: A: Ac";
+        QTest::newRow("sold on the handheld and synced, completed before the counting desktop downloads it")
+            << "Hs H: Ac";
         QTest::newRow("sold on the counting desktop") << "As Ac";
     }
 

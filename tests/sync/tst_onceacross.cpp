@@ -16,6 +16,7 @@
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/permissions.h"
+#include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/movements/ordermodel.h"
@@ -23,7 +24,9 @@
 #include "models/movements/stocktransfermodels.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockinventorytablemodel.h"
+#include "sync/countmovements.h"
 #include "sync/localchanges.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
@@ -34,6 +37,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using SqlTest::exec;
@@ -65,6 +71,7 @@ class TestOnceAcross : public QObject
     QTemporaryDir m_dir;
     DevServerProcess m_server;
     CuttingProxy m_proxy; // both devices reach the server through it
+    quint16 m_closedPort = 0; // where nothing listens
     Device m_devices[2];
     AppSettings *m_app = nullptr;
     int m_tags = 0;
@@ -146,6 +153,56 @@ class TestOnceAcross : public QObject
         m_app->synccontroller()->dismissNotice();
         for (Device &d : m_devices)
             d.controller->dismissNotice();
+    }
+
+    // `device` starts afresh, as after a kill: the process state goes and
+    // its database (with `snapshot`, when given, in place of the file) is
+    // opened again.
+    bool restart(Device &device, const QString &snapshot = QString())
+    {
+        const int deviceId = device.controller->device_id();
+        const int user = device.controller->user_id();
+        delete device.controller;
+        QSqlDatabase::database().close();
+        if (!snapshot.isEmpty()) {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(device.path + QLatin1String(suffix));
+            if (!QFile::copy(snapshot, device.path))
+                return false;
+        }
+        device.controller = new RavelSyncController(this);
+        device.controller->setUsername(DevServerProcess::AdminUser);
+        device.controller->setPassword(DevServerProcess::AdminPassword);
+        device.controller->setDevice_id(deviceId);
+        device.controller->setUser_id(user);
+        return true;
+    }
+
+    // A sync of `device` killed as the upload that carries counts is about
+    // to go (its rows noted as leaving, nothing sent): the database as it
+    // was then, with the counts' leaving mark, is what the device starts
+    // from again. The request itself never reaches the server.
+    bool killedAsCountsLeave(Device &device)
+    {
+        const QString snapshot = m_dir.filePath(device.name + QStringLiteral("-killed.rvd"));
+        QFile::remove(snapshot);
+        const QString mark = device.path + QStringLiteral(".countsleaving");
+        bool taken = false;
+        NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+            if (taken || op != QNetworkAccessManager::PostOperation
+                || !request.url().path().contains(QLatin1String("syncupload")) || !QFile::exists(mark))
+                return;
+            QSqlQuery copy(QSqlDatabase::database());
+            taken = copy.exec(QStringLiteral("VACUUM INTO '%1'").arg(snapshot));
+            if (!taken)
+                qWarning() << "no snapshot:" << copy.lastError().text();
+            QUrl nowhere = request.url();
+            nowhere.setPort(m_closedPort);
+            request.setUrl(nowhere);
+        });
+        const bool synced = run(device, "syncupload");
+        NetworkAccess::setRequestHook({});
+        return !synced && taken && QFile::exists(mark) && restart(device, snapshot);
     }
 
     void settle()
@@ -486,6 +543,11 @@ private slots:
         TestEnv::clearSettings();
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         QVERIFY(m_proxy.listen(quint16(QUrl(m_server.baseUrl()).port())));
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            m_closedPort = probe.serverPort();
+        }
         settings.setValue("ravelurl", m_proxy.baseUrl());
         settings.setValue("location_id", kShop);
         settings.setValue("user_id", 1);
@@ -517,6 +579,7 @@ private slots:
         QTest::addColumn<QString>("first"); // the device that syncs first
         QTest::addColumn<bool>("single");   // H sends the single message
         QTest::addColumn<int>("moved");     // what the action moves, once
+        QTest::addColumn<bool>("capped");   // the second's clock was found ahead of its lines
         const struct
         {
             const char *action;
@@ -527,9 +590,15 @@ private slots:
                 for (const bool single : {false, true}) {
                     QTest::addRow("%s on both, %s syncs first, H %s", a.action, first,
                                   single ? "single message" : "paged")
-                        << QString::fromLatin1(a.action) << QString::fromLatin1(first) << single << a.moved;
+                        << QString::fromLatin1(a.action) << QString::fromLatin1(first) << single << a.moved << false;
                 }
             }
+        }
+        for (const auto &a : {actions[0], actions[3]}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s on both, A syncs first, H's lines capped, H %s", a.action,
+                              single ? "single message" : "paged")
+                    << QString::fromLatin1(a.action) << QStringLiteral("A") << single << a.moved << true;
         }
     }
 
@@ -539,6 +608,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(bool, single);
         QFETCH(int, moved);
+        QFETCH(bool, capped);
         static int row = 0;
         const Case c = prepareCase(action, row++);
         QVERIFY(c.product > 0);
@@ -552,6 +622,17 @@ private slots:
 
         Device &one = device(first.at(0));
         Device &two = first == "A" ? h : a;
+        if (capped) {
+            // The second's next answer finds its clock was ahead of what its
+            // action stamped: its lines go up as made now.
+            QVERIFY(use(two));
+            const qint64 offset = RavelClock::serverOffsetMs();
+            RavelClock::setServerOffsetMs(offset - 3000);
+            QString error;
+            QVERIFY2(CountMovements::capAhead(&error), qPrintable(error));
+            RavelClock::setServerOffsetMs(offset);
+            QVERIFY(scalar("SELECT COUNT(*) FROM locationhistoryproducts WHERE modified<created").toInt() > 0);
+        }
         QVERIFY(sync(one, single && &one == &h));
         QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
         QVERIFY(sync(two, single && &two == &h));
@@ -610,13 +691,13 @@ private slots:
     }
 
     // A second device's cancel, taken back at its sync, leaves what else it
-    // changed on the same stock row before: a sale made there first, or a
-    // count typed there first.
+    // changed on the same stock row: a sale made there first, a count typed
+    // there first, or a sale made there after the cancel.
     void takeBackKeepsAnEarlierSale_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("single");
-        for (const char *before : {"sale", "typed count"}) {
+        for (const char *before : {"sale", "typed count", "later sale"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", before, single ? "single message" : "paged")
                     << QString::fromLatin1(before) << single;
@@ -638,10 +719,14 @@ private slots:
         QVERIFY(sync(a, false));
         // The sale takes one; the count typed reads five more than H knew.
         const int typed = c.base + 5;
-        QVERIFY(before == "sale" ? sell(h, c.product, 1) : typeTotal(h, c.product, typed));
-        const int ends = before == "sale" ? c.base + 2 - 1 : typed;
+        const bool sale = before != "typed count";
+        if (before != "later sale")
+            QVERIFY(sale ? sell(h, c.product, 1) : typeTotal(h, c.product, typed));
+        const int ends = sale ? c.base + 2 - 1 : typed;
         QVERIFY(act(h, c));
-        QCOMPARE(shown(h, c.product), before == "sale" ? c.base + 1 : typed + 2);
+        if (before == "later sale")
+            QVERIFY(sell(h, c.product, 1));
+        QCOMPARE(shown(h, c.product), sale ? c.base + 1 : typed + 2);
         QVERIFY(sync(h, single));
         QVERIFY2(m_told.contains("already"), qPrintable(m_told));
         QVERIFY2(notices(h, single).contains("already"), qPrintable(notices(h, single)));
@@ -847,6 +932,11 @@ private slots:
         QCOMPARE(m_server.storeRows("SELECT response FROM stocktransferrequests WHERE stocktransferrequest_id=?", {request})
                      .value(0),
                  QString("ACCEPTED"));
+        // The shipment's set holds the two units once, on the server too.
+        QCOMPARE(serverInt("SELECT IFNULL(SUM(qp.total), 0) FROM shipments s JOIN quantityproducts qp ON "
+                           "qp.quantity_id=s.quantity_id WHERE s.shipment_id=? AND qp.product_id=?",
+                           {shipment, product}),
+                 2);
         for (Device &d : m_devices) {
             QCOMPARE(d.controller->unsentCount(), 0);
             QVERIFY(use(d));
@@ -854,8 +944,6 @@ private slots:
             ShipmentModel s;
             s.setShipment_id(shipment);
             QCOMPARE(s.shipmentstatus_id(), 1);
-            if (cut == "shipment's page")
-                QEXPECT_FAIL("", "A's new shipment set and H's meet under one server key: A's units join H's", Continue);
             QCOMPARE(s.quantities()->getQuantity(product), 2);
         }
     }
@@ -867,7 +955,7 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("moved");
-        QTest::addColumn<QString>("cut");  // the answer A loses
+        QTest::addColumn<QString>("cut");  // the answer A loses, or "kill"
         QTest::addColumn<bool>("single"); // H sends the single message
         const struct
         {
@@ -879,9 +967,14 @@ private slots:
                        {"order cancelled with return", "order", 2},
                        {"tag untagged with removal", "untag", -1}};
         for (const auto &a : actions) {
-            for (const char *cut : {"first page", "count's page", "completion", "single message"}) {
+            for (const char *cut : {"first page", "count's page", "completion", "single message", "kill"}) {
+                // A check-in's count goes in a page of its own after the state's.
+                if (qstrcmp(cut, "kill") == 0 && qstrcmp(a.action, "shipment") != 0 && qstrcmp(a.action, "transfer") != 0)
+                    continue;
+                const QString mishap = qstrcmp(cut, "kill") == 0 ? QStringLiteral("A killed as its count's page leaves")
+                                                                 : QStringLiteral("A's %1 cut").arg(QLatin1String(cut));
                 for (const bool single : {false, true})
-                    QTest::addRow("%s, A's %s cut, H %s", a.name, cut, single ? "single message" : "paged")
+                    QTest::addRow("%s, %s, H %s", a.name, qPrintable(mishap), single ? "single message" : "paged")
                         << QString::fromLatin1(a.action) << a.moved << QString::fromLatin1(cut) << single;
             }
         }
@@ -951,7 +1044,12 @@ private slots:
         Device &h = device('H');
         QVERIFY(act(a, c));
         const int cuts = m_proxy.cuts();
-        if (cut == "first page") {
+        // Killed as the count's page was about to go: the server holds what
+        // the pages before it carried, as after a cut first page.
+        const bool killed = cut == "kill";
+        if (killed) {
+            QVERIFY(killedAsCountsLeave(a));
+        } else if (cut == "first page") {
             m_proxy.arm("POST /syncapi/syncupload/", 0);
         } else if (cut == "completion") {
             // Every page stored; the answer to the completion is lost.
@@ -965,11 +1063,14 @@ private slots:
             // down may go first).
             m_proxy.armWhen("POST / ", 0, [&] { return serverTotal(c.product) != c.base; });
         }
-        QVERIFY(!sync(a, cut == "single message"));
-        m_proxy.disarm();
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
-        if (cut != "first page")
-            QCOMPARE(serverTotal(c.product), c.base + moved);
+        if (!killed) {
+            QVERIFY(!sync(a, cut == "single message"));
+            m_proxy.disarm();
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+        }
+        const bool countLeft = cut != "first page" && !killed;
+        if (countLeft || killed)
+            QCOMPARE(serverTotal(c.product), countLeft ? c.base + moved : c.base);
         // Whoever meets the other's state is told: H, when what reached the
         // server held A's; otherwise A, at its next sync.
         const bool stateLeft = serverHoldsState(c);
@@ -984,7 +1085,7 @@ private slots:
         settle();
         // A's count stored without its history line: the lines chain from
         // there, A's own line turned into that of its moving back.
-        const bool countAlone = !stateLeft && cut != "first page";
+        const bool countAlone = !stateLeft && countLeft;
         verifyEnds(c.product, c.base, c.base + moved, c.firstLine, countAlone ? c.base + moved : -1);
         verifyState(c);
     }
@@ -1255,18 +1356,8 @@ private slots:
             m_proxy.disarm();
             QCOMPARE(m_proxy.cuts(), cuts + 1);
         } else {
-            if (mishap == "A killed before its sync") {
-                // The process state goes; the database is opened afresh.
-                const int deviceId = a.controller->device_id();
-                const int user = a.controller->user_id();
-                delete a.controller;
-                QSqlDatabase::database().close();
-                a.controller = new RavelSyncController(this);
-                a.controller->setUsername(DevServerProcess::AdminUser);
-                a.controller->setPassword(DevServerProcess::AdminPassword);
-                a.controller->setDevice_id(deviceId);
-                a.controller->setUser_id(user);
-            }
+            if (mishap == "A killed before its sync")
+                QVERIFY(restart(a));
             QVERIFY(sync(a, false));
         }
         QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=2", {shipment}),
