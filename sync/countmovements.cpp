@@ -1965,11 +1965,40 @@ bool chainHistory(sqlite3 *handle, QString *error)
                [&] {
                    if (!settleAreaSales(handle, error) || !settleUnder(handle, error) || !settleSets(handle, error))
                        return false;
-                   const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle);
+                   const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, false);
                    return nothingNoted(notes)
-                          || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle), true));
+                          || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle, false), true));
                },
                error);
+}
+
+bool chainUnsent(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    sqlite3 *handle = db.isOpen() ? Database::handleOf(db) : nullptr;
+    if (!handle || !recordExists(handle) || !LocalChanges::chainWaits(handle))
+        return true;
+    const bool own = sqlite3_get_autocommit(handle) != 0;
+    if (own && !step(handle, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        return false;
+    const int state = LocalChanges::beginApplying(handle);
+    const bool ok = untriggered(
+        handle, "ravel_chain",
+        [&] {
+            const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, true);
+            return nothingNoted(notes) || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle, true), true));
+        },
+        error);
+    LocalChanges::endApplying(handle, state);
+    // Inside the caller's transaction it is not known to hold: chained again next time.
+    bool committed = false;
+    if (own) {
+        committed = ok && step(handle, QStringLiteral("COMMIT"), {}, error);
+        if (!committed && !sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    LocalChanges::endBatch(handle, committed);
+    return ok && committed;
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)

@@ -484,14 +484,6 @@ bool ensure(const QString &seedSince, QString *error)
                      return true;
                  }()
               && upgrade(db, &failure)
-              // The history lines by product and key: the chain of the
-              // products a download page meets finds their unsent lines
-              // there (CountMovements::chainHistory).
-              && (!tableExists(db, QStringLiteral("locationhistoryproducts"))
-                  || exec(db,
-                          QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_lines_product ON locationhistoryproducts "
-                                         "(product_id, locationhistoryproduct_id)"),
-                          {}, &failure))
               // The rows new here, looked for on every download page; and
               // those a message carried, its answer never heard.
               && exec(db,
@@ -1028,10 +1020,15 @@ struct SetTotals
     QHash<qint64, Stood> totalsStood;
     bool totalsStoodAll = true;
     qint64 totalsVersion = -1;
-    // The chain: known since it was last chained, with what was written since.
+    // The chain: known since it was last chained. What the batch applying
+    // now wrote (chained at its end), and what was written outside a batch
+    // or after a batch's chain: chained where a page meets it, or by the
+    // upload's preparation (waiting; all, until a chain of every line).
     bool chainKnown = false;
     ChainNotes notes;
     int noted = 0;
+    ChainNotes waiting;
+    int waitingNoted = 0;
     bool chained = false; // by the batch applying now
     qint64 chainedVersion = -1;
     qint64 chainedSchema = -1;
@@ -1154,23 +1151,82 @@ bool readNoted(sqlite3 *db, bool old, const int *columns, int count, bool named,
     return true;
 }
 
+// The notes a write goes to: the batch's while one applies, else those
+// that wait.
+ChainNotes &noteTarget(SetTotals &t)
+{
+    return t.applying ? t.notes : t.waiting;
+}
+
+void waitAll(SetTotals &t)
+{
+    t.waiting = ChainNotes();
+    t.waiting.all = true;
+    t.waitingNoted = 0;
+}
+
+// Too much to note, or not known: the notes written to now say all.
 void notedTooMuch(SetTotals &t)
 {
+    if (!t.applying) {
+        waitAll(t);
+        return;
+    }
     t.notes = ChainNotes();
     t.notes.all = true;
     t.noted = 0;
 }
 
+// Neither the batch's notes nor those waiting are known.
+void knowNothing(SetTotals &t)
+{
+    t.notes = ChainNotes();
+    t.notes.all = true;
+    t.noted = 0;
+    waitAll(t);
+}
+
 template <typename Set, typename Value>
 void addNote(SetTotals &t, Set &set, const Value &value)
 {
-    if (t.notes.all)
+    ChainNotes &n = noteTarget(t);
+    if (n.all)
         return;
     if (set.contains(value))
         return;
     set.insert(value);
-    if (++t.noted > kMostNoted)
+    int &count = t.applying ? t.noted : t.waitingNoted;
+    if (++count > kMostNoted)
         notedTooMuch(t);
+}
+
+template <typename Set>
+void uniteNotes(Set &into, const Set &from)
+{
+    for (const auto &v : from)
+        into.insert(v);
+}
+
+// The batch's notes, not chained, join those that wait.
+void keepWaiting(SetTotals &t)
+{
+    const ChainNotes &n = t.notes;
+    ChainNotes &w = t.waiting;
+    if (!w.all && (n.all || t.waitingNoted + t.noted > kMostNoted)) {
+        waitAll(t);
+    } else if (!w.all) {
+        uniteNotes(w.stock, n.stock);
+        uniteNotes(w.lines, n.lines);
+        uniteNotes(w.lineKeys, n.lineKeys);
+        uniteNotes(w.entries, n.entries);
+        uniteNotes(w.entryLocations, n.entryLocations);
+        uniteNotes(w.entryKeys, n.entryKeys);
+        uniteNotes(w.unlined, n.unlined);
+        t.waitingNoted += t.noted;
+    }
+    t.notes = ChainNotes();
+    t.notes.all = false;
+    t.noted = 0;
 }
 
 // How stock row `key` stood before its first write since the totals were summed.
@@ -1207,7 +1263,7 @@ void noteRow(SetTotals &t, NotedTable table, qint64 fromKey, qint64 toKey, const
 {
     const bool was = before.read, is = after.read;
     const bool moved = fromKey != toKey;
-    ChainNotes &n = t.notes;
+    ChainNotes &n = noteTarget(t);
     switch (table) {
     case Stock: {
         stood(t, fromKey, was ? &before : nullptr);
@@ -1309,7 +1365,7 @@ void noteWrite(void *, sqlite3 *db, int op, const char *schema, const char *name
                       && (op == SQLITE_DELETE || readNoted(db, false, columns, count, named, &after));
     if (!read) {
         // A schema the hook does not know: nothing is known.
-        notedTooMuch(t);
+        knowNothing(t);
         t.totalsKnown = false;
         return;
     }
@@ -1370,8 +1426,12 @@ void hookWrites(sqlite3 *handle)
     t.countTable = columnIndex(handle, "ravel_localcounts", "tablename");
     t.countKey = columnIndex(handle, "ravel_localcounts", "rowkey");
     t.countUnlined = columnIndex(handle, "ravel_localcounts", "unlined");
-    // What was noted under another schema, or before the hook, is not known.
-    notedTooMuch(t);
+    // What was written under another schema, or before the hook, is not
+    // known; the batch that hooks it has written nothing yet.
+    waitAll(t);
+    t.notes = ChainNotes();
+    t.notes.all = !t.applying;
+    t.noted = 0;
     t.chainKnown = false;
     t.totalsKnown = false;
     t.hooked = true;
@@ -1440,6 +1500,10 @@ int beginApplying(sqlite3 *handle)
         t = SetTotals();
         t.handle = handle;
     }
+    // What was written before this batch waits; the batch notes its own.
+    flushPending(t);
+    if (t.hooked)
+        keepWaiting(t);
     t.applying = any;
     t.chained = false;
     if (any) {
@@ -2682,20 +2746,35 @@ void noteStockWritten(sqlite3 *handle)
         t.totalsKnown = false;
 }
 
-ChainNotes chainNotes(sqlite3 *handle)
+ChainNotes chainNotes(sqlite3 *handle, bool waiting)
 {
     SetTotals &t = setTotals();
     ChainNotes none;
     if (!t.applying || t.handle != handle)
         return none;
     flushPending(t);
-    if (!t.hooked || !t.chainKnown || t.chainedVersion != dataVersion(handle) || t.chainedSchema != schemaVersion(handle)
-        || t.hookedSchema != t.chainedSchema)
+    const qint64 schema = schemaVersion(handle);
+    if (!t.hooked || t.hookedSchema != schema)
         return none;
-    return t.notes;
+    // Another connection may have written since the last chain: what waits is not known.
+    if (!t.chainKnown || t.chainedVersion != dataVersion(handle) || t.chainedSchema != schema)
+        waitAll(t);
+    if (!waiting)
+        return t.notes;
+    ChainNotes both = t.waiting;
+    if (both.all || t.notes.all || t.waitingNoted + t.noted > kMostNoted)
+        return none;
+    uniteNotes(both.stock, t.notes.stock);
+    uniteNotes(both.lines, t.notes.lines);
+    uniteNotes(both.lineKeys, t.notes.lineKeys);
+    uniteNotes(both.entries, t.notes.entries);
+    uniteNotes(both.entryLocations, t.notes.entryLocations);
+    uniteNotes(both.entryKeys, t.notes.entryKeys);
+    uniteNotes(both.unlined, t.notes.unlined);
+    return both;
 }
 
-void chainDone(sqlite3 *handle)
+void chainDone(sqlite3 *handle, bool waiting)
 {
     SetTotals &t = setTotals();
     if (!t.applying || t.handle != handle)
@@ -2706,8 +2785,27 @@ void chainDone(sqlite3 *handle)
     t.notes = ChainNotes();
     t.notes.all = false;
     t.noted = 0;
+    if (waiting) {
+        t.waiting = ChainNotes();
+        t.waiting.all = false;
+        t.waitingNoted = 0;
+    }
     t.chainedVersion = dataVersion(handle);
     t.chainedSchema = schemaVersion(handle);
+}
+
+bool chainWaits(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (t.handle != handle || !t.hooked || !ownHook(handle, t))
+        return true;
+    flushPending(t);
+    if (!t.chainKnown || t.chainedVersion != dataVersion(handle) || t.chainedSchema != schemaVersion(handle)
+        || t.hookedSchema != t.chainedSchema)
+        return true;
+    const ChainNotes &n = t.waiting;
+    return n.all || !n.stock.isEmpty() || !n.lines.isEmpty() || !n.lineKeys.isEmpty() || !n.entries.isEmpty()
+           || !n.entryLocations.isEmpty() || !n.entryKeys.isEmpty() || !n.unlined.isEmpty();
 }
 
 void endBatch(sqlite3 *handle, bool committed)
@@ -2716,10 +2814,14 @@ void endBatch(sqlite3 *handle, bool committed)
     if (!t.applying || t.handle != handle)
         return;
     // A batch undone may have undone a chain, and the totals summed in it.
+    flushPending(t);
     if (!committed) {
         t.chainKnown = false;
         t.totalsKnown = false;
+        knowNothing(t);
     }
+    // What the batch wrote after its chain, or unchained, waits.
+    keepWaiting(t);
     t.chained = false;
     t.applying = false;
 }

@@ -205,12 +205,17 @@ struct ChainNotes
     QSet<qint64> entryKeys;              // entries that became or stopped being new here
     QSet<qint64> unlined;                // stock rows whose units without a line changed
 };
-// What was written since the batch that last chained the unsent history
-// on `handle` chained it; all, when the batch applying on `handle` is not
-// one the notes follow, or they are not known.
-ChainNotes chainNotes(sqlite3 *handle);
-// The batch applying on `handle` chained the unsent history.
-void chainDone(sqlite3 *handle);
+// What the batch applying on `handle` wrote so far, and with `waiting`
+// also what waits: written outside a batch, or by a batch after its chain,
+// since the chain of all that waited (all then, when another connection
+// may have written, or not known). All, when the batch applying on
+// `handle` is not one the notes follow, or they are not known.
+ChainNotes chainNotes(sqlite3 *handle, bool waiting);
+// The batch applying on `handle` chained the unsent history of what it
+// wrote (and with `waiting`, of what waited).
+void chainDone(sqlite3 *handle, bool waiting);
+// Whether some unsent history on `handle` may wait for its chain.
+bool chainWaits(sqlite3 *handle);
 // The stock sets' totals a batch summed (temp.ravel_settotals) are kept for
 // the next batch on the same connection, but for the sets written since
 // (`sets`); false when none hold (no other connection may have committed,
