@@ -1579,7 +1579,8 @@ bool rechain(sqlite3 *handle, const LocalChanges::ChainNotes &notes, QString *er
             "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1)");
     } else if (!byProduct.isEmpty()) {
         // By that index, never by key alone: the lines since the lowest
-        // unsent key are those of every product.
+        // unsent key are those of every product. Each line's entry in the
+        // record by its key (+: not every entry above the lowest key).
         unsent = QStringLiteral(
             "m AS (SELECT IFNULL(MIN(rowkey), 0) AS low FROM ravel_localchanges WHERE "
             "tablename='locationhistoryproducts' AND inserted=1), "
@@ -1588,7 +1589,7 @@ bool rechain(sqlite3 *handle, const LocalChanges::ChainNotes &notes, QString *er
             "locationhistoryproducts l INDEXED BY %1 ON l.product_id=g.pid AND l.locationhistoryproduct_id>=m.low "
             "CROSS JOIN locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.location_id=g.loc CROSS "
             "JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
-            "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1)")
+            "c.rowkey=+l.locationhistoryproduct_id AND c.inserted=1)")
                      .arg(SyncDatabase::quoted(byProduct));
     } else {
         unsent = QStringLiteral(
