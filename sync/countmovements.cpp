@@ -228,8 +228,8 @@ QString keepSent(const QString &table, const QString &ids)
                            .arg(literal(c), SyncDatabase::quoted(c));
     }
     return QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT %1, r.%2, "
-                          "'{'||%3||'}' FROM %4 r JOIN ravel_localchanges c ON c.tablename=%1 AND c.rowkey=r.%2 AND "
-                          "c.inserted=2 WHERE r.%2 IN (%5)")
+                          "'{'||%3||'}' FROM %4 r CROSS JOIN ravel_localchanges c ON c.tablename=%1 AND c.rowkey=r.%2 "
+                          "AND c.inserted=2 WHERE r.%2 IN (%5)")
         .arg(literal(table), SyncDatabase::quoted(key), members.join(QLatin1String("||','||")),
              SyncDatabase::quoted(table), ids);
 }
@@ -814,8 +814,8 @@ bool rebase(sqlite3 *handle, QString *error)
         QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL AND c.inserted=0, %1, "
                        "%2, CASE WHEN b.sentstate=2 THEN NULL ELSE "
                        "b.countedat END, IFNULL(b.countedadd, 0), r.quantity_id, r.product_id, c.inserted, "
-                       "c.change_id FROM ravel_localmerges m JOIN ravel_localchanges c ON c.tablename=m.tablename AND "
-                       "c.rowkey=m.rowkey AND ((c.inserted=0 AND c.changedcolumns<>-1) OR c.inserted=2) LEFT JOIN "
+                       "c.change_id FROM ravel_localmerges m CROSS JOIN ravel_localchanges c ON c.tablename=m.tablename "
+                       "AND c.rowkey=m.rowkey AND ((c.inserted=0 AND c.changedcolumns<>-1) OR c.inserted=2) LEFT JOIN "
                        "ravel_localcounts b ON b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r "
                        "ON r.%3=m.rowkey WHERE m.tablename=%4")
             .arg(list(QStringLiteral("IFNULL(r."), QStringLiteral(", 0)")),
@@ -1424,8 +1424,166 @@ bool foldDoubled(sqlite3 *handle, QString *error)
     }, error);
 }
 
-// The unsent history rows, chained back from the counts as they stand.
-bool rechain(sqlite3 *handle, QString *error)
+// Pairs as a JSON array of [a, b], for json_each.
+QString pairArray(const QSet<QPair<qint64, qint64>> &pairs)
+{
+    QString text;
+    text.reserve(pairs.size() * 16 + 2);
+    text += QLatin1Char('[');
+    bool first = true;
+    for (const auto &p : pairs) {
+        if (!first)
+            text += QLatin1Char(',');
+        first = false;
+        text += QLatin1Char('[') + QString::number(p.first) + QLatin1Char(',') + QString::number(p.second)
+                + QLatin1Char(']');
+    }
+    text += QLatin1Char(']');
+    return text;
+}
+
+// The products at locations, and the locations, whose unsent history the
+// writes `notes` tells of may no longer chain: into temp.ravel_chaingroups
+// (loc, pid) and temp.ravel_chainplaces (loc). In proportion to the notes.
+bool chainGroups(sqlite3 *handle, const LocalChanges::ChainNotes &notes, QString *error)
+{
+    QSet<QPair<qint64, qint64>> groups;
+    QSet<qint64> places = notes.entryLocations;
+    // Stock rows whose units without a line changed, by their set and product.
+    QSet<QPair<qint64, qint64>> stock = notes.stock;
+    if (!notes.unlined.isEmpty()) {
+        QVector<QPair<qint64, qint64>> rows;
+        if (!readPairs(handle,
+                       QStringLiteral("SELECT quantity_id, product_id FROM quantityproducts WHERE %1 IN (SELECT value "
+                                      "FROM json_each('%2'))")
+                           .arg(key(), SyncDatabase::keyArray(notes.unlined)),
+                       &rows, error))
+            return false;
+        for (const auto &r : qAsConst(rows))
+            stock.insert(r);
+    }
+    // A stock set's locations.
+    if (!stock.isEmpty()) {
+        QSet<qint64> sets;
+        for (const auto &s : qAsConst(stock))
+            sets.insert(s.first);
+        QVector<QPair<qint64, qint64>> held; // set, location
+        if (!readPairs(handle,
+                       QStringLiteral("SELECT quantity_id, location_id FROM locations WHERE quantity_id<>0 AND "
+                                      "quantity_id IN (SELECT value FROM json_each('%1'))")
+                           .arg(SyncDatabase::keyArray(sets)),
+                       &held, error))
+            return false;
+        QMultiHash<qint64, qint64> at;
+        for (const auto &h : qAsConst(held))
+            at.insert(h.first, h.second);
+        for (const auto &s : qAsConst(stock)) {
+            for (auto it = at.constFind(s.first); it != at.constEnd() && it.key() == s.first; ++it)
+                groups.insert(qMakePair(it.value(), s.second));
+        }
+    }
+    // Entries: where they are now, and where they were (noted).
+    QMultiHash<qint64, qint64> entryAt;
+    for (const auto &e : notes.entries) {
+        entryAt.insert(e.first, e.second);
+        places.insert(e.second);
+    }
+    QSet<qint64> entryIds;
+    for (const auto &l : notes.lines)
+        entryIds.insert(l.first);
+    for (const auto &e : notes.entries)
+        entryIds.insert(e.first);
+    for (const qint64 e : notes.entryKeys)
+        entryIds.insert(e);
+    if (!entryIds.isEmpty()) {
+        QVector<QPair<qint64, qint64>> now;
+        if (!readPairs(handle,
+                       QStringLiteral("SELECT locationhistory_id, location_id FROM locationhistory WHERE "
+                                      "locationhistory_id IN (SELECT value FROM json_each('%1'))")
+                           .arg(SyncDatabase::keyArray(entryIds)),
+                       &now, error))
+            return false;
+        for (const auto &e : qAsConst(now)) {
+            entryAt.insert(e.first, e.second);
+            places.insert(e.second);
+        }
+    }
+    const auto atEntry = [&](qint64 entry, qint64 product) {
+        for (auto it = entryAt.constFind(entry); it != entryAt.constEnd() && it.key() == entry; ++it)
+            groups.insert(qMakePair(it.value(), product));
+    };
+    for (const auto &l : notes.lines)
+        atEntry(l.first, l.second);
+    // The lines of entries made, gone or moved, wherever those were.
+    if (!notes.entries.isEmpty()) {
+        QSet<qint64> moved;
+        for (const auto &e : notes.entries)
+            moved.insert(e.first);
+        QVector<QPair<qint64, qint64>> lines; // entry, product
+        if (!readPairs(handle,
+                       QStringLiteral("SELECT DISTINCT locationhistory_id, product_id FROM locationhistoryproducts WHERE "
+                                      "locationhistory_id IN (SELECT value FROM json_each('%1'))")
+                           .arg(SyncDatabase::keyArray(moved)),
+                       &lines, error))
+            return false;
+        for (const auto &l : qAsConst(lines))
+            atEntry(l.first, l.second);
+    }
+    // Lines that became or stopped being new here.
+    if (!notes.lineKeys.isEmpty()) {
+        QVector<QPair<qint64, qint64>> lines; // location, product
+        if (!readPairs(handle,
+                       QStringLiteral("SELECT h.location_id, l.product_id FROM locationhistoryproducts l JOIN "
+                                      "locationhistory h ON h.locationhistory_id=l.locationhistory_id WHERE "
+                                      "l.locationhistoryproduct_id IN (SELECT value FROM json_each('%1'))")
+                           .arg(SyncDatabase::keyArray(notes.lineKeys)),
+                       &lines, error))
+            return false;
+        for (const auto &l : qAsConst(lines))
+            groups.insert(l);
+    }
+    for (const auto &g : qAsConst(groups))
+        places.insert(g.first);
+    return step(handle,
+                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_chaingroups (loc INTEGER, pid INTEGER, PRIMARY "
+                               "KEY (loc, pid)) WITHOUT ROWID"),
+                {}, error)
+           && step(handle, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_chainplaces (loc INTEGER PRIMARY KEY)"),
+                   {}, error)
+           && step(handle, QStringLiteral("DELETE FROM temp.ravel_chaingroups"), {}, error)
+           && step(handle, QStringLiteral("DELETE FROM temp.ravel_chainplaces"), {}, error)
+           && step(handle,
+                   QStringLiteral("INSERT OR IGNORE INTO temp.ravel_chaingroups (loc, pid) SELECT json_extract(value, "
+                                  "'$[0]'), json_extract(value, '$[1]') FROM json_each(?)"),
+                   {pairArray(groups)}, error)
+           && step(handle,
+                   QStringLiteral("INSERT OR IGNORE INTO temp.ravel_chainplaces (loc) SELECT value FROM json_each(?)"),
+                   {SyncDatabase::keyArray(places)}, error);
+}
+
+// The index of the history lines by product and key, if any (the chain of
+// some products finds their lines there).
+QString linesByProduct(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString name;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT il.name FROM pragma_index_list('locationhistoryproducts') il JOIN "
+                           "pragma_index_info(il.name) a ON a.seqno=0 AND a.name='product_id' JOIN "
+                           "pragma_index_info(il.name) b ON b.seqno=1 AND b.name='locationhistoryproduct_id' WHERE "
+                           "il.partial=0 ORDER BY il.name LIMIT 1",
+                           -1, &stmt, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return name;
+}
+
+// The unsent history rows, chained back from the counts as they stand:
+// all of them, or (`notes` known) those of the products and locations the
+// writes noted since the last chain touch.
+bool rechain(sqlite3 *handle, const LocalChanges::ChainNotes &notes, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
     bool any = false;
@@ -1439,26 +1597,60 @@ bool rechain(sqlite3 *handle, QString *error)
     sqlite3_finalize(stmt);
     if (!any)
         return true;
+    const bool some = !notes.all;
+    if (some && !chainGroups(handle, notes, error))
+        return false;
     // A product's lines at a location: the last ends at its count. Only
     // lines no server has stored (a message that may have stored them keeps
     // them as they went).
     // The units of a first row here joined that came with no line yet
     // (foldFirstRows): their line comes after these, so these end below them.
-    // Few or none: the notes are read first (their index), then their rows.
+    // Few or none: the notes are read first (their index, not the bases of
+    // every count changed here), then their rows.
     const QString unlined = QStringLiteral(
-        "nb AS MATERIALIZED (SELECT rowkey, unlined FROM ravel_localcounts WHERE unlined IS NOT NULL AND tablename=%1), "
+        "nb AS MATERIALIZED (SELECT rowkey, unlined FROM ravel_localcounts WHERE unlined IS NOT NULL AND "
+        "+tablename=%1), "
         "nl AS MATERIALIZED (SELECT lo.location_id AS loc, qp.product_id AS pid, SUM(b.unlined) AS x FROM nb b CROSS "
         "JOIN quantityproducts qp ON qp.quantityproduct_id=b.rowkey CROSS JOIN locations lo ON "
         "lo.quantity_id=qp.quantity_id AND lo.quantity_id<>0 WHERE NOT EXISTS (%2) GROUP BY lo.location_id, "
         "qp.product_id)")
                                 .arg(literal(QLatin1String(kCounted)),
                                      serverLines(QStringLiteral("qp.quantity_id"), QStringLiteral("qp.product_id")));
+    // The unsent lines: all, or those of the products at locations noted,
+    // found by product from the lowest unsent key when the lines are so
+    // indexed, else among the unsent ones.
+    QString unsent;
+    const QString byProduct = some ? linesByProduct(handle) : QString();
+    if (!some) {
+        unsent = QStringLiteral(
+            "u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
+            "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
+            "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
+            "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1)");
+    } else if (!byProduct.isEmpty()) {
+        // By that index, never by key alone: the lines since the lowest
+        // unsent key are those of every product. Each line's entry in the
+        // record by its key (+: not every entry above the lowest key).
+        unsent = QStringLiteral(
+            "m AS (SELECT IFNULL(MIN(rowkey), 0) AS low FROM ravel_localchanges WHERE "
+            "tablename='locationhistoryproducts' AND inserted=1), "
+            "u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
+            "g.loc AS loc, g.pid AS pid FROM m CROSS JOIN temp.ravel_chaingroups g CROSS JOIN "
+            "locationhistoryproducts l INDEXED BY %1 ON l.product_id=g.pid AND l.locationhistoryproduct_id>=m.low "
+            "CROSS JOIN locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.location_id=g.loc CROSS "
+            "JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+            "c.rowkey=+l.locationhistoryproduct_id AND c.inserted=1)")
+                     .arg(SyncDatabase::quoted(byProduct));
+    } else {
+        unsent = QStringLiteral(
+            "u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
+            "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
+            "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
+            "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1 AND "
+            "EXISTS (SELECT 1 FROM temp.ravel_chaingroups g WHERE g.loc=h.location_id AND g.pid=l.product_id))");
+    }
     const QString lines = QStringLiteral(
-        "WITH u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
-        "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
-        "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
-        "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1), "
-        "%1, "
+        "WITH %1, %2, "
         "w AS (SELECT id, v, (SELECT SUM(qp.total) FROM locations lo JOIN quantityproducts qp ON "
         "qp.quantity_id=lo.quantity_id AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0)-IFNULL("
         "(SELECT nl.x FROM nl WHERE nl.loc=u.loc AND nl.pid=u.pid), 0) AS cnt, "
@@ -1467,13 +1659,20 @@ bool rechain(sqlite3 *handle, QString *error)
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
         "(l.new_quantity IS NOT w.cnt-w.later OR l.old_quantity IS NOT w.cnt-w.later-w.v)")
-                              .arg(unlined);
+                              .arg(unsent, unlined);
+    // The unsent entries (few): all, or those at the locations noted.
+    const QString placed =
+        some ? QStringLiteral(" AND h.location_id IN (SELECT loc FROM temp.ravel_chainplaces)") : QString();
+    const QString newEntries = QStringLiteral("SELECT h.location_id FROM ravel_localchanges c JOIN locationhistory h ON "
+                                              "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND "
+                                              "c.inserted=1")
+                               + placed;
     // A location's entries: the last ends at its total, summed once for
     // each location.
     const QString entries = QStringLiteral(
         "WITH u AS (SELECT h.locationhistory_id AS id, IFNULL(h.new_quantity, 0)-IFNULL(h.old_quantity, 0) AS v, "
         "h.location_id AS loc FROM ravel_localchanges c JOIN locationhistory h ON "
-        "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1), "
+        "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1%2), "
         "k AS (SELECT lo.location_id AS loc, lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND "
         "lo.location_id IN (SELECT loc FROM u)), %1, "
         "n AS MATERIALIZED (SELECT k.loc, IFNULL((SELECT t.cnt FROM temp.ravel_settotals t WHERE t.q=k.q), 0)-IFNULL("
@@ -1483,7 +1682,7 @@ bool rechain(sqlite3 *handle, QString *error)
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistory h ON h.locationhistory_id=w.id WHERE h.new_quantity IS NOT w.cnt-w.later OR "
         "h.old_quantity IS NOT w.cnt-w.later-w.v")
-                                .arg(unlined);
+                                .arg(unlined, placed);
     const QString ids = QStringLiteral("SELECT id FROM temp.ravel_rechain");
     const auto apply = [&](const char *table, const QString &chain) {
         const QString t = QLatin1String(table);
@@ -1492,25 +1691,43 @@ bool rechain(sqlite3 *handle, QString *error)
                && step(handle, chain, {}, error) && step(handle, keepSent(t, ids), {}, error)
                && step(handle,
                        QStringLiteral("UPDATE %1 SET old_quantity=x.oldq, new_quantity=x.newq FROM temp.ravel_rechain x "
-                                      "WHERE %1.%2=x.id")
+                                      "WHERE %1.%2=x.id AND %1.%2 IN (SELECT id FROM temp.ravel_rechain)")
                            .arg(SyncDatabase::quoted(t), k),
                        {}, error);
     };
     // The totals of those locations' stock sets: summed once, then kept
-    // from page to page while no stock row changes (LocalChanges::setTotalsHold).
-    const bool held = LocalChanges::setTotalsHold(handle);
+    // from page to page but for the sets written since
+    // (LocalChanges::setTotalsChanged).
+    QSet<qint64> written;
+    QString stoodAt;
+    const bool held = LocalChanges::setTotalsChanged(handle, &written, &stoodAt);
     const bool summed =
         step(handle,
              QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_settotals (q INTEGER PRIMARY KEY, cnt INTEGER)"), {},
              error)
         && (held || step(handle, QStringLiteral("DELETE FROM temp.ravel_settotals"), {}, error))
+        // Each set moves by what its rows written since moved, from where
+        // they stood (a row that left the set takes its units with it).
+        && (!held || stoodAt.isEmpty()
+            || step(handle,
+                    QStringLiteral("WITH f AS (SELECT json_extract(value, '$[0]') AS k, json_extract(value, '$[1]') AS "
+                                   "e, json_extract(value, '$[2]') AS q, json_extract(value, '$[3]') AS tot FROM "
+                                   "json_each(?)), d(q, dv) AS (SELECT q, -IFNULL(tot, 0) FROM f WHERE e=1 UNION ALL "
+                                   "SELECT r.quantity_id, IFNULL(r.total, 0) FROM f CROSS JOIN quantityproducts r ON "
+                                   "r.%1=f.k), s AS (SELECT q, SUM(dv) AS dv FROM d GROUP BY q) UPDATE "
+                                   "temp.ravel_settotals SET cnt=cnt+(SELECT s.dv FROM s WHERE s.q=ravel_settotals.q) "
+                                   "WHERE q IN (SELECT q FROM s)")
+                        .arg(key()),
+                    {stoodAt}, error))
+        && (!held || !stoodAt.isEmpty() || written.isEmpty()
+            || step(handle, QStringLiteral("DELETE FROM temp.ravel_settotals WHERE q IN (SELECT value FROM json_each(?))"),
+                    {SyncDatabase::keyArray(written)}, error))
         && step(handle,
                 QStringLiteral("INSERT INTO temp.ravel_settotals (q, cnt) SELECT k.q, (SELECT IFNULL(SUM(qp.total), 0) "
                                "FROM quantityproducts qp WHERE qp.quantity_id=k.q) FROM (SELECT DISTINCT "
                                "lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND lo.location_id IN "
-                               "(SELECT h.location_id FROM ravel_localchanges c JOIN locationhistory h ON "
-                               "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1)) k "
-                               "WHERE k.q NOT IN (SELECT q FROM temp.ravel_settotals)"),
+                               "(%1)) k WHERE k.q NOT IN (SELECT q FROM temp.ravel_settotals)")
+                    .arg(newEntries),
                 {}, error);
     if (!summed)
         return false;
@@ -1527,6 +1744,13 @@ bool rechain(sqlite3 *handle, QString *error)
         qDebug() << "CountMovements: the unsent history chained from the counts:" << moved << "lines,"
                  << sqlite3_changes(handle) << "entries";
     return step(handle, QStringLiteral("DELETE FROM temp.ravel_rechain"), {}, error);
+}
+
+// Whether the notes tell of no write the chain reads.
+bool nothingNoted(const LocalChanges::ChainNotes &n)
+{
+    return !n.all && n.stock.isEmpty() && n.lines.isEmpty() && n.lineKeys.isEmpty() && n.entries.isEmpty()
+           && n.entryLocations.isEmpty() && n.entryKeys.isEmpty() && n.unlined.isEmpty();
 }
 
 } // namespace
@@ -1832,17 +2056,49 @@ bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
-    // The history is chained again only once a row the chain reads was
-    // written since this connection last chained it.
+    // The history is chained again where a row the chain reads was written
+    // since this connection last chained it: for the products and
+    // locations written, when the connection's notes tell which.
     return foldFirstRows(handle, error) && foldDoubled(handle, error)
            && untriggered(
                handle, "ravel_chain",
                [&] {
-                   return settleAreaSales(handle, error) && settleUnder(handle, error) && settleSets(handle, error)
-                          && (LocalChanges::chainHolds(handle)
-                              || (rechain(handle, error) && (LocalChanges::chainDone(handle), true)));
+                   if (!settleAreaSales(handle, error) || !settleUnder(handle, error) || !settleSets(handle, error))
+                       return false;
+                   const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, false);
+                   return nothingNoted(notes)
+                          || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle, false), true));
                },
                error);
+}
+
+bool chainUnsent(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    sqlite3 *handle = db.isOpen() ? Database::handleOf(db) : nullptr;
+    if (!handle || !recordExists(handle) || !LocalChanges::chainWaits(handle))
+        return true;
+    const bool own = sqlite3_get_autocommit(handle) != 0;
+    if (own && !step(handle, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        return false;
+    const int state = LocalChanges::beginApplying(handle);
+    const bool ok = untriggered(
+        handle, "ravel_chain",
+        [&] {
+            const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, true);
+            return nothingNoted(notes) || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle, true), true));
+        },
+        error);
+    LocalChanges::endApplying(handle, state);
+    // Inside the caller's transaction it is not known to hold: chained again next time.
+    bool committed = false;
+    if (own) {
+        committed = ok && step(handle, QStringLiteral("COMMIT"), {}, error);
+        if (!committed && !sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    LocalChanges::endBatch(handle, committed);
+    return ok && committed;
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)

@@ -94,8 +94,13 @@ bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
 // product and set, rows the server holds twice (earlier versions doubled
 // them) fold into the lowest as movements that keep the sum (the others
 // stay, at zero), and the unsent history is chained back from the counts,
-// in key order.
+// in key order: of the products and locations the batch's rows met; the
+// rest waits for a later page that meets it, or for chainUnsent.
 bool chainHistory(sqlite3 *handle, QString *error = nullptr);
+// The unsent history that waits is chained from the counts, in a
+// transaction of its own on the default connection: before an upload reads
+// its rows.
+bool chainUnsent(QString *error = nullptr);
 
 // The change of row `from` of `table` went to row `to`: so does its base.
 // Triggers off, inside the caller's transaction.

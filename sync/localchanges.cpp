@@ -1,3 +1,5 @@
+// The pre-update hook (LocalChanges::ChainNotes) is declared only with it.
+#define SQLITE_ENABLE_PREUPDATE_HOOK
 #include "localchanges.h"
 
 #include "sync/countmovements.h"
@@ -482,10 +484,15 @@ bool ensure(const QString &seedSince, QString *error)
                      return true;
                  }()
               && upgrade(db, &failure)
-              // The rows new here, looked for on every download page.
+              // The rows new here, looked for on every download page; and
+              // those a message carried, its answer never heard.
               && exec(db,
                       QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localchanges_new ON ravel_localchanges "
                                      "(tablename, rowkey) WHERE inserted=1"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localchanges_sent ON ravel_localchanges "
+                                     "(tablename, rowkey) WHERE inserted=2"),
                       {}, &failure)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
@@ -954,30 +961,75 @@ Arrivals &arrivals()
     return a;
 }
 
+// One side of a noted write: up to four integer columns and, for the
+// record's tables, what its table name names.
+struct NotedRow
+{
+    qint64 v[4] = {0, 0, 0, 0};
+    bool null[4] = {true, true, true, true};
+    int kind = 0; // 1 history lines, 2 entries, 3 stock rows, 0 another table
+    bool read = false;
+
+    bool same(const NotedRow &o, int n) const
+    {
+        for (int i = 0; i < n; ++i) {
+            if (null[i] != o.null[i] || (!null[i] && v[i] != o.v[i]))
+                return false;
+        }
+        return true;
+    }
+};
+
 // What the batches on this thread's connection know of the stock sets'
-// totals (temp.ravel_settotals): kept from batch to batch while no stock
-// row changed on the connection (its update hook counts the writes) and no
-// other connection committed (data_version).
+// totals (temp.ravel_settotals) and of the chain of the unsent history:
+// the connection's pre-update hook notes, from its first batch on, the
+// writes of the rows they read (noteWrite), old and new values alike.
 struct SetTotals
 {
     sqlite3 *handle = nullptr;
-    quint64 writes = 0; // stock row writes seen on `handle`
-    bool kept = false;  // they held as the last batch that knew them committed
-    quint64 keptWrites = 0;
-    qint64 keptVersion = -1;
+    bool hooked = false; // the hook notes every write on `handle`
+    void *token = nullptr; // what the hook was given: a connection at the same address is another
+    qint64 hookedSchema = -1;
+    // Column indexes of the rows the hook reads, as the schema stood when hooked.
+    int qpSet = -1, qpProduct = -1, qpTotal = -1;
+    int lineEntry = -1, lineProduct = -1, lineOld = -1, lineNew = -1;
+    int entryLocation = -1, entryOld = -1, entryNew = -1;
+    int locationSet = -1;
+    int changeTable = -1, changeKey = -1, changeInserted = -1;
+    int countTable = -1, countKey = -1, countUnlined = -1;
+    // A delete the next write may pair with (INSERT OR REPLACE of one key).
+    struct Pending
+    {
+        int table = -1;
+        qint64 key = 0;
+        NotedRow row;
+    } pending;
     // The batch applying now.
     bool applying = false;
-    bool held = false; // they held as it began
-    quint64 beganWrites = 0;
-    qint64 version = -1;
-    bool summed = false;
-    quint64 summedWrites = 0;
-    // The chain of the unsent history, as the writes of the rows it reads
-    // stood when it was chained.
-    quint64 chainWrites = 0;
+    // The stock sets' totals: known as summed, but for the sets written since.
+    bool totalsKnown = false;
+    QSet<qint64> totalsWritten;
+    // How each stock row written since stood when they were summed (none
+    // once too many were written: their sets are summed again).
+    struct Stood
+    {
+        bool existed;
+        bool null;
+        qint64 set, total;
+    };
+    QHash<qint64, Stood> totalsStood;
+    bool totalsStoodAll = true;
+    qint64 totalsVersion = -1;
+    // The chain: known since it was last chained. What the batch applying
+    // now wrote (chained at its end), and what was written outside a batch
+    // or after a batch's chain: chained where a page meets it, or by the
+    // upload's preparation (waiting; all, until a chain of every line).
+    bool chainKnown = false;
+    ChainNotes notes;
+    int noted = 0;
+    ChainNotes waiting;
+    int waitingNoted = 0;
     bool chained = false; // by the batch applying now
-    bool chainKept = false;
-    quint64 chainedWrites = 0;
     qint64 chainedVersion = -1;
     qint64 chainedSchema = -1;
 };
@@ -1006,15 +1058,400 @@ qint64 dataVersion(sqlite3 *handle)
     return pragmaInteger(handle, "PRAGMA data_version");
 }
 
+qint64 schemaVersion(sqlite3 *handle)
+{
+    return pragmaInteger(handle, "PRAGMA schema_version");
+}
+
+// The tables whose writes the pre-update hook notes.
+enum NotedTable { NotNoted = -1, Stock, Lines, Entries, Places, Changes, Counts };
+
+NotedTable notedTable(const char *name)
+{
+    if (!name)
+        return NotNoted;
+    if (qstrcmp(name, "quantityproducts") == 0)
+        return Stock;
+    if (qstrcmp(name, "locationhistoryproducts") == 0)
+        return Lines;
+    if (qstrcmp(name, "locationhistory") == 0)
+        return Entries;
+    if (qstrcmp(name, "locations") == 0)
+        return Places;
+    if (qstrcmp(name, "ravel_localchanges") == 0)
+        return Changes;
+    if (qstrcmp(name, "ravel_localcounts") == 0)
+        return Counts;
+    return NotNoted;
+}
+
+// More notes than this and the chain is made again whole.
+const int kMostNoted = 50000;
+
+// The columns the hook reads of `table`, in NotedRow's order (the table
+// name last, for the record's tables); how many.
+int notedColumns(const SetTotals &t, NotedTable table, int out[4])
+{
+    const auto fill = [&](std::initializer_list<int> columns) {
+        int n = 0;
+        for (const int c : columns)
+            out[n++] = c;
+        return n;
+    };
+    switch (table) {
+    case Stock:
+        return fill({t.qpSet, t.qpProduct, t.qpTotal});
+    case Lines:
+        return fill({t.lineEntry, t.lineProduct, t.lineOld, t.lineNew});
+    case Entries:
+        return fill({t.entryLocation, t.entryOld, t.entryNew});
+    case Places:
+        return fill({t.locationSet});
+    case Changes:
+        return fill({t.changeKey, t.changeInserted, t.changeTable});
+    case Counts:
+        return fill({t.countKey, t.countUnlined, t.countTable});
+    default:
+        return 0;
+    }
+}
+
+int namedKind(sqlite3_value *value)
+{
+    const char *name = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    if (!name)
+        return 0;
+    if (qstrcmp(name, "locationhistoryproducts") == 0)
+        return 1;
+    if (qstrcmp(name, "locationhistory") == 0)
+        return 2;
+    if (qstrcmp(name, "quantityproducts") == 0)
+        return 3;
+    return 0;
+}
+
+bool readNoted(sqlite3 *db, bool old, const int *columns, int count, bool named, NotedRow *row)
+{
+    const int ints = named ? count - 1 : count;
+    for (int i = 0; i < count; ++i) {
+        sqlite3_value *value = nullptr;
+        if (columns[i] < 0
+            || (old ? sqlite3_preupdate_old(db, columns[i], &value) : sqlite3_preupdate_new(db, columns[i], &value))
+                   != SQLITE_OK
+            || !value)
+            return false;
+        if (i < ints) {
+            row->null[i] = sqlite3_value_type(value) == SQLITE_NULL;
+            row->v[i] = row->null[i] ? 0 : sqlite3_value_int64(value);
+        } else {
+            row->kind = namedKind(value);
+        }
+    }
+    row->read = true;
+    return true;
+}
+
+// The notes a write goes to: the batch's while one applies, else those
+// that wait.
+ChainNotes &noteTarget(SetTotals &t)
+{
+    return t.applying ? t.notes : t.waiting;
+}
+
+void waitAll(SetTotals &t)
+{
+    t.waiting = ChainNotes();
+    t.waiting.all = true;
+    t.waitingNoted = 0;
+}
+
+// Too much to note, or not known: the notes written to now say all.
+void notedTooMuch(SetTotals &t)
+{
+    if (!t.applying) {
+        waitAll(t);
+        return;
+    }
+    t.notes = ChainNotes();
+    t.notes.all = true;
+    t.noted = 0;
+}
+
+// Neither the batch's notes nor those waiting are known.
+void knowNothing(SetTotals &t)
+{
+    t.notes = ChainNotes();
+    t.notes.all = true;
+    t.noted = 0;
+    waitAll(t);
+}
+
+template <typename Set, typename Value>
+void addNote(SetTotals &t, Set &set, const Value &value)
+{
+    ChainNotes &n = noteTarget(t);
+    if (n.all)
+        return;
+    if (set.contains(value))
+        return;
+    set.insert(value);
+    int &count = t.applying ? t.noted : t.waitingNoted;
+    if (++count > kMostNoted)
+        notedTooMuch(t);
+}
+
+template <typename Set>
+void uniteNotes(Set &into, const Set &from)
+{
+    for (const auto &v : from)
+        into.insert(v);
+}
+
+// The batch's notes, not chained, join those that wait.
+void keepWaiting(SetTotals &t)
+{
+    const ChainNotes &n = t.notes;
+    ChainNotes &w = t.waiting;
+    if (!w.all && (n.all || t.waitingNoted + t.noted > kMostNoted)) {
+        waitAll(t);
+    } else if (!w.all) {
+        uniteNotes(w.stock, n.stock);
+        uniteNotes(w.lines, n.lines);
+        uniteNotes(w.lineKeys, n.lineKeys);
+        uniteNotes(w.entries, n.entries);
+        uniteNotes(w.entryLocations, n.entryLocations);
+        uniteNotes(w.entryKeys, n.entryKeys);
+        uniteNotes(w.unlined, n.unlined);
+        t.waitingNoted += t.noted;
+    }
+    t.notes = ChainNotes();
+    t.notes.all = false;
+    t.noted = 0;
+}
+
+// How stock row `key` stood before its first write since the totals were summed.
+void stood(SetTotals &t, qint64 key, const NotedRow *row)
+{
+    if (!t.totalsKnown || !t.totalsStoodAll || t.totalsStood.contains(key))
+        return;
+    if (t.totalsStood.size() >= kMostNoted / 10) {
+        t.totalsStoodAll = false;
+        t.totalsStood.clear();
+        return;
+    }
+    t.totalsStood.insert(key, row ? SetTotals::Stood{true, row->null[2], row->v[0], row->v[2]}
+                                  : SetTotals::Stood{false, true, 0, 0});
+}
+
+void totalWritten(SetTotals &t, qint64 set)
+{
+    if (!t.totalsKnown)
+        return;
+    t.totalsWritten.insert(set);
+    if (t.totalsWritten.size() > kMostNoted) {
+        t.totalsKnown = false;
+        t.totalsWritten.clear();
+        t.totalsStood.clear();
+    }
+}
+
+// A write of a row the chain or the stock sets' totals read, `before` and
+// `after` as read (a side not read is absent): a batch's or one made here,
+// whatever wrote it.
+void noteRow(SetTotals &t, NotedTable table, qint64 fromKey, qint64 toKey, const NotedRow &before,
+             const NotedRow &after)
+{
+    const bool was = before.read, is = after.read;
+    const bool moved = fromKey != toKey;
+    ChainNotes &n = noteTarget(t);
+    switch (table) {
+    case Stock: {
+        stood(t, fromKey, was ? &before : nullptr);
+        if (toKey != fromKey || !was)
+            stood(t, toKey, nullptr);
+        const bool regrouped = was && is && (moved || !before.same(after, 2));
+        const bool counted = was && is && !before.same(after, 3);
+        if (was && (!is || counted || regrouped))
+            totalWritten(t, before.v[0]);
+        if (is && (!was || counted || regrouped))
+            totalWritten(t, after.v[0]);
+        if (was && (!is || regrouped || counted))
+            addNote(t, n.stock, qMakePair(before.v[0], before.v[1]));
+        if (is && (!was || regrouped || counted))
+            addNote(t, n.stock, qMakePair(after.v[0], after.v[1]));
+        break;
+    }
+    case Lines: {
+        const bool changed = was && is && (moved || !before.same(after, 4));
+        if (was && (!is || changed))
+            addNote(t, n.lines, qMakePair(before.v[0], before.v[1]));
+        if (is && (!was || changed))
+            addNote(t, n.lines, qMakePair(after.v[0], after.v[1]));
+        break;
+    }
+    case Entries: {
+        const bool regrouped = was && is && (moved || !before.same(after, 1));
+        if (was && (!is || regrouped))
+            addNote(t, n.entries, qMakePair(fromKey, before.v[0]));
+        if (is && (!was || regrouped))
+            addNote(t, n.entries, qMakePair(toKey, after.v[0]));
+        if (was && is && !regrouped && !before.same(after, 3))
+            addNote(t, n.entryLocations, before.v[0]);
+        break;
+    }
+    case Places:
+        // A location made, gone or given another stock set: rare, chained whole.
+        if (!was || !is || moved || !before.same(after, 1))
+            notedTooMuch(t);
+        break;
+    case Changes: {
+        // Only whether a line or an entry is new here (inserted=1) is read.
+        const int k0 = was && before.kind < 3 && !before.null[1] && before.v[1] == 1 ? before.kind : 0;
+        const int k1 = is && after.kind < 3 && !after.null[1] && after.v[1] == 1 ? after.kind : 0;
+        const bool same = k0 == k1 && k0 != 0 && before.v[0] == after.v[0];
+        if (same)
+            break;
+        if (k0 != 0)
+            addNote(t, k0 == 1 ? n.lineKeys : n.entryKeys, before.v[0]);
+        if (k1 != 0)
+            addNote(t, k1 == 1 ? n.lineKeys : n.entryKeys, after.v[0]);
+        break;
+    }
+    case Counts: {
+        const bool b = was && before.kind == 3 && !before.null[1];
+        const bool a = is && after.kind == 3 && !after.null[1];
+        if (b && a && before.v[0] == after.v[0] && before.v[1] == after.v[1])
+            break;
+        if (b)
+            addNote(t, n.unlined, before.v[0]);
+        if (a)
+            addNote(t, n.unlined, after.v[0]);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void flushPending(SetTotals &t)
+{
+    if (t.pending.table < 0)
+        return;
+    const NotedRow none;
+    noteRow(t, NotedTable(t.pending.table), t.pending.key, t.pending.key, t.pending.row, none);
+    t.pending.table = -1;
+}
+
+void noteWrite(void *, sqlite3 *db, int op, const char *schema, const char *name, sqlite3_int64 fromKey,
+               sqlite3_int64 toKey)
+{
+    SetTotals &t = setTotals();
+    if (!t.hooked || t.handle != db || !schema || qstrcmp(schema, "main") != 0)
+        return;
+    const NotedTable table = notedTable(name);
+    if (table == NotNoted)
+        return;
+    // The key before is given for an update or a delete, the key after for
+    // an insert or an update.
+    if (op == SQLITE_INSERT)
+        fromKey = toKey;
+    else if (op == SQLITE_DELETE)
+        toKey = fromKey;
+    int columns[4];
+    const int count = notedColumns(t, table, columns);
+    const bool named = table == Changes || table == Counts;
+    NotedRow before, after;
+    const bool read = (op == SQLITE_INSERT || readNoted(db, true, columns, count, named, &before))
+                      && (op == SQLITE_DELETE || readNoted(db, false, columns, count, named, &after));
+    if (!read) {
+        // A schema the hook does not know: nothing is known.
+        knowNothing(t);
+        t.totalsKnown = false;
+        return;
+    }
+    // INSERT OR REPLACE of one key: a delete, then the insert.
+    if (op == SQLITE_INSERT && t.pending.table == table && t.pending.key == toKey) {
+        const NotedRow was = t.pending.row;
+        t.pending.table = -1;
+        noteRow(t, table, toKey, toKey, was, after);
+        return;
+    }
+    flushPending(t);
+    if (op == SQLITE_DELETE) {
+        t.pending.table = table;
+        t.pending.key = fromKey;
+        t.pending.row = before;
+        return;
+    }
+    noteRow(t, table, fromKey, toKey, before, after);
+}
+
+// The column `column` of `table` on `handle`, by its place; -1 when absent.
+int columnIndex(sqlite3 *handle, const char *table, const char *column)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int index = -1;
+    if (sqlite3_prepare_v2(handle, "SELECT cid FROM pragma_table_info(?) WHERE name=?", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC) == SQLITE_OK
+        && sqlite3_bind_text(stmt, 2, column, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        index = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return index;
+}
+
+// The pre-update hook notes the writes on `handle` from now on.
+void hookWrites(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    const qint64 schema = schemaVersion(handle);
+    if (t.hooked && t.hookedSchema == schema)
+        return;
+    if (!sqlite3_compileoption_used("ENABLE_PREUPDATE_HOOK"))
+        return; // never known: chained whole, summed every batch
+    flushPending(t);
+    t.qpSet = columnIndex(handle, "quantityproducts", "quantity_id");
+    t.qpProduct = columnIndex(handle, "quantityproducts", "product_id");
+    t.qpTotal = columnIndex(handle, "quantityproducts", "total");
+    t.lineEntry = columnIndex(handle, "locationhistoryproducts", "locationhistory_id");
+    t.lineProduct = columnIndex(handle, "locationhistoryproducts", "product_id");
+    t.lineOld = columnIndex(handle, "locationhistoryproducts", "old_quantity");
+    t.lineNew = columnIndex(handle, "locationhistoryproducts", "new_quantity");
+    t.entryLocation = columnIndex(handle, "locationhistory", "location_id");
+    t.entryOld = columnIndex(handle, "locationhistory", "old_quantity");
+    t.entryNew = columnIndex(handle, "locationhistory", "new_quantity");
+    t.locationSet = columnIndex(handle, "locations", "quantity_id");
+    t.changeTable = columnIndex(handle, "ravel_localchanges", "tablename");
+    t.changeKey = columnIndex(handle, "ravel_localchanges", "rowkey");
+    t.changeInserted = columnIndex(handle, "ravel_localchanges", "inserted");
+    t.countTable = columnIndex(handle, "ravel_localcounts", "tablename");
+    t.countKey = columnIndex(handle, "ravel_localcounts", "rowkey");
+    t.countUnlined = columnIndex(handle, "ravel_localcounts", "unlined");
+    // What was written under another schema, or before the hook, is not
+    // known; the batch that hooks it has written nothing yet.
+    waitAll(t);
+    t.notes = ChainNotes();
+    t.notes.all = !t.applying;
+    t.noted = 0;
+    t.chainKnown = false;
+    t.totalsKnown = false;
+    t.hooked = true;
+    t.hookedSchema = schema;
+    static std::atomic<quintptr> tokens{0};
+    t.token = reinterpret_cast<void *>(++tokens);
+    sqlite3_preupdate_hook(handle, noteWrite, t.token);
+}
+
+// Whether the hook on `handle` is the one this thread gave it: a connection
+// opened at the address of a closed one has none.
+bool ownHook(sqlite3 *handle, const SetTotals &t)
+{
+    if (!t.hooked)
+        return true;
+    return sqlite3_preupdate_hook(handle, noteWrite, t.token) == t.token;
+}
+
 void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 rowid)
 {
-    if (table && qstrcmp(table, "quantityproducts") == 0)
-        ++setTotals().writes;
-    if (table
-        && (qstrcmp(table, "quantityproducts") == 0 || qstrcmp(table, "locationhistoryproducts") == 0
-            || qstrcmp(table, "locationhistory") == 0 || qstrcmp(table, "locations") == 0
-            || qstrcmp(table, "ravel_localchanges") == 0))
-        ++setTotals().chainWrites;
     Arrivals &a = arrivals();
     if (!a.known || op == SQLITE_DELETE || !table || qstrncmp(table, "ravel_", 6) == 0)
         return;
@@ -1029,8 +1466,9 @@ void watchArrivals(sqlite3 *handle, bool on)
 {
     arrivals() = Arrivals();
     arrivals().known = on;
-    // The writes of stock rows are counted from batch to batch.
     sqlite3_update_hook(handle, noteArrival, nullptr);
+    if (on)
+        hookWrites(handle);
 }
 
 // The tables in which takeCopy took a copy since the set was last cleared.
@@ -1053,26 +1491,21 @@ int beginApplying(sqlite3 *handle)
         sqlite3_finalize(stmt);
     } else {
         sqlite3_finalize(stmt);
-        setTotals().kept = false;
+        setTotals().totalsKnown = false;
+        setTotals().chainKnown = false;
         return Untouched; // no record here (a clean copy)
     }
     SetTotals &t = setTotals();
-    if (t.handle != handle) {
+    if (t.handle != handle || !ownHook(handle, t)) {
         t = SetTotals();
         t.handle = handle;
     }
+    // What was written before this batch waits; the batch notes its own.
+    flushPending(t);
+    if (t.hooked)
+        keepWaiting(t);
     t.applying = any;
-    t.summed = false;
-    t.held = false;
     t.chained = false;
-    if (any) {
-        // Nothing written on this connection between the batches goes
-        // unseen: its hook counted from the last batch on.
-        t.version = dataVersion(handle);
-        t.held = t.kept && t.keptWrites == t.writes && t.keptVersion == t.version && t.version >= 0;
-        t.beganWrites = t.writes;
-    }
-    t.kept = false;
     if (any) {
         setApplying(handle, true);
         watchArrivals(handle, true);
@@ -2273,51 +2706,111 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     return ok && OnceActions::meet(handle, error) && CountMovements::chainHistory(handle, error);
 }
 
-bool setTotalsHold(sqlite3 *handle)
+bool setTotalsChanged(sqlite3 *handle, QSet<qint64> *sets, QString *stoodAt)
 {
-    const SetTotals &t = setTotals();
-    return t.applying && t.handle == handle && t.held && t.writes == t.beganWrites;
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return false;
+    flushPending(t);
+    if (!t.hooked || !t.totalsKnown || t.totalsVersion != dataVersion(handle) || t.hookedSchema != schemaVersion(handle))
+        return false;
+    *sets = t.totalsWritten;
+    stoodAt->clear();
+    if (t.totalsStoodAll && !t.totalsStood.isEmpty()) {
+        QStringList rows;
+        rows.reserve(t.totalsStood.size());
+        for (auto it = t.totalsStood.constBegin(); it != t.totalsStood.constEnd(); ++it)
+            rows << QStringLiteral("[%1,%2,%3,%4]")
+                        .arg(it.key())
+                        .arg(it.value().existed ? 1 : 0)
+                        .arg(it.value().set)
+                        .arg(it.value().null ? QStringLiteral("null") : QString::number(it.value().total));
+        *stoodAt = QLatin1Char('[') + rows.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    return true;
 }
 
 void setTotalsSummed(sqlite3 *handle)
 {
     SetTotals &t = setTotals();
-    if (!t.applying || t.handle != handle)
+    if (!t.applying || t.handle != handle || !t.hooked)
         return;
-    t.summed = true;
-    t.summedWrites = t.writes;
+    flushPending(t);
+    t.totalsKnown = true;
+    t.totalsWritten.clear();
+    t.totalsStood.clear();
+    t.totalsStoodAll = true;
+    t.totalsVersion = dataVersion(handle);
 }
 
 void noteStockWritten(sqlite3 *handle)
 {
+    // The hook notes each write; without it nothing is kept.
     SetTotals &t = setTotals();
-    if (t.handle == handle)
-        ++t.writes;
+    if (t.handle == handle && !t.hooked)
+        t.totalsKnown = false;
 }
 
-namespace {
-qint64 schemaVersion(sqlite3 *handle)
+ChainNotes chainNotes(sqlite3 *handle, bool waiting)
 {
-    return pragmaInteger(handle, "PRAGMA schema_version");
+    SetTotals &t = setTotals();
+    ChainNotes none;
+    if (!t.applying || t.handle != handle)
+        return none;
+    flushPending(t);
+    const qint64 schema = schemaVersion(handle);
+    if (!t.hooked || t.hookedSchema != schema)
+        return none;
+    // Another connection may have written since the last chain: what waits is not known.
+    if (!t.chainKnown || t.chainedVersion != dataVersion(handle) || t.chainedSchema != schema)
+        waitAll(t);
+    if (!waiting)
+        return t.notes;
+    ChainNotes both = t.waiting;
+    if (both.all || t.notes.all || t.waitingNoted + t.noted > kMostNoted)
+        return none;
+    uniteNotes(both.stock, t.notes.stock);
+    uniteNotes(both.lines, t.notes.lines);
+    uniteNotes(both.lineKeys, t.notes.lineKeys);
+    uniteNotes(both.entries, t.notes.entries);
+    uniteNotes(both.entryLocations, t.notes.entryLocations);
+    uniteNotes(both.entryKeys, t.notes.entryKeys);
+    uniteNotes(both.unlined, t.notes.unlined);
+    return both;
 }
-} // namespace
 
-bool chainHolds(sqlite3 *handle)
-{
-    const SetTotals &t = setTotals();
-    return t.handle == handle && t.chainKept && t.chainWrites == t.chainedWrites && t.chainedVersion >= 0
-           && dataVersion(handle) == t.chainedVersion && schemaVersion(handle) == t.chainedSchema;
-}
-
-void chainDone(sqlite3 *handle)
+void chainDone(sqlite3 *handle, bool waiting)
 {
     SetTotals &t = setTotals();
     if (!t.applying || t.handle != handle)
         return;
+    flushPending(t);
     t.chained = true;
-    t.chainedWrites = t.chainWrites;
+    t.chainKnown = t.hooked;
+    t.notes = ChainNotes();
+    t.notes.all = false;
+    t.noted = 0;
+    if (waiting) {
+        t.waiting = ChainNotes();
+        t.waiting.all = false;
+        t.waitingNoted = 0;
+    }
     t.chainedVersion = dataVersion(handle);
     t.chainedSchema = schemaVersion(handle);
+}
+
+bool chainWaits(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (t.handle != handle || !t.hooked || !ownHook(handle, t))
+        return true;
+    flushPending(t);
+    if (!t.chainKnown || t.chainedVersion != dataVersion(handle) || t.chainedSchema != schemaVersion(handle)
+        || t.hookedSchema != t.chainedSchema)
+        return true;
+    const ChainNotes &n = t.waiting;
+    return n.all || !n.stock.isEmpty() || !n.lines.isEmpty() || !n.lineKeys.isEmpty() || !n.entries.isEmpty()
+           || !n.entryLocations.isEmpty() || !n.entryKeys.isEmpty() || !n.unlined.isEmpty();
 }
 
 void endBatch(sqlite3 *handle, bool committed)
@@ -2325,13 +2818,16 @@ void endBatch(sqlite3 *handle, bool committed)
     SetTotals &t = setTotals();
     if (!t.applying || t.handle != handle)
         return;
-    // A batch undone may have undone a chain: chained again.
-    t.chainKept = committed && (t.chained || t.chainKept);
+    // A batch undone may have undone a chain, and the totals summed in it.
+    flushPending(t);
+    if (!committed) {
+        t.chainKnown = false;
+        t.totalsKnown = false;
+        knowNothing(t);
+    }
+    // What the batch wrote after its chain, or unchained, waits.
+    keepWaiting(t);
     t.chained = false;
-    t.kept = committed
-             && ((t.held && t.writes == t.beganWrites) || (t.summed && t.summedWrites == t.writes));
-    t.keptWrites = t.writes;
-    t.keptVersion = t.version;
     t.applying = false;
 }
 

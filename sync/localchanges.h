@@ -190,26 +190,45 @@ bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, 
 // the device's location, the device's location follows it.
 void placeMoved(bool committed);
 
-// The stock sets' totals a batch summed (temp.ravel_settotals) are kept
-// for the next batch on the same connection while they hold: no stock row
-// was written on it (its update hook counts the writes, from its first
-// batch on) and no other connection committed (data_version) since the
-// batch that summed or kept them committed. Whether they hold in the batch
-// applying on `handle` now.
-bool setTotalsHold(sqlite3 *handle);
+// What the batches on one connection know is written, from its first batch
+// on, of the rows the chain of the unsent history reads
+// (CountMovements::chainHistory): its pre-update hook notes every write on
+// it, a batch's or one made here, the values before and after.
+struct ChainNotes
+{
+    bool all = true; // not known: everything is chained again
+    QSet<QPair<qint64, qint64>> stock;   // (quantity_id, product_id) of stock rows written
+    QSet<QPair<qint64, qint64>> lines;   // (locationhistory_id, product_id) of history lines written
+    QSet<qint64> lineKeys;               // lines that became or stopped being new here
+    QSet<QPair<qint64, qint64>> entries; // (locationhistory_id, location_id) of entries made, gone or moved
+    QSet<qint64> entryLocations;         // locations whose entries' quantities changed
+    QSet<qint64> entryKeys;              // entries that became or stopped being new here
+    QSet<qint64> unlined;                // stock rows whose units without a line changed
+};
+// What the batch applying on `handle` wrote so far, and with `waiting`
+// also what waits: written outside a batch, or by a batch after its chain,
+// since the chain of all that waited (all then, when another connection
+// may have written, or not known). All, when the batch applying on
+// `handle` is not one the notes follow, or they are not known.
+ChainNotes chainNotes(sqlite3 *handle, bool waiting);
+// The batch applying on `handle` chained the unsent history of what it
+// wrote (and with `waiting`, of what waited).
+void chainDone(sqlite3 *handle, bool waiting);
+// Whether some unsent history on `handle` may wait for its chain.
+bool chainWaits(sqlite3 *handle);
+// The stock sets' totals a batch summed (temp.ravel_settotals) are kept for
+// the next batch on the same connection, but for the sets written since
+// (`sets`); false when none hold (no other connection may have committed,
+// nor a batch been undone, since they were summed). `stoodAt`: how each
+// stock row written since stood when they were summed, a JSON array of
+// [key, existed, quantity_id, total] (empty when too many were written).
+bool setTotalsChanged(sqlite3 *handle, QSet<qint64> *sets, QString *stoodAt);
 // They were summed in the batch applying on `handle`, as its rows stand now.
 void setTotalsSummed(sqlite3 *handle);
 // The batch's statements wrote stock rows (whatever the hook saw).
 void noteStockWritten(sqlite3 *handle);
 // The batch applying on `handle` ended, committed or not.
 void endBatch(sqlite3 *handle, bool committed);
-// The same for the chain of the unsent history (CountMovements::chainHistory):
-// it holds while no row it reads (stock rows, history, locations, the record
-// of changes) was written on the connection, no other connection committed
-// and the schema stayed, since the batch that chained it committed.
-bool chainHolds(sqlite3 *handle);
-// The batch applying on `handle` chained the unsent history.
-void chainDone(sqlite3 *handle);
 
 // How a local row is known as a server row, and the references a move
 // follows: RowIdentity.

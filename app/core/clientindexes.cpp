@@ -47,6 +47,9 @@ const QVector<Index> &all()
         {"IDX_LocationHistoryProducts_Entry", "locationhistoryproducts", "locationhistory_id"},
         // a product's lines by time: the sets a movement was made before
         {"IDX_LocationHistoryProducts_ProductCreated", "locationhistoryproducts", "product_id, created"},
+        // a product's lines by key: the unsent ones a download page meets
+        // are chained from its count
+        {"IDX_LocationHistoryProducts_ProductKey", "locationhistoryproducts", "product_id, locationhistoryproduct_id"},
         {"IDX_StockInventoryDiscrepancies_Check", "stockinventorydiscrepancies", "stockinventory_id, product_id"},
         {"IDX_ShipmentHistory_Shipment", "shipmenthistory", "shipment_id"},
         {"IDX_InteractionProducts_Interaction", "interactionproducts", "interaction_id"},

@@ -4,9 +4,11 @@
 // a commit each, and a page of the server's rows applied over rows changed
 // here and over rows that are not. Then the same for a location's stock of
 // every product: a stock edit of every count, a page of the server's counts
-// over counts moved here, and a page of other rows while every count has an
-// unsent history line. Last, the download pages that follow an
-// upload whose completion's answer was lost, its rows left sent and
+// over counts moved here, and a page of other rows and one of counts while
+// every count has an unsent history line, then the preparation of the
+// upload that follows (the first chains the lines no page met). Last, the
+// download pages that
+// follow an upload whose completion's answer was lost, its rows left sent and
 // unconfirmed: 2,000 stock rows while another device changed 2,000 products,
 // and 3,000 stock rows (stored by the server) with 33,000 stock rows of the
 // same second to download. For those the whole download and its longest
@@ -28,12 +30,14 @@
 // download are two thirds of the second's sent rows).
 
 #include "app/appsettings.h"
+#include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
+#include "sync/uploadbatch.h"
 #include "common/devserverprocess.h"
 #include "benchcommon.h"
 
@@ -469,6 +473,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot make the record of local changes\n");
         return 1;
     }
+    // The program's indexes, as its start builds them in the background.
+    ClientIndexes::create();
     std::printf("%d products, the record of local changes on\n", products);
 
     // A price change over the whole catalogue, as one statement.
@@ -548,6 +554,9 @@ int main(int argc, char *argv[])
         db.commit();
         LocalChanges::setApplying(false);
     }
+    // The server's pages that brought those rows looked through them as
+    // they came (rows doubled on the server are looked for once).
+    SyncDatabase::runPage({});
     report("stock edit of every count of a location, one transaction", timed(3, [&](int run) {
                QSqlDatabase db = QSqlDatabase::database();
                db.transaction();
@@ -582,9 +591,22 @@ int main(int argc, char *argv[])
                     "variance, created, modified) SELECT 1, product_id, total-1, total, 1, '2025-01-04 00:00:00', "
                     "'2025-01-04 00:00:00' FROM quantityproducts WHERE quantity_id=1");
         db.commit();
+        // The sync comes after the log of that write was copied, as it is
+        // meanwhile (a page's commit past a long log waits for the copy).
+        Database::waitForLogCopy();
     }
     report("server page of 500 rows, every count with an unsent line", timed(10, [&](int run) {
                SyncDatabase::runPage(serverPage(1 + (run % 2) * pageRows, pageRows, run + 20));
+           }));
+    // The server's counts of products with unsent lines: those lines chain again.
+    report("server page of 500 counts, every count with an unsent line", timed(10, [&](int run) {
+               SyncDatabase::runPage(countPage(1 + (run % 4) * pageRows, run + 30));
+           }));
+    // The upload that follows: its preparation chains what no page met.
+    report("upload's preparation, every count with an unsent line", timed(3, [&](int) {
+               UploadBatch upload;
+               upload.begin(5);
+               upload.clear();
            }));
     // The stock rows above go: the next figures make their own.
     dropStock();

@@ -6,6 +6,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
+#include "sync/uploadbatch.h"
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
 #include "common/logcapture.h"
@@ -1039,23 +1040,32 @@ private slots:
         QTest::addColumn<int>("total");       // the location's total then
         QTest::addColumn<int>("entry");       // where the first entry ends then
         QTest::addColumn<int>("line");        // where the first line of product 2 ends then
-        QTest::newRow("nothing") << "" << 8 << 8 << 3;
-        QTest::newRow("a write here") << "here" << 10 << 10 << 3;
-        QTest::newRow("a write on a worker's connection") << "worker" << 12 << 12 << 3;
-        QTest::newRow("a page of stock rows") << "page" << 15 << 15 << 3;
+        // What chains then: "page" a page of other rows, "stock" a page of
+        // the location's stock rows (product 4 comes at 1), "upload" the
+        // upload's preparation (what no page met).
+        QTest::addColumn<QString>("then");
+        QTest::newRow("nothing") << "" << 8 << 8 << 3 << "page";
+        QTest::newRow("a page of stock rows") << "page" << 15 << 15 << 3 << "page";
+        QTest::newRow("a write here, then a page of stock rows") << "here" << 11 << 11 << 3 << "stock";
+        QTest::newRow("a write here, then an upload") << "here" << 10 << 10 << 3 << "upload";
+        QTest::newRow("a write on a worker's connection, then a page of stock rows")
+            << "worker" << 13 << 13 << 3 << "stock";
+        QTest::newRow("a write on a worker's connection, then an upload") << "worker" << 12 << 12 << 3 << "upload";
         // A later movement of product 2 whose count this page has not seen
         // move: the earlier entry and line end where the later ones begin.
-        QTest::newRow("a later movement here") << "movement" << 8 << 7 << 2;
+        QTest::newRow("a later movement here, then an upload") << "movement" << 8 << 7 << 2 << "upload";
     }
 
     // The last unsent entry of a location ends at the location's total,
-    // whatever changed the stock between two pages that chain it.
+    // whatever changed the stock between two pages that chain it: at the
+    // page that meets the stock written, else at the upload's preparation.
     void unsentEntryEndsAtTheLocationsTotal()
     {
         QFETCH(QString, between);
         QFETCH(int, total);
         QFETCH(int, entry);
         QFETCH(int, line);
+        QFETCH(QString, then);
         LocalChanges::setAuthor(4);
         QVERIFY(LocalChanges::ensure());
         QVERIFY(SyncDatabase::runPage(
@@ -1097,7 +1107,17 @@ private slots:
                                   "locationhistory_id, product_id, old_quantity, new_quantity, variance) VALUES (2, 2, "
                                   "2, 3, 4, 1)"));
         }
-        QVERIFY(brandPage(2));
+        if (then == "upload") {
+            UploadBatch batch;
+            QVERIFY(batch.begin(4));
+            batch.clear();
+        } else if (then == "stock") {
+            QVERIFY(SyncDatabase::runPage({{"INSERT INTO quantityproducts (quantityproduct_id, quantity_id, "
+                                            "product_id, tagged, untagged, total) VALUES (4, 1, 4, 0, 1, 1)",
+                                            {}}}));
+        } else {
+            QVERIFY(brandPage(2));
+        }
         QCOMPARE(number("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=1"), total);
         QCOMPARE(number("SELECT new_quantity FROM locationhistory WHERE locationhistory_id=1"), entry);
         QCOMPARE(number("SELECT new_quantity - old_quantity FROM locationhistory WHERE locationhistory_id=1"), 1);
