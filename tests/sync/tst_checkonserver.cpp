@@ -49,6 +49,23 @@ class TestCheckOnServer : public QObject, public ServerDevice
                                      {"stockinventory", check, now()});
     }
 
+    // A fresh device at location 2 and a new check of it made there; its id
+    // in `check`.
+    bool newCheckAtLocation2(RavelSyncController &c, int *check)
+    {
+        freshDevice(c);
+        if (QTest::currentTestFailed()
+            || !exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
+                         .arg(now())
+                         .arg(c.device_id()))
+            || !run(c, "createstockcount") || !c.lastOperationSucceeded()) {
+            qWarning() << "no check made:" << c.errormsg();
+            return false;
+        }
+        *check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        return *check > 0;
+    }
+
     int serverStatus(int check)
     {
         return serverCount(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(check));
@@ -165,14 +182,8 @@ private slots:
     void retriedCompletionAfterACutAnswer()
     {
         RavelSyncController c;
-        freshDevice(c);
-        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
-                         .arg(now())
-                         .arg(c.device_id())));
-        QVERIFY(run(c, "createstockcount"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
-        QVERIFY(check > 0);
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
         // It confirmed what was expected: the location keeps its stock.
         QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
                                    "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, q.total, "
@@ -217,14 +228,8 @@ private slots:
     {
         QFETCH(bool, single);
         RavelSyncController c;
-        freshDevice(c);
-        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
-                         .arg(now())
-                         .arg(c.device_id())));
-        QVERIFY(run(c, "createstockcount"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
-        QVERIFY(check > 0);
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
         // The scans confirmed what was expected, two more of one product.
         const QString product = m_server
                                     .storeRows(QStringLiteral("SELECT MIN(q.product_id) FROM stockinventory s JOIN "
@@ -311,14 +316,8 @@ private slots:
         QFETCH(QString, download);
         QFETCH(int, theirs);
         RavelSyncController c;
-        freshDevice(c);
-        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
-                         .arg(now())
-                         .arg(c.device_id())));
-        QVERIFY(run(c, "createstockcount"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
-        QVERIFY(check > 0);
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
         // This device last saw the check with its first scan closed.
         QVERIFY(serverStage(check, 3));
         QVERIFY(run(c, "syncupload"));
@@ -592,14 +591,8 @@ private slots:
     {
         QFETCH(QString, send);
         RavelSyncController c;
-        freshDevice(c);
-        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
-                         .arg(now())
-                         .arg(c.device_id())));
-        QVERIFY(run(c, "createstockcount"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
-        QVERIFY(check > 0);
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
         QVERIFY(serverStage(check, 3));
         QVERIFY(run(c, "syncupload"));
         QCOMPARE(localStatus(check), 3);
@@ -766,14 +759,8 @@ private slots:
         QFETCH(bool, noted);
         QFETCH(bool, during);
         RavelSyncController c;
-        freshDevice(c);
-        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
-                         .arg(now())
-                         .arg(c.device_id())));
-        QVERIFY(run(c, "createstockcount"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
-        QVERIFY(check > 0);
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
         const int expected = serverCount(QStringLiteral("SELECT expectedquantity_id FROM stockinventory WHERE "
                                                         "stockinventory_id=%1")
                                              .arg(check));
@@ -994,14 +981,8 @@ private slots:
     {
         QFETCH(bool, single);
         RavelSyncController c;
-        freshDevice(c);
-        QVERIFY(exec(QStringLiteral("UPDATE devices SET location_id=2, modified='%1' WHERE device_id=%2")
-                         .arg(now())
-                         .arg(c.device_id())));
-        QVERIFY(run(c, "createstockcount"));
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        const int check = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
-        QVERIFY(check > 0);
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
         QCOMPARE(localStatus(check), 2);
         const int scan1 = serverCount(QStringLiteral("SELECT scan1quantity_id FROM stockinventory WHERE "
                                                      "stockinventory_id=%1")

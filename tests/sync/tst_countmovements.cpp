@@ -83,6 +83,18 @@ class TestCountMovements : public QObject
         return nullptr;
     }
 
+    // Every clock right again, as each device measures it.
+    void setClocksRight()
+    {
+        for (Device &d : m_devices) {
+            d.skew = 0;
+            if (use(d))
+                exec("UPDATE ravel_localstate SET clockoffset=0");
+        }
+        RavelClock::setSkewMs(0);
+        RavelClock::setServerOffsetMs(0);
+    }
+
     // The program works on `device`: its database, its last sync, its user.
     bool use(Device &device)
     {
@@ -759,15 +771,7 @@ private slots:
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
         // Every clock right again after the case, as each device measures it.
-        const auto clocksRight = qScopeGuard([this] {
-            for (Device &d : m_devices) {
-                d.skew = 0;
-                if (use(d))
-                    exec("UPDATE ravel_localstate SET clockoffset=0");
-            }
-            RavelClock::setSkewMs(0);
-            RavelClock::setServerOffsetMs(0);
-        });
+        const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("S<")) {
                 QVERIFY(serverTookEarlier());
@@ -1026,13 +1030,7 @@ private slots:
         QSet<QChar> off; // devices whose setting is off
         const auto settingOff = qScopeGuard([this] {
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
-            for (Device &d : m_devices) {
-                d.skew = 0;
-                if (use(d))
-                    exec("UPDATE ravel_localstate SET clockoffset=0");
-            }
-            RavelClock::setSkewMs(0);
-            RavelClock::setServerOffsetMs(0);
+            setClocksRight();
         });
         const auto areaHolds = [&](int of) {
             PlanogramQuantityTableModel shown;
