@@ -2982,19 +2982,33 @@ void RavelSyncController::noteUnnotedChecks()
         notes.append({q.value(0), stage, q.value(2)});
     }
     q.finish();
+    if (notes.isEmpty())
+        return;
+    // All notes or none, in one transaction (inside the caller's, if any).
+    QString error;
+    const bool outer = !Database::inTransaction(db);
+    if (outer && !Database::beginWrite(db, &error)) {
+        qDebug() << "RavelSyncController: the stock checks' stages could not be noted:" << error;
+        return;
+    }
     QSqlQuery note(db);
     note.prepare(QStringLiteral("INSERT OR IGNORE INTO ravel_localcheckseen (stockinventory_id, status, modified) "
                                 "VALUES (?, ?, ?)"));
+    bool ok = true;
     for (const QVariantList &n : qAsConst(notes)) {
         for (const QVariant &v : n)
             note.addBindValue(v);
-        if (!note.exec())
+        ok = note.exec();
+        if (!ok) {
             qDebug() << "RavelSyncController: stock check" << n.first() << "stage could not be noted:"
                      << note.lastError().text();
-        else
-            qDebug() << "RavelSyncController: stock check" << n.first() << "unsent changes taken as made at stage"
-                     << n.at(1);
+            break;
+        }
+        qDebug() << "RavelSyncController: stock check" << n.first() << "unsent changes taken as made at stage" << n.at(1);
     }
+    note.finish();
+    if (outer && !(ok ? db.commit() : db.rollback()))
+        qDebug() << "RavelSyncController: the stock checks' stages could not be noted:" << db.lastError().text();
 }
 
 namespace {
