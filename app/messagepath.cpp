@@ -232,20 +232,33 @@ QJsonArray unsentRows(const QString &table, bool *ok)
 {
     const int user = upload().uploader();
     const qint64 ceiling = upload().ceiling();
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(LocalChanges::pageSql(table));
-    q.addBindValue(user);
-    q.addBindValue(ceiling);
-    q.addBindValue(std::numeric_limits<qint64>::min());
-    q.addBindValue(-1);
-    if (!q.exec()) {
-        qDebug() << q.lastQuery() << q.lastError().text();
-        // a table this database lacks has nothing to send
-        if (!SyncDatabase::columns(table).isEmpty())
-            *ok = false;
+    QJsonArray rows;
+    // The history the rows carry is chained first, their read inside its transaction.
+    QString error;
+    const bool chained = CountMovements::chainUnsent(
+        table, user, ceiling, std::numeric_limits<qint64>::min(), -1,
+        [&] {
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            q.prepare(LocalChanges::pageSql(table));
+            q.addBindValue(user);
+            q.addBindValue(ceiling);
+            q.addBindValue(std::numeric_limits<qint64>::min());
+            q.addBindValue(-1);
+            if (!q.exec()) {
+                qDebug() << q.lastQuery() << q.lastError().text();
+                // a table this database lacks has nothing to send
+                if (!SyncDatabase::columns(table).isEmpty())
+                    *ok = false;
+            }
+            rows = rowsOf(q);
+        },
+        &error);
+    if (!chained) {
+        qDebug() << "AppSettings: the unsent history of" << table << "could not be chained:" << error;
+        *ok = false;
+        return QJsonArray();
     }
-    QJsonArray rows = rowsOf(q);
     const QString key = SyncDatabase::keyColumn(table);
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();

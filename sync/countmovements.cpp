@@ -1442,6 +1442,19 @@ QString pairArray(const QSet<QPair<qint64, qint64>> &pairs)
     return text;
 }
 
+// temp.ravel_chaingroups and temp.ravel_chainplaces, empty.
+bool noGroups(sqlite3 *handle, QString *error)
+{
+    return step(handle,
+                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_chaingroups (loc INTEGER, pid INTEGER, PRIMARY "
+                               "KEY (loc, pid)) WITHOUT ROWID"),
+                {}, error)
+           && step(handle, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_chainplaces (loc INTEGER PRIMARY KEY)"),
+                   {}, error)
+           && step(handle, QStringLiteral("DELETE FROM temp.ravel_chaingroups"), {}, error)
+           && step(handle, QStringLiteral("DELETE FROM temp.ravel_chainplaces"), {}, error);
+}
+
 // The products at locations, and the locations, whose unsent history the
 // writes `notes` tells of may no longer chain: into temp.ravel_chaingroups
 // (loc, pid) and temp.ravel_chainplaces (loc). In proportion to the notes.
@@ -1544,14 +1557,7 @@ bool chainGroups(sqlite3 *handle, const LocalChanges::ChainNotes &notes, QString
     }
     for (const auto &g : qAsConst(groups))
         places.insert(g.first);
-    return step(handle,
-                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_chaingroups (loc INTEGER, pid INTEGER, PRIMARY "
-                               "KEY (loc, pid)) WITHOUT ROWID"),
-                {}, error)
-           && step(handle, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_chainplaces (loc INTEGER PRIMARY KEY)"),
-                   {}, error)
-           && step(handle, QStringLiteral("DELETE FROM temp.ravel_chaingroups"), {}, error)
-           && step(handle, QStringLiteral("DELETE FROM temp.ravel_chainplaces"), {}, error)
+    return noGroups(handle, error)
            && step(handle,
                    QStringLiteral("INSERT OR IGNORE INTO temp.ravel_chaingroups (loc, pid) SELECT json_extract(value, "
                                   "'$[0]'), json_extract(value, '$[1]') FROM json_each(?)"),
@@ -1580,6 +1586,8 @@ QString linesByProduct(sqlite3 *handle)
     return name;
 }
 
+bool rechainGroups(sqlite3 *handle, bool some, QString *error);
+
 // The unsent history rows, chained back from the counts as they stand:
 // all of them, or (`notes` known) those of the products and locations the
 // writes noted since the last chain touch.
@@ -1598,8 +1606,14 @@ bool rechain(sqlite3 *handle, const LocalChanges::ChainNotes &notes, QString *er
     if (!any)
         return true;
     const bool some = !notes.all;
-    if (some && !chainGroups(handle, notes, error))
-        return false;
+    return (!some || chainGroups(handle, notes, error)) && rechainGroups(handle, some, error);
+}
+
+// The unsent history rows chained back from the counts: all of them, or
+// (`some`) those of the products at locations in temp.ravel_chaingroups and
+// the entries of the locations in temp.ravel_chainplaces.
+bool rechainGroups(sqlite3 *handle, bool some, QString *error)
+{
     // A product's lines at a location: the last ends at its count. Only
     // lines no server has stored (a message that may have stored them keeps
     // them as they went).
@@ -1744,6 +1758,49 @@ bool rechain(sqlite3 *handle, const LocalChanges::ChainNotes &notes, QString *er
         qDebug() << "CountMovements: the unsent history chained from the counts:" << moved << "lines,"
                  << sqlite3_changes(handle) << "entries";
     return step(handle, QStringLiteral("DELETE FROM temp.ravel_rechain"), {}, error);
+}
+
+// What a read of an upload's rows chains whole in one step, at most: a
+// page's rows.
+const int kFewToChain = 1000;
+
+// How many unsent history rows (lines and entries) there are, up to one
+// more than kFewToChain.
+int unsentHistory(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int n = kFewToChain + 1;
+    const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM ravel_localchanges WHERE tablename IN "
+                                          "('locationhistory', 'locationhistoryproducts') AND inserted=1 LIMIT %1)")
+                               .arg(kFewToChain + 1)
+                               .toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return n;
+}
+
+// The groups of the history rows of `table` an upload carries (the keys
+// `carried` selects, bound to `values`): the products at the locations of
+// its lines, or the locations of its entries. In proportion to those rows.
+bool carriedGroups(sqlite3 *handle, const QString &table, const QString &carried, const QVariantList &values,
+                   QString *error)
+{
+    if (!noGroups(handle, error))
+        return false;
+    if (table == QLatin1String(kLines))
+        return step(handle,
+                    QStringLiteral("INSERT OR IGNORE INTO temp.ravel_chaingroups (loc, pid) SELECT h.location_id, "
+                                   "l.product_id FROM (%1) p CROSS JOIN locationhistoryproducts l ON "
+                                   "l.locationhistoryproduct_id=p.k CROSS JOIN locationhistory h ON "
+                                   "h.locationhistory_id=l.locationhistory_id")
+                        .arg(carried),
+                    values, error);
+    return step(handle,
+                QStringLiteral("INSERT OR IGNORE INTO temp.ravel_chainplaces (loc) SELECT h.location_id FROM (%1) p "
+                               "CROSS JOIN locationhistory h ON h.locationhistory_id=p.k")
+                    .arg(carried),
+                values, error);
 }
 
 // Whether the notes tell of no write the chain reads.
@@ -2072,24 +2129,50 @@ bool chainHistory(sqlite3 *handle, QString *error)
                error);
 }
 
-bool chainUnsent(QString *error)
+bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 after, int limit,
+                 const std::function<void()> &then, QString *error)
 {
+    const auto done = [&] {
+        if (then)
+            then();
+        return true;
+    };
+    if (table != QLatin1String(kLines) && table != QLatin1String("locationhistory"))
+        return done();
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     sqlite3 *handle = db.isOpen() ? Database::handleOf(db) : nullptr;
     if (!handle || !recordExists(handle) || !LocalChanges::chainWaits(handle))
-        return true;
+        return done();
     const bool own = sqlite3_get_autocommit(handle) != 0;
     if (own && !step(handle, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
         return false;
     const int state = LocalChanges::beginApplying(handle);
+    // What waits is chained whole where that is short: few writes noted, or
+    // few unsent history rows. Else the rows carried, as the upload reads them.
+    const int noted = LocalChanges::notesWaiting(handle);
+    const bool fewNoted = noted >= 0 && noted <= kFewToChain;
+    const bool whole = fewNoted || unsentHistory(handle) <= kFewToChain;
+    const QString carried = QStringLiteral("SELECT c.%1 AS k FROM (%2) c")
+                                .arg(SyncDatabase::quoted(SyncDatabase::keyColumn(table)), LocalChanges::pageSql(table));
     const bool ok = untriggered(
         handle, "ravel_chain",
         [&] {
-            const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, true);
-            return nothingNoted(notes) || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle, true), true));
+            if (whole) {
+                const LocalChanges::ChainNotes notes =
+                    fewNoted ? LocalChanges::chainNotes(handle, true) : LocalChanges::ChainNotes();
+                return nothingNoted(notes)
+                       || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle, true), true));
+            }
+            return carriedGroups(handle, table, carried, {uploader, ceiling, after, limit}, error)
+                   && rechainGroups(handle, true, error);
         },
         error);
+    // What else waits still waits.
+    if (ok && !whole)
+        LocalChanges::chainedSome(handle);
     LocalChanges::endApplying(handle, state);
+    if (ok)
+        done();
     // Inside the caller's transaction it is not known to hold: chained again next time.
     bool committed = false;
     if (own) {
@@ -2098,7 +2181,7 @@ bool chainUnsent(QString *error)
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     LocalChanges::endBatch(handle, committed);
-    return ok && committed;
+    return ok && (committed || !own);
 }
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)

@@ -41,6 +41,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QSqlDatabase;
 struct sqlite3;
 
@@ -97,10 +99,18 @@ bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
 // in key order: of the products and locations the batch's rows met; the
 // rest waits for a later page that meets it, or for chainUnsent.
 bool chainHistory(sqlite3 *handle, QString *error = nullptr);
-// The unsent history that waits is chained from the counts, in a
-// transaction of its own on the default connection: before an upload reads
-// its rows.
-bool chainUnsent(QString *error = nullptr);
+// Before an upload reads the rows of `table` it carries (those
+// LocalChanges::pageSql gives for `uploader`, `ceiling`, `after` and
+// `limit`), the unsent history that waits for its chain is chained from the
+// counts where those rows meet it: every unsent line of the products at the
+// locations of its history lines, or every unsent entry of the locations of
+// its entries. In proportion to those rows, in a transaction of its own on
+// the default connection, inside which `then` (the read) runs once chained;
+// without a chain to make, `then` runs alone. What the rows do not meet
+// waits. Another table has no chain. False when the chain failed (`then`
+// did not run) or did not commit.
+bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 after, int limit,
+                 const std::function<void()> &then = {}, QString *error = nullptr);
 
 // The change of row `from` of `table` went to row `to`: so does its base.
 // Triggers off, inside the caller's transaction.

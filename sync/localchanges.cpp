@@ -1022,8 +1022,8 @@ struct SetTotals
     qint64 totalsVersion = -1;
     // The chain: known since it was last chained. What the batch applying
     // now wrote (chained at its end), and what was written outside a batch
-    // or after a batch's chain: chained where a page meets it, or by the
-    // upload's preparation (waiting; all, until a chain of every line).
+    // or after a batch's chain: chained where a page meets it, or as the
+    // upload reads its rows (waiting; all, until a chain of every line).
     bool chainKnown = false;
     ChainNotes notes;
     int noted = 0;
@@ -2797,6 +2797,40 @@ void chainDone(sqlite3 *handle, bool waiting)
     }
     t.chainedVersion = dataVersion(handle);
     t.chainedSchema = schemaVersion(handle);
+}
+
+int notesWaiting(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return -1;
+    flushPending(t);
+    const qint64 schema = schemaVersion(handle);
+    if (!t.hooked || t.hookedSchema != schema || !t.chainKnown || t.chainedVersion != dataVersion(handle)
+        || t.chainedSchema != schema || t.waiting.all || t.notes.all)
+        return -1;
+    return t.waitingNoted + t.noted;
+}
+
+void chainedSome(sqlite3 *handle)
+{
+    SetTotals &t = setTotals();
+    if (!t.applying || t.handle != handle)
+        return;
+    flushPending(t);
+    const qint64 schema = schemaVersion(handle);
+    if (!t.hooked || t.hookedSchema != schema)
+        return;
+    // What another connection wrote since the last chain is not known: all waits.
+    if (!t.chainKnown || t.chainedVersion != dataVersion(handle) || t.chainedSchema != schema)
+        waitAll(t);
+    // The batch wrote only the chain.
+    t.notes = ChainNotes();
+    t.notes.all = false;
+    t.noted = 0;
+    t.chainKnown = true;
+    t.chainedVersion = dataVersion(handle);
+    t.chainedSchema = schema;
 }
 
 bool chainWaits(sqlite3 *handle)

@@ -214,6 +214,12 @@ ChainNotes chainNotes(sqlite3 *handle, bool waiting);
 // The batch applying on `handle` chained the unsent history of what it
 // wrote (and with `waiting`, of what waited).
 void chainDone(sqlite3 *handle, bool waiting);
+// How many notes of writes wait for the chain on `handle`, with those of the
+// batch applying; -1 when all wait (or it is not known).
+int notesWaiting(sqlite3 *handle);
+// The batch applying on `handle` chained the unsent history of some rows,
+// and wrote nothing else: what waited still waits.
+void chainedSome(sqlite3 *handle);
 // Whether some unsent history on `handle` may wait for its chain.
 bool chainWaits(sqlite3 *handle);
 // The stock sets' totals a batch summed (temp.ravel_settotals) are kept for

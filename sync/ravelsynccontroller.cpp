@@ -1385,7 +1385,17 @@ QJsonArray RavelSyncController::withInteractionProducts(QJsonArray rows, bool *o
 QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, int limit, bool taken, bool *ok)
 {
     const qint64 ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
-    QJsonArray rows = selectRows(LocalChanges::pageSql(table), {m_uploader, ceiling, after, limit}, ok);
+    // The history the rows carry is chained first, their read inside its transaction.
+    QJsonArray rows;
+    QString error;
+    if (!CountMovements::chainUnsent(
+            table, m_uploader, ceiling, after, limit,
+            [&] { rows = selectRows(LocalChanges::pageSql(table), {m_uploader, ceiling, after, limit}, ok); }, &error)) {
+        qDebug() << "RavelSyncController: the unsent history of" << table << "could not be chained:" << error;
+        if (ok)
+            *ok = false;
+        return QJsonArray();
+    }
     const QString key = SyncDatabase::keyColumn(table);
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
@@ -1411,21 +1421,40 @@ RavelSyncController::PageRead RavelSyncController::readPage(const QString &table
     page.limit = limit;
     page.uploader = m_uploader;
     page.ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
-    QByteArray &text = page.text;
+    // The history the page carries is chained first, the page read inside
+    // its transaction.
+    QString error;
+    if (!CountMovements::chainUnsent(table, page.uploader, page.ceiling, after, limit, [&] { readPageRows(&page); },
+                                     &error)) {
+        qDebug() << "RavelSyncController: the unsent history of" << table << "could not be chained:" << error;
+        page.ok = false;
+        page.text = "[\n        ]";
+        page.sent.clear();
+        page.rows = 0;
+    }
+    return page;
+}
+
+// The rows of `page` (its table, after its key, at most its limit), as
+// JSON text.
+void RavelSyncController::readPageRows(PageRead *page)
+{
+    const QString &table = page->table;
+    QByteArray &text = page->text;
     text = "[";
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
     bool good = q.prepare(LocalChanges::pageSql(table));
     if (good) {
-        for (const QVariant &v : QVariantList{page.uploader, page.ceiling, after, limit})
+        for (const QVariant &v : QVariantList{page->uploader, page->ceiling, page->after, page->limit})
             q.addBindValue(v);
         good = q.exec();
     }
     if (!good) {
         qDebug() << "RavelSyncController: query failed" << LocalChanges::pageSql(table) << q.lastError().text();
-        page.ok = false;
+        page->ok = false;
         text += "\n        ]";
-        return page;
+        return;
     }
     // The change first, then the row's columns.
     const QSqlRecord record = q.record();
@@ -1440,7 +1469,7 @@ RavelSyncController::PageRead RavelSyncController::readPage(const QString &table
             keyIndex = i;
     }
     while (q.next()) {
-        text += page.rows == 0 ? "\n            {" : ",\n            {";
+        text += page->rows == 0 ? "\n            {" : ",\n            {";
         for (int i = 1; i < n; ++i) {
             text += i == 1 ? "\n                " : ",\n                ";
             text += names.at(i);
@@ -1448,12 +1477,11 @@ RavelSyncController::PageRead RavelSyncController::readPage(const QString &table
         }
         text += "\n            }";
         const qint64 id = keyIndex > 0 ? q.value(keyIndex).toLongLong() : 0;
-        page.sent.insert(id, q.value(0).toLongLong());
-        page.lastKey = id;
-        ++page.rows;
+        page->sent.insert(id, q.value(0).toLongLong());
+        page->lastKey = id;
+        ++page->rows;
     }
     text += "\n        ]";
-    return page;
 }
 
 // The text of the page of `table` after key `after`: read while the page

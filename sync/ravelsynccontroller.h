@@ -387,6 +387,7 @@ private:
     // The same rows, taken, as the indented JSON text of their array.
     struct PageRead;
     PageRead readPage(const QString &table, qint64 after, int limit) const;
+    static void readPageRows(PageRead *page);
     QByteArray pageText(const QString &table, qint64 after, int limit, bool *ok);
     void readNextPage();
     QJsonObject messageBase() const;

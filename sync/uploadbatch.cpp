@@ -56,13 +56,6 @@ bool UploadBatch::begin(int user, QString *error)
             *error = authorError;
         return false;
     }
-    // The unsent history no download page met since it was written goes
-    // up chained from the counts.
-    if (!CountMovements::chainUnsent(&authorError)) {
-        if (error)
-            *error = authorError;
-        return false;
-    }
     m_ceiling = LocalChanges::lastChange();
     // Judged by the rights the last download brought, not those loaded at
     // login. Without the user's row here (nothing brought it yet) the levels

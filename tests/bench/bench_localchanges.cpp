@@ -6,10 +6,11 @@
 // every product: a stock edit of every count, a page of the server's counts
 // over counts moved here, and a page of other rows and one of counts while
 // every count has an unsent history line, then the preparation of the
-// upload that follows (the first chains the lines no page met). Last, the
-// download pages that
-// follow an upload whose completion's answer was lost, its rows left sent and
-// unconfirmed: 2,000 stock rows while another device changed 2,000 products,
+// upload that follows, and after another stock edit of every count an
+// upload's preparation and the read of each page of its history (each
+// chained as it is read). Last, the download pages that follow an upload
+// whose completion's answer was lost, its rows left sent and unconfirmed:
+// 2,000 stock rows while another device changed 2,000 products,
 // and 3,000 stock rows (stored by the server) with 33,000 stock rows of the
 // same second to download. For those the whole download and its longest
 // page (the longest the interface thread waits) are given.
@@ -34,6 +35,7 @@
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
+#include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
@@ -49,10 +51,14 @@
 #include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -182,6 +188,41 @@ bool sentStockRows(qint64 first, qint64 set, int rows, const QString &created)
     for (auto it = marked.constBegin(); it != marked.constEnd(); ++it)
         counted.insert(it.key(), QSet<qint64>(it.value().cbegin(), it.value().cend()));
     return ok && LocalChanges::markSending(marked) && LocalChanges::markAnswered(counted);
+}
+
+// A page of the unsent rows of `table` the upload of user 5 carries, after
+// key `after`, read as the upload reads it: its rows as JSON text.
+const int kHistoryPage = 1000;
+struct HistoryPage
+{
+    int rows = 0;
+    qint64 lastKey = 0;
+};
+HistoryPage readHistoryPage(const QString &table, qint64 ceiling, qint64 after)
+{
+    HistoryPage page;
+    // Chained as the upload chains it, then read inside its transaction.
+    CountMovements::chainUnsent(table, 5, ceiling, after, kHistoryPage, [&] {
+        QByteArray text("[");
+        QSqlQuery q;
+        q.setForwardOnly(true);
+        q.prepare(LocalChanges::pageSql(table));
+        for (const QVariant &v : QVariantList{5, ceiling, after, kHistoryPage})
+            q.addBindValue(v);
+        if (!q.exec())
+            return;
+        const QString key = SyncDatabase::keyColumn(table);
+        while (q.next()) {
+            QJsonObject row;
+            const QSqlRecord record = q.record();
+            for (int i = 1; i < record.count(); ++i)
+                row.insert(record.fieldName(i), QJsonValue::fromVariant(q.value(i)));
+            text += QJsonDocument(row).toJson();
+            page.lastKey = q.value(key).toLongLong();
+            ++page.rows;
+        }
+    });
+    return page;
 }
 
 // A download applied page by page: the whole and the longest page, in ms.
@@ -602,12 +643,57 @@ int main(int argc, char *argv[])
     report("server page of 500 counts, every count with an unsent line", timed(10, [&](int run) {
                SyncDatabase::runPage(countPage(1 + (run % 4) * pageRows, run + 30));
            }));
-    // The upload that follows: its preparation chains what no page met.
+    // The upload that follows: its preparation.
     report("upload's preparation, every count with an unsent line", timed(3, [&](int) {
                UploadBatch upload;
                upload.begin(5);
                upload.clear();
            }));
+    // The upload after another stock edit of every count: its preparation,
+    // then every page of the history it carries read as the upload reads
+    // it, until the last is read.
+    {
+        std::vector<double> prepared, pages, whole;
+        bool chained = true;
+        for (int run = 0; run < 3; ++run) {
+            {
+                QSqlDatabase db = QSqlDatabase::database();
+                db.transaction();
+                Bench::exec(QStringLiteral("UPDATE quantityproducts SET total=total+1, untagged=untagged+1, "
+                                           "modified='2025-01-05 00:00:%1' WHERE quantity_id=1")
+                                .arg(run, 2, 10, QLatin1Char('0')));
+                db.commit();
+            }
+            QElapsedTimer all, t;
+            all.start();
+            t.start();
+            UploadBatch upload;
+            upload.begin(5);
+            prepared.push_back(t.nsecsElapsed() / 1e6);
+            for (const char *table : {"locationhistory", "locationhistoryproducts"}) {
+                qint64 after = std::numeric_limits<qint64>::min();
+                for (;;) {
+                    t.start();
+                    const HistoryPage page = readHistoryPage(QLatin1String(table), upload.ceiling(), after);
+                    pages.push_back(t.nsecsElapsed() / 1e6);
+                    if (page.rows < kHistoryPage)
+                        break;
+                    after = page.lastKey;
+                }
+            }
+            whole.push_back(all.nsecsElapsed() / 1e6);
+            upload.clear();
+            // Every line read ended at its product's count.
+            chained = chained
+                      && Bench::number("SELECT COUNT(*) FROM locationhistoryproducts l JOIN quantityproducts q ON "
+                                       "q.quantity_id=1 AND q.product_id=l.product_id WHERE l.new_quantity<>q.total")
+                             == 0;
+        }
+        report("upload after a stock edit of every count: preparation", prepared);
+        report("  each page of its history read (pages of 1,000)", pages);
+        report("  preparation and every page", whole);
+        std::printf("  every line read chained to its count: %s\n", chained ? "yes" : "NO");
+    }
     // The stock rows above go: the next figures make their own.
     dropStock();
     SyncDatabase::settle();

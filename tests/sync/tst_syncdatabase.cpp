@@ -4,6 +4,7 @@
 // every connection, and a clean copy killed half-way.
 #include "app/core/database.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/countmovements.h"
 #include "sync/syncdatabase.h"
 #include "sync/localchanges.h"
 #include "sync/uploadbatch.h"
@@ -30,6 +31,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <signal.h>
 #include <sqlite3.h>
@@ -95,6 +98,45 @@ const char *kBrand = "INSERT INTO brands (brand_id, title, created, modified) VA
 QString brand(int id)
 {
     return QString::fromLatin1(kBrand).arg(id);
+}
+
+// The unsent history an upload of `user` up to `ceiling` carries, read
+// page by page as the upload reads it (pages of `pageRows`, -1 for one
+// message), entries first: "table:key" -> "old>new". `between` runs after
+// each page, given its table and its number.
+bool readHistoryPages(int user, qint64 ceiling, int pageRows, const std::function<void(const QString &, int)> &between,
+                      QHash<QString, QString> *went)
+{
+    for (const QString table : {"locationhistory", "locationhistoryproducts"}) {
+        const QString key = SyncDatabase::keyColumn(table);
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (int page = 0;; ++page) {
+            int rows = 0;
+            bool read = true;
+            const bool chained = CountMovements::chainUnsent(table, user, ceiling, after, pageRows, [&] {
+                QSqlQuery q;
+                read = q.prepare(LocalChanges::pageSql(table));
+                for (const QVariant &v : QVariantList{user, ceiling, after, pageRows})
+                    q.addBindValue(v);
+                read = read && q.exec();
+                while (read && q.next()) {
+                    after = q.value(key).toLongLong();
+                    went->insert(QStringLiteral("%1:%2").arg(table).arg(after),
+                                 QStringLiteral("%1>%2")
+                                     .arg(q.value("old_quantity").toLongLong())
+                                     .arg(q.value("new_quantity").toLongLong()));
+                    ++rows;
+                }
+            });
+            if (!chained || !read)
+                return false;
+            if (between)
+                between(table, page);
+            if (pageRows < 0 || rows < pageRows)
+                break;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -1042,7 +1084,7 @@ private slots:
         QTest::addColumn<int>("line");        // where the first line of product 2 ends then
         // What chains then: "page" a page of other rows, "stock" a page of
         // the location's stock rows (product 4 comes at 1), "upload" the
-        // upload's preparation (what no page met).
+        // upload's read of its rows (what no page met).
         QTest::addColumn<QString>("then");
         QTest::newRow("nothing") << "" << 8 << 8 << 3 << "page";
         QTest::newRow("a page of stock rows") << "page" << 15 << 15 << 3 << "page";
@@ -1058,7 +1100,7 @@ private slots:
 
     // The last unsent entry of a location ends at the location's total,
     // whatever changed the stock between two pages that chain it: at the
-    // page that meets the stock written, else at the upload's preparation.
+    // page that meets the stock written, else as the upload reads it.
     void unsentEntryEndsAtTheLocationsTotal()
     {
         QFETCH(QString, between);
@@ -1107,10 +1149,14 @@ private slots:
                                   "locationhistory_id, product_id, old_quantity, new_quantity, variance) VALUES (2, 2, "
                                   "2, 3, 4, 1)"));
         }
+        QHash<QString, QString> went;
         if (then == "upload") {
             UploadBatch batch;
             QVERIFY(batch.begin(4));
+            QVERIFY(readHistoryPages(4, batch.ceiling(), 1000, {}, &went));
             batch.clear();
+            QCOMPARE(went.value("locationhistory:1"), QStringLiteral("%1>%2").arg(entry - 1).arg(entry));
+            QCOMPARE(went.value("locationhistoryproducts:1"), QStringLiteral("%1>%2").arg(line - 1).arg(line));
         } else if (then == "stock") {
             QVERIFY(SyncDatabase::runPage({{"INSERT INTO quantityproducts (quantityproduct_id, quantity_id, "
                                             "product_id, tagged, untagged, total) VALUES (4, 1, 4, 0, 1, 1)",
@@ -1125,6 +1171,98 @@ private slots:
         QCOMPARE(number("SELECT new_quantity - old_quantity FROM locationhistoryproducts WHERE "
                         "locationhistoryproduct_id=1"),
                  1);
+        LocalChanges::setAuthor(0);
+    }
+
+    void unsentLinesGoUpChainedPageByPage_data()
+    {
+        QTest::addColumn<int>("pageRows");  // -1: every row in one message
+        QTest::addColumn<QString>("between"); // written here once the first page of lines is read
+        QTest::addColumn<QString>("first");   // how product 7's line on the first page goes up
+        QTest::addColumn<QString>("last");    // how its line on the last page goes up
+        QTest::newRow("one product's lines on two pages") << 100 << "" << "6>7" << "7>8";
+        QTest::newRow("a sale here between two pages") << 100 << "sale" << "6>7" << "7>8";
+        QTest::newRow("a kill between two pages") << 100 << "kill" << "6>7" << "7>8";
+        QTest::newRow("one message") << -1 << "" << "6>7" << "7>8";
+    }
+
+    // After a stock edit of every count of a location with more unsent
+    // lines than one step chains, each page of the upload goes up chained
+    // from the counts as it is read: every line of a product ends where its
+    // later lines begin, the last at the count, whichever page they are on,
+    // and a line written meanwhile waits above the upload's ceiling.
+    void unsentLinesGoUpChainedPageByPage()
+    {
+        QFETCH(int, pageRows);
+        QFETCH(QString, between);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const int products = 1200;
+        LocalChanges::setAuthor(4);
+        QVERIFY(LocalChanges::ensure());
+        QVERIFY(SyncDatabase::runPage(
+            {{"INSERT INTO quantities (quantity_id, owner, status) VALUES (1, 'location', 0)", {}},
+             {"INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Shop', 1)", {}},
+             {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT INTO "
+                             "quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total) "
+                             "SELECT i, 1, i, 0, 5, 5 FROM n")
+                  .arg(products),
+              {}}}));
+        // A movement of every product here, from 4 to 5, and a later one of
+        // product 7, from 5 to 6, on the last page.
+        QVERIFY(exec(QStringLiteral("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, "
+                                    "new_quantity, variance, cause) VALUES (1, 1, %1, %2, %3, 3)")
+                         .arg(products * 4)
+                         .arg(products * 5 + 1)
+                         .arg(products + 1)));
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT "
+                                    "INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
+                                    "product_id, old_quantity, new_quantity, variance) SELECT i, 1, i, 4, 5, 1 FROM n")
+                         .arg(products)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO locationhistoryproducts (locationhistoryproduct_id, "
+                                    "locationhistory_id, product_id, old_quantity, new_quantity, variance) VALUES (%1, "
+                                    "1, 7, 5, 6, 1)")
+                         .arg(products + 1)));
+        QVERIFY(exec("UPDATE quantityproducts SET untagged=6, total=6 WHERE product_id=7"));
+        // Then a stock edit of every count: each moves up by 2.
+        QVERIFY(exec("UPDATE quantityproducts SET untagged=untagged+2, total=total+2"));
+
+        UploadBatch batch;
+        QVERIFY(batch.begin(4));
+        QHash<QString, QString> went;
+        const auto meanwhile = [&](const QString &table, int page) {
+            if (table != "locationhistoryproducts" || page != 0)
+                return;
+            if (between == "sale") {
+                QVERIFY(exec("UPDATE quantityproducts SET untagged=untagged-1, total=total-1 WHERE product_id=7"));
+                QVERIFY(exec(QStringLiteral("INSERT INTO locationhistory (locationhistory_id, location_id, "
+                                            "old_quantity, new_quantity, variance, cause) VALUES (2, 1, %1, %2, -1, 3)")
+                                 .arg(products * 7 + 1)
+                                 .arg(products * 7)));
+                QVERIFY(exec(QStringLiteral("INSERT INTO locationhistoryproducts (locationhistoryproduct_id, "
+                                            "locationhistory_id, product_id, old_quantity, new_quantity, variance) "
+                                            "VALUES (%1, 2, 7, 8, 7, -1)")
+                                 .arg(products + 2)));
+            } else if (between == "kill") {
+                // What this connection knew of the chain is gone with it.
+                QSqlDatabase::database().close();
+                QVERIFY(QSqlDatabase::database().open());
+                QVERIFY(Database::configure(QSqlDatabase::database()));
+            }
+        };
+        QVERIFY(readHistoryPages(4, batch.ceiling(), pageRows, meanwhile, &went));
+        batch.clear();
+        QCOMPARE(went.value("locationhistoryproducts:7"), first);
+        QCOMPARE(went.value(QStringLiteral("locationhistoryproducts:%1").arg(products + 1)), last);
+        // Every other line ends at its count, and the entry at the location's total.
+        for (int p = 1; p <= products; ++p) {
+            if (p != 7 && went.value(QStringLiteral("locationhistoryproducts:%1").arg(p)) != "6>7")
+                QFAIL(qPrintable(QStringLiteral("line %1 went up as %2")
+                                     .arg(p)
+                                     .arg(went.value(QStringLiteral("locationhistoryproducts:%1").arg(p)))));
+        }
+        QCOMPARE(went.value("locationhistory:1"), QStringLiteral("%1>%2").arg(products * 6).arg(products * 7 + 1));
+        QCOMPARE(went.size(), products + 2);
         LocalChanges::setAuthor(0);
     }
 
