@@ -412,6 +412,65 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
     }
 
+    // After a stock edit of every count of a location with more unsent
+    // history than one step chains, every line goes up in pages chained
+    // from the counts: a product's line on the first page ends where its
+    // line on the last begins, that one at the count.
+    void historyGoesUpChainedInPages()
+    {
+        const int products = 1200;
+        QVERIFY(SyncDatabase::runPage(
+            {{"INSERT INTO quantities (quantity_id, owner, status) VALUES (1, 'location', 0)", {}},
+             {"INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Shop', 1)", {}},
+             {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT INTO "
+                             "quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total) "
+                             "SELECT i, 1, i, 0, 5, 5 FROM n")
+                  .arg(products),
+              {}}}));
+        // Every product moved from 4 to 5 here, product 7 again from 5 to 6;
+        // then every count moves up by 2.
+        QVERIFY(exec(QStringLiteral("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, "
+                                    "new_quantity, variance, cause) VALUES (1, 1, %1, %2, %3, 3)")
+                         .arg(products * 4)
+                         .arg(products * 5 + 1)
+                         .arg(products + 1)));
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT "
+                                    "INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
+                                    "product_id, old_quantity, new_quantity, variance) SELECT i, 1, i, 4, 5, 1 FROM n "
+                                    "UNION ALL SELECT %2, 1, 7, 5, 6, 1")
+                         .arg(products)
+                         .arg(products + 1)));
+        QVERIFY(exec("UPDATE quantityproducts SET untagged=6, total=6 WHERE product_id=7"));
+        QVERIFY(exec("UPDATE quantityproducts SET untagged=untagged+2, total=total+2"));
+        scriptConfirmingUpload();
+
+        RavelSyncController c;
+        c.setRowsPerMessageLimit(100);
+        QVERIFY(run(c, "syncupload"));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QHash<QString, QString> went;
+        for (const Received &r : received()) {
+            if (!r.path.startsWith("syncapi/syncupload/"))
+                continue;
+            const QJsonObject data = r.message.value("syncdata").toObject();
+            for (const QString table : {"locationhistory", "locationhistoryproducts"}) {
+                for (const QJsonValue &v : data.value(table).toArray()) {
+                    const QJsonObject row = v.toObject();
+                    went.insert(QStringLiteral("%1:%2").arg(table).arg(
+                                    row.value(SyncDatabase::keyColumn(table)).toVariant().toLongLong()),
+                                QStringLiteral("%1>%2")
+                                    .arg(row.value("old_quantity").toVariant().toLongLong())
+                                    .arg(row.value("new_quantity").toVariant().toLongLong()));
+                }
+            }
+        }
+        QCOMPARE(went.size(), products + 2);
+        QCOMPARE(went.value("locationhistory:1"), QStringLiteral("%1>%2").arg(products * 6).arg(products * 7 + 1));
+        QCOMPARE(went.value(QStringLiteral("locationhistoryproducts:%1").arg(products + 1)), QStringLiteral("7>8"));
+        for (int p = 1; p <= products; ++p)
+            QCOMPARE(went.value(QStringLiteral("locationhistoryproducts:%1").arg(p)), QStringLiteral("6>7"));
+    }
+
     // A page the server answered is recorded as held there by the time the
     // next page is with the server; the page in flight is not.
     void answeredPageRecordedWhileTheNextIsOnItsWay()

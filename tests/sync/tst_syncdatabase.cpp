@@ -1182,7 +1182,8 @@ private slots:
         QTest::addColumn<QString>("last");    // how its line on the last page goes up
         QTest::newRow("one product's lines on two pages") << 100 << "" << "6>7" << "7>8";
         QTest::newRow("a sale here between two pages") << 100 << "sale" << "6>7" << "7>8";
-        QTest::newRow("a kill between two pages") << 100 << "kill" << "6>7" << "7>8";
+        QTest::newRow("a count moved on a worker's connection between two pages") << 100 << "worker" << "6>7"
+                                                                                    << "10>11";
         QTest::newRow("one message") << -1 << "" << "6>7" << "7>8";
     }
 
@@ -1243,11 +1244,14 @@ private slots:
                                             "locationhistory_id, product_id, old_quantity, new_quantity, variance) "
                                             "VALUES (%1, 2, 7, 8, 7, -1)")
                                  .arg(products + 2)));
-            } else if (between == "kill") {
-                // What this connection knew of the chain is gone with it.
-                QSqlDatabase::database().close();
-                QVERIFY(QSqlDatabase::database().open());
-                QVERIFY(Database::configure(QSqlDatabase::database()));
+            } else if (between == "worker") {
+                QThread *worker = QThread::create([] {
+                    QSqlQuery q(Database::connection());
+                    q.exec("UPDATE quantityproducts SET untagged=untagged+3, total=total+3 WHERE product_id=7");
+                });
+                worker->start();
+                QVERIFY(worker->wait(30000));
+                delete worker;
             }
         };
         QVERIFY(readHistoryPages(4, batch.ceiling(), pageRows, meanwhile, &went));
