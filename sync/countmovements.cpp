@@ -399,11 +399,11 @@ QString areaShippedSince(const QString &set, const QString &product, const QStri
 // Whether the server's row of product `product` of an area's set `set`
 // stamped `seen` was written by a set made after `when` (SQL values): a
 // later stamp that no sale or shipment of the area's items carries (either
-// stamps every row of the area with its time, a shipment the rows it moves
-// of the location's stock too, which come with the area's); or a tag of the product in
-// the area written since by another device (a set writes the tags of the
-// products it counts, and a sale or a shipment none), as the server holds
-// it where a change made here keeps this device's stamp.
+// stamps every row of the area with its time; a shipment also the rows it
+// moves of the location's stock, which come with the area's); or a tag of
+// the product in the area written since by another device (a set writes
+// the tags of the products it counts, a sale or a shipment none), as the
+// server holds it where a change made here keeps this device's stamp.
 QString areaSetSince(const QString &set, const QString &product, const QString &when, const QString &seen)
 {
     return QStringLiteral("(EXISTS (SELECT 1 FROM areas ar WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0) "
@@ -623,14 +623,17 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
         "quantityproducts o WHERE o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<r.%1)")
                             .arg(k, ownTime(QStringLiteral("pi.modified")), record,
                                  // This device's shipments of the area's items, under a set whose
-                                 // tag of the item another device wrote since.
+                                 // tag of the item another device wrote since, unless the shipment
+                                 // knew that tag as it is (noteAreaSale).
                                  areaShipments(QStringLiteral("r.quantity_id"), QStringLiteral("r.product_id"),
                                                QStringLiteral("hc.tablename='locationhistory' AND hc.inserted=1 AND "
                                                               "l.locationhistory_id=hc.rowkey AND "
                                                               "l.product_id=r.product_id AND (EXISTS (SELECT 1 FROM "
                                                               "quantitytags tq WHERE tq.quantity_id=r.quantity_id AND "
                                                               "tq.productinstance_id=qt.productinstance_id AND "
-                                                              "tq.modified>%1 AND NOT EXISTS (SELECT 1 FROM "
+                                                              "tq.modified>%1 AND tq.modified>IFNULL((SELECT n.seen "
+                                                              "FROM ravel_areaheld n WHERE "
+                                                              "n.item=qt.productinstance_id), '') AND NOT EXISTS (SELECT 1 FROM "
                                                               "ravel_localchanges tc WHERE tc.tablename='quantitytags' "
                                                               "AND tc.rowkey=tq.quantitytag_id)) OR EXISTS (SELECT 1 "
                                                               "FROM ravel_areaseen n WHERE n.quantity_id=r.quantity_id "

@@ -1015,6 +1015,8 @@ private slots:
             << "A=1 | Hp H: A:" << 0;
         QTest::newRow("a shipment of an area tag before the edit, the edit reaching the server first")
             << "Hp | A=1 A: H:" << 1;
+        QTest::newRow("a shipment made knowing the edit on a clock gone 10 minutes slow, then a sale elsewhere")
+            << "A=1 A: H: Ht-600 Hp Bs2 B: H: A:" << -1;
     }
 
     void areaTypedStockIsASet()
