@@ -64,6 +64,10 @@ const char *kHeld = "ravel_localheld";
 // What the sales made here of a planogram area's items were made knowing:
 // by item, the latest stamp of its live area tags held (noteAreaSale).
 const char *kAreaHeld = "ravel_areaheld";
+// The server's latest stamp of a planogram area's tags of a product that
+// met a change of them made here (the local row keeps this device's stamp),
+// by area set and product (noteAreaTags).
+const char *kAreaSeen = "ravel_areaseen";
 const char *kLines = "locationhistoryproducts";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -248,6 +252,7 @@ struct Meeting
     bool carried = false; // a new row a message carried, its answer never heard
     qint64 change = 0;
     QString seen; // the server's stamp of the row a set met (an area's set), when known
+    bool met = false; // a set that met the server's row before: its count holds the movements since (countedAdd)
 };
 
 // Whether `v` is a value a count can hold.
@@ -352,18 +357,74 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
         .arg(set, product, when, soldAt(), seen.isEmpty() ? QStringLiteral("NULL") : seen);
 }
 
-// Whether the server's row of an area's set `set` stamped `seen` was
-// written by a set made after `when` (SQL values): a later stamp that no
-// sale of the area's items carries (a sale stamps every row of the area
-// with its time).
-QString areaSetSince(const QString &set, const QString &when, const QString &seen)
+// The shipments that took tagged items of product `product` out of the
+// area of set `set` (SQL values), in the server's clock: rows of (h, the
+// history entry of the shipment's removal, whose time is the stamp the
+// removal gave the area's rows; qt, the area's tag of an item shipped).
+// A removal writes a line of each product it moved, none going up; the
+// items are the live tags of the shipment's set. `lines` narrows the
+// lines looked through (alias l); `from` begins the clause.
+QString areaShipments(const QString &set, const QString &product, const QString &lines,
+                      const QString &from = QStringLiteral("FROM"))
 {
-    return QStringLiteral("(IFNULL(%3, '')>%2 AND EXISTS (SELECT 1 FROM areas ar WHERE ar.actualquantity_id=%1 AND "
-                          "ar.actualquantity_id<>0) AND NOT EXISTS (SELECT 1 FROM quantitytags qt JOIN productinstances "
+    return QStringLiteral("%4 locationhistoryproducts l JOIN locationhistory h ON "
+                          "h.locationhistory_id=l.locationhistory_id AND h.cause=1 JOIN shipments s ON "
+                          "s.shipment_id=h.cause_id AND s.quantity_id<>0 JOIN quantitytags st ON "
+                          "st.quantity_id=s.quantity_id AND st.status=0 JOIN quantitytags qt ON "
+                          "qt.productinstance_id=st.productinstance_id AND qt.quantity_id=%1 AND qt.status=0 AND "
+                          "qt.quantity_id<>st.quantity_id JOIN productinstances pi ON "
+                          "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 WHERE %3 AND NOT EXISTS "
+                          "(SELECT 1 FROM locationhistoryproducts lu WHERE lu.locationhistory_id=h.locationhistory_id "
+                          "AND lu.product_id=%2 AND IFNULL(lu.new_quantity, 0)>IFNULL(lu.old_quantity, 0))")
+        .arg(set, product, lines, from);
+}
+
+// The items of product `product` that shipments another device made took
+// out of the area of set `set` at or after `when` and not after `seen`
+// (the server's stamp of the area's row, when known): minus their number.
+QString areaShippedSince(const QString &set, const QString &product, const QString &when,
+                         const QString &seen = QString())
+{
+    const QString at = lineTime(QStringLiteral("h"));
+    return QStringLiteral("(SELECT -COUNT(DISTINCT h.locationhistory_id||':'||qt.productinstance_id) %1)")
+        .arg(areaShipments(set, product,
+                           QStringLiteral("l.product_id=%1 AND l.created>=%2 AND %3>=%2 AND (IFNULL(%4, '')='' OR "
+                                          "%3<=%4) AND EXISTS (SELECT 1 FROM areas ar WHERE ar.actualquantity_id=%5 "
+                                          "AND ar.actualquantity_id<>0) AND NOT EXISTS (SELECT 1 FROM "
+                                          "ravel_localchanges hc WHERE hc.tablename='locationhistory' AND "
+                                          "hc.rowkey=h.locationhistory_id)")
+                               .arg(product, when, at, seen.isEmpty() ? QStringLiteral("NULL") : seen, set)));
+}
+
+// Whether the server's row of product `product` of an area's set `set`
+// stamped `seen` was written by a set made after `when` (SQL values): a
+// later stamp that no sale or shipment of the area's items carries (either
+// stamps every row of the area with its time; a shipment also the rows it
+// moves of the location's stock, which come with the area's); or a tag of
+// the product in the area written since by another device (a set writes
+// the tags of the products it counts, a sale or a shipment none), as the
+// server holds it where a change made here keeps this device's stamp.
+QString areaSetSince(const QString &set, const QString &product, const QString &when, const QString &seen)
+{
+    return QStringLiteral("(EXISTS (SELECT 1 FROM areas ar WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0) "
+                          "AND ((IFNULL(%3, '')>%2 AND NOT EXISTS (SELECT 1 FROM quantitytags qt JOIN productinstances "
                           "pi ON pi.productinstance_id=qt.productinstance_id LEFT JOIN transponders t ON "
                           "t.transponder_id=pi.transponder_id WHERE qt.quantity_id=%1 AND (pi.status<>0 OR t.status<>0) "
-                          "AND %4=%3))")
-        .arg(set, when, seen, soldAt());
+                          "AND %4=%3) AND NOT EXISTS (SELECT 1 FROM areas la JOIN locations lo ON "
+                          "lo.location_id=la.location_id AND lo.quantity_id<>0 JOIN quantityproducts lp ON "
+                          "lp.quantity_id=lo.quantity_id AND lp.modified=%3 WHERE la.actualquantity_id=%1) AND NOT "
+                          "EXISTS (SELECT 1 %6 AND %7=%3)) "
+                          "OR EXISTS (SELECT 1 FROM quantitytags tq JOIN productinstances tp ON "
+                          "tp.productinstance_id=tq.productinstance_id AND tp.product_id=%5 WHERE tq.quantity_id=%1 AND "
+                          "tq.modified>%2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
+                          "tc.tablename='quantitytags' AND tc.rowkey=tq.quantitytag_id)) OR EXISTS (SELECT 1 FROM "
+                          "ravel_areaseen n WHERE n.quantity_id=%1 AND n.product_id=%5 AND n.seen>%2)))")
+        .arg(set, when, seen, soldAt(), product,
+             areaShipments(set, QStringLiteral("ap.product_id"),
+                           QStringLiteral("ap.quantity_id=%1 AND l.product_id=ap.product_id AND l.created>=%2")
+                               .arg(set, seen),
+                           QStringLiteral("FROM quantityproducts ap JOIN")),
+             lineTime(QStringLiteral("h")));
 }
 
 // What the server holds of a product at the location of stock set
@@ -406,14 +467,15 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
     // set the server's row holds since (`seen`, its stamp).
     const QString at = ownTime(QStringLiteral("?3"));
     if (!readRow(handle,
-                 QStringLiteral("SELECT %1, %2")
+                 QStringLiteral("SELECT %1, %2, %3")
                      .arg(areaSoldSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4")),
-                          areaSetSince(QStringLiteral("?1"), at, QStringLiteral("?4"))),
+                          areaShippedSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4")),
+                          areaSetSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4"))),
                  {quantity_id, product_id, when, seen.isEmpty() ? QString(QLatin1String("")) : seen}, &row, error)
-        || row.size() != 2)
+        || row.size() != 3)
         return false;
-    moved += row.at(0).toLongLong();
-    *later = *later || row.at(1).toLongLong() != 0;
+    moved += row.at(0).toLongLong() + row.at(1).toLongLong();
+    *later = *later || row.at(2).toLongLong() != 0;
     *after = moved;
     return fits(moved);
 }
@@ -523,13 +585,17 @@ bool settleUnder(sqlite3 *handle, QString *error)
 // knowing that tag as it is (noteAreaSale) is on top of it, whatever the
 // clocks say. A check's completion counts as of its scan: a sale after
 // the scan stays on top. Whether the sale moved the area is this device's
-// row of it. Only while such sales wait.
+// row of it. This device's shipments of the area's items are under such a
+// set as its sales are. Only while such sales or shipments wait.
 bool settleAreaSales(sqlite3 *handle, QString *error)
 {
     QVector<QVariant> any;
     if (!readRow(handle,
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN productinstances pi ON "
-                                "pi.productinstance_id=c.rowkey AND pi.status<>0 WHERE c.tablename='productinstances')"),
+                                "pi.productinstance_id=c.rowkey AND pi.status<>0 WHERE c.tablename='productinstances') "
+                                "OR EXISTS (SELECT 1 FROM ravel_localchanges c JOIN locationhistory h ON "
+                                "h.locationhistory_id=c.rowkey AND h.cause=1 WHERE c.tablename='locationhistory' AND "
+                                "c.inserted=1)"),
                  {}, &any, error))
         return false;
     if (any.isEmpty() || any.at(0).toLongLong() == 0)
@@ -547,14 +613,33 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
         "ct.productinstance_id=pi.productinstance_id AND ct.status=0 WHERE si.area_id=ar.area_id AND si.status=8 AND "
         "si.confirmedquantity_id<>0 AND si.modified>=pi.modified AND IFNULL((SELECT MAX(sq.modified) FROM "
         "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
-        "sq.quantity_id<>0), si.modified)<=pi.modified)), b.countedadd, IFNULL(r.total, 0), IFNULL(r.tagged, 0), "
+        "sq.quantity_id<>0), si.modified)<=pi.modified))+(SELECT COUNT(DISTINCT h.locationhistory_id||':'||"
+        "qt.productinstance_id) %4), b.countedadd, IFNULL(r.total, 0), IFNULL(r.tagged, 0), "
         "IFNULL(CASE WHEN b.sentstate=2 THEN b.sent_total ELSE b.base_total END, 0) FROM areas ar CROSS JOIN "
         "quantityproducts r ON r.quantity_id=ar.actualquantity_id CROSS JOIN ravel_localchanges c ON c.tablename=%3 AND "
         "c.rowkey=r.%1 AND c.inserted=0 AND c.changedcolumns<>-1 CROSS JOIN ravel_localcounts b ON b.tablename=%3 AND "
         "b.rowkey=r.%1 AND b.countedat IS NULL AND b.countedserver IS NOT NULL WHERE ar.actualquantity_id<>0 AND NOT "
         "EXISTS (SELECT 1 FROM "
         "quantityproducts o WHERE o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<r.%1)")
-                            .arg(k, ownTime(QStringLiteral("pi.modified")), record);
+                            .arg(k, ownTime(QStringLiteral("pi.modified")), record,
+                                 // This device's shipments of the area's items, under a set whose
+                                 // tag of the item another device wrote since, unless the shipment
+                                 // knew that tag as it is (noteAreaSale).
+                                 areaShipments(QStringLiteral("r.quantity_id"), QStringLiteral("r.product_id"),
+                                               QStringLiteral("hc.tablename='locationhistory' AND hc.inserted=1 AND "
+                                                              "l.locationhistory_id=hc.rowkey AND "
+                                                              "l.product_id=r.product_id AND (EXISTS (SELECT 1 FROM "
+                                                              "quantitytags tq WHERE tq.quantity_id=r.quantity_id AND "
+                                                              "tq.productinstance_id=qt.productinstance_id AND "
+                                                              "tq.modified>%1 AND tq.modified>IFNULL((SELECT n.seen "
+                                                              "FROM ravel_areaheld n WHERE "
+                                                              "n.item=qt.productinstance_id), '') AND NOT EXISTS (SELECT 1 FROM "
+                                                              "ravel_localchanges tc WHERE tc.tablename='quantitytags' "
+                                                              "AND tc.rowkey=tq.quantitytag_id)) OR EXISTS (SELECT 1 "
+                                                              "FROM ravel_areaseen n WHERE n.quantity_id=r.quantity_id "
+                                                              "AND n.product_id=r.product_id AND n.seen>%1))")
+                                                   .arg(ownTime(lineTime(QStringLiteral("h")))),
+                                               QStringLiteral("FROM ravel_localchanges hc JOIN")));
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         if (error)
@@ -795,7 +880,7 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
         *after = 0;
     qint64 total = 0;
     if (later) // the other set, and this device's movements since its own
-        *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
+        *fitting = sum(theirs[0], m.local[0] - m.base[0] - (m.met ? m.countedAdd : 0), &total);
     else
         *fitting = sum(m.local[0] - m.countedAdd, *after, &total);
     split(total, later && m.local[1] == m.base[1] ? theirs[1] : m.local[1], ours);
@@ -1060,6 +1145,7 @@ bool settleSets(sqlite3 *handle, QString *error)
                 m.seen = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 12)));
             m.legacy = false;
             m.changed = -1;
+            m.met = true;
             sets.append(m);
         }
         sqlite3_finalize(stmt);
@@ -1821,7 +1907,8 @@ bool isOwnTable(const QString &name)
 {
     return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kHeld), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kAreaHeld), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kAreaHeld), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kAreaSeen), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -1894,6 +1981,8 @@ QStringList indexSql()
                            "PRIMARY KEY (act, line)) WITHOUT ROWID"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localheld_line ON ravel_localheld (line)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areaheld (item INTEGER PRIMARY KEY, seen TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areaseen (quantity_id INTEGER NOT NULL, product_id INTEGER "
+                           "NOT NULL, seen TEXT NOT NULL, PRIMARY KEY (quantity_id, product_id)) WITHOUT ROWID"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
@@ -2098,6 +2187,62 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
                 {SyncDatabase::keyArray(keys)}, error);
 }
 
+// The server's stamps of the planogram areas' tags that met a change of
+// them made here, noted before the change keeps its own (kAreaSeen): a set
+// the server holds of an area is told by its tags. Notes of areas with no
+// change waiting here are kept no longer.
+bool noteAreaTags(sqlite3 *handle, QString *error)
+{
+    if (!LocalChanges::hasTable(handle, kAreaSeen))
+        return true;
+    if (!step(handle,
+              QStringLiteral("DELETE FROM ravel_areaseen WHERE NOT EXISTS (SELECT 1 FROM quantityproducts r JOIN "
+                             "ravel_localchanges c ON c.tablename='quantityproducts' AND c.rowkey=r.%1 WHERE "
+                             "r.quantity_id=ravel_areaseen.quantity_id)")
+                  .arg(key()),
+              {}, error))
+        return false;
+    const int stamped = SyncDatabase::columns(QStringLiteral("quantitytags")).indexOf(QStringLiteral("modified"));
+    if (stamped < 0)
+        return true;
+    struct Met
+    {
+        QByteArray row;
+        qint64 set, product;
+    };
+    QVector<Met> met;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(handle,
+                               "SELECT m.serverrow, qt.quantity_id, pi.product_id FROM ravel_localmerges m JOIN "
+                               "quantitytags qt ON qt.quantitytag_id=m.rowkey JOIN areas ar ON "
+                               "ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 JOIN productinstances pi "
+                               "ON pi.productinstance_id=qt.productinstance_id WHERE m.tablename='quantitytags'",
+                               -1, &stmt, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return true; // no record here
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            met.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
+        sqlite3_finalize(stmt);
+    }
+    SyncDatabase::QuotedRow server(handle);
+    for (const Met &m : qAsConst(met)) {
+        if (!server.read(m.row) || server.size() <= stamped)
+            continue;
+        const QString seen = textOf(handle, server, stamped);
+        if (!seen.isEmpty()
+            && !step(handle,
+                     QStringLiteral("INSERT INTO ravel_areaseen (quantity_id, product_id, seen) VALUES (?, ?, ?) ON "
+                                    "CONFLICT (quantity_id, product_id) DO UPDATE SET seen=MAX(seen, excluded.seen)"),
+                     {m.set, m.product, seen}, error))
+            return false;
+    }
+    return true;
+}
+
 bool takeServerCounts(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
@@ -2106,7 +2251,11 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
     const bool went = !isMarked(leavingMark(handle));
     return untriggered(
         handle, "ravel_counts",
-        [&] { return (!went || step(handle, settleSql(true), {}, error)) && rebase(handle, error); }, error);
+        [&] {
+            return (!went || step(handle, settleSql(true), {}, error)) && noteAreaTags(handle, error)
+                   && rebase(handle, error);
+        },
+        error);
 }
 
 bool chainHistory(sqlite3 *handle, QString *error)
@@ -2246,7 +2395,10 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
                                       "o.product_id=r.product_id AND o.%3<r.%3) AND EXISTS (SELECT 1 FROM areas WHERE "
                                       "actualquantity_id=r.quantity_id)")
                            .arg(areaSoldSince(QStringLiteral("r.quantity_id"), QStringLiteral("r.product_id"),
-                                              QStringLiteral("ravel_localcounts.countedat")),
+                                              QStringLiteral("ravel_localcounts.countedat"))
+                                    + QLatin1Char('+')
+                                    + areaShippedSince(QStringLiteral("r.quantity_id"), QStringLiteral("r.product_id"),
+                                                       QStringLiteral("ravel_localcounts.countedat")),
                                 literal(QLatin1String(kCounted)), key()),
                        {quantity_id}, error))
            && (taken.isEmpty() || [&] {
@@ -2311,26 +2463,46 @@ bool capAhead(QString *error)
                                   "INTEGER NOT NULL, change_id INTEGER NOT NULL, PRIMARY KEY (tablename, rowkey))"),
                    {}, error)
               && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error);
-    for (const auto &t : {qMakePair(QStringLiteral("locationhistory"), QStringLiteral("locationhistory_id")),
-                          qMakePair(QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"))}) {
+    // With the rows of the planogram areas' sets changed here (a set of an
+    // area and its tags are ordered by their stamps), and the time a set
+    // here counted.
+    const QString area = QStringLiteral("AND r.quantity_id IN (SELECT actualquantity_id FROM areas WHERE "
+                                        "actualquantity_id<>0)");
+    struct Capped
+    {
+        QString table, key, which;
+    };
+    const QVector<Capped> capped{
+        {QStringLiteral("locationhistory"), QStringLiteral("locationhistory_id"), QStringLiteral("AND c.inserted=1")},
+        {QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"),
+         QStringLiteral("AND c.inserted=1")},
+        {QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"), area},
+        {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area}};
+    ok = ok
+         && exec(db,
+                 QStringLiteral("UPDATE ravel_localcounts SET countedat=? WHERE countedat>? AND tablename=%1 AND "
+                                "rowkey IN (SELECT c.rowkey FROM ravel_localchanges c WHERE c.tablename=%1)")
+                     .arg(literal(QLatin1String(kCounted))),
+                 {now, now}, error);
+    for (const Capped &t : capped) {
         ok = ok
              && exec(db,
                      QStringLiteral("INSERT INTO temp.ravel_capkept (tablename, rowkey, change_id) SELECT c.tablename, "
                                     "c.rowkey, c.change_id FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE "
-                                    "c.tablename='%1' AND c.inserted=1 AND r.modified>?")
-                         .arg(t.first, t.second),
+                                    "c.tablename='%1' %3 AND r.modified>?")
+                         .arg(t.table, t.key, t.which),
                      {now}, error)
              && exec(db,
                      QStringLiteral("UPDATE %1 SET modified=? WHERE %2 IN (SELECT rowkey FROM temp.ravel_capkept WHERE "
                                     "tablename='%1')")
-                         .arg(t.first, t.second),
+                         .arg(t.table, t.key),
                      {now}, error)
              && exec(db,
                      QStringLiteral("UPDATE ravel_localchanges SET change_id=(SELECT k.change_id FROM temp.ravel_capkept "
                                     "k WHERE k.tablename=ravel_localchanges.tablename AND "
                                     "k.rowkey=ravel_localchanges.rowkey) WHERE tablename='%1' AND rowkey IN (SELECT "
                                     "rowkey FROM temp.ravel_capkept WHERE tablename='%1')")
-                         .arg(t.first),
+                         .arg(t.table),
                      {}, error);
     }
     if (outer) {

@@ -9,6 +9,7 @@
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/locations/planogramquantitytablemodel.h"
+#include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
 #include "sync/countmovements.h"
@@ -979,8 +980,11 @@ private slots:
         // X=n: types n above where the case began; Xo: types another
         // product's stock in the area; X~: X's setting that takes sold tags
         // off the planograms is off from now on; Xt+n, Xt-n: X's clock runs
-        // n seconds fast or slow from now on; X: syncs; X!: takes a fresh
-        // copy, its unsent changes carried; |: the next second begins.
+        // n seconds fast or slow from now on (Xt+1y: a year); Xp: X packs a
+        // shipment of the area's first tag of the product to another
+        // location, the setting that takes shipped tags off the planograms
+        // on; X: syncs; X!: takes a fresh copy, its unsent changes carried;
+        // |: the next second begins.
         QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 1;
         QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 1;
         QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 1;
@@ -998,6 +1002,21 @@ private slots:
             << "A= A: H: Ht-600 Hs As2 A: H:" << -1;
         QTest::newRow("a sale made knowing the edit on a clock gone 10 minutes slow, carried across a fresh copy")
             << "A= A: H: Ht-600 Hs H! As2 A: H:" << -1;
+        // A sale stamps every row of the area with its time: the later
+        // set's stamp is gone from the row, its tags still tell it.
+        QTest::newRow("two typed figures, the later and then a sale reaching the server before the earlier")
+            << "A=1 | H=2 H: | Bs B: A:" << 1;
+        // What was stamped on a clock found ahead counts as made when it
+        // went up.
+        QTest::newRow("a typed figure on a clock gone a year ahead since its sync, then sales elsewhere")
+            << "B: Bt+1y B=1 B: Hs As2 H: A:" << -1;
+        // A shipment stamps the area's rows and retires no tag: a movement.
+        QTest::newRow("a shipment of an area tag after the edit, the shipment reaching the server first")
+            << "A=1 | Hp H: A:" << 0;
+        QTest::newRow("a shipment of an area tag before the edit, the edit reaching the server first")
+            << "Hp | A=1 A: H:" << 1;
+        QTest::newRow("a shipment made knowing the edit on a clock gone 10 minutes slow, then a sale elsewhere")
+            << "A=1 A: H: Ht-600 Hp Bs2 B: H: A:" << -1;
     }
 
     void areaTypedStockIsASet()
@@ -1030,6 +1049,7 @@ private slots:
         QSet<QChar> off; // devices whose setting is off
         const auto settingOff = qScopeGuard([this] {
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
+            QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromshipments");
             setClocksRight();
         });
         const auto areaHolds = [&](int of) {
@@ -1065,8 +1085,33 @@ private slots:
             } else if (what == QLatin1String("~")) {
                 off.insert(d->name.at(0));
             } else if (what.startsWith(QLatin1Char('t'))) {
-                d->skew = what.mid(1).toLongLong() * 1000;
+                const QString by = what.mid(1);
+                d->skew = by.endsWith(QLatin1Char('y')) ? by.chopped(1).toLongLong() * 365 * 24 * 3600 * 1000
+                                                        : by.toLongLong() * 1000;
                 QVERIFY(d->skew != 0);
+            } else if (what == QLatin1String("p")) {
+                QVERIFY(use(*d));
+                QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("planogramfromshipments", true);
+                const int was = areaHolds(product);
+                const int recipient =
+                    scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
+                QVERIFY(recipient > 0);
+                ShipmentModel s;
+                s.setSender(kShop);
+                s.setRecipient(recipient);
+                s.quantities()->addTags({epc[0]});
+                QCOMPARE(s.quantities()->getQuantity(product), 1);
+                s.setShipmentstatus_id(1);
+                QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+                s.save();
+                QCOMPARE(saved.count(), 1);
+                ShipmentModel packed;
+                packed.setShipment_id(s.shipment_id());
+                QSignalSpy packedSaved(&packed, &ShipmentModel::saveSuccessful);
+                packed.setShipmentstatus_id(2);
+                packed.save();
+                QCOMPARE(packedSaved.count(), 1);
+                QCOMPARE(areaHolds(product), was - 1);
             } else if (what.startsWith(QLatin1Char('s'))) {
                 QVERIFY(use(*d));
                 const int was = areaHolds(product);
