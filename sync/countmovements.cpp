@@ -2003,11 +2003,14 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
         };
         // A line made here notes the lines of its product at its location
         // that it was made knowing and that carry a time not before its own
-        // (a clock behind); given up, it leaves no note.
+        // (a clock behind); given up, it leaves no note. A stock check's line
+        // notes none: its count is as of its scan, and what it knew of after
+        // the scan is on top of it.
         const QString others = QStringLiteral(
             "SELECT NEW.%1, l.%1 FROM locationhistory e JOIN locationhistory h ON h.location_id=e.location_id JOIN %2 l "
             "ON l.locationhistory_id=h.locationhistory_id AND l.product_id=NEW.product_id AND l.%1<>NEW.%1 AND "
-            "l.created>=NEW.created WHERE e.locationhistory_id=NEW.locationhistory_id AND NOT EXISTS (SELECT 1 FROM "
+            "l.created>=NEW.created WHERE e.locationhistory_id=NEW.locationhistory_id AND IFNULL(e.cause, 0)<>2 AND "
+            "NOT EXISTS (SELECT 1 FROM "
             "ravel_localchanges c WHERE c.tablename=%3 AND c.rowkey=l.%1 AND c.inserted=1)")
                                    .arg(k, t, literal(table));
         return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN INSERT OR IGNORE "

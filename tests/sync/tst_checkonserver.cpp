@@ -706,7 +706,9 @@ private slots:
     void staleChangeAfterCompletion_data()
     {
         // "delete", "reasons": the discrepancy page's save; "reasons, sale":
-        // then a sale here
+        // then a sale here; "reasons, same second": the completion is the
+        // server's own step, and the fresh copy that brings it here and the
+        // download the page's step begins with fall in its second
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("seen");       // the stage this device held the check at
         QTest::addColumn<QString>("send");   // the page's step, "paged", "single", or "fresh copy" then "paged"
@@ -726,6 +728,8 @@ private slots:
         QTest::newRow("a delete of a completed check seen completed") << "delete" << 8 << "deletescan" << true << false;
         QTest::newRow("reasons of a completed check seen completed, the desktop page's step")
             << "reasons" << 8 << "finishdiscrepancies" << true << false;
+        QTest::newRow("reasons of a check completed in the second of the downloads before the page's step")
+            << "reasons, same second" << 8 << "finishdiscrepancies" << true << false;
         QTest::newRow("an earlier build's stale delete, the Delete's step")
             << "delete" << 3 << "deletescan" << false << false;
         QTest::newRow("an earlier build's stale delete, the single message")
@@ -752,6 +756,21 @@ private slots:
     }
 
     void staleChangeAfterCompletion()
+    {
+        // Taken again until the seconds meet, where the case asks it.
+        for (int tries = 0;; ++tries) {
+            bool met = true;
+            changeAfterCompletion(&met);
+            if (met || QTest::currentTestFailed())
+                return;
+            QVERIFY2(tries < 20, "the downloads never fell in the second of the completion");
+        }
+    }
+
+private:
+    // *met: false when the seconds the case asks for did not meet (nothing
+    // is checked then).
+    void changeAfterCompletion(bool *met)
     {
         QFETCH(QString, change);
         QFETCH(int, seen);
@@ -826,8 +845,39 @@ private slots:
                                          {check, t, t})
                    && serverStage(check, 8);
         };
+        // The other device's completion through the server's own step, its
+        // confirmed set the location's stock, as a new second begins.
+        const bool sameSecond = change.endsWith(", same second");
+        const auto completeByStep = [&] {
+            t = now();
+            if (!m_server.storeExec("UPDATE stockinventorydiscrepancies SET reason=-3, modified=? WHERE "
+                                    "stockinventory_id=?",
+                                    {t, check})
+                || !m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                       "'stockinventorydiscrepancies', stockinventorydiscrepancy_id, ? FROM "
+                                       "stockinventorydiscrepancies WHERE stockinventory_id=?",
+                                       {t, check})
+                || !m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                       "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, q.total, "
+                                       "q.tagged, q.untagged, 0, ?, ? FROM stockinventory s JOIN quantityproducts q ON "
+                                       "q.quantity_id=s.expectedquantity_id WHERE s.stockinventory_id=?",
+                                       {t, t, check})
+                || !QTest::qWaitFor([&] { return now() > t; }, 5000))
+                return false;
+            const QJsonObject done =
+                m_server.postJson(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check),
+                                  QJsonObject{{"username", QString(DevServerProcess::AdminUser)},
+                                              {"password", QString(DevServerProcess::AdminPassword)}});
+            return done.value("result").toString() == "success";
+        };
+        QString completedAt;
         if (seen == 8) {
-            QVERIFY(completeElsewhere() && run(c, "syncupload"));
+            QVERIFY(sameSecond ? completeByStep() : completeElsewhere());
+            completedAt =
+                m_server.storeRows("SELECT changed FROM srv_changes WHERE tbl='stockinventory' AND id=?", {check}).value(0);
+            // A fresh copy brings it here: no upload goes, so the step
+            // after it need not wait for a later second.
+            QVERIFY(run(c, sameSecond ? "newcopy" : "syncupload"));
             QCOMPARE(localStatus(check), 8);
         }
 
@@ -876,8 +926,13 @@ private slots:
             QVERIFY(complete());
         // Once the page is made, before it goes.
         bool placed = false;
+        QString downloadedAt; // the last download before the page, as the server holds it
         const QMetaObject::Connection atPage =
             connect(&c, &RavelSyncController::uploadMessageCurrentChanged, this, [&](int current) {
+                if (current > 0 && downloadedAt.isEmpty())
+                    downloadedAt = m_server.storeRows("SELECT lastsync FROM srv_devicesync WHERE device_id=?",
+                                                      {c.device_id()})
+                                       .value(0);
                 if (during && send != "single" && current > 0 && !placed)
                     placed = complete();
             });
@@ -913,6 +968,10 @@ private slots:
         }
         disconnect(atPage);
         disconnect(atMessage);
+        if (sameSecond && downloadedAt != completedAt) {
+            *met = false;
+            return;
+        }
         QCOMPARE(placed, during);
         if (during && send != "single")
             QVERIFY2(m_server.requestPaths().contains(
@@ -925,7 +984,7 @@ private slots:
             QCOMPARE(c.unsentCount(), 0);
             QCOMPARE(serverStatus(check), change == "delete" ? 0 : 8);
             QCOMPARE(localStatus(check), change == "delete" ? 0 : 8);
-            if (change == "reasons") {
+            if (change.startsWith("reasons")) {
                 const QString changed = m_server.storeRows(reasonsSql).value(0);
                 QVERIFY2(changed.contains(products.first() + ":-6:-2"), qPrintable(changed));
                 QCOMPARE(SqlTest::scalar(reasonsSql).toString(), changed);
@@ -968,6 +1027,7 @@ private slots:
         }
     }
 
+private slots:
     // A first scan made here while another device deleted the check: it
     // stays here, the check reads deleted, and the user is told.
     void staleFirstScanAfterDeletion_data()

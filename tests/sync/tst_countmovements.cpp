@@ -635,10 +635,11 @@ private slots:
         // Xs=n: X scans a stock check that counts n, then the next
         // second begins, and sends it; Xc: X's discrepancy report confirms
         // it and the page finishes it on the server; Xr: the report
-        // confirms it, its changes go with the next sync. What moved
-        // after the scan, known to X or not, stays on top.
+        // confirms it, its changes go with the next sync; _: the next
+        // second begins. What moved after the scan, known to X or not,
+        // stays on top, also where X confirms in the second of the sale.
         QTest::newRow("a sale synced to the counting desktop while the report is reviewed")
-            << "" << "As=5 H-1 H: A: Ac A: H:" << "=4" << true;
+            << "" << "As=5 _ H-1 H: A: Ac A: H:" << "=4" << true;
         QTest::newRow("a sale made while the report is reviewed, synced after the completion")
             << "" << "As=5 H-1 Ac A: H:" << "=4" << true;
         QTest::newRow("a sale made while the report is reviewed, synced before the completion reaches the server")
@@ -776,6 +777,11 @@ private slots:
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("S<")) {
                 QVERIFY(serverTookEarlier());
+                continue;
+            }
+            if (step == QLatin1String("_")) {
+                const QString second = now();
+                QVERIFY(QTest::qWaitFor([&] { return now() > second; }, 5000));
                 continue;
             }
             if (step == QLatin1String("|")) {

@@ -190,6 +190,21 @@ SyncApi::SyncApi(Store &store) : m_store(store)
         if (key.endsWith("_id"))
             m_keyOwners.insert(key, table);
     }
+    // The order in which the checks changed and the devices' downloads
+    // were planned, beside their whole-second times (heardOfCheck): each
+    // check's last change through this server, with the stage and stamp it
+    // left, and each device's last download. Kept for this run of the
+    // server only; without it the times decide.
+    QString fault;
+    if (!m_store.exec("CREATE TEMP TABLE IF NOT EXISTS srv_checkorder (what TEXT NOT NULL, id INTEGER NOT NULL, at "
+                      "TEXT NOT NULL, state TEXT, seq INTEGER NOT NULL, PRIMARY KEY (what, id));"
+                      "CREATE INDEX IF NOT EXISTS temp.srv_checkorder_seq ON srv_checkorder (seq);"
+                      "CREATE TEMP TRIGGER IF NOT EXISTS srv_checkorder_changed AFTER INSERT ON main.srv_changes WHEN "
+                      "NEW.tbl='stockinventory' BEGIN INSERT OR REPLACE INTO srv_checkorder (what, id, at, state, seq) "
+                      "VALUES ('check', NEW.id, NEW.changed, (SELECT status||' '||modified FROM stockinventory WHERE "
+                      "stockinventory_id=NEW.id), (SELECT IFNULL(MAX(seq), 0)+1 FROM srv_checkorder)); END;",
+                      &fault))
+        fprintf(stderr, "the order of checks and downloads is not kept: %s\n", qPrintable(fault));
 }
 
 SyncApi::~SyncApi() = default;
@@ -530,6 +545,11 @@ void SyncApi::recordDownload(qint64 device_id, qint64 user_id, const QString &st
                                  "columnwrites) VALUES (?, ?, ?, ?, (SELECT IFNULL(MAX(rowid), 0) FROM "
                                  "srv_columnwrites))");
     save.bind(1, device_id).bind(2, now).bind(3, since).bind(4, normaliseTime(start)).exec();
+    // Its place among the checks' changes: what it brought of a check
+    // changed within its second (heardOfCheck).
+    Statement order(m_store.db(), "INSERT OR REPLACE INTO srv_checkorder (what, id, at, state, seq) VALUES "
+                                  "('download', ?, ?, NULL, (SELECT IFNULL(MAX(seq), 0)+1 FROM srv_checkorder))");
+    order.bind(1, device_id).bind(2, now).exec();
     forgetDeletions();
     forgetColumnWrites();
     // It brings every row that the user's completed uploads on the device
@@ -1439,10 +1459,19 @@ bool SyncApi::sameRow(const QString &table, qint64 id, const QJsonObject &row)
 
 bool SyncApi::heardOfCheck(qint64 check, qint64 device_id, qint64 user_id, const QString &lastsync, qint64 sync_id)
 {
+    // The check's last change came before the sender's last download: in
+    // an earlier second, or in the same one before the download was
+    // planned (as this server recorded them, the check as that change left
+    // it); a device without an id, by its times alone.
     Statement heard(m_store.db(),
-                    "SELECT NOT EXISTS (SELECT 1 FROM srv_changes WHERE tbl='stockinventory' AND id=:id AND "
-                    "changed>=IFNULL((SELECT lastsync FROM srv_devicesync WHERE device_id=:device AND :device>0), "
-                    "MIN(REPLACE(:lastsync, 'T', ' '), :now))) OR EXISTS (SELECT 1 FROM srv_columnwrites w WHERE "
+                    "SELECT NOT EXISTS (SELECT 1 FROM srv_changes c WHERE c.tbl='stockinventory' AND c.id=:id AND "
+                    "c.changed>=IFNULL((SELECT lastsync FROM srv_devicesync WHERE device_id=:device AND :device>0), "
+                    "MIN(REPLACE(:lastsync, 'T', ' '), :now)) AND NOT EXISTS (SELECT 1 FROM srv_devicesync ds JOIN "
+                    "srv_checkorder d ON d.what='download' AND d.id=ds.device_id AND d.at=ds.lastsync JOIN "
+                    "srv_checkorder k ON k.what='check' AND k.id=:id AND k.at=c.changed AND k.seq<d.seq WHERE "
+                    "ds.device_id=:device AND :device>0 AND ds.lastsync=c.changed AND k.state=(SELECT "
+                    "status||' '||modified FROM stockinventory WHERE stockinventory_id=:id))) OR EXISTS (SELECT 1 FROM "
+                    "srv_columnwrites w WHERE "
                     "w.rowid=(SELECT MAX(rowid) FROM srv_columnwrites WHERE tbl='stockinventory' AND id=:id AND "
                     "col='status') AND ((:device>0 AND w.device_id=:device AND IFNULL(w.user_id, :user)=:user) OR "
                     "(w.device_id<=0 AND w.user_id=:user AND w.operation=REPLACE(:lastsync, 'T', ' '))) AND "
