@@ -107,8 +107,8 @@ bool chainHistory(sqlite3 *handle, QString *error = nullptr);
 // its entries. In proportion to those rows, in a transaction of its own on
 // the default connection, inside which `then` (the read) runs once chained;
 // without a chain to make, `then` runs alone. What the rows do not meet
-// waits. Another table has no chain. False when the chain failed (`then`
-// did not run) or did not commit.
+// waits. Another table has no chain. False when the chain failed (and
+// `then` did not run) or did not commit (what `then` read does not hold).
 bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 after, int limit,
                  const std::function<void()> &then = {}, QString *error = nullptr);
 
