@@ -252,7 +252,6 @@ struct Meeting
     bool carried = false; // a new row a message carried, its answer never heard
     qint64 change = 0;
     QString seen; // the server's stamp of the row a set met (an area's set), when known
-    bool met = false; // a set that met the server's row before: its count holds the movements since (countedAdd)
 };
 
 // Whether `v` is a value a count can hold.
@@ -880,7 +879,7 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
         *after = 0;
     qint64 total = 0;
     if (later) // the other set, and this device's movements since its own
-        *fitting = sum(theirs[0], m.local[0] - m.base[0] - (m.met ? m.countedAdd : 0), &total);
+        *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
     else
         *fitting = sum(m.local[0] - m.countedAdd, *after, &total);
     split(total, later && m.local[1] == m.base[1] ? theirs[1] : m.local[1], ours);
@@ -1029,11 +1028,15 @@ bool rebase(sqlite3 *handle, QString *error)
                              QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
                              {ours[0], ours[1], ours[2], m.key}, error)
                     || !step(handle, together, {m.key}, error)
+                    // What it takes of the movements made since goes into
+                    // its base too: should it give way to a later set, only
+                    // what moved here after it goes onto that set.
                     || !step(handle,
                              QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, countedserver=?, "
-                                            "countedseen=? WHERE tablename=%1 AND rowkey=?")
+                                            "countedseen=?, base_total=IFNULL(base_total, 0)+?, "
+                                            "base_untagged=IFNULL(base_untagged, 0)+? WHERE tablename=%1 AND rowkey=?")
                                  .arg(record),
-                             {after, theirs[0], met.seen, m.key}, error))
+                             {after, theirs[0], met.seen, after - m.countedAdd, after - m.countedAdd, m.key}, error))
                     return false;
                 qDebug() << "CountMovements: quantityproducts" << m.key << "set at" << m.countedAt << "to" << m.base[0]
                          << "meets the server's" << theirs[0] << "with" << after << "moved since: " << ours[0];
@@ -1145,7 +1148,6 @@ bool settleSets(sqlite3 *handle, QString *error)
                 m.seen = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 12)));
             m.legacy = false;
             m.changed = -1;
-            m.met = true;
             sets.append(m);
         }
         sqlite3_finalize(stmt);
@@ -1164,11 +1166,13 @@ bool settleSets(sqlite3 *handle, QString *error)
                   {ours[0], ours[1], ours[2], m.key}, error))
             return false;
         if (stillSet) {
+            // Into its base too, as in rebase.
             if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
                 || !step(handle,
-                         QStringLiteral("UPDATE ravel_localcounts SET countedadd=? WHERE tablename=%1 AND rowkey=?")
+                         QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, base_total=IFNULL(base_total, 0)+?, "
+                                        "base_untagged=IFNULL(base_untagged, 0)+? WHERE tablename=%1 AND rowkey=?")
                              .arg(record),
-                         {after, m.key}, error))
+                         {after, after - m.countedAdd, after - m.countedAdd, m.key}, error))
                 return false;
         } else if (!step(handle,
                          QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
@@ -1322,13 +1326,14 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
                                      "AND NOT EXISTS (%2)")
                           .arg(record, serverLines()),
                       {theirs[0], p.kept, m.quantity_id, m.quantity_id, m.product_id}, error);
-        // A set stays a set on the kept row, from the counts it set.
+        // A set stays a set on the kept row, from the counts it set and
+        // the movements since it took (in its base too, as in rebase).
         if (ok && stillSet)
             ok = step(handle,
                       QStringLiteral("UPDATE ravel_localcounts SET base_total=?, base_tagged=?, base_untagged=?, "
                                      "countedat=?, countedadd=?, countedserver=? WHERE tablename=%1 AND rowkey=?")
                           .arg(record),
-                      {m.base[0], m.base[1], m.base[2], m.countedAt, after, theirs[0], p.kept}, error)
+                      {m.base[0] + after, m.base[1], m.base[2] + after, m.countedAt, after, theirs[0], p.kept}, error)
                  && startFromServer(handle, p.kept, theirs[0], after, error);
         if (ok)
             qDebug() << "CountMovements: new quantityproducts" << p.ours << "joins the server's" << p.kept << "at"

@@ -233,6 +233,15 @@ bool DevServerProcess::resetFailures()
     return controlJson("POST", QStringLiteral("__control/reset")).value("result").toString() == QLatin1String("success");
 }
 
+bool DevServerProcess::setPageSize(int rows)
+{
+    const QJsonObject body = rows > 0 ? QJsonObject{{"rows", rows}} : QJsonObject{};
+    return controlJson("POST", QStringLiteral("__control/pagesize"), QJsonDocument(body).toJson(QJsonDocument::Compact))
+               .value("result")
+               .toString()
+           == QLatin1String("success");
+}
+
 QJsonArray DevServerProcess::requests()
 {
     QByteArray reply;

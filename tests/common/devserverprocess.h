@@ -81,6 +81,9 @@ public:
     // contains `path` (empty: every request); count -1 = until reset.
     bool fail(Failure failure, const QString &path = QString(), int count = 1, int delayMs = 0);
     bool resetFailures();   // also clears the request log
+    // Rows per download page from the next plan on (the server's default
+    // when `rows` is 0).
+    bool setPageSize(int rows);
 
     // What the server received, oldest first: {"path", "message", "outcome"}
     // (passwords masked).

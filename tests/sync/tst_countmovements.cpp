@@ -730,8 +730,24 @@ private slots:
         QTest::newRow("a count seen, then a sale on a clock gone slow, carried across a fresh copy")
             << "" << "H=7 H: A: At-600 A-1 A! A: H:" << "=6" << true;
 
+        // S/n: the server pages its downloads n rows a page until the case
+        // ends. A's set takes the sale made after it from one page, then
+        // gives way to the later set, made knowing the sale, on a later
+        // page of the same download: the sale is under that set.
+        QTest::newRow("a set takes a later sale, then gives way to a later set on a later page")
+            << "" << "A=7 | H-1 H: B: B=9 B: S/1 A: H:" << "=9" << true;
+        QTest::newRow("a set takes a later sale, then gives way on a later page to a later set, then a sale after it")
+            << "" << "A=7 | H-1 H: B: B=9 B: | H-1 H: S/1 A: H:" << "=8" << true;
+        // The sale came in a download whose upload the server refused.
+        QTest::newRow("a set takes a later sale in a refused sync, then gives way to a later set")
+            << "" << "A=7 | H-1 H: A% B: B=9 B: A: H:" << "=9" << true;
+
         QTest::newRow("first rows on two devices: a lost reply, the other's first row and a sale, then the resend")
             << "fresh" << "A+1 A~ H+1 H-1 H: A:" << "=1" << true;
+        // A's first row of the product, a set, joins the server's row in a
+        // fresh copy that holds a sale made after the set, then gives way.
+        QTest::newRow("first rows on two devices: a set joins the server's row with a later sale, then gives way")
+            << "fresh" << "H+1 H: | A=7 | H-1 H: A! B: B=9 B: A: H:" << "=9" << true;
         // Last: their new rows change no other case's product, and the
         // shop's products without a row are few.
         QTest::newRow("first rows on two devices: both made before the lost reply, the resend first")
@@ -774,6 +790,7 @@ private slots:
         const qint64 firstLine = lastLine();
         // Every clock right again after the case, as each device measures it.
         const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
+        const auto pagedAsBefore = qScopeGuard([this] { m_server.setPageSize(0); });
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("S<")) {
                 QVERIFY(serverTookEarlier());
@@ -782,6 +799,10 @@ private slots:
             if (step == QLatin1String("_")) {
                 const QString second = now();
                 QVERIFY(QTest::qWaitFor([&] { return now() > second; }, 5000));
+                continue;
+            }
+            if (step.startsWith(QLatin1String("S/"))) {
+                QVERIFY(m_server.setPageSize(step.mid(2).toInt()));
                 continue;
             }
             if (step == QLatin1String("|")) {

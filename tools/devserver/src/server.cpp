@@ -775,6 +775,11 @@ void DevServer::handleControl(const httplib::Request &req, const std::string &bo
             return;
         }
         replyJson(res, QJsonObject{{"result", "success"}, {"table", table}, {"count", m_store.rowCount(table)}});
+    } else if (path == "/__control/pagesize" && req.method == "POST") {
+        // Rows per download page from the next plan on (a real server may
+        // page at any size).
+        SyncApi::setPageSize(body.value("rows").toInt(SyncApi::kPageSize));
+        replyJson(res, QJsonObject{{"result", "success"}, {"rows", SyncApi::pageSize()}});
     } else if (path == "/__control/budget" && req.method == "GET") {
         // What request bodies hold of the budget now, at most so far, and
         // how many requests wait for it.

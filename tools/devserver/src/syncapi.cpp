@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -21,6 +23,8 @@ const char *const kSaveUnplacedFetch =
     "ON CONFLICT (user_id, tbl, since) DO UPDATE SET maxid=MAX(maxid, excluded.maxid)";
 
 const QString kNever = QStringLiteral("0000-00-00 00:00:00");
+
+std::atomic<int> g_pageSize{SyncApi::kPageSize};
 
 // Upload levels as the device sends them; a table's rows may refer to the
 // rows of the tables before it, whose new ids are known by then.
@@ -154,6 +158,16 @@ QJsonArray toArray(const QStringList &list)
 }
 
 } // namespace
+
+int SyncApi::pageSize()
+{
+    return g_pageSize.load();
+}
+
+void SyncApi::setPageSize(int rows)
+{
+    g_pageSize = std::max(1, rows);
+}
 
 qint64 jsonInt(const QJsonValue &value)
 {
@@ -614,12 +628,13 @@ QJsonObject SyncApi::getSchema(qint64 user_id, qint64 device_id, const QString &
     QJsonObject totals;
     QStringList requests;
     forgetPages(device_id, user_id);
+    const int size = pageSize();
     for (const QString &table : downloadTables()) {
         const int count = planPages(device_id, user_id, table, QString());
         if (count <= 0)
             continue;
         totals.insert(table, count);
-        for (int page = 0; page * kPageSize < count; ++page)
+        for (int page = 0; page * size < count; ++page)
             requests << QStringLiteral("syncapi/getdata/%1/%2").arg(table).arg(page);
     }
     recordDownload(device_id, user_id, operation);
@@ -805,6 +820,7 @@ int SyncApi::planPages(qint64 device_id, qint64 user_id, const QString &table, c
     keys.bind(":tbl", table).bind(":since", since);
     Statement save(m_store.db(), "INSERT INTO srv_pages (device_id, user_id, since, tbl, page, after_id, last_id) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const int size = pageSize();
     int rows = 0;
     int page = 0;
     qint64 after = std::numeric_limits<qint64>::min();
@@ -818,10 +834,10 @@ int SyncApi::planPages(qint64 device_id, qint64 user_id, const QString &table, c
     };
     while (keys.next()) {
         last = keys.toInt(0);
-        if (++rows % kPageSize == 0)
+        if (++rows % size == 0)
             close();
     }
-    if (rows % kPageSize != 0)
+    if (rows % size != 0)
         close();
     // Every row up to this key is the device's once it has the plan's last
     // page (at once when there is no page); see pageStatements.
@@ -860,7 +876,7 @@ QStringList SyncApi::pageStatements(qint64 device_id, qint64 user_id, const QStr
     }
     Statement pages(m_store.db(), "SELECT COUNT(*) FROM srv_pages WHERE device_id=? AND user_id=? AND since=? AND tbl=?");
     pages.bind(1, device_id).bind(2, user_id).bind(3, since.isEmpty() ? QStringLiteral("") : since).bind(4, table);
-    const qint64 changes = pages.next() ? pages.toInt(0) * kPageSize : 0;
+    const qint64 changes = pages.next() ? pages.toInt(0) * pageSize() : 0;
     const QStringList statements = dataStatements(table, since, after, last, changes);
     // The device has the rows up to this page's last key once it has the
     // page (rows of earlier pages it failed to fetch lie below keys it has,
@@ -1018,13 +1034,14 @@ QJsonObject SyncApi::syncStart(const QJsonObject &message, qint64 user_id, qint6
     QJsonObject totals;
     QStringList requests;
     forgetPages(device_id, user_id);
+    const int size = pageSize();
     for (const QString &table : downloadTables()) {
         const int count = planPages(device_id, user_id, table, since);
         // Rows deleted since come with the table's first page.
         if (count <= 0 && deletedSince(table, since).isEmpty())
             continue;
         totals.insert(table, qMax(count, 0));
-        for (int page = 0; page == 0 || page * kPageSize < count; ++page)
+        for (int page = 0; page == 0 || page * size < count; ++page)
             requests << QStringLiteral("syncapi/syncdata/%1/%2/%3").arg(sinceToPath(since), table).arg(page);
     }
     recordDownload(device_id, user_id, message.value("thissyncdate").toString());

@@ -36,8 +36,11 @@ public:
     // Returns the reply object; false in *handled when the path is unknown.
     QJsonObject handle(const QString &path, const QJsonObject &message, bool *handled);
 
-    // Rows per download page.
+    // Rows per download page: kPageSize unless set otherwise (a server
+    // may page at any size; at least one row).
     static constexpr int kPageSize = 500;
+    static int pageSize();
+    static void setPageSize(int rows);
 
     // Shared with the single-message path.
     bool authenticate(const QJsonObject &message, qint64 *user_id);
