@@ -518,6 +518,11 @@ int main(int argc, char *argv[])
     }
     // The program's indexes, as its start builds them in the background.
     ClientIndexes::create();
+    // The uploader's row, as a download brings it: an upload's preparation
+    // judges every unsent change by that user's rights.
+    LocalChanges::setApplying(true);
+    Bench::exec("INSERT OR REPLACE INTO users (user_id, name) VALUES (5, 'Bench')");
+    LocalChanges::setApplying(false);
     std::printf("%d products, the record of local changes on\n", products);
 
     // A price change over the whole catalogue, as one statement.
