@@ -6,7 +6,9 @@
 // every product: a stock edit of every count, a page of the server's counts
 // over counts moved here, and a page of other rows and one of counts while
 // every count has an unsent history line, then the preparation of the
-// upload that follows, and after another stock edit of every count an
+// upload that follows (before the stock, the preparation that drops the
+// server's versions kept for the products' changes once they went up),
+// and after another stock edit of every count an
 // upload's preparation and the read of each page of its history (each
 // chained as it is read). Last, the download pages that follow an upload
 // whose completion's answer was lost, its rows left sent and unconfirmed:
@@ -516,6 +518,11 @@ int main(int argc, char *argv[])
     }
     // The program's indexes, as its start builds them in the background.
     ClientIndexes::create();
+    // The uploader's row, as a download brings it: an upload's preparation
+    // judges every unsent change by that user's rights.
+    LocalChanges::setApplying(true);
+    Bench::exec("INSERT OR REPLACE INTO users (user_id, name) VALUES (5, 'Bench')");
+    LocalChanges::setApplying(false);
     std::printf("%d products, the record of local changes on\n", products);
 
     // A price change over the whole catalogue, as one statement.
@@ -579,8 +586,17 @@ int main(int argc, char *argv[])
                SyncDatabase::runPage(serverPage(changedFirst, pageRows, run));
            }));
 
-    // A location's stock of every product, its counts moved here.
+    // The server took every change above: the upload's preparation that
+    // follows drops the server's versions those rows kept (every product's),
+    // and the figures below start without them.
     Bench::exec("DELETE FROM ravel_localchanges");
+    report("upload's preparation after every product's change went up", timed(1, [&](int) {
+               UploadBatch upload;
+               upload.begin(5);
+               upload.clear();
+           }));
+
+    // A location's stock of every product, its counts moved here.
     {
         QSqlDatabase db = QSqlDatabase::database();
         LocalChanges::setApplying(true);
