@@ -667,6 +667,8 @@ private slots:
         // scanning device held is in its scan, whatever the times say;
         // what it did not hold, the times place.
         QTest::newRow("a sale before the scan stays under it") << "" << "_ H-1 H: A: As=5 Ac A: H:" << "=5" << true;
+        QTest::newRow("a sale before the scan stays under it, the completion carried across a fresh copy")
+            << "" << "_ H-1 H: A: As=5 Ar A! A: H:" << "=5" << true;
         QTest::newRow("a sale the scanning desktop had not heard of, in the second of the scan")
             << "" << "_ H-1 As=5 H: A: Ac A: H:" << "=4" << true;
         QTest::newRow("a sale in the second of the scan, the report confirmed on another desktop")
