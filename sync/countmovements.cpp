@@ -68,6 +68,9 @@ const char *kAreaHeld = "ravel_areaheld";
 // met a change of them made here (the local row keeps this device's stamp),
 // by area set and product (noteAreaTags).
 const char *kAreaSeen = "ravel_areaseen";
+// The history lines a stock check's scan held here that carry a time not
+// before its save (noteScan).
+const char *kScanHeld = "ravel_scanheld";
 const char *kLines = "locationhistoryproducts";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -130,11 +133,15 @@ using SyncDatabase::untriggered;
 // Whether line `other` was held here when this device made its line
 // `act` (SQL), and carries a time not before it: the act was made knowing
 // it, whatever the clocks say. Only such lines are noted (ravel_localheld),
-// as each line is made here; for the rest, times decide.
+// as each line is made here; a stock check's line knows what its scan held
+// when saved here (ravel_scanheld). For the rest, times decide.
 QString knownTo(const QString &other, const QString &act)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM ravel_localheld hd WHERE hd.act=%2 AND "
-                          "hd.line=%1.locationhistoryproduct_id)")
+    return QStringLiteral("(EXISTS (SELECT 1 FROM ravel_localheld hd WHERE hd.act=%2 AND "
+                          "hd.line=%1.locationhistoryproduct_id) OR EXISTS (SELECT 1 FROM locationhistoryproducts al "
+                          "JOIN locationhistory ah ON ah.locationhistory_id=al.locationhistory_id AND ah.cause=2 JOIN "
+                          "ravel_scanheld sh ON sh.checkid=ah.cause_id AND sh.line=%1.locationhistoryproduct_id WHERE "
+                          "al.locationhistoryproduct_id=%2))")
         .arg(other, act);
 }
 
@@ -1913,7 +1920,8 @@ bool isOwnTable(const QString &name)
     return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaHeld), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kAreaSeen), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kAreaSeen), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -1988,6 +1996,9 @@ QStringList indexSql()
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areaheld (item INTEGER PRIMARY KEY, seen TEXT NOT NULL)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areaseen (quantity_id INTEGER NOT NULL, product_id INTEGER "
                            "NOT NULL, seen TEXT NOT NULL, PRIMARY KEY (quantity_id, product_id)) WITHOUT ROWID"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_scanheld (checkid INTEGER NOT NULL, line INTEGER NOT NULL, "
+                           "PRIMARY KEY (checkid, line)) WITHOUT ROWID"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_scanheld_line ON ravel_scanheld (line)"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
@@ -2024,7 +2035,18 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                 QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN EXISTS (SELECT 1 FROM "
                                "ravel_localchanges WHERE tablename=%3 AND rowkey=OLD.%4 AND inserted=1) BEGIN DELETE "
                                "FROM ravel_localheld WHERE act=OLD.%4; END")
-                    .arg(trigger("gone"), t, literal(table), k)};
+                    .arg(trigger("gone"), t, literal(table), k),
+                // A line gone is in no scan (its key may come again).
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN DELETE FROM ravel_scanheld "
+                               "WHERE line=OLD.%3; END")
+                    .arg(trigger("scangone"), t, k)};
+    }
+    if (table == QLatin1String("stockinventory")) {
+        // A check's notes go with it.
+        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN DELETE FROM ravel_scanheld "
+                               "WHERE checkid=OLD.%3; END")
+                    .arg(SyncDatabase::quoted(QStringLiteral("ravel_lc_stockinventory_scangone")),
+                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn))};
     }
     if (!counted(table))
         return {};
@@ -2343,14 +2365,22 @@ bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 afte
 
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
 {
+    const bool scans = handle && from != to && LocalChanges::hasTable(handle, kScanHeld);
+    if (table == QLatin1String("stockinventory"))
+        return !scans || step(handle, QStringLiteral("UPDATE OR REPLACE ravel_scanheld SET checkid=? WHERE checkid=?"),
+                              {to, from}, error);
     if (table == QLatin1String(kLines) && handle && from != to) {
-        // What the line was made knowing, and its place in what others were, under its new key.
+        // What the line was made knowing, and its place in what others were
+        // and in the scans that held it, under its new key.
         const bool held = LocalChanges::hasTable(handle, "ravel_localheld");
-        return !held
-               || (step(handle, QStringLiteral("DELETE FROM ravel_localheld WHERE act=?"), {to}, error)
-                   && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET act=? WHERE act=?"), {to, from},
-                           error)
-                   && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET line=? WHERE line=?"), {to, from},
+        return (!held
+                || (step(handle, QStringLiteral("DELETE FROM ravel_localheld WHERE act=?"), {to}, error)
+                    && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET act=? WHERE act=?"), {to, from},
+                            error)
+                    && step(handle, QStringLiteral("UPDATE OR REPLACE ravel_localheld SET line=? WHERE line=?"),
+                            {to, from}, error)))
+               && (!scans
+                   || step(handle, QStringLiteral("UPDATE OR REPLACE ravel_scanheld SET line=? WHERE line=?"), {to, from},
                            error));
     }
     if (!counted(table) || !handle || !recordExists(handle))
@@ -2445,6 +2475,24 @@ bool noteAreaSale(QSqlDatabase &db, const QStringList &epcs, QString *error)
                                   "JOIN areas ar ON ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 WHERE "
                                   "t.status=0 AND t.epc IN (SELECT value FROM json_each(?)) GROUP BY pi.productinstance_id"),
                    {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))}, error);
+}
+
+bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, QString *error)
+{
+    if (check == 0 || location == 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db,
+                QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) SELECT ?, l.locationhistoryproduct_id "
+                               "FROM locationhistory h JOIN locationhistoryproducts l ON "
+                               "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=? AND (l.created>=? OR "
+                               "%1>=?)")
+                    .arg(lineTime(QStringLiteral("l"))),
+                {check, location, at, at}, error);
+}
+
+QString heldByScan(const QString &check, const QString &line)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM ravel_scanheld sh WHERE sh.checkid=%1 AND sh.line=%2)").arg(check, line);
 }
 
 bool capAhead(QString *error)
@@ -2552,6 +2600,11 @@ bool stash(const QString &schema, QString *error)
                          .arg(schema),
                      {}, error))
             return false;
+        // What the scans saved here held.
+        if (q.exec(QStringLiteral("SELECT 1 FROM main.ravel_scanheld LIMIT 0"))
+            && !exec(db, QStringLiteral("CREATE TABLE %1.scanheld AS SELECT checkid, line FROM main.ravel_scanheld").arg(schema),
+                     {}, error))
+            return false;
         // What the unsent sales of the areas' items were made knowing.
         if (q.exec(QStringLiteral("SELECT 1 FROM main.ravel_areaheld LIMIT 0"))
             && !exec(db,
@@ -2594,6 +2647,16 @@ bool restore(const QString &schema, QString *error)
                                         "%1.held h WHERE h.act IN (%2) AND h.line IN (SELECT locationhistoryproduct_id "
                                         "FROM locationhistoryproducts)")
                              .arg(schema, carried),
+                         {}, error))
+                return false;
+            if (q.exec(QStringLiteral("SELECT 1 FROM %1.scanheld LIMIT 0").arg(schema))
+                && q.exec(QStringLiteral("SELECT 1 FROM ravel_scanheld LIMIT 0"))
+                && !exec(db,
+                         QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) SELECT n.checkid, n.line "
+                                        "FROM %1.scanheld n WHERE n.checkid IN (SELECT stockinventory_id FROM "
+                                        "stockinventory) AND n.line IN (SELECT locationhistoryproduct_id FROM "
+                                        "locationhistoryproducts)")
+                             .arg(schema),
                          {}, error))
                 return false;
             if (q.exec(QStringLiteral("SELECT 1 FROM %1.areaheld LIMIT 0").arg(schema))

@@ -133,6 +133,15 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
 // are, whatever the clocks say. Inside the sale's transaction.
 bool noteAreaSale(QSqlDatabase &db, const QStringList &epcs, QString *error = nullptr);
 
+// Stock check `check`'s scan of `location` is saved here at `at`: the
+// history lines of the location held here now that carry a time not
+// before it are in the scan, whatever the clocks say (heldByScan). Inside
+// the save's transaction.
+bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, QString *error = nullptr);
+// Whether history line `line` (SQL, a line's key) was held here when stock
+// check `check` (SQL) saved its scan, as noteScan noted it.
+QString heldByScan(const QString &check, const QString &line);
+
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or the earlier one its maker capped it to on finding its
 // clock had been ahead (its `modified`; `created` is never rewritten).

@@ -2778,10 +2778,12 @@ void RavelSyncController::noteMovedSinceScan()
         "locationhistory h JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE h.location_id=? AND h.cause NOT IN "
         "(0, 2) AND %1>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id "
-        "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=?) GROUP BY "
-        "h.cause, h.cause_id, l.product_id ORDER BY MIN(l.locationhistoryproduct_id)")
-                  .arg(CountMovements::lineTime(QStringLiteral("l"))));
+        "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=?) AND NOT %2 "
+        "GROUP BY h.cause, h.cause_id, l.product_id ORDER BY MIN(l.locationhistoryproduct_id)")
+                  .arg(CountMovements::lineTime(QStringLiteral("l")),
+                       CountMovements::heldByScan(QStringLiteral("?"), QStringLiteral("l.locationhistoryproduct_id"))));
     q.addBindValue(location);
+    q.addBindValue(m_primaryid);
     q.addBindValue(m_primaryid);
     if (!q.exec())
         return;

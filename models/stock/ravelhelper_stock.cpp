@@ -129,7 +129,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "SELECT (SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN (s.scan1quantity_id, "
             "s.scan2quantity_id) AND sq.quantity_id<>0), (SELECT lo.location_id FROM locations lo WHERE "
             "lo.quantity_id=:recipient AND lo.quantity_id<>0 LIMIT 1), EXISTS (SELECT 1 FROM sqlite_master WHERE "
-            "type='table' AND name='ravel_localchanges') FROM stockinventory s WHERE s.confirmedquantity_id=:source "
+            "type='table' AND name='ravel_localchanges'), s.stockinventory_id, EXISTS (SELECT 1 FROM sqlite_master "
+            "WHERE type='table' AND name='ravel_scanheld') FROM stockinventory s WHERE s.confirmedquantity_id=:source "
             "AND s.confirmedquantity_id<>0 LIMIT 1"));
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to search the stock check of the set: ");
@@ -161,18 +162,25 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             countedAt = q.value(0).toString();
             const int location = q.value(1).toInt();
             const bool record = q.value(2).toBool();
+            // What the scanning device held when it saved the scan is in
+            // it, whatever the times say.
+            const QString inScan = q.value(4).toBool()
+                                       ? QStringLiteral(" AND NOT ")
+                                             + CountMovements::heldByScan(QString::number(q.value(3).toLongLong()),
+                                                                          QStringLiteral("l.locationhistoryproduct_id"))
+                                       : QString();
             QSqlQuery m(db);
             m.prepare(QStringLiteral(
                           "SELECT l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), SUM(CASE WHEN "
                           "%1 THEN IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) ELSE 0 END) FROM locationhistory h "
                           "JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE "
-                          "h.location_id=:location AND h.cause NOT IN (0, 2) AND l.created>=:since AND %2>=:since2 GROUP BY "
-                          "l.product_id")
+                          "h.location_id=:location AND h.cause NOT IN (0, 2) AND l.created>=:since AND %2>=:since2%3 "
+                          "GROUP BY l.product_id")
                           .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
                                                        "c.tablename='locationhistoryproducts' AND "
                                                        "c.rowkey=l.locationhistoryproduct_id)")
                                       : QStringLiteral("1"),
-                               CountMovements::lineTime(QStringLiteral("l"))));
+                               CountMovements::lineTime(QStringLiteral("l")), inScan));
             m.bindValue(QStringLiteral(":location"), location);
             m.bindValue(QStringLiteral(":since"), countedAt);
             m.bindValue(QStringLiteral(":since2"), countedAt);

@@ -12,6 +12,7 @@
 #include "models/stock/stockcheckmerge.h"
 #include "models/stock/stockinventorysql.h"
 #include "models/stock/stocksql.h"
+#include "sync/countmovements.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -495,6 +496,15 @@ void StockCheckTable::runSave(const SaveInput &in, const Post &post) const
             }
             if (!ok) {
                 failQuery(t);
+                abort();
+                return;
+            }
+        }
+        // The location's lines held now are in this scan, whatever their times.
+        if (scanStage) {
+            QString error;
+            if (!CountMovements::noteScan(db, out.stockinventory_id, in.location_id, now, &error)) {
+                qDebug().noquote() << cls(name, "::save: could not note what the scan held: ") << error;
                 abort();
                 return;
             }

@@ -12,6 +12,7 @@
 #include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
+#include "models/stock/stockinventorytablemodel.h"
 #include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
@@ -280,20 +281,34 @@ class TestCountMovements : public QObject
         const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
         if (!exec("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?", {sets[1]})
             || !exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, scan1quantity_id, "
-                     "confirmedquantity_id, status, created, createdby, modified, modifiedby) VALUES (?, ?, 0, ?, ?, 7, "
+                     "confirmedquantity_id, status, created, createdby, modified, modifiedby) VALUES (?, ?, 0, ?, ?, 2, "
                      "?, 1, ?, 1)",
                      {check, kShop, sets[0], sets[1], t, t}))
             return false;
+        // The scan page saves the first scan as counted; the check then
+        // waits at its discrepancy report.
+        {
+            StockInventoryTableModel page;
+            page.setStockinventory_id(int(check));
+            QSignalSpy saved(&page, &StockCheckTable::saveSuccessful);
+            page.setStatus_id(3);
+            page.save();
+            if (saved.count() != 1 || page.status_id() != 4)
+                return false;
+        }
+        const QString at = scalar("SELECT MAX(modified) FROM quantityproducts WHERE quantity_id=?", {sets[0]}).toString();
+        if (at.isEmpty() || !exec("UPDATE stockinventory SET status=7 WHERE stockinventory_id=?", {check}))
+            return false;
         m_checks[device.name] = check;
         // The check goes up, as its scan pages send it.
-        return QTest::qWaitFor([&] { return deviceNow() > t; }, 5000) && run(device, "syncupload");
+        return QTest::qWaitFor([&] { return deviceNow() > at; }, 5000) && run(device, "syncupload");
     }
 
     // The desktop's discrepancy report of `device`'s last check saved at
     // its confirmation: the confirmed set goes onto the shop's stock.
     bool confirm(Device &device, bool finish = true)
     {
-        if (!use(device) || !m_checks.contains(device.name))
+        if (!use(device) || m_checks.isEmpty())
             return false;
         // The check under the key the server gave it, if it went up.
         const qint64 check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
@@ -632,9 +647,10 @@ private slots:
         QTest::newRow("two sales of the last unit, then a sale beside a check-in")
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 H+3 A: H:" << "=1" << true;
 
-        // Xs=n: X scans a stock check that counts n, then the next
-        // second begins, and sends it; Xc: X's discrepancy report confirms
-        // it and the page finishes it on the server; Xr: the report
+        // Xs=n: X scans a stock check that counts n (its scan page saves
+        // it), then the next second begins, and sends it; Xc: X's
+        // discrepancy report of the last check confirms it and the page
+        // finishes it on the server; Xr: the report
         // confirms it, its changes go with the next sync; _: the next
         // second begins. What moved after the scan, known to X or not,
         // stays on top, also where X confirms in the second of the sale.
@@ -648,7 +664,16 @@ private slots:
             << "" << "As=5 A-1 Ar A: H:" << "=4" << true;
         QTest::newRow("a label run synced to the counting desktop while the report is reviewed")
             << "" << "As=5 Hp H: A: Ac A: H:" << "=6" << true;
-        QTest::newRow("a sale before the scan stays under it") << "" << "H-1 H: A: As=5 Ac A: H:" << "=5" << true;
+        // The sale, its download and the scan in one second: what the
+        // scanning device held is in its scan, whatever the times say;
+        // what it did not hold, the times place.
+        QTest::newRow("a sale before the scan stays under it") << "" << "_ H-1 H: A: As=5 Ac A: H:" << "=5" << true;
+        QTest::newRow("a sale before the scan stays under it, the completion carried across a fresh copy")
+            << "" << "_ H-1 H: A: As=5 Ar A! A: H:" << "=5" << true;
+        QTest::newRow("a sale the scanning desktop had not heard of, in the second of the scan")
+            << "" << "_ H-1 As=5 H: A: Ac A: H:" << "=4" << true;
+        QTest::newRow("a sale in the second of the scan, the report confirmed on another desktop")
+            << "" << "_ H-1 As=5 H: B: Bc B: A: H:" << "=4" << true;
         // Xu: X's Update Location of its last check (the handheld's): the
         // server copies the confirmed set onto the location.
         QTest::newRow("a sale synced while the handheld's check waits for Update Location")
