@@ -686,7 +686,9 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
 
 // A set meets the server's value `server`: its line (the last unsent set
 // line of the product at the location, and that line's entry) starts from
-// it and ends `shift` further, the movements made after the set.
+// it and ends `shift` further, the movements made after the set. The line
+// is the product's lowest row's (where its count is); another row of it
+// (doubled by earlier versions) moves no line.
 bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error, bool byOld = false)
 {
     QVector<QVariant> found;
@@ -701,7 +703,9 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
         "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
-        "c.inserted=1 WHERE r.%1=? ORDER BY l.locationhistoryproduct_id DESC LIMIT 1")
+        "c.inserted=1 WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE "
+        "lw.quantity_id=r.quantity_id AND lw.product_id=r.product_id AND lw.%1<r.%1) ORDER BY "
+        "l.locationhistoryproduct_id DESC LIMIT 1")
                             .arg(key(), QLatin1String(kSetCauses));
     if (!readRow(handle, sql, {row}, &found, error))
         return false;

@@ -254,6 +254,9 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                 ok = false;
             }
         }
+        // A product moved since the scan has its line even where its count
+        // stays: the server's copy of the count erases that movement, and
+        // the line carries it on top again.
         if (ok) {
             QSqlQuery lines(db);
             lines.prepare(QStringLiteral(
@@ -267,7 +270,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                 "LEFT JOIN (SELECT product_id, SUM(total) AS total FROM quantityproducts WHERE quantity_id=:source2 "
                 "GROUP BY product_id) AS s ON s.product_id=p.product_id "
                 "LEFT JOIN %1 AS a ON a.product_id=p.product_id "
-                "WHERE IFNULL(r.total,0) != IFNULL(s.total,0)+IFNULL(a.v,0) ORDER BY p.product_id").arg(sinceTable));
+                "WHERE IFNULL(r.total,0) != IFNULL(s.total,0)+IFNULL(a.v,0) OR IFNULL(a.v,0) != 0 ORDER BY "
+                "p.product_id").arg(sinceTable));
             bindCommon(lines);
             lines.bindValue(QStringLiteral(":entry"), entry);
             lines.bindValue(QStringLiteral(":since"), sinceJson);

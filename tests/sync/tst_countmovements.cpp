@@ -656,6 +656,14 @@ private slots:
         // stays on top, also where X confirms in the second of the sale.
         QTest::newRow("a sale synced to the counting desktop while the report is reviewed")
             << "" << "As=5 _ H-1 H: A: Ac A: H:" << "=4" << true;
+        // The scan finds what the shelf held: the sale after it still
+        // goes on top of the server's copy of the count, with its line.
+        QTest::newRow("a scan that finds the count, a sale synced to the counting desktop while the report is reviewed")
+            << "" << "H=5 H: A: As=5 H-1 H: A: Ac A: H:" << "=4" << true;
+        // The product's second row on the server holds none of the count:
+        // the completion's line is the lowest row's, and chains once.
+        QTest::newRow("rows doubled on the server, a completion, then a sale synced while the report is reviewed")
+            << "doubled" << "Hk=9 H: A: As=5 H-1 H: A: Ac A: H:" << "=4" << true;
         QTest::newRow("a sale made while the report is reviewed, synced after the completion")
             << "" << "As=5 H-1 Ac A: H:" << "=4" << true;
         QTest::newRow("a sale made while the report is reviewed, synced before the completion reaches the server")
