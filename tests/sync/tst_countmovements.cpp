@@ -800,7 +800,10 @@ private slots:
         QFETCH(QString, expect);
         QFETCH(bool, chained);
         static int row = 0;
-        const int product = start == QLatin1String("fresh") ? freshProduct() : productFor(row++);
+        int product = start == QLatin1String("fresh") ? freshProduct() : productFor(row++);
+        // A product to double is one the server holds one row of.
+        while (start == QLatin1String("doubled") && m_doubled.contains(product) && row < 1000)
+            product = productFor(row++);
         QVERIFY(product > 0);
         settle();
         if (start == QLatin1String("tagged")) {
