@@ -14,6 +14,7 @@
 #include "common/sqlhelpers.h"
 #include "common/scriptedserver.h"
 #include "common/testenv.h"
+#include "common/unsenthistory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -1201,32 +1202,10 @@ private slots:
         const int products = 1200;
         LocalChanges::setAuthor(4);
         QVERIFY(LocalChanges::ensure());
-        QVERIFY(SyncDatabase::runPage(
-            {{"INSERT INTO quantities (quantity_id, owner, status) VALUES (1, 'location', 0)", {}},
-             {"INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Shop', 1)", {}},
-             {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT INTO "
-                             "quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, untagged, total) "
-                             "SELECT i, 1, i, 0, 5, 5 FROM n")
-                  .arg(products),
-              {}}}));
         // A movement of every product here, from 4 to 5, and a later one of
-        // product 7, from 5 to 6, on the last page.
-        QVERIFY(exec(QStringLiteral("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, "
-                                    "new_quantity, variance, cause) VALUES (1, 1, %1, %2, %3, 3)")
-                         .arg(products * 4)
-                         .arg(products * 5 + 1)
-                         .arg(products + 1)));
-        QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%1) INSERT "
-                                    "INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
-                                    "product_id, old_quantity, new_quantity, variance) SELECT i, 1, i, 4, 5, 1 FROM n")
-                         .arg(products)));
-        QVERIFY(exec(QStringLiteral("INSERT INTO locationhistoryproducts (locationhistoryproduct_id, "
-                                    "locationhistory_id, product_id, old_quantity, new_quantity, variance) VALUES (%1, "
-                                    "1, 7, 5, 6, 1)")
-                         .arg(products + 1)));
-        QVERIFY(exec("UPDATE quantityproducts SET untagged=6, total=6 WHERE product_id=7"));
-        // Then a stock edit of every count: each moves up by 2.
-        QVERIFY(exec("UPDATE quantityproducts SET untagged=untagged+2, total=total+2"));
+        // product 7, from 5 to 6, on the last page; then a stock edit of
+        // every count: each moves up by 2.
+        QVERIFY(UnsentHistory::everyCountMovedHere(products));
 
         UploadBatch batch;
         QVERIFY(batch.begin(4));
