@@ -801,9 +801,11 @@ private slots:
         QFETCH(bool, chained);
         static int row = 0;
         int product = start == QLatin1String("fresh") ? freshProduct() : productFor(row++);
-        // A product to double is one the server holds one row of.
-        while (start == QLatin1String("doubled") && m_doubled.contains(product) && row < 1000)
-            product = productFor(row++);
+        // A product to double is one the server holds one row of, taken
+        // from the far end so that the other cases keep their products.
+        static int spare = 0;
+        while (start == QLatin1String("doubled") && m_doubled.contains(product) && spare < 1000)
+            product = productFor(999 - spare++);
         QVERIFY(product > 0);
         settle();
         if (start == QLatin1String("tagged")) {
