@@ -801,12 +801,25 @@ private slots:
         QFETCH(bool, chained);
         static int row = 0;
         int product = start == QLatin1String("fresh") ? freshProduct() : productFor(row++);
-        // A product to double is one the server holds one row of, taken
-        // from the far end so that the other cases keep their products.
+        // A figure typed or counted over the same count moves nothing, so
+        // the case's product holds none of its figures. A product to double
+        // is one the server holds one row of. Either is taken from the far
+        // end so that the other cases keep their products.
+        QSet<int> figures;
+        static const QRegularExpression figure(QStringLiteral("^[A-Z](?:[ks])?=(\\d+)$"));
+        for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = figure.match(step);
+            if (m.hasMatch())
+                figures.insert(m.captured(1).toInt());
+        }
         static int spare = 0;
-        while (start == QLatin1String("doubled") && m_doubled.contains(product) && spare < 1000)
+        while (start != QLatin1String("fresh")
+               && ((start == QLatin1String("doubled") && m_doubled.contains(product))
+                   || figures.contains(serverTotal(product)))
+               && spare < 1000)
             product = productFor(999 - spare++);
         QVERIFY(product > 0);
+        QVERIFY2(!figures.contains(serverTotal(product)), "every spare product holds one of the case's figures");
         settle();
         if (start == QLatin1String("tagged")) {
             QVERIFY(complete(*device('A'), product, serverTotal(product), true));
