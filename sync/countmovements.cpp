@@ -1211,15 +1211,12 @@ bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<boo
     int enabled = 1;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
-    bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error);
+    bool outer = false;
+    bool ok = SyncDatabase::openSavepoint(handle, savepoint, &outer, error);
     LocalChanges::setApplying(handle, false);
     ok = ok && body();
     LocalChanges::setApplying(handle, applying);
-    if (!ok)
-        sqlite3_exec(handle, QStringLiteral("ROLLBACK TO %1").arg(QLatin1String(savepoint)).toUtf8().constData(), nullptr,
-                     nullptr, nullptr);
-    sqlite3_exec(handle, QStringLiteral("RELEASE %1").arg(QLatin1String(savepoint)).toUtf8().constData(), nullptr, nullptr,
-                 nullptr);
+    ok = SyncDatabase::closeSavepoint(handle, savepoint, ok, outer, error) && ok;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
     return ok;
 }

@@ -1197,15 +1197,40 @@ bool step(sqlite3 *handle, const QString &sql, const QVariantList &values, QStri
     return rc == SQLITE_OK;
 }
 
+bool openSavepoint(sqlite3 *handle, const char *name, bool *outer, QString *error)
+{
+    *outer = sqlite3_get_autocommit(handle) != 0;
+    if (*outer && !step(handle, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        return *outer = false;
+    if (step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name)), {}, error))
+        return true;
+    if (*outer)
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return *outer = false;
+}
+
+bool closeSavepoint(sqlite3 *handle, const char *name, bool ok, bool outer, QString *error)
+{
+    if (!ok)
+        sqlite3_exec(handle, QByteArray("ROLLBACK TO ").append(name).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(handle, QByteArray("RELEASE ").append(name).constData(), nullptr, nullptr, nullptr);
+    if (!outer)
+        return ok;
+    if (ok && step(handle, QStringLiteral("COMMIT"), {}, error))
+        return true;
+    if (!sqlite3_get_autocommit(handle))
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 bool untriggered(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error)
 {
     int enabled = 1;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &enabled);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    const bool ok = step(handle, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(savepoint)), {}, error) && body();
-    if (!ok)
-        sqlite3_exec(handle, QByteArray("ROLLBACK TO ").append(savepoint).constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(handle, QByteArray("RELEASE ").append(savepoint).constData(), nullptr, nullptr, nullptr);
+    bool outer = false;
+    bool ok = openSavepoint(handle, savepoint, &outer, error);
+    ok = closeSavepoint(handle, savepoint, ok && body(), outer, error) && ok;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
     return ok;
 }

@@ -63,6 +63,15 @@ bool step(sqlite3 *handle, const QString &sql, const QVariantList &values = {}, 
 // Runs `body` with the triggers of `handle` off, inside the savepoint
 // `savepoint`: all of it or nothing.
 bool untriggered(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error = nullptr);
+// Opens the savepoint `name` on `handle`. Outside a transaction it first
+// takes the write lock (BEGIN IMMEDIATE), waiting for another writer as any
+// write does: a read in it can then never meet another connection's commit
+// before its first write. *outer says whether it began the transaction.
+bool openSavepoint(sqlite3 *handle, const char *name, bool *outer, QString *error = nullptr);
+// Closes what openSavepoint opened: rolled back to it unless `ok`, released,
+// and the transaction it began committed (or rolled back). False if `ok` was
+// false or the commit failed.
+bool closeSavepoint(sqlite3 *handle, const char *name, bool ok, bool outer, QString *error = nullptr);
 
 // Keys as a JSON array, bound to one placeholder of "IN (SELECT value FROM
 // json_each(?))": one statement for any number of rows.

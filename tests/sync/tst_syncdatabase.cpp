@@ -476,6 +476,52 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 4);
     }
 
+    // A savepoint opened outside a transaction holds the write lock from its
+    // start: another connection's commit cannot come between a read in it
+    // and its first write, which would then fail at once ("database is
+    // locked", no wait can help it). Inside a transaction it nests as before.
+    void savepointOutsideATransactionHoldsTheWriteLock_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("outside a transaction") << false;
+        QTest::newRow("inside the caller's transaction") << true;
+    }
+
+    void savepointOutsideATransactionHoldsTheWriteLock()
+    {
+        QFETCH(bool, inTransaction);
+        QVERIFY(SyncDatabase::multipleQueries({brand(1)}, true));
+        sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+        QVERIFY(handle);
+        if (inTransaction)
+            QVERIFY(SyncDatabase::step(handle, "BEGIN IMMEDIATE"));
+        bool otherWrote = true;
+        QString error;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            other.setDatabaseName(QSqlDatabase::database().databaseName());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            const bool ok = SyncDatabase::untriggered(handle, "ravel_test", [&] {
+                if (!SyncDatabase::step(handle, "SELECT COUNT(*) FROM brands"))
+                    return false;
+                // Another device's page committed on a worker meanwhile.
+                QSqlQuery write(other);
+                otherWrote = write.exec(brand(2));
+                return SyncDatabase::step(handle, brand(3), {}, &error);
+            }, &error);
+            QVERIFY2(ok, qPrintable(error));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QVERIFY(!otherWrote);
+        if (inTransaction) {
+            QVERIFY(!sqlite3_get_autocommit(handle));
+            QVERIFY(SyncDatabase::step(handle, "COMMIT"));
+        }
+        QVERIFY(sqlite3_get_autocommit(handle));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), 2);
+    }
+
     // Commits on the interface thread that fill the log (a page of a sync)
     // get it copied into the file, by a worker, while the program runs.
     void aFullLogIsCopiedIntoTheFile()
