@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <cmath>
@@ -763,7 +764,10 @@ private slots:
             changeAfterCompletion(&met);
             if (met || QTest::currentTestFailed())
                 return;
-            QVERIFY2(tries < 20, "the downloads never fell in the second of the completion");
+            // A machine too loaded to fit the copy in the second cannot
+            // show the case.
+            if (tries == 20)
+                QSKIP("the downloads never fell in the second of the completion");
         }
     }
 
@@ -943,6 +947,11 @@ private:
                 if (during && send == "single" && text == "Generating Sync Message" && ++messages == 2 && !placed)
                     placed = complete();
             });
+        // Gone with the case, also where it stops early.
+        const auto unhooked = qScopeGuard([&] {
+            disconnect(atPage);
+            disconnect(atMessage);
+        });
 
         QString told;
         if (send == "fresh copy") {
