@@ -76,6 +76,16 @@ QString quotedIdentifier(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The local copy holds the device's row: the server gave the id and has
+// not taken it back.
+bool deviceRowHere(int device)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT 1 FROM devices WHERE device_id=:device_id"));
+    q.bindValue(QStringLiteral(":device_id"), device);
+    return q.exec() && q.next();
+}
+
 // Every row of a query as JSON objects of column name to value.
 QJsonArray rowsOf(QSqlQuery &q)
 {
@@ -455,7 +465,11 @@ void AppSettings::postMessage(const QString &message)
     if (message == QLatin1String("sync") || message == QLatin1String("clean_copy"))
         RavelSyncController::noteUnnotedChecks();
 
-    if (SessionState::deviceId() != 0 && !validateDevice())
+    // An id whose row the local copy holds stays this device's, placed or
+    // not (its setup not finished, its place lost with a restart): the
+    // server tells it from the user's other devices by it. An id whose row
+    // is gone is given up.
+    if (SessionState::deviceId() != 0 && !validateDevice() && !deviceRowHere(SessionState::deviceId()))
         setDevice_id(0);
 
     QJsonObject msg;

@@ -7,6 +7,7 @@
 #include "app/core/credentialstore.h"
 #include "app/core/synchold.h"
 #include "app/core/transferspeed.h"
+#include "common/devserverprocess.h"
 #include "common/gate.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
@@ -20,6 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
@@ -209,6 +211,97 @@ private slots:
         QFile dump("syncdump.txt");
         QVERIFY(dump.open(QIODevice::ReadOnly));
         QCOMPARE(dump.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    }
+
+    // A device keeps the id the server gave it while the local copy holds
+    // its row, placed or not (its setup not finished, its place lost with a
+    // restart). Only an id whose row is gone is given up.
+    void messagesCarryTheDeviceId_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<int>("rowLocation");     // -1: no row of the device
+        QTest::addColumn<int>("sessionLocation"); // as stored
+        QTest::addColumn<int>("device");          // the id the message carries
+        QTest::newRow("sync of a device not placed yet") << "sync" << 0 << 0 << 20;
+        QTest::newRow("sync after its place was lost") << "sync" << 4 << 0 << 20;
+        QTest::newRow("fresh copy after its place was lost") << "clean_copy" << 4 << 0 << 20;
+        QTest::newRow("login of a device not placed yet") << "login" << 0 << 0 << 20;
+        QTest::newRow("sync of a device whose row is gone") << "sync" << -1 << 4 << 0;
+    }
+
+    void messagesCarryTheDeviceId()
+    {
+        QFETCH(QString, task);
+        QFETCH(int, rowLocation);
+        QFETCH(int, sessionLocation);
+        QFETCH(int, device);
+        if (rowLocation < 0)
+            exec("DELETE FROM devices WHERE device_id=20");
+        else
+            exec(QString("UPDATE devices SET location_id=%1 WHERE device_id=20").arg(rowLocation));
+        {
+            QSettings st("Merovant", "Ravel");
+            st.setValue("location_id", sessionLocation);
+            st.setValue("device_id", 20);
+            st.sync();
+        }
+        AppSettings s;
+        s.setLoggedIn(task == "sync");
+        s.postMessage(task);
+        QVERIFY(QTest::qWaitFor([&] { return !receivedTask(task).isEmpty() && !s.isWaiting(); }, 10000));
+        const QJsonObject msg = receivedTask(task);
+        QCOMPARE(msg.value("device_id").toInt(-1), device);
+        if (task == "clean_copy")
+            QCOMPARE(msg.value("location_id").toInt(-1), sessionLocation);
+    }
+
+    // Against the local server: a device that starts again before its
+    // setup ended logs in as itself, and the server registers no second
+    // device for it (the user's devices without an id would be told apart
+    // by time alone).
+    void restartedDeviceLogsInAsItself()
+    {
+        if (!DevServerProcess::available())
+            QSKIP("the local Ravel server is not built");
+        QTemporaryDir dir;
+        DevServerProcess server;
+        QVERIFY2(server.start(dir.path()), qPrintable(server.errorString()));
+        TestEnv::clearSettings();
+        {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            for (const char *suffix : {"", "-wal", "-shm", ".carried"})
+                QFile::remove(QStringLiteral("ravel.rvd") + QLatin1String(suffix));
+            QVERIFY(db.open());
+            QSettings st("Merovant", "Ravel");
+            st.setValue("ravelurl", server.baseUrl());
+            st.setValue("multipartsync", false);
+            st.sync();
+        }
+        const auto loginAndWait = [](AppSettings &s) {
+            QSignalSpy home(&s, &AppSettings::showHome);
+            QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+            QSignalSpy login(&s, &AppSettings::showLogin);
+            s.setUsername(DevServerProcess::AdminUser);
+            s.setPassword(DevServerProcess::AdminPassword);
+            s.postMessage("login");
+            if (!QTest::qWaitFor([&] { return (home.count() || setup.count() || login.count()) && !s.isWaiting(); },
+                                 60000))
+                return QString("timeout");
+            return QString(home.count() ? "home" : setup.count() ? "setup" : "login");
+        };
+        const int devices = server.storeRows("SELECT COUNT(*) FROM devices").value(0).toInt();
+        int device = 0;
+        {
+            AppSettings first;
+            QCOMPARE(loginAndWait(first), QString("setup"));
+            device = first.device_id();
+            QVERIFY(device > 0);
+        }
+        AppSettings again;
+        QCOMPARE(loginAndWait(again), QString("setup"));
+        QCOMPARE(again.device_id(), device);
+        QCOMPARE(server.storeRows("SELECT COUNT(*) FROM devices").value(0).toInt(), devices + 1);
     }
 
     void secondPostIsDropped()

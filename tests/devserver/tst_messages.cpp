@@ -43,6 +43,7 @@ private slots:
     void unplacedDeviceEdit();
     void unplacedKeyTakenSinceItsDownload_data();
     void unplacedKeyTakenSinceItsDownload();
+    void unplacedEditAfterADownloadOfTheSameSecond();
     void unplacedDeviceSendsAgain_data();
     void unplacedDeviceSendsAgain();
     void wholeRowKeepsOthersLaterColumns_data();
@@ -392,6 +393,42 @@ void TestDevServerMessages::unplacedKeyTakenSinceItsDownload()
     QCOMPARE(mine.first().toLongLong() == key, !taken);
     if (taken)
         QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {key}), QStringList{"Theirs " + tag});
+}
+
+// A device without an id downloads, then another device's new row is
+// stored and answered in the same second. The first device's later edit of
+// that row, made on what its next download brought it, is written.
+void TestDevServerMessages::unplacedEditAfterADownloadOfTheSameSecond()
+{
+    const QString tag = QStringLiteral("%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString last = nowText();
+    const QString created = nowText(-1);
+    QJsonObject m = base("sync");
+    m.insert("lastsyncdate", nowText(-120));
+    m.insert("thissyncdate", last);
+    m.insert("syncdata", QJsonObject());
+    QCOMPARE(send(m).value("result").toString(), QString("success"));
+    // The other device's new row, answered in the same second.
+    const qint64 next = m_srv.storeRows("SELECT MAX(brand_id) FROM brands").value(0).toLongLong() + 1;
+    m.insert("lastsyncdate", nowText(-60));
+    m.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", next}, {"title", "Theirs " + tag},
+                                                                       {"status", 0}, {"created", created},
+                                                                       {"modified", created}}}}});
+    QCOMPARE(send(m).value("result").toString(), QString("success"));
+    const qint64 key = m_srv.storeRows("SELECT brand_id FROM brands WHERE title=?", {"Theirs " + tag}).value(0).toLongLong();
+    QVERIFY(key > 0);
+
+    const QString title = "Theirs edited " + tag;
+    m.insert("lastsyncdate", last);
+    m.insert("thissyncdate", nowText(5));
+    m.insert("syncdata", QJsonObject{{"brands", QJsonArray{QJsonObject{{"brand_id", key}, {"title", title},
+                                                                       {"status", 0}, {"created", created},
+                                                                       {"modified", nowText(5)}}}}});
+    const int brands = m_srv.rowCount("brands");
+    QCOMPARE(send(m).value("result").toString(), QString("success"));
+    QCOMPARE(m_srv.rowCount("brands"), brands);
+    QCOMPARE(m_srv.storeRows("SELECT title FROM brands WHERE brand_id=?", {key}), QStringList{title});
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM brands WHERE title=?", {title}), QStringList{"1"});
 }
 
 void TestDevServerMessages::unplacedDeviceSendsAgain_data()
