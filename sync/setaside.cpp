@@ -618,25 +618,29 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
     bool ok = true;
     // The rights in the store test only the user they were loaded for.
     if (user > 0 && Permissions::levelsOwner() == user) {
-        QStringList tables;
-        {
-            QSqlQuery q(QSqlDatabase::database());
-            q.setForwardOnly(true);
-            ok = run(q,
-                     QStringLiteral("SELECT DISTINCT tablename FROM ravel_localchanges WHERE author IN (0, ?) "
-                                    "AND change_id<=?"),
-                     {user, ceiling}, &failure);
-            while (ok && q.next())
-                tables << q.value(0).toString();
-        }
+        // The tracked tables, in the order of their names. An interaction
+        // travels with the device, not a location.
+        QStringList tables = LocalChanges::trackedTables();
+        tables.removeAll(QStringLiteral("interactions"));
+        std::sort(tables.begin(), tables.end());
         Judge judge;
-        for (const QString &table : qAsConst(tables)) {
-            // Names from the record, placed in statements only when tracked.
-            // An interaction travels with the device, not a location.
-            if (!ok || !LocalChanges::trackedTables().contains(table) || table == QLatin1String("interactions"))
-                continue;
-            ok = judgeTable(judge, table, user, ceiling, &chosen, &changes, &failure);
+        // A table without a change of this user's is passed by at once.
+        QSqlQuery any(QSqlDatabase::database());
+        any.setForwardOnly(true);
+        ok = any.prepare(QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename=? AND author IN (0, ?) AND "
+                                        "change_id<=? LIMIT 1"));
+        for (int i = 0; ok && i < tables.size(); ++i) {
+            any.addBindValue(tables.at(i));
+            any.addBindValue(user);
+            any.addBindValue(ceiling);
+            ok = any.exec();
+            const bool changed = ok && any.next();
+            any.finish();
+            if (changed)
+                ok = judgeTable(judge, tables.at(i), user, ceiling, &chosen, &changes, &failure);
         }
+        if (!ok && failure.isEmpty())
+            failure = any.lastError().text();
         if (ok)
             ok = holdTravellers(user, &chosen, &changes, &failure);
     }
