@@ -43,7 +43,7 @@ bool locationTable(const QString &table)
     return Permissions::writeSections(table).contains(QStringLiteral("locations"));
 }
 
-// One pass over the unsent rows: every test and owner is looked up once.
+// The tests of one choice: every test and owner is looked up once.
 class Judge
 {
 public:
