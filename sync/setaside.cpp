@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/permissions.h"
+#include "app/core/settingsstore.h"
 #include "sync/localchanges.h"
 #include "sync/onceactions.h"
 #include "sync/syncdatabase.h"
@@ -14,7 +15,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVector>
 
+#include <algorithm>
 #include <functional>
 
 namespace SetAside {
@@ -40,7 +43,7 @@ bool locationTable(const QString &table)
     return Permissions::writeSections(table).contains(QStringLiteral("locations"));
 }
 
-// One pass over the unsent rows: every test and owner is looked up once.
+// The tests of one choice: every test and owner is looked up once.
 class Judge
 {
 public:
@@ -48,6 +51,19 @@ public:
     // the locations it belonged to count as well.
     QString refusal(const QString &table, qint64 key, const QHash<QString, qint64> &values,
                     const QHash<QString, qint64> *stored = nullptr)
+    {
+        QString refused = sectionRefusal(table, key, values);
+        if (!refused.isEmpty())
+            return refused;
+        refused = ownerRefusal(table, key, values);
+        if (!refused.isEmpty() || !stored)
+            return refused;
+        return ownerRefusal(table, key, *stored);
+    }
+
+    // The sections' part of the test: the write right, and the work that
+    // moves stock.
+    QString sectionRefusal(const QString &table, qint64 key, const QHash<QString, qint64> &values)
     {
         qint64 id = 0;
         if (table == QLatin1String("products") || table == QLatin1String("locations"))
@@ -69,10 +85,38 @@ public:
             && !Permissions::secureAccess(QStringLiteral("permissions/products"), QStringLiteral("write"),
                                           int(values.value(QStringLiteral("product_id")))))
             return QStringLiteral("You do not have the right to change %1").arg(table);
-        const QString refused = ownerRefusal(table, key, values);
-        if (!refused.isEmpty() || !stored)
-            return refused;
-        return ownerRefusal(table, key, *stored);
+        return QString();
+    }
+
+    // Whether the sections' part lets every row of `table` through: the
+    // levels give the same answer for every location and product, and it
+    // is yes. Tested without the refusal's log.
+    bool sectionsAllowEvery(const QString &table)
+    {
+        QStringList sections = Permissions::writeSections(table);
+        const bool filters = table == QLatin1String("products_filters");
+        for (const QString &section : sections + (filters ? QStringList{QStringLiteral("products")} : QStringList())) {
+            if (restricted(section))
+                return false;
+        }
+        bool allowed = sections.isEmpty();
+        for (const QString &section : qAsConst(sections)) {
+            if (Permissions::secureAccess(QStringLiteral("permissions/") + section, QStringLiteral("write"))) {
+                allowed = true;
+                break;
+            }
+        }
+        return allowed && !(stockTable(table) && !movesStock())
+               && !(filters && !Permissions::secureAccess(QStringLiteral("permissions/products"),
+                                                          QStringLiteral("write")));
+    }
+
+    // Whether the owners' part lets every row of `table` through: every
+    // location may be read (and written, for the locations section's rows).
+    bool ownersAllowEvery(const QString &table)
+    {
+        return !restricted(QStringLiteral("locations")) && Permissions::secureAccess(kLocations, QStringLiteral("read"))
+               && (!locationSection(table) || Permissions::secureAccess(kLocations, QStringLiteral("write")));
     }
 
     // Every location the row belongs to, and every set and area it names.
@@ -134,6 +178,15 @@ public:
     }
 
 private:
+    // Only a restricted level tests the location or product (the access
+    // test's levels): any other answers alike for all of them.
+    static bool restricted(const QString &section)
+    {
+        return SettingsStore::read(QStringLiteral("permissions/") + section)
+            .toString()
+            .contains(QLatin1String("restricted"));
+    }
+
     static bool stockTable(const QString &table)
     {
         static const QStringList tables{"quantities", "quantityproducts", "quantitytags", "locationhistory",
@@ -332,6 +385,161 @@ bool storedValues(const QString &table, const QStringList &columns, const QStrin
     return true;
 }
 
+// The changes of `table` the rights refuse, in the order of their keys.
+// Rows alike in what the test reads (their owners, and their product or
+// location where the sections' answer depends on it, or refuses) are
+// judged once for all, and a row whose server version names other owners
+// once more; a table whose every row the rights let through is not read.
+bool judgeTable(Judge &judge, const QString &table, int user, qint64 ceiling, QList<Row> *chosen,
+                QList<qint64> *changes, QString *error)
+{
+    const QStringList columns = SyncDatabase::columns(table);
+    if (columns.isEmpty())
+        return true;
+    const bool sectionsAllow = judge.sectionsAllowEvery(table);
+    if (sectionsAllow && judge.ownersAllowEvery(table))
+        return true;
+    const QStringList needed = Judge::needed(table, columns);
+    // The server's version matters only where an owner column changed.
+    qint64 ownerBits = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (needed.contains(columns.at(i).toLower()))
+            ownerBits |= qint64(1) << LocalChanges::changedColumnBit(i);
+    }
+    // What the test reads of a row: a value name per column, none for the key.
+    QStringList names, shared;
+    for (const QString &c : needed) {
+        if (sectionsAllow && c == QLatin1String("product_id"))
+            continue;
+        names << c;
+        shared << QStringLiteral("r.") + SyncDatabase::quoted(c);
+    }
+    if (table == QLatin1String("quantities")
+        || (!sectionsAllow && (table == QLatin1String("products") || table == QLatin1String("locations")))) {
+        names << QString();
+        shared << QStringLiteral("c.rowkey");
+    }
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    const QString where = QStringLiteral("c.tablename=? AND c.author IN (0, ?) AND c.change_id<=?");
+    const QString select = shared.isEmpty() ? QStringLiteral("NULL") : shared.join(QLatin1String(", "));
+    // A row's verdict follows from the values the test reads, as it reads them.
+    const auto valuesOf = [&](const QSqlQuery &q, int first, qint64 *key) {
+        QHash<QString, qint64> values;
+        *key = 0;
+        for (int i = 0; i < names.size(); ++i) {
+            const qint64 v = q.value(first + i).toLongLong();
+            if (names.at(i).isEmpty())
+                *key = v;
+            else
+                values.insert(names.at(i), v);
+        }
+        return values;
+    };
+    const auto tupleOf = [&](const QSqlQuery &q, int first) {
+        QVector<qint64> tuple;
+        for (int i = 0; i < names.size(); ++i)
+            tuple << q.value(first + i).toLongLong();
+        return tuple;
+    };
+
+    QHash<QVector<qint64>, QString> verdicts;
+    QVector<QVariantList> refusedAlike; // each as the database holds it
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        q.setForwardOnly(true);
+        if (!run(q, QStringLiteral("SELECT DISTINCT %1 FROM ravel_localchanges c JOIN %2 r ON r.%3=c.rowkey WHERE %4")
+                        .arg(select, t, k, where),
+                 {table, user, ceiling}, error))
+            return false;
+        while (q.next()) {
+            const QVector<qint64> tuple = tupleOf(q, 0);
+            auto known = verdicts.constFind(tuple);
+            if (known == verdicts.constEnd()) {
+                qint64 key = 0;
+                const QHash<QString, qint64> values = valuesOf(q, 0, &key);
+                known = verdicts.insert(tuple, sectionsAllow ? judge.ownerRefusal(table, key, values)
+                                                             : judge.refusal(table, key, values));
+            }
+            if (!known.value().isEmpty()) {
+                QVariantList raw;
+                for (int i = 0; i < names.size(); ++i)
+                    raw << q.value(i);
+                refusedAlike << raw;
+            }
+        }
+    }
+
+    struct Refused
+    {
+        qint64 key;
+        qint64 change;
+        bool inserted;
+        QString reason;
+    };
+    QVector<Refused> refused;
+    // The rows of the values refused; a few are looked for by their values.
+    if (!refusedAlike.isEmpty()) {
+        QString filter;
+        QVariantList binds{table, user, ceiling};
+        if (!shared.isEmpty() && refusedAlike.size() <= 64) {
+            QStringList any;
+            for (const QVariantList &raw : qAsConst(refusedAlike)) {
+                QStringList all;
+                for (int i = 0; i < shared.size(); ++i) {
+                    all << shared.at(i) + QStringLiteral(" IS ?");
+                    binds << raw.at(i);
+                }
+                any << QLatin1Char('(') + all.join(QLatin1String(" AND ")) + QLatin1Char(')');
+            }
+            filter = QStringLiteral(" AND (%1)").arg(any.join(QLatin1String(" OR ")));
+        }
+        QSqlQuery q(QSqlDatabase::database());
+        q.setForwardOnly(true);
+        if (!run(q,
+                 QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted, %1 FROM ravel_localchanges c JOIN %2 r ON "
+                                "r.%3=c.rowkey WHERE %4%5")
+                     .arg(select, t, k, where, filter),
+                 binds, error))
+            return false;
+        while (q.next()) {
+            const QString reason = verdicts.value(tupleOf(q, 3));
+            if (!reason.isEmpty())
+                refused.append({q.value(1).toLongLong(), q.value(0).toLongLong(), q.value(2).toInt() != 0, reason});
+        }
+    }
+    // The rows whose owners changed here: the owners of the server's version
+    // count as well.
+    if (ownerBits != 0) {
+        QSqlQuery q(QSqlDatabase::database());
+        q.setForwardOnly(true);
+        if (!run(q,
+                 QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted, o.serverrow, %1 FROM ravel_localoriginals o "
+                                "CROSS JOIN ravel_localchanges c ON c.tablename=o.tablename AND c.rowkey=o.rowkey "
+                                "JOIN %2 r ON r.%3=c.rowkey WHERE o.tablename=? AND c.author IN (0, ?) AND "
+                                "c.change_id<=? AND IFNULL(c.changedcolumns, -1) & ? <> 0")
+                     .arg(select, t, k),
+                 {table, user, ceiling, ownerBits}, error))
+            return false;
+        while (q.next()) {
+            const qint64 key = q.value(1).toLongLong();
+            QHash<QString, qint64> stored;
+            const bool known = storedValues(table, columns, needed, q.value(3).toString(), &stored);
+            if (!known || !verdicts.value(tupleOf(q, 4)).isEmpty())
+                continue;
+            const QString reason = judge.ownerRefusal(table, key, stored);
+            if (!reason.isEmpty())
+                refused.append({key, q.value(0).toLongLong(), q.value(2).toInt() != 0, reason});
+        }
+    }
+    std::sort(refused.begin(), refused.end(), [](const Refused &a, const Refused &b) { return a.key < b.key; });
+    for (const Refused &r : qAsConst(refused)) {
+        *changes << r.change;
+        *chosen << Row{table, r.key, r.reason, r.inserted};
+    }
+    return true;
+}
+
 // The rows that travel with the new rows set aside are held with them, and
 // a new row's report says what giving it up takes along.
 bool holdTravellers(int user, QList<Row> *chosen, QList<qint64> *changes, QString *error)
@@ -410,60 +618,29 @@ bool choose(int user, qint64 ceiling, QList<Row> *rows, QString *error)
     bool ok = true;
     // The rights in the store test only the user they were loaded for.
     if (user > 0 && Permissions::levelsOwner() == user) {
-        QStringList tables;
-        {
-            QSqlQuery q(QSqlDatabase::database());
-            q.setForwardOnly(true);
-            ok = run(q,
-                     QStringLiteral("SELECT DISTINCT tablename FROM ravel_localchanges WHERE author IN (0, ?) "
-                                    "AND change_id<=?"),
-                     {user, ceiling}, &failure);
-            while (ok && q.next())
-                tables << q.value(0).toString();
-        }
+        // The tracked tables, in the order of their names. An interaction
+        // travels with the device, not a location.
+        QStringList tables = LocalChanges::trackedTables();
+        tables.removeAll(QStringLiteral("interactions"));
+        std::sort(tables.begin(), tables.end());
         Judge judge;
-        for (const QString &table : qAsConst(tables)) {
-            // Names from the record, placed in statements only when tracked.
-            // An interaction travels with the device, not a location.
-            if (!ok || !LocalChanges::trackedTables().contains(table) || table == QLatin1String("interactions"))
-                continue;
-            const QStringList columns = SyncDatabase::columns(table);
-            if (columns.isEmpty())
-                continue;
-            const QStringList needed = Judge::needed(table, columns);
-            // The server's version matters only where an owner column changed.
-            qint64 ownerBits = 0;
-            for (int i = 0; i < columns.size(); ++i) {
-                if (needed.contains(columns.at(i).toLower()))
-                    ownerBits |= qint64(1) << LocalChanges::changedColumnBit(i);
-            }
-            QString select;
-            for (const QString &c : needed)
-                select += QStringLiteral(", r.") + SyncDatabase::quoted(c);
-            QSqlQuery q(QSqlDatabase::database());
-            q.setForwardOnly(true);
-            ok = run(q,
-                     QStringLiteral("SELECT c.change_id, c.rowkey, c.inserted, CASE WHEN IFNULL(c.changedcolumns, -1) "
-                                    "& ? = 0 THEN NULL ELSE o.serverrow END%1 FROM ravel_localchanges c "
-                                    "JOIN %2 r ON r.%3=c.rowkey LEFT JOIN ravel_localoriginals o ON "
-                                    "o.tablename=c.tablename AND o.rowkey=c.rowkey WHERE c.tablename=? AND "
-                                    "c.author IN (0, ?) AND c.change_id<=? ORDER BY c.rowkey")
-                         .arg(select, SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
-                     {ownerBits, table, user, ceiling}, &failure);
-            while (ok && q.next()) {
-                QHash<QString, qint64> values;
-                for (int i = 0; i < needed.size(); ++i)
-                    values.insert(needed.at(i), q.value(4 + i).toLongLong());
-                const qint64 key = q.value(1).toLongLong();
-                QHash<QString, qint64> stored;
-                const bool known = storedValues(table, columns, needed, q.value(3).toString(), &stored);
-                const QString reason = judge.refusal(table, key, values, known ? &stored : nullptr);
-                if (reason.isEmpty())
-                    continue;
-                changes << q.value(0).toLongLong();
-                chosen << Row{table, key, reason, q.value(2).toInt() != 0};
-            }
+        // A table without a change of this user's is passed by at once.
+        QSqlQuery any(QSqlDatabase::database());
+        any.setForwardOnly(true);
+        ok = any.prepare(QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename=? AND author IN (0, ?) AND "
+                                        "change_id<=? LIMIT 1"));
+        for (int i = 0; ok && i < tables.size(); ++i) {
+            any.addBindValue(tables.at(i));
+            any.addBindValue(user);
+            any.addBindValue(ceiling);
+            ok = any.exec();
+            const bool changed = ok && any.next();
+            any.finish();
+            if (changed)
+                ok = judgeTable(judge, tables.at(i), user, ceiling, &chosen, &changes, &failure);
         }
+        if (!ok && failure.isEmpty())
+            failure = any.lastError().text();
         if (ok)
             ok = holdTravellers(user, &chosen, &changes, &failure);
     }

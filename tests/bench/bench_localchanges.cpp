@@ -6,7 +6,8 @@
 // every product: a stock edit of every count, a page of the server's counts
 // over counts moved here, and a page of other rows and one of counts while
 // every count has an unsent history line, then the preparation of the
-// upload that follows (before the stock, the preparation that drops the
+// upload that follows (also by an uploader held to some locations by the
+// location filters; before the stock, the preparation that drops the
 // server's versions kept for the products' changes once they went up),
 // and after another stock edit of every count an
 // upload's preparation and the read of each page of its history (each
@@ -660,11 +661,32 @@ int main(int argc, char *argv[])
                SyncDatabase::runPage(countPage(1 + (run % 4) * pageRows, run + 30));
            }));
     // The upload that follows: its preparation.
+    std::printf("%d unsent changes\n", Bench::number("SELECT COUNT(*) FROM ravel_localchanges"));
     report("upload's preparation, every count with an unsent line", timed(3, [&](int) {
                UploadBatch upload;
                upload.begin(5);
                upload.clear();
            }));
+    // The same by an uploader who reaches the shop through the location
+    // filters: each change is judged by the location its stock belongs to.
+    const auto uploaderLevels = [](const char *permissions) {
+        LocalChanges::setApplying(true);
+        QSqlQuery q;
+        q.prepare("UPDATE users SET permissions=? WHERE user_id=5");
+        q.addBindValue(permissions ? QVariant(QString::fromLatin1(permissions)) : QVariant(QVariant::String));
+        q.exec();
+        LocalChanges::setApplying(false);
+    };
+    uploaderLevels(R"({"locations":"restrictedwrite","location_filters":[{"location_id":1}]})");
+    bool noneAside = true;
+    report("  the same, the uploader held to some locations", timed(3, [&](int) {
+               UploadBatch upload;
+               upload.begin(5);
+               noneAside = noneAside && upload.setAsideNotice().isEmpty();
+               upload.clear();
+           }));
+    std::printf("  none of them set aside: %s\n", noneAside ? "yes" : "NO");
+    uploaderLevels(nullptr);
     // The upload after another stock edit of every count: its preparation,
     // then every page of the history it carries read as the upload reads
     // it, until the last is read.

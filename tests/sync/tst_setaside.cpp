@@ -26,7 +26,8 @@ using SqlTest::scalar;
 namespace {
 
 // Admin: every right. Clerk: reads, and reaches location 1 only. Keeper:
-// writes at location 2 and products of their own, counts stock.
+// writes at location 2 and products of their own, counts stock. Counter:
+// every right but the locations', reading location 1 only.
 const char *kFixture = R"SQL(
 INSERT INTO users (user_id, name, permissions) VALUES
   (1, 'Admin', '{}'),
@@ -35,7 +36,8 @@ INSERT INTO users (user_id, name, permissions) VALUES
     "displaymode":"read","location_filters":[{"location_id":1}]}'),
   (3, 'Keeper', '{"locations":"restrictedwrite","products":"restrictedwrite","tags":"read","goodsin":"read",
     "goodsout":"read","planograms":"read","stockchecks":"write","reports":"read","templates":"read",
-    "campaigns":"read","displaymode":"read","location_filters":[{"location_id":2}]}');
+    "campaigns":"read","displaymode":"read","location_filters":[{"location_id":2}]}'),
+  (4, 'Counter', '{"locations":"restrictedread","location_filters":[{"location_id":1}]}');
 INSERT INTO brands (brand_id, title, status) VALUES (1, 'Acme', 0);
 INSERT INTO products (product_id, sku, title, brand_id, createdby, status) VALUES
   (100, 'KEEP-1', 'Keeper''s frame', 1, 3, 0), (101, 'ADM-1', 'Admin''s frame', 1, 1, 0);
@@ -229,6 +231,62 @@ private slots:
         while (page.next())
             carried = carried || page.value(1).toLongLong() == key;
         QCOMPARE(carried, refusal.isEmpty());
+    }
+
+    void mixedTablesInOneUpload_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("writes");
+        QTest::addColumn<QStringList>("refused"); // "table key: reason", every row set aside
+
+        QTest::newRow("own and another's product beside stock within and outside")
+            << 3
+            << "UPDATE products SET title='Mine' WHERE product_id=100; "
+               "UPDATE products SET title='Theirs' WHERE product_id=101; "
+               "UPDATE quantityproducts SET total=8 WHERE quantityproduct_id IN (11, 21); "
+               "UPDATE brands SET title='Renamed' WHERE brand_id=1"
+            << QStringList{"brands 1: You do not have the right to change brands",
+                           "products 101: You do not have the right to change products",
+                           "quantityproducts 11: You do not have access to location 1"};
+        QTest::newRow("stock and history lines within and outside beside a brand")
+            << 4
+            << "UPDATE quantityproducts SET total=8 WHERE quantityproduct_id IN (11, 21, 301); "
+               "UPDATE locationhistoryproducts SET variance=2 WHERE locationhistoryproduct_id IN (41, 51); "
+               "UPDATE brands SET title='Renamed' WHERE brand_id=1"
+            << QStringList{"locationhistoryproducts 51: You do not have access to location 2",
+                           "quantityproducts 21: You do not have access to location 2"};
+        QTest::newRow("stock moved in from outside beside stock already within")
+            << 4
+            << "UPDATE quantityproducts SET quantity_id=10 WHERE quantityproduct_id=21; "
+               "UPDATE quantityproducts SET total=8 WHERE quantityproduct_id=11"
+            << QStringList{"quantityproducts 21: You do not have access to location 2"};
+        QTest::newRow("every table by the administrator")
+            << 1
+            << "UPDATE products SET title='Theirs' WHERE product_id=101; "
+               "UPDATE quantityproducts SET total=8 WHERE quantityproduct_id IN (11, 21); "
+               "UPDATE locations SET title='L' WHERE location_id=1"
+            << QStringList();
+    }
+
+    // One upload of several tables, some judged alike for every row and
+    // some by each row's location or product: each row gets its own verdict.
+    void mixedTablesInOneUpload()
+    {
+        QFETCH(int, user);
+        QFETCH(QString, writes);
+        QFETCH(QStringList, refused);
+        LocalChanges::setAuthor(user);
+        QVERIFY(TestEnv::execScript(QString(), writes.toUtf8()));
+        LocalChanges::setAuthor(0);
+        QVERIFY(Permissions::loadLevels(user));
+        QList<SetAside::Row> rows;
+        QVERIFY(SetAside::choose(user, LocalChanges::lastChange(), &rows));
+        QStringList got;
+        for (const SetAside::Row &row : qAsConst(rows))
+            got << QStringLiteral("%1 %2: %3").arg(row.table).arg(row.key).arg(row.reason);
+        got.sort();
+        QCOMPARE(got, refused);
+        QCOMPARE(SetAside::rows(user).size(), rows.size());
     }
 
     // Nothing is set aside while the stored rights are another user's: the
