@@ -9,6 +9,7 @@
 #include "app/core/workerthreads.h"
 #include "app/startup.h"
 #include "common/devserverprocess.h"
+#include "common/loginwait.h"
 #include "common/gate.h"
 #include "common/testenv.h"
 #include "readers/ravelcontroller.h"
@@ -141,19 +142,7 @@ class TestDamagedDatabase : public QObject
     // Logs in and waits for the interface's next stop.
     static QString loginAndWait(AppSettings &s)
     {
-        QSignalSpy home(&s, &AppSettings::showHome);
-        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
-        QSignalSpy login(&s, &AppSettings::showLogin);
-        s.setUsername(DevServerProcess::AdminUser);
-        s.setPassword(DevServerProcess::AdminPassword);
-        s.postMessage("login");
-        const bool done = QTest::qWaitFor([&] {
-            return (home.count() || setup.count() || login.count()) && !s.isWaiting() && !s.isSyncing()
-                   && s.synccontroller()->operation().isEmpty();
-        }, 120000);
-        if (!done)
-            return "timeout";
-        return home.count() ? "home" : setup.count() ? "setup" : "login";
+        return LoginWait::loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
     }
 
     // The start's open with its check behind: what it told once done.

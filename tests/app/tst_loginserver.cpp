@@ -10,6 +10,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "sync/syncdatabase.h"
 #include "common/devserverprocess.h"
+#include "common/loginwait.h"
 #include "common/hardtexts.h"
 #include "common/testenv.h"
 
@@ -48,18 +49,7 @@ class TestLoginServer : public QObject
     // Logs in on the chosen path and waits for the interface's next stop.
     static QString loginAndWait(AppSettings &s, const QString &user, const QString &password)
     {
-        QSignalSpy home(&s, &AppSettings::showHome);
-        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
-        QSignalSpy login(&s, &AppSettings::showLogin);
-        s.setUsername(user);
-        s.setPassword(password);
-        s.postMessage("login");
-        const bool done = QTest::qWaitFor([&] {
-            return (home.count() || setup.count() || login.count()) && !s.isWaiting() && !s.isSyncing();
-        }, 60000);
-        if (!done)
-            return "timeout";
-        return home.count() ? "home" : setup.count() ? "setup" : "login";
+        return LoginWait::loginAndWait(s, user, password);
     }
 
     static int firstShop()

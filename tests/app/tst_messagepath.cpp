@@ -8,6 +8,7 @@
 #include "app/core/synchold.h"
 #include "app/core/transferspeed.h"
 #include "common/devserverprocess.h"
+#include "common/loginwait.h"
 #include "common/gate.h"
 #include "common/logcapture.h"
 #include "common/scriptedserver.h"
@@ -279,16 +280,7 @@ private slots:
             st.sync();
         }
         const auto loginAndWait = [](AppSettings &s) {
-            QSignalSpy home(&s, &AppSettings::showHome);
-            QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
-            QSignalSpy login(&s, &AppSettings::showLogin);
-            s.setUsername(DevServerProcess::AdminUser);
-            s.setPassword(DevServerProcess::AdminPassword);
-            s.postMessage("login");
-            if (!QTest::qWaitFor([&] { return (home.count() || setup.count() || login.count()) && !s.isWaiting(); },
-                                 60000))
-                return QString("timeout");
-            return QString(home.count() ? "home" : setup.count() ? "setup" : "login");
+            return LoginWait::loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword);
         };
         const int devices = server.storeRows("SELECT COUNT(*) FROM devices").value(0).toInt();
         int device = 0;
