@@ -402,18 +402,40 @@ class TestOnceAcross : public QObject
         QString epc;
         int base = -1;
         qint64 firstLine = 0;
+        QString sent; // the time H's message that made the record named
     };
 
-    Case prepareCase(const QString &action, int row, int least = 2)
+    Case prepareCase(const QString &action, int row, int least = 2, bool madeOnH = false)
     {
         Case c;
         c.action = action;
         c.product = settledProduct(row, least);
         if (c.product <= 0)
             return c;
-        c.base = prepare(action, c.product, &c.record, &c.epc);
+        c.base = madeOnH ? sentFromH(action, c.product, &c.record, &c.sent)
+                         : prepare(action, c.product, &c.record, &c.epc);
         c.firstLine = lastLine();
         return c;
+    }
+
+    // The order made on H and sent by its single message, then brought to
+    // A by its paged sync; H has not heard the server since. The count
+    // the action starts from; `sent` is the time H's message named.
+    int sentFromH(const QString &action, int product, int *record, QString *sent)
+    {
+        Device &h = device('H');
+        if (action != "order" || !sell(h, product, 2))
+            return -1;
+        const int before = serverTotal(product);
+        if (!runSingle(h))
+            return -1;
+        *sent = h.lastSynced;
+        *record = serverInt("SELECT MAX(order_id) FROM orders");
+        // A's sync names a second after H's last write.
+        if (!QTest::qWaitFor([&h] { return RavelSyncController::msUntilSecondAfter(h.lastSynced) == 0; }, 5000)
+            || !run(device('A'), "syncupload"))
+            return -1;
+        return serverTotal(product) == before - 2 ? serverTotal(product) : -1;
     }
 
     // The record the action works on, made on A and brought to both; the
@@ -587,6 +609,7 @@ private slots:
         QTest::addColumn<bool>("single");   // H sends the single message
         QTest::addColumn<int>("moved");     // what the action moves, once
         QTest::addColumn<bool>("capped");   // the second's clock was found ahead of its lines
+        QTest::addColumn<bool>("madeOnH");  // H made the record and sent it by the single message
         const struct
         {
             const char *action;
@@ -597,7 +620,8 @@ private slots:
                 for (const bool single : {false, true}) {
                     QTest::addRow("%s on both, %s syncs first, H %s", a.action, first,
                                   single ? "single message" : "paged")
-                        << QString::fromLatin1(a.action) << QString::fromLatin1(first) << single << a.moved << false;
+                        << QString::fromLatin1(a.action) << QString::fromLatin1(first) << single << a.moved << false
+                        << false;
                 }
             }
         }
@@ -605,8 +629,13 @@ private slots:
             for (const bool single : {false, true})
                 QTest::addRow("%s on both, A syncs first, H's lines capped, H %s", a.action,
                               single ? "single message" : "paged")
-                    << QString::fromLatin1(a.action) << QStringLiteral("A") << single << a.moved << true;
+                    << QString::fromLatin1(a.action) << QStringLiteral("A") << single << a.moved << true << false;
         }
+        // A heard H's sale, and its cancel, by the single message, names
+        // the second the sale went up in: the cancel returns the count to
+        // what it was before the sale.
+        QTest::newRow("order made on H, on both, A names H's second, both single message")
+            << QStringLiteral("order") << QStringLiteral("A") << true << 2 << false << true;
     }
 
     void doneOnBoth()
@@ -616,8 +645,9 @@ private slots:
         QFETCH(bool, single);
         QFETCH(int, moved);
         QFETCH(bool, capped);
+        QFETCH(bool, madeOnH);
         static int row = 0;
-        const Case c = prepareCase(action, row++);
+        const Case c = prepareCase(action, row++, 2, madeOnH);
         QVERIFY(c.product > 0);
         QVERIFY(c.base >= 0);
         Device &a = device('A');
@@ -640,7 +670,19 @@ private slots:
             RavelClock::setServerOffsetMs(offset);
             QVERIFY(scalar("SELECT COUNT(*) FROM locationhistoryproducts WHERE modified<created").toInt() > 0);
         }
-        QVERIFY(sync(one, single && &one == &h));
+        // A's clock is found fast by the answer to the download that goes
+        // before its cancel: its last sync falls back into the second H's
+        // sale went up in, and its cancel goes up naming it.
+        bool shaved = false;
+        if (madeOnH)
+            a.lastSynced = c.sent;
+        const QMetaObject::Connection shave = connect(m_app, &AppSettings::lastSyncedChanged, this, [&] {
+            if (madeOnH && !std::exchange(shaved, true))
+                SessionState::setLastSynced(c.sent);
+        });
+        QVERIFY(sync(one, (single && &one == &h) || madeOnH));
+        disconnect(shave);
+        QCOMPARE(shaved, madeOnH);
         QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
         QVERIFY(sync(two, single && &two == &h));
         const QString told = m_told;
@@ -650,6 +692,8 @@ private slots:
         QVERIFY2(notices(two, single && &two == &h).contains("already"), qPrintable(notices(two, single && &two == &h)));
         QVERIFY(!notices(one, false).contains("already"));
         dismissNotices();
+        QEXPECT_FAIL("order made on H, on both, A names H's second, both single message",
+                     "the server keeps H's count: A's, back at what it was before H's sale, reads as unchanged", Abort);
         verifyEnds(c.product, c.base, c.base + moved, c.firstLine);
         if (action == "shipment" || action == "transfer") {
             QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
