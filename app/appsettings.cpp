@@ -148,12 +148,12 @@ void AppSettings::setOfflineMode(bool value)
     emit offlineModeChanged(value);
 }
 
-void AppSettings::setLastSyncedValue(const QString &value)
+void AppSettings::setLastSyncedValue(const QString &value, const QString &echo)
 {
-    if (SessionState::lastSynced() == value)
-        return;
-    SessionState::setLastSynced(value);
-    emit lastSyncedChanged();
+    const bool changed = SessionState::lastSynced() != value;
+    SessionState::setLastSynced(value, echo);
+    if (changed)
+        emit lastSyncedChanged();
 }
 
 // ---- setters that do more than compare, store and emit ----
@@ -264,7 +264,8 @@ void AppSettings::loadSettings()
     NetworkAccess::setServerCredentials(m_username, m_password);
 
     setUser_id(settings.value(QStringLiteral("user_id")).toInt());
-    SessionState::setLastSynced(settings.value(QStringLiteral("lastSynced")).toString());
+    SessionState::setLastSynced(settings.value(QStringLiteral("lastSynced")).toString(),
+                                settings.value(QStringLiteral("lastSyncedEcho")).toString());
     m_device_schema = settings.value(QStringLiteral("device_schema")).toDouble();
     setDevice_id(settings.value(QStringLiteral("device_id")).toInt());
 

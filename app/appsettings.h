@@ -363,7 +363,8 @@ signals:
 private:
     void finishLogout();
     void logoutUploadEnded();
-    void setLastSyncedValue(const QString &value);
+    // `echo`: the server's time it came from, when later (the clock found fast).
+    void setLastSyncedValue(const QString &value, const QString &echo = QString());
     void replyFailed(const QString &text, bool networkError);
     void noteOnWire(QNetworkReply *reply);
     void takeBackRefused(QNetworkReply *reply);

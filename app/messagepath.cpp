@@ -163,6 +163,15 @@ bool &heldKeysReleased()
     return released;
 }
 
+// A download went first because the last synchronisation named a time
+// before its download (SessionState::lastSyncedEarlier): not again before
+// the changes go up.
+bool &earlierAsked()
+{
+    static bool asked = false;
+    return asked;
+}
+
 const char *kLevelsProperty = "ravelLevelsAsked";
 const char *kRetryProperty = "ravelAfterLevels";
 const char *kSetAsideProperty = "ravelSetAsideBy";
@@ -504,6 +513,20 @@ void AppSettings::postMessage(const QString &message)
         qDebug() << "AppSettings: a stock check's stage, a record's state or a count comes down before the change goes up";
         asksLevels = true;
         levelsAsk() = LevelsAsk{false, true, false, false, SessionState::epoch(), QString(), storedLevels()};
+    }
+    // A last synchronisation named earlier than the download it came from
+    // (the clock found fast since it started) would have the server take
+    // what that download brought as unseen by the changes going up: a
+    // download goes first, once, and they name its time.
+    if (message == QLatin1String("sync") && !asksLevels) {
+        if (!earlierAsked() && SessionState::lastSyncedEarlier() && LocalChanges::count(SessionState::userId()) != 0) {
+            qDebug() << "AppSettings: the last sync names a time before its download, a download goes first";
+            earlierAsked() = true;
+            asksLevels = true;
+            levelsAsk() = LevelsAsk{false, true, false, false, SessionState::epoch(), QString(), storedLevels()};
+        } else {
+            earlierAsked() = false;
+        }
     }
     if (message == QLatin1String("clean_copy")) {
         msg.insert(QStringLiteral("location_id"), SessionState::locationId());
@@ -1285,7 +1308,8 @@ bool AppSettings::processSync(const QJsonObject &reply)
         const QDateTime echoed = RavelClock::storedUtc(thisSync);
         setLastSyncedValue(echoed.isValid()
                                ? ServerClock::syncedSince(echoed).toString(QString::fromLatin1(kTimeFormat))
-                               : thisSync);
+                               : thisSync,
+                           echoed.isValid() ? echoed.toString(QString::fromLatin1(kTimeFormat)) : thisSync);
         // Rows left out until it moved on follow in the next message.
         heldKeysReleased() = LocalChanges::releaseSentKeys(thisSync);
     }

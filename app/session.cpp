@@ -74,8 +74,9 @@ void AppSettings::loginAndRedirect()
     // so rows changed before a failed upload are sent next time.
     // Server rows left out for unsent changes here come again next time.
     if (succeeded && !m_synccontroller->rowsHeldBack() && m_synccontroller->operationStarted().isValid()) {
-        SessionState::setLastSynced(ServerClock::syncedSince(m_synccontroller->operationStarted().toUTC())
-                                        .toString(QString::fromLatin1(kTimeFormat)));
+        const QDateTime started = m_synccontroller->operationStarted().toUTC();
+        SessionState::setLastSynced(ServerClock::syncedSince(started).toString(QString::fromLatin1(kTimeFormat)),
+                                    started.toString(QString::fromLatin1(kTimeFormat)));
         // Rows left out until it moved on go with the next sync.
         LocalChanges::releaseSentKeys(SessionState::lastSynced());
         emit lastSyncedChanged();
@@ -143,6 +144,7 @@ bool AppSettings::saveSettings()
     settings.setValue(QStringLiteral("location_id"), SessionState::locationId());
     settings.setValue(QStringLiteral("device_schema"), m_device_schema);
     settings.setValue(QStringLiteral("lastSynced"), SessionState::lastSynced());
+    settings.setValue(QStringLiteral("lastSyncedEcho"), SessionState::lastSyncedEcho());
     settings.setValue(QStringLiteral("rememberme"), m_rememberme);
     settings.setValue(QStringLiteral("startindisplaymode"), m_startindisplaymode);
     // An address edited in the settings file since it was read (Ravel

@@ -23,6 +23,12 @@ QString &lastSyncedValue()
     static QString value = QStringLiteral("0000-00-00 00:00:00");
     return value;
 }
+
+QString &lastSyncedEchoValue()
+{
+    static QString value = QStringLiteral("0000-00-00 00:00:00");
+    return value;
+}
 } // namespace
 
 namespace SessionState {
@@ -48,10 +54,25 @@ QString lastSynced()
     return lastSyncedValue();
 }
 
-void setLastSynced(const QString &value)
+void setLastSynced(const QString &value) { setLastSynced(value, value); }
+
+QString lastSyncedEcho()
+{
+    QMutexLocker lock(&lastSyncedLock());
+    return lastSyncedEchoValue();
+}
+
+void setLastSynced(const QString &value, const QString &echo)
 {
     QMutexLocker lock(&lastSyncedLock());
     lastSyncedValue() = value;
+    lastSyncedEchoValue() = echo.isEmpty() ? value : echo;
+}
+
+bool lastSyncedEarlier()
+{
+    QMutexLocker lock(&lastSyncedLock());
+    return lastSyncedValue() < lastSyncedEchoValue();
 }
 
 } // namespace SessionState

@@ -24,6 +24,14 @@ void setOfflineMode(bool value);
 // "yyyy-MM-dd HH:mm:ss" (UTC); all zeros before the first sync.
 QString lastSynced();
 void setLastSynced(const QString &value);
+// The time the server gave the synchronisation lastSynced() came from:
+// later than it when the device's clock was found fast meanwhile
+// (ServerClock::syncedSince).
+QString lastSyncedEcho();
+void setLastSynced(const QString &value, const QString &echo);
+// lastSynced() names a time earlier than the download it came from: a
+// server may take what that download brought as unseen.
+bool lastSyncedEarlier();
 
 // Moves on at every logout. Work that waited (a reply, a dialog) compares
 // the value from before its wait and does not continue a session that has

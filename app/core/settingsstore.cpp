@@ -35,6 +35,8 @@ const QVector<Setting> &table()
         {"location_id", QMetaType::Int, 0},
         {"device_schema", QMetaType::Double, 0.0},
         {"lastSynced", QMetaType::QString, QStringLiteral("0000-00-00 00:00:00")},
+        // The server's time of the sync lastSynced came from, when later
+        {"lastSyncedEcho", QMetaType::QString, QString()},
         {"rememberme", QMetaType::Bool, true},
         {"ravelurl", QMetaType::QString, QStringLiteral("http://127.0.0.1:8480/"), nullptr, &SettingsStore::serverAddress},
         {"cacheurl", QMetaType::QString, QString()},

@@ -253,6 +253,27 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
+    // A last sync named before the download it came from (the clock found
+    // fast) is known as such after a restart; a file from before holds none.
+    void earlierLastSyncKeptOverARestart()
+    {
+        {
+            AppSettings s;
+            SessionState::setLastSynced("2026-01-02 03:04:05", "2026-01-02 03:04:09");
+            s.saveSettings();
+        }
+        SessionState::setLastSynced("0000-00-00 00:00:00");
+        {
+            AppSettings s;
+            QCOMPARE(s.lastSynced(), QString("2026-01-02 03:04:05"));
+            QVERIFY(SessionState::lastSyncedEarlier());
+        }
+        store().remove("lastSyncedEcho");
+        AppSettings s;
+        QCOMPARE(s.lastSynced(), QString("2026-01-02 03:04:05"));
+        QVERIFY(!SessionState::lastSyncedEarlier());
+    }
+
     void unchangedDeviceEmitsNothing()
     {
         AppSettings s;

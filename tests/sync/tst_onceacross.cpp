@@ -672,13 +672,13 @@ private slots:
         }
         // A's clock is found fast by the answer to the download that goes
         // before its cancel: its last sync falls back into the second H's
-        // sale went up in, and its cancel goes up naming it.
+        // sale went up in, earlier than that download's time.
         bool shaved = false;
         if (madeOnH)
             a.lastSynced = c.sent;
         const QMetaObject::Connection shave = connect(m_app, &AppSettings::lastSyncedChanged, this, [&] {
             if (madeOnH && !std::exchange(shaved, true))
-                SessionState::setLastSynced(c.sent);
+                SessionState::setLastSynced(c.sent, SessionState::lastSyncedEcho());
         });
         QVERIFY(sync(one, (single && &one == &h) || madeOnH));
         disconnect(shave);
@@ -692,8 +692,6 @@ private slots:
         QVERIFY2(notices(two, single && &two == &h).contains("already"), qPrintable(notices(two, single && &two == &h)));
         QVERIFY(!notices(one, false).contains("already"));
         dismissNotices();
-        QEXPECT_FAIL("order made on H, on both, A names H's second, both single message",
-                     "the server keeps H's count: A's, back at what it was before H's sale, reads as unchanged", Abort);
         verifyEnds(c.product, c.base, c.base + moved, c.firstLine);
         if (action == "shipment" || action == "transfer") {
             QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=5",
