@@ -164,8 +164,8 @@ bool &heldKeysReleased()
 }
 
 // A download went first because the last synchronisation named a time
-// before its download (SessionState::lastSyncedEarlier): not again before
-// the changes go up.
+// before its download (SessionState::lastSyncedEarlier): the sync that
+// follows it sends the changes.
 bool &earlierAsked()
 {
     static bool asked = false;
@@ -519,7 +519,8 @@ void AppSettings::postMessage(const QString &message)
     // what that download brought as unseen by the changes going up: a
     // download goes first, once, and they name its time.
     if (message == QLatin1String("sync") && !asksLevels) {
-        if (!earlierAsked() && SessionState::lastSyncedEarlier() && LocalChanges::count(SessionState::userId()) != 0) {
+        if (!(followsLevels && earlierAsked()) && SessionState::lastSyncedEarlier()
+            && LocalChanges::count(SessionState::userId()) != 0) {
             qDebug() << "AppSettings: the last sync names a time before its download, a download goes first";
             earlierAsked() = true;
             asksLevels = true;

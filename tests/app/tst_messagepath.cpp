@@ -5,6 +5,7 @@
 #include "app/core/sessionstate.h"
 #include "sync/ravelsynccontroller.h"
 #include "app/core/credentialstore.h"
+#include "app/core/permissions.h"
 #include "app/core/synchold.h"
 #include "app/core/transferspeed.h"
 #include "common/devserverprocess.h"
@@ -638,6 +639,69 @@ private slots:
         for (const QJsonValue &v : lastReceived().value("syncdata").toObject().value("brands").toArray())
             sent << v.toObject().value("title").toString();
         QVERIFY2(sent.contains("Edited After") && sent.contains("Written After"), qPrintable(sent.join(", ")));
+    }
+
+    // A last sync named before the download it came from (the clock found
+    // fast) has a download go first when changes wait: they go up naming
+    // that download's time, never the earlier one.
+    void changesNameTheDownloadTheyFollow_data()
+    {
+        QTest::addColumn<QString>("echo"); // the server's time lastSynced came from
+        QTest::addColumn<bool>("changed"); // a change waits
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<bool>("refusedFirst"); // the first download is refused, the sync asked again
+        QTest::newRow("earlier, a change waits") << "2026-12-01 10:00:03" << true << 2 << false;
+        QTest::newRow("earlier, nothing waits") << "2026-12-01 10:00:03" << false << 1 << false;
+        QTest::newRow("as downloaded, a change waits") << "2026-12-01 10:00:00" << true << 1 << false;
+        QTest::newRow("earlier, the download refused, asked again") << "2026-12-01 10:00:03" << true << 2 << true;
+    }
+
+    void changesNameTheDownloadTheyFollow()
+    {
+        QFETCH(QString, echo);
+        QFETCH(bool, changed);
+        QFETCH(int, messages);
+        QFETCH(bool, refusedFirst);
+        exec("UPDATE users SET permissions='{\"products\":\"write\",\"reports\":\"read\"}' WHERE user_id=1");
+        QString error;
+        QVERIFY2(LocalChanges::ensure("2026-12-01 10:00:00", &error), qPrintable(error));
+        if (changed)
+            exec(QStringLiteral("INSERT INTO brands (brand_id, title, created, modified) VALUES (1, 'Made here', '%1', '%1')")
+                     .arg(QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss")));
+        AppSettings s;
+        s.setUser_id(1);
+        QVERIFY(Permissions::loadLevels(1));
+        SessionState::setLastSynced("2026-12-01 10:00:00", echo);
+        s.setLoggedIn(true);
+        if (refusedFirst) {
+            answer("sync", R"({"result":"error","task":"sync","errormsg":"Busy"})");
+            s.postMessage("sync");
+            QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 1 && !s.isWaiting(); }, 20000));
+            QVERIFY(!s.errormsg().isEmpty());
+            QCOMPARE(receivedCount(), 1);
+            answer("sync", QByteArray());
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            m_ex.received.clear();
+        }
+        s.postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= messages && !s.isWaiting(); }, 20000));
+        QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        QList<QJsonObject> syncs;
+        {
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            for (const QJsonObject &o : qAsConst(m_ex.received))
+                if (o.value("task").toString() == "sync")
+                    syncs << o;
+        }
+        QCOMPARE(syncs.size(), messages);
+        QCOMPARE(syncs.first().value("lastsyncdate").toString(), QString("2026-12-01 10:00:00"));
+        const QJsonArray brands = syncs.last().value("syncdata").toObject().value("brands").toArray();
+        QCOMPARE(brands.size(), changed ? 1 : 0);
+        if (messages == 2) {
+            QVERIFY(syncs.first().value("syncdata").toObject().value("brands").toArray().isEmpty());
+            QCOMPARE(syncs.last().value("lastsyncdate").toString(), syncs.first().value("thissyncdate").toString());
+        }
+        QVERIFY(!SessionState::lastSyncedEarlier());
     }
 
     void refusedSyncRowRollsBack_data()
