@@ -63,12 +63,15 @@ void sent(QNetworkReply *reply)
 qint64 fitted(qint64 current, qint64 serverMs, qint64 sentMs, qint64 receivedMs)
 {
     // The server's time lies in [serverMs, serverMs + 1 s), the device's
-    // at that moment in [sentMs, receivedMs].
+    // at that moment in [sentMs, receivedMs]. An offset that does not fit
+    // moves no further than it must: to the middle, it would swing by up
+    // to half a second at every other answer, and every fall moves the
+    // last synchronisation back (syncedSince).
     const qint64 low = serverMs - receivedMs;
     const qint64 high = serverMs + 999 - sentMs;
     if (low > high || (current >= low && current <= high))
         return current;
-    return low + (high - low) / 2;
+    return current < low ? low : high;
 }
 
 void measure(QNetworkReply *reply, const QString &named)

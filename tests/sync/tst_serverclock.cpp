@@ -1,0 +1,80 @@
+// The device's clock measured against the server's from answers that tell
+// the server's time to the second.
+
+#include "sync/serverclock.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+class TestServerClock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fitsWhatTheAnswerTells_data()
+    {
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<qint64>("server"); // the Date header, to the second
+        QTest::addColumn<qint64>("sent");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("expected");
+        // The server's time lay in [10 000, 11 000), the device's in [10 000, 10 040].
+        QTest::newRow("fits: kept") << qint64(300) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(300);
+        QTest::newRow("too low: to the lowest that fits")
+            << qint64(-5000) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(-40);
+        QTest::newRow("too high: to the highest that fits")
+            << qint64(5000) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(999);
+        QTest::newRow("minutes off") << qint64(0) << qint64(610000) << qint64(10000) << qint64(10040) << qint64(599960);
+        QTest::newRow("answer before the request: kept")
+            << qint64(77) << qint64(10000) << qint64(12000) << qint64(10040) << qint64(77);
+    }
+
+    void fitsWhatTheAnswerTells()
+    {
+        QFETCH(qint64, current);
+        QFETCH(qint64, server);
+        QFETCH(qint64, sent);
+        QFETCH(qint64, received);
+        QFETCH(qint64, expected);
+        QCOMPARE(ServerClock::fitted(current, server, sent, received), expected);
+    }
+
+    // Answers over hours from a server whose clock is `truth` ms ahead: the
+    // offset soon lies within a second of it, and then hardly falls (each
+    // fall moves the last synchronisation back into an earlier second).
+    void settlesWithoutSwinging_data()
+    {
+        QTest::addColumn<qint64>("truth");
+        QTest::newRow("right clock") << qint64(0);
+        QTest::newRow("a quarter second") << qint64(250);
+        QTest::newRow("just under a second") << qint64(999);
+        QTest::newRow("two minutes slow") << qint64(123456);
+        QTest::newRow("ten minutes fast") << qint64(-600400);
+    }
+
+    void settlesWithoutSwinging()
+    {
+        QFETCH(qint64, truth);
+        for (quint32 seed = 1; seed <= 50; ++seed) {
+            QRandomGenerator random(seed);
+            qint64 offset = 0;
+            qint64 device = 1700000000000LL + random.bounded(1000);
+            qint64 fell = 0;
+            for (int answer = 0; answer < 200; ++answer) {
+                const qint64 trip = 5 + random.bounded(75);
+                const qint64 serverAt = device + trip / 2 + truth;
+                const qint64 next = ServerClock::fitted(offset, serverAt - serverAt % 1000, device, device + trip);
+                if (answer >= 10) {
+                    fell += qMax<qint64>(0, offset - next);
+                    QVERIFY2(qAbs(next - truth) < 1000, qPrintable(QString::number(next - truth)));
+                }
+                offset = next;
+                device += 1000 + random.bounded(59000);
+            }
+            QVERIFY2(fell < 1000, qPrintable(QStringLiteral("seed %1 fell %2 ms").arg(seed).arg(fell)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerClock)
+#include "tst_serverclock.moc"
