@@ -75,6 +75,7 @@ class TestCountMovements : public QObject
     AppSettings *m_session = nullptr; // a session syncing by single messages
     QSet<int> m_doubled; // products the server was given a second row of
     QHash<QString, qint64> m_checks; // the last stock check scanned on each device
+    QMetaObject::Connection m_fallBack; // a last synchronisation held back in a second (X'Y)
 
     Device *device(QChar name)
     {
@@ -791,6 +792,14 @@ private slots:
         // a fresh copy: its line still chains below them.
         QTest::newRow("first rows on two devices: a lost reply, the other's first row joined, then a fresh copy")
             << "fresh" << "A+1 A~ H+1 H% H! H: A:" << "=2" << true;
+        // Last, so that the other cases keep their products. X'Y: X's last
+        // synchronisation names the second the server took Y's last write
+        // of the count in, also after the download that comes first at X's
+        // next sync (its clock found fast by that answer): as when X heard
+        // the write in that second. The sale takes the count back to what
+        // it was before the check-in.
+        QTest::newRow("a single-message sale of a check-in heard in the second it went up")
+            << "" << "A+1 A: H. H'A H-1 H." << "+0" << true;
     }
 
     void movementsMeet()
@@ -842,6 +851,7 @@ private slots:
         // Every clock right again after the case, as each device measures it.
         const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
         const auto pagedAsBefore = qScopeGuard([this] { m_server.setPageSize(0); });
+        const auto noFallBack = qScopeGuard([this] { disconnect(m_fallBack); });
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("S<")) {
                 QVERIFY(serverTookEarlier());
@@ -934,6 +944,22 @@ private slots:
                 QVERIFY(use(*d) && exec("DROP TABLE countries"));
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
                 QVERIFY2(d->controller->lastOperationSucceeded(), qPrintable(d->controller->errormsg()));
+            } else if (what.size() == 2 && what.at(0) == QLatin1Char('\'')) {
+                QVERIFY(device(what.at(1)));
+                const QString second =
+                    m_server
+                        .storeRows("SELECT MAX(c.changed) FROM srv_changes c JOIN quantityproducts qp ON "
+                                   "qp.quantityproduct_id=c.id JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+                                   "c.tbl='quantityproducts' AND l.location_id=? AND qp.product_id=?",
+                                   {kShop, product})
+                        .value(0);
+                QVERIFY(!second.isEmpty() && second <= d->lastSynced && m_session);
+                d->lastSynced = second;
+                disconnect(m_fallBack);
+                m_fallBack = connect(m_session, &AppSettings::lastSyncedChanged, this, [this, second] {
+                    disconnect(m_fallBack);
+                    SessionState::setLastSynced(second);
+                });
             } else if (what == QLatin1String("$")) {
                 const QString stamp = m_server
                                           .storeRows("SELECT qp.modified FROM quantityproducts qp JOIN locations l ON "
@@ -992,6 +1018,10 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
+        QEXPECT_FAIL("a single-message sale of a check-in heard in the second it went up",
+                     "the server keeps the check-in's count: the sale's count, back at what it was before the "
+                     "check-in, reads as sent without knowing of it",
+                     Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         const QByteArray tag = QTest::currentDataTag();
         if (tag == "a handheld sale after a desktop print" || tag == "a tagged product printed on a desktop, sold on the handheld")
