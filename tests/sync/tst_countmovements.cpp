@@ -958,7 +958,7 @@ private slots:
                 disconnect(m_fallBack);
                 m_fallBack = connect(m_session, &AppSettings::lastSyncedChanged, this, [this, second] {
                     disconnect(m_fallBack);
-                    SessionState::setLastSynced(second);
+                    SessionState::setLastSynced(second, SessionState::lastSyncedEcho());
                 });
             } else if (what == QLatin1String("$")) {
                 const QString stamp = m_server
@@ -1018,10 +1018,6 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        QEXPECT_FAIL("a single-message sale of a check-in heard in the second it went up",
-                     "the server keeps the check-in's count: the sale's count, back at what it was before the "
-                     "check-in, reads as sent without knowing of it",
-                     Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         const QByteArray tag = QTest::currentDataTag();
         if (tag == "a handheld sale after a desktop print" || tag == "a tagged product printed on a desktop, sold on the handheld")
