@@ -361,10 +361,11 @@ void AppSettings::postMessage(const QString &message)
     // was sent: the sync did not happen.
     if (message == QLatin1String("sync") && !m_multipartsync && !m_loggedIn) {
         qDebug() << "AppSettings: not logged in, the sync is not sent";
-        if (m_errormsg.isEmpty())
-            setErrormsg(tr("You are not logged in: nothing was sent to the server. Log in to send the changes."));
-        if (!m_isWaiting && !m_isSyncing)
+        if (!m_isWaiting && !m_isSyncing) {
+            if (m_errormsg.isEmpty())
+                setErrormsg(tr("You are not logged in: nothing was sent to the server. Log in to send the changes."));
             emit showLoading(QString());
+        }
         return;
     }
     // Nothing reaches the database before the start's check has passed it:
