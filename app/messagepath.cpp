@@ -366,11 +366,15 @@ void AppSettings::postMessage(const QString &message)
     // Only a login opens a session here, and a sync's answer outside one is
     // not read: the server would store its rows while they stay unconfirmed
     // on this device. They wait for the sync the next login sends; the error
-    // the login page shows stays.
+    // the login page shows stays, and with none there it says why nothing
+    // was sent: the sync did not happen.
     if (message == QLatin1String("sync") && !m_multipartsync && !m_loggedIn) {
         qDebug() << "AppSettings: not logged in, the sync is not sent";
-        if (!m_isWaiting && !m_isSyncing)
+        if (!m_isWaiting && !m_isSyncing) {
+            if (m_errormsg.isEmpty())
+                setErrormsg(tr("You are not logged in: nothing was sent to the server. Log in to send the changes."));
             emit showLoading(QString());
+        }
         return;
     }
     // Nothing reaches the database before the start's check has passed it:

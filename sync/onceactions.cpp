@@ -1197,6 +1197,15 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
         return true;
     if (!LocalChanges::hasTable(handle, "ravel_localoncerows"))
         return true;
+    // A claim on a shipment's state is held under the shipment's key; a
+    // history row's own key holds none.
+    const QString claimed = table == QLatin1String("shipments") ? QStringLiteral("shipmenthistory")
+                            : table == QLatin1String("shipmenthistory") ? QString()
+                                                                         : table;
+    if (!claimed.isEmpty() && LocalChanges::hasTable(handle, "ravel_localonceclaims")
+        && !step(handle, QStringLiteral("UPDATE ravel_localonceclaims SET rowkey=?1 WHERE tablename=?2 AND rowkey=?3"),
+                 {to, claimed, from}, error))
+        return false;
     // Found by the key, or by the change that wrote it there.
     return step(handle,
                 QStringLiteral("UPDATE OR IGNORE ravel_localoncerows SET rowkey=?1 WHERE tablename=?2 AND (rowkey=?3 OR "

@@ -742,6 +742,7 @@ private slots:
     {
         QTest::addColumn<QString>("ending");
         QTest::newRow("reply not applied") << "apply";
+        QTest::newRow("reply not applied, its error cleared since") << "apply cleared";
         QTest::newRow("new server address") << "address";
     }
 
@@ -756,7 +757,7 @@ private slots:
         s.setDevice_id(20);
         s.setLoggedIn(true);
         s.synccontroller()->setUser_id(1);
-        if (ending == "apply") {
+        if (ending.startsWith("apply")) {
             answer("sync", R"({"result":"success","task":"sync","user_id":1,"device_id":20,
                 "todelete":{"sqlite_master":[{"name":1}]},"thissyncdate":"2026-12-01 10:00:00"})");
             s.postMessage("sync");
@@ -767,6 +768,11 @@ private slots:
             s.save();
         }
         QVERIFY(!s.loggedIn());
+        if (ending == "apply cleared") {
+            // a stock count's operation on the controller fails, the next starts
+            s.synccontroller()->setErrormsg("Message Error: a count's step failed");
+            s.synccontroller()->setErrormsg(QString());
+        }
         const QString error = s.errormsg();
 
         const QString now = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
@@ -778,7 +784,12 @@ private slots:
         s.postMessage("sync");
         QVERIFY(settle(s));
         QCOMPARE(receivedCount(), sent);
-        QCOMPARE(s.errormsg(), error); // the login page keeps what it shows
+        // The sync did not happen: the login page keeps what it shows, or
+        // says so.
+        if (!error.isEmpty())
+            QCOMPARE(s.errormsg(), error);
+        else
+            QVERIFY(s.errormsg().contains("not logged in"));
         QCOMPARE(loading.count(), 1); // a page's "Performing Sync" goes
         QCOMPARE(loading.at(0).at(0).toString(), QString());
         QSqlQuery q("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=5");

@@ -676,14 +676,29 @@ class TestSoak : public QObject
         qInfo().noquote() << m_history.last();
         o.line = m_history.last();
         const QString at = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
-        for (Device *d : {&a, &b})
-            operate(*d, QStringLiteral("once %1 %2 %3").arg(o.kind).arg(o.record).arg(o.epc), QString(), false, &died);
+        // What a device could not do moves nothing: the action counts once
+        // if either did it. Both held the record after their syncs, so
+        // neither doing it is a fault of its own.
+        QStringList notDone;
+        for (Device *d : {&a, &b}) {
+            const QJsonObject r = operate(*d, QStringLiteral("once %1 %2 %3").arg(o.kind).arg(o.record).arg(o.epc),
+                                          QString(), false, &died);
+            if (!r.value("done").toBool())
+                notDone << QStringLiteral("%1 (status %2, told \"%3\")")
+                               .arg(d->name)
+                               .arg(r.value("status").toInt())
+                               .arg(r.value("told").toString());
+        }
         m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
-        const int units = made.value("units").toInt();
-        const int moved = o.kind == QLatin1String("tagsale") ? -1 : o.kind == QLatin1String("accept") ? 0 : units;
-        if (moved != 0)
-            m_onceMovements << QJsonObject{{"device", "once"}, {"product", o.product}, {"moved", moved}, {"at", at}};
-        m_once << o;
+        if (notDone.size() == 2) {
+            m_faults << QStringLiteral("%1: neither device could do it: %2").arg(o.line, notDone.join(QLatin1String(", ")));
+        } else {
+            const int units = made.value("units").toInt();
+            const int moved = o.kind == QLatin1String("tagsale") ? -1 : o.kind == QLatin1String("accept") ? 0 : units;
+            if (moved != 0)
+                m_onceMovements << QJsonObject{{"device", "once"}, {"product", o.product}, {"moved", moved}, {"at", at}};
+            m_once << o;
+        }
         // Each syncs, its answer lost at times; then both again.
         for (Device *d : m_onceRnd.bounded(2) == 0 ? QList<Device *>{&a, &b} : QList<Device *>{&b, &a}) {
             QString injected;

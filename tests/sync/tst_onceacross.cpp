@@ -1492,6 +1492,53 @@ private slots:
         }
     }
 
+    // A and H each make a shipment of the shop's and pack it before either
+    // syncs: both take the same new key here. H's moves to another key when
+    // A's reaches it; its packing goes with it, is no claim A's packing met,
+    // and both go up packed, each moving its units once.
+    void newShipmentsPackedUnderOneKey_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("H paged") << false;
+        QTest::newRow("H single message") << true;
+    }
+
+    void newShipmentsPackedUnderOneKey()
+    {
+        QFETCH(bool, single);
+        static int row = 120;
+        const int product = settledProduct(row++, 4);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        const int recipient = other();
+        const int shopBase = serverTotal(product);
+        const int key = serverInt("SELECT MAX(shipment_id) FROM shipments") + 1;
+        for (Device *d : {&a, &h}) {
+            QVERIFY(use(*d));
+            QCOMPARE(newShipment(kShop, recipient, product), key);
+            QVERIFY(packShipment(key));
+        }
+        QVERIFY(sync(a, false));
+        QVERIFY(sync(h, single));
+        QVERIFY2(!m_told.contains("on another device"), qPrintable(m_told));
+        dismissNotices();
+        settle();
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>=?", {key}), 2);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id>=? AND shipmentstatus_id=2", {key}), 2);
+        QCOMPARE(serverTotal(product), shopBase - 4);
+        for (Device &d : m_devices) {
+            QCOMPARE(shown(d, product), shopBase - 4);
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QVERIFY(use(d));
+            for (const int shipment : {key, key + 1}) {
+                ShipmentModel s;
+                s.setShipment_id(shipment);
+                QCOMPARE(s.shipmentstatus_id(), 2);
+            }
+        }
+    }
+
     // A clerk, who may move stock but not tags, returns a sold tag; what
     // the clerk's rights hold back is given up: the whole return goes, and
     // the tag reads sold in each of its rows on the server.
