@@ -63,14 +63,18 @@ void sent(QNetworkReply *reply)
 qint64 fitted(qint64 current, qint64 serverMs, qint64 sentMs, qint64 receivedMs)
 {
     // The server's time lies in [serverMs, serverMs + 1 s), the device's
-    // at that moment in [sentMs, receivedMs]. An offset that does not fit
-    // moves no further than it must: to the middle, it would swing by up
-    // to half a second at every other answer, and every fall moves the
-    // last synchronisation back (syncedSince).
+    // at that moment in [sentMs, receivedMs]. An offset just outside moves
+    // no further than it must (to the middle, it would swing by up to half
+    // a second at every other answer, and every fall moves the last
+    // synchronisation back: syncedSince); one far off (the clock was set)
+    // goes to the middle, the nearest guess.
     const qint64 low = serverMs - receivedMs;
     const qint64 high = serverMs + 999 - sentMs;
     if (low > high || (current >= low && current <= high))
         return current;
+    const qint64 width = high - low;
+    if (current < low - width || current > high + width)
+        return low + width / 2;
     return current < low ? low : high;
 }
 

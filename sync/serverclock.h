@@ -3,8 +3,9 @@
 // server tells its time (its Date header; else a time it names, such as a
 // single message's "thissyncdate"): the offset stays while it fits between
 // when the request went and when its answer came, else it moves to the
-// nearest value that fits, so it moves only when the device's clock is off
-// by more than the measure can tell, and no further. Stored rows are stamped in the corrected time (RavelClock::
+// nearest value that fits (to the middle of what fits when far off), so it
+// moves only when the device's clock is off by more than the measure can
+// tell, and no further than it must. Stored rows are stamped in the corrected time (RavelClock::
 // storedNow), so the rows of every device order in one clock. The offset
 // is kept with the database (ravel_localstate), for the next start.
 

@@ -20,11 +20,14 @@ private slots:
         QTest::addColumn<qint64>("expected");
         // The server's time lay in [10 000, 11 000), the device's in [10 000, 10 040].
         QTest::newRow("fits: kept") << qint64(300) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(300);
-        QTest::newRow("too low: to the lowest that fits")
-            << qint64(-5000) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(-40);
-        QTest::newRow("too high: to the highest that fits")
-            << qint64(5000) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(999);
-        QTest::newRow("minutes off") << qint64(0) << qint64(610000) << qint64(10000) << qint64(10040) << qint64(599960);
+        QTest::newRow("just too low: to the lowest that fits")
+            << qint64(-300) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(-40);
+        QTest::newRow("just too high: to the highest that fits")
+            << qint64(1500) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(999);
+        QTest::newRow("seconds too low: to the middle")
+            << qint64(-5000) << qint64(10000) << qint64(10000) << qint64(10040) << qint64(479);
+        QTest::newRow("a clock set minutes off: to the middle")
+            << qint64(0) << qint64(610000) << qint64(10000) << qint64(10040) << qint64(600479);
         QTest::newRow("answer before the request: kept")
             << qint64(77) << qint64(10000) << qint64(12000) << qint64(10040) << qint64(77);
     }
