@@ -686,9 +686,11 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
 
 // A set meets the server's value `server`: its line (the last unsent set
 // line of the product at the location, and that line's entry) starts from
-// it and ends `shift` further, the movements made after the set. The line
-// is the product's lowest row's (where its count is); another row of it
-// (doubled by earlier versions) moves no line.
+// where the server's chain ends, after this device's unsent lines before
+// it (they go up first, from the server's count), and ends `shift` further,
+// the movements made after the set. The line is the product's lowest row's
+// (where its count is); another row of it (doubled by earlier versions)
+// moves no line.
 bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, QString *error, bool byOld = false)
 {
     QVector<QVariant> found;
@@ -698,7 +700,14 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
         "b2.sentstate=2 THEN IFNULL(b2.sent_total, 0) ELSE IFNULL(b2.base_total, 0) END), 0) FROM quantityproducts o "
         "LEFT JOIN ravel_localchanges c2 ON c2.tablename='quantityproducts' AND c2.rowkey=o.%1 LEFT JOIN "
         "ravel_localcounts b2 ON b2.tablename='quantityproducts' AND b2.rowkey=o.%1 WHERE o.quantity_id=r.quantity_id "
-        "AND o.product_id=r.product_id AND o.%1<>r.%1) FROM quantityproducts r JOIN locations lo ON "
+        "AND o.product_id=r.product_id AND o.%1<>r.%1), "
+        // What this device's unsent lines of the product at the location
+        // before it moved.
+        "(SELECT IFNULL(SUM(IFNULL(p.new_quantity, 0)-IFNULL(p.old_quantity, 0)), 0) FROM locationhistoryproducts p "
+        "JOIN locationhistory ph ON ph.locationhistory_id=p.locationhistory_id AND ph.location_id=lo.location_id JOIN "
+        "ravel_localchanges pc ON pc.tablename='locationhistoryproducts' AND pc.rowkey=p.locationhistoryproduct_id AND "
+        "pc.inserted=1 WHERE p.product_id=r.product_id AND p.locationhistoryproduct_id<l.locationhistoryproduct_id) "
+        "FROM quantityproducts r JOIN locations lo ON "
         "lo.quantity_id=r.quantity_id AND "
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
@@ -716,7 +725,8 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
     // Where earlier versions left the product more than one row, the
     // server holds what its other rows hold too. `byOld`: the line starts
     // `server` further than it does.
-    if (!sum(server, byOld ? old : found.at(4).toLongLong(), &server))
+    if (!sum(server, byOld ? old : found.at(4).toLongLong(), &server)
+        || (!byOld && !sum(server, found.at(5).toLongLong(), &server)))
         return true;
     if (old == server && shift == 0)
         return true;
@@ -1177,8 +1187,11 @@ bool settleSets(sqlite3 *handle, QString *error)
                   {ours[0], ours[1], ours[2], m.key}, error))
             return false;
         if (stillSet) {
-            // Into its base too, as in rebase.
-            if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
+            // Its line keeps the start it took when it met the server's
+            // count (this device's lines before it may have gone up since)
+            // and ends by what it takes further. Into its base too, as in
+            // rebase.
+            if (!startFromServer(handle, m.key, 0, after - m.countedAdd, error, true)
                 || !step(handle,
                          QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, base_total=IFNULL(base_total, 0)+?, "
                                         "base_untagged=IFNULL(base_untagged, 0)+? WHERE tablename=%1 AND rowkey=?")

@@ -800,6 +800,14 @@ private slots:
         // it was before the check-in.
         QTest::newRow("a single-message sale of a check-in heard in the second it went up")
             << "" << "A+1 A: H. H'A H-1 H." << "+0" << true;
+        // Last, so that the other cases keep their products. A set between
+        // movements of one device meets another device's later movement that
+        // reached the server first: what moved here before the set goes up
+        // from the server's count, the set from where that ends.
+        QTest::newRow("a sale, a set and a sale on one device, another device's later check-in synced first")
+            << "" << "H-1 H=5 H-1 | A+1 A: H:" << "=5" << true;
+        QTest::newRow("a single-message handheld's sale, set and sale, another device's later check-in synced first")
+            << "" << "H. H-1 H=5 H-1 | A+1 A: H." << "=5" << true;
     }
 
     void movementsMeet()
