@@ -4,7 +4,9 @@
 
 #include "common/craftedpictures.h"
 #include "common/devserverprocess.h"
+#include "common/handmadejpeg.h"
 #include "common/testenv.h"
+#include "tools/devserver/src/picturecost.h"
 
 #include "app/appsettings.h"
 #include "app/core/mediapath.h"
@@ -15,7 +17,11 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -52,6 +58,15 @@ QByteArray basicLogin()
     return "Basic " + (QByteArray(DevServerProcess::AdminUser) + ':' + DevServerProcess::AdminPassword).toBase64();
 }
 
+QByteArray basicLogin(const QByteArray &user)
+{
+    return "Basic " + (user + ':' + user).toBase64();
+}
+
+// Sizes of the split-scan pictures: about 20 and 50 megapixels.
+const QSize kTwentyMp(5472, 3648);
+const QSize kFiftyMp(8160, 6120);
+
 } // namespace
 
 class TestPictureUpload : public QObject
@@ -65,6 +80,10 @@ private slots:
     void craftedPictures();
     void costlyPicturesAtOnce();
     void picturesReachEveryUser();
+    void judgedJpegs_data();
+    void judgedJpegs();
+    void mediaRights_data();
+    void mediaRights();
 
 private:
     QString serverFile(const QString &folder, const QString &name) const
@@ -297,6 +316,182 @@ void TestPictureUpload::picturesReachEveryUser()
     QCOMPARE(m_srv.request("GET", "imagecache/" + clerkFolder + "/products/source/none.jpg", QByteArray(), nullptr,
                            {{"Authorization", login}}),
              404);
+}
+
+// What the server's judge says a JPEG costs to decode, against the
+// coefficients libjpeg keeps for it: every block's 64 of 2 bytes when the
+// picture comes in several scans (progressive, or a first scan of fewer
+// components than the frame), none when one scan holds them all.
+void TestPictureUpload::judgedJpegs_data()
+{
+    using namespace HandmadeJpeg;
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("kept"); // -1: refused
+
+    const auto all = [](const QSize &size, int components) {
+        return qint64(components) * blocks(size.width(), size.height()) * 128;
+    };
+    const int w = kTwentyMp.width();
+    const int h = kTwentyMp.height();
+    const qint64 exifBytes = 1100 * 1000;
+    QTest::newRow("split-scan 3 components, 20 MP") << sequential(0xC0, w, h, {{1}, {2}, {3}}) << all(kTwentyMp, 3);
+    QTest::newRow("split-scan 3 components, 50 MP")
+        << sequential(0xC0, kFiftyMp.width(), kFiftyMp.height(), {{1}, {2}, {3}}) << all(kFiftyMp, 3);
+    QTest::newRow("split-scan 4 components, extended, 20 MP")
+        << sequential(0xC1, w, h, {{1}, {2}, {3}, {4}}) << all(kTwentyMp, 4);
+    QTest::newRow("split-scan 4 components, 50 MP: over a decode's bound")
+        << sequential(0xC0, kFiftyMp.width(), kFiftyMp.height(), {{1}, {2}, {3}, {4}}) << qint64(-1);
+    QTest::newRow("first scan 2 of 3 components") << sequential(0xC0, w, h, {{1, 2}, {3}}) << all(kTwentyMp, 3);
+    QTest::newRow("arithmetic-coded, split-scan 3 components")
+        << sequential(0xC9, w, h, {{1}, {2}, {3}}) << all(kTwentyMp, 3);
+    QTest::newRow("arithmetic-coded, one scan") << sequential(0xC9, w, h, {{1, 2, 3}}) << qint64(0);
+    QTest::newRow("one scan") << sequential(0xC0, w, h, {{1, 2, 3}}) << qint64(0);
+    QTest::newRow("split-scan behind 1.1 MB of Exif")
+        << sequential(0xC0, w, h, {{1}, {2}, {3}}, exifBytes) << all(kTwentyMp, 3);
+    QTest::newRow("progressive behind 1.1 MB of Exif") << progressive(w, h, exifBytes) << all(kTwentyMp, 3);
+    QTest::newRow("progressive behind 1.1 MB of Exif, scans of a few bytes")
+        << progressive(w, h, exifBytes, false) << qint64(-1);
+    QTest::newRow("frame behind 17 MB of Exif") << sequential(0xC0, w, h, {{1, 2, 3}}, 17 * 1000 * 1000) << qint64(-1);
+}
+
+void TestPictureUpload::judgedJpegs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, kept);
+    QBuffer file(&content);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const devserver::PictureCost cost = devserver::judgePicture(file, 200);
+    QCOMPARE(cost.format, QByteArray("jpeg"));
+    if (kept < 0) {
+        QVERIFY2(!cost.refusal.isEmpty(), qPrintable(QStringLiteral("judged %1 MB").arg(cost.decodeBytes / 1e6)));
+        return;
+    }
+    QVERIFY2(cost.refusal.isEmpty(), qPrintable(cost.refusal));
+    // Priced at what the decoder keeps, and near it.
+    QVERIFY2(cost.decodeBytes >= kept && cost.decodeBytes < kept + 32 * 1000 * 1000,
+             qPrintable(QStringLiteral("judged %1 MB, keeps %2 MB").arg(cost.decodeBytes / 1e6).arg(kept / 1e6)));
+}
+
+// keeper names keeper's own media folder and demo's, with the sections'
+// read levels granted and withdrawn: the list, the file, its small copy and
+// the existence check show a file only in a section keeper reads, whoever's
+// folder holds it and whichever folder the address names.
+void TestPictureUpload::mediaRights_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("folderOf");
+    QTest::addColumn<QString>("products"); // keeper's levels
+    QTest::addColumn<QString>("campaigns");
+    QTest::addColumn<bool>("readsProducts");
+    QTest::addColumn<bool>("readsCampaigns");
+    struct Levels
+    {
+        const char *name, *products, *campaigns;
+        bool readsProducts, readsCampaigns;
+    };
+    const Levels levels[] = {{"granted", "restrictedwrite", "read", true, true},
+                             {"withdrawn", "none", "none", false, false},
+                             {"campaigns withdrawn", "read", "none", true, false},
+                             {"products withdrawn", "none", "read", false, true}};
+    for (const Levels &l : levels) {
+        for (const char *folder : {"keeper", "demo"}) {
+            for (const char *route : {"list", "file", "small copy", "fileexists"})
+                QTest::addRow("%s, %s's folder, %s", route, folder, l.name)
+                    << route << folder << l.products << l.campaigns << l.readsProducts << l.readsCampaigns;
+        }
+    }
+}
+
+void TestPictureUpload::mediaRights()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, folderOf);
+    QFETCH(QString, products);
+    QFETCH(QString, campaigns);
+    QFETCH(bool, readsProducts);
+    QFETCH(bool, readsCampaigns);
+    struct File
+    {
+        QByteArray owner;
+        QString section, name;
+        QByteArray content;
+    };
+    static const std::vector<File> files{
+        {"demo", "products", "rights-demo.jpg", encoded(noise(300, 200), "jpg")},
+        {"demo", "campaigns", "rights-demo.png", encoded(noise(120, 80), "png")},
+        {"keeper", "products", "rights-keeper.jpg", encoded(noise(240, 240), "jpg")}};
+    const QString keeperLevels = QStringLiteral("SELECT permissions FROM users WHERE user_id=3");
+    static const QString original = m_srv.storeRows(keeperLevels).value(0);
+    QVERIFY(original.startsWith('{'));
+    const auto restore = qScopeGuard([this] {
+        m_srv.storeExec(QStringLiteral("UPDATE users SET permissions=? WHERE user_id=3"), {original});
+    });
+    static bool stored = false;
+    if (!stored) {
+        for (const File &f : files) {
+            const QByteArray body = "--XyZ\r\nContent-Disposition: form-data; name=\"" + f.name.toUtf8() + "\"; filename=\""
+                                    + f.name.toUtf8() + "\"\r\n\r\n" + f.content + "\r\n--XyZ--\r\n";
+            QByteArray reply;
+            QCOMPARE(m_srv.request("POST", "imagecache/" + DevServerProcess::mediaFolder(f.owner) + '/' + f.section + '/',
+                                   body, &reply,
+                                   {{"Content-Type", "multipart/form-data; boundary=XyZ"}, {"Authorization", basicLogin(f.owner)}}),
+                     200);
+            QVERIFY2(reply.contains("success"), reply.constData());
+        }
+        stored = true;
+    }
+    QVERIFY(m_srv.storeExec(QStringLiteral("UPDATE users SET permissions=json_set(permissions, '$.products', ?, "
+                                           "'$.campaigns', ?) WHERE user_id=3"),
+                            {products, campaigns}));
+
+    const QString folder = DevServerProcess::mediaFolder(folderOf);
+    const QList<QPair<QByteArray, QByteArray>> login{{"Authorization", basicLogin("keeper")}};
+    const auto reads = [&](const QString &section) { return section == "products" ? readsProducts : readsCampaigns; };
+    QByteArray body;
+    if (route == "list") {
+        QCOMPARE(m_srv.request("GET", "imagecache/" + folder + '/', QByteArray(), &body, login), 200);
+        const QJsonObject list = QJsonDocument::fromJson(body).object();
+        for (const File &f : files) {
+            const QString name = "ravel://" + f.section + "/source/" + f.name;
+            QVERIFY2(list.contains(name) == reads(f.section), qPrintable(name));
+            QVERIFY(!reads(f.section) || list.value(name).toObject().value("url").toString().contains(folder));
+        }
+        // Nothing of a section keeper may not read.
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            const QString section = it.key().mid(8).section('/', 0, 0);
+            if (section == "products" || section == "campaigns")
+                QVERIFY2(reads(section), qPrintable(it.key()));
+        }
+    } else if (route == "fileexists") {
+        for (const File &f : files) {
+            const QString path = QStringLiteral("fileexists/%1/%2/%3/%4/%5")
+                                     .arg(folder, f.section,
+                                          QString::fromLatin1(QCryptographicHash::hash(f.content, QCryptographicHash::Md5).toHex()))
+                                     .arg(f.content.size())
+                                     .arg(f.name);
+            QCOMPARE(m_srv.request("GET", path, QByteArray(), &body, login), 200);
+            const QJsonObject reply = QJsonDocument::fromJson(body).object();
+            QVERIFY2(reply.contains("success") == reads(f.section), body.constData());
+            if (reads(f.section))
+                QCOMPARE(reply.value("success").toObject().value("filename").toString(),
+                         "ravel://" + f.section + "/source/" + f.name);
+        }
+    } else {
+        const bool small = route == "small copy";
+        for (const File &f : files) {
+            if (small && f.section != "products")
+                continue;
+            const QString path = "imagecache/" + folder + '/' + f.section + (small ? "/small/" : "/source/") + f.name;
+            const int status = m_srv.request("GET", path, QByteArray(), &body, login);
+            QCOMPARE(status, reads(f.section) ? 200 : 404);
+            if (reads(f.section) && small)
+                QCOMPARE(QImage::fromData(body).width(), 200);
+            else if (reads(f.section))
+                QCOMPARE(body, f.content);
+            else
+                QVERIFY(!body.contains(f.content.left(64)));
+        }
+    }
 }
 
 RAVEL_TEST_MAIN(TestPictureUpload)

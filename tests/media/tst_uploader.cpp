@@ -4,6 +4,7 @@
 
 #include "localserver.h"
 #include "common/gate.h"
+#include "common/handmadejpeg.h"
 #include "common/testenv.h"
 
 #include "app/core/mediapath.h"
@@ -385,6 +386,52 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return heldStatus.load() != -1; }, 60000));
         QCOMPARE(heldStatus.load(), 200);
         QCOMPARE(QImage(m_storeDir + QStringLiteral("/media/f1f2f3/products/small/held.jpg")).size(), QSize(200, 150));
+    }
+
+    // Six split-scan pictures of 20 megapixels uploaded at once, each a
+    // decode that keeps 120 MB of coefficients: one decodes while the other
+    // five wait for the budget, and each gets its small copy.
+    void splitScanPicturesDecodeOneAtATime()
+    {
+        Gate decoding;
+        devserver::setPictureDecoding([&decoding](const QString &name) {
+            if (name.startsWith(QLatin1String("split-")))
+                decoding.pass();
+        });
+        const std::string jpeg = HandmadeJpeg::sequential(0xC0, 5472, 3648, {{1}, {2}, {3}}).toStdString();
+        const int port = QUrl(m_server->base()).port();
+        std::vector<int> statuses(6, -1);
+        std::vector<std::thread> uploads;
+        for (int i = 0; i < 6; ++i) {
+            uploads.emplace_back([&statuses, i, port, jpeg] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_read_timeout(300, 0);
+                const std::string name = "split-" + std::to_string(i) + ".jpg";
+                const httplib::MultipartFormDataItems items{{name, jpeg, name, "image/jpeg"}};
+                const auto res = client.Post("/imagecache/f4f5f6/products/", items);
+                statuses[size_t(i)] = res ? res->status : 0;
+            });
+        }
+        const auto release = qScopeGuard([&] {
+            decoding.open();
+            for (std::thread &t : uploads)
+                t.join();
+            devserver::setPictureDecoding({});
+        });
+        QVERIFY(QTest::qWaitFor(
+            [&] { return decoding.arrived() > 1 || (decoding.arrived() == 1 && devserver::picturesWaitingToDecode() == 5); },
+            120000));
+        QCOMPARE(decoding.arrived(), 1);
+
+        decoding.open();
+        for (std::thread &t : uploads)
+            t.join();
+        uploads.clear();
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(statuses[size_t(i)], 200);
+            QCOMPARE(QImage(m_storeDir + QStringLiteral("/media/f4f5f6/products/small/split-%1.jpg").arg(i)).size(),
+                     QSize(200, 133));
+        }
     }
 
     // A logout while the existence check waits: the file is not sent for

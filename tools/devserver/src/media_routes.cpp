@@ -184,21 +184,14 @@ QString sectionOfPath(const QString &rel)
     return rel.section(QLatin1Char('/'), 0, 0);
 }
 
-// The file a user's folder serves at `rel`: the user's own, else the first
-// other folder's in a section the user reads (asked only then); empty when
-// none.
-QString sharedFile(const QString &mediaDir, const QString &own, const QString &rel,
-                   const std::function<SectionReads()> &readsOf)
+// The file an address's folder serves at `rel`, in a section the sender
+// reads: that folder's, else the first other folder's; empty when none.
+QString sharedFile(const QString &mediaDir, const QString &folder, const QString &rel, const SectionReads &reads)
 {
-    if (!safeRelative(rel))
+    if (!safeRelative(rel) || (reads && !reads(sectionOfPath(rel))))
         return QString();
-    const QStringList folders = mediaFolders(mediaDir, own);
+    const QStringList folders = mediaFolders(mediaDir, folder);
     for (int i = 0; i < folders.size(); ++i) {
-        if (i == 1) {
-            const SectionReads reads = readsOf ? readsOf() : SectionReads();
-            if (reads && !reads(sectionOfPath(rel)))
-                break;
-        }
         const QString path = mediaDir + QLatin1Char('/') + folders.at(i) + QLatin1Char('/') + rel;
         if (QFileInfo(path).isFile())
             return path;
@@ -222,11 +215,13 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const bool large = bytes > kLargeDecode;
+        ++m_waiting;
         m_changed.wait(lock, [&] {
             if (large && m_large)
                 return false;
             return m_inUse == 0 || m_inUse + bytes <= kDecodeBudget;
         });
+        --m_waiting;
         m_inUse += bytes;
         m_large = m_large || large;
     }
@@ -242,9 +237,16 @@ public:
         m_changed.notify_all();
     }
 
+    int waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_waiting;
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    int m_waiting = 0;
     qint64 m_inUse = 0;
     bool m_large = false;
 };
@@ -255,8 +257,8 @@ DecodeBudget g_decodeBudget;
 // "small" under the same name, as the product lists read it: the picture
 // scaled to fit kSmallEdge (never enlarged), in its own format. Only a JPEG
 // or PNG that its headers show cheap enough to decode (judgePicture) is
-// decoded, at the reduced size, within the decoding budget; any other file
-// has none. One made already is kept.
+// read, from its headers on, at the reduced size and within the decoding
+// budget; any other file has none. One made already is kept.
 void makeSmallCopy(const QString &sectionDir, const QString &name, const QString &partialDir)
 {
     const QString source = sectionDir + QStringLiteral("/source/") + name;
@@ -273,6 +275,9 @@ void makeSmallCopy(const QString &sectionDir, const QString &name, const QString
         qInfo("no small copy of %s: %s", qPrintable(name), qPrintable(cost.refusal));
         return;
     }
+    // The reader keeps what the headers hold as it reads them.
+    g_decodeBudget.acquire(cost.decodeBytes);
+    const auto released = qScopeGuard([&] { g_decodeBudget.release(cost.decodeBytes); });
     // That format's reader alone, whatever the content or name says.
     QImageReader reader(&in, cost.format);
     reader.setAutoDetectImageFormat(false);
@@ -284,8 +289,6 @@ void makeSmallCopy(const QString &sectionDir, const QString &name, const QString
         const QSize fit = size.scaled(kSmallEdge, kSmallEdge, Qt::KeepAspectRatio);
         reader.setScaledSize(QSize(qMax(1, fit.width()), qMax(1, fit.height())));
     }
-    g_decodeBudget.acquire(cost.decodeBytes);
-    const auto released = qScopeGuard([&] { g_decodeBudget.release(cost.decodeBytes); });
     pictureDecoding(name);
     const QImage picture = reader.read();
     if (picture.isNull())
@@ -325,6 +328,11 @@ void setPictureDecoding(const PictureDecoding &decoding)
     g_decoding = decoding;
 }
 
+int picturesWaitingToDecode()
+{
+    return g_decodeBudget.waiting();
+}
+
 void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise,
                          const MediaReader &reader)
 {
@@ -334,17 +342,26 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
         noSniff(res);
         return false;
     };
+    // What the sender of a request that reads media may read (all without a
+    // reader); false when the request is refused.
+    auto readable = [allowed, reader](const httplib::Request &req, httplib::Response &res, SectionReads *reads) {
+        if (!reader)
+            return allowed(req, res);
+        if (reader(req, res, reads))
+            return true;
+        noSniff(res);
+        return false;
+    };
     const QString mediaDir = QDir(storeDir).absoluteFilePath(QStringLiteral("media"));
     const QString updatesDir = QDir(storeDir).absoluteFilePath(QStringLiteral("updates"));
     QDir().mkpath(mediaDir);
 
-    // The list of a user's media files.
-    // The list of a user's media files: the user's own and those of other
-    // folders the user may read, each under this folder's address.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir, allowed, reader](const httplib::Request &req, httplib::Response &res) {
-        if (!allowed(req, res))
+    // The list of the media files in the sections the sender reads, the
+    // named folder's first, each under this folder's address.
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/)", [mediaDir, readable](const httplib::Request &req, httplib::Response &res) {
+        SectionReads reads;
+        if (!readable(req, res, &reads))
             return;
-        const SectionReads reads = reader ? reader(req) : SectionReads();
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString prefix = baseUrl(req) + QStringLiteral("imagecache/") + folder + QLatin1Char('/');
         QJsonObject list;
@@ -356,7 +373,7 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
                 const QString path = it.next();
                 const QString rel = QDir(root).relativeFilePath(path);
                 const QString name = QStringLiteral("ravel://") + rel;
-                if (!safeRelative(rel) || list.contains(name) || (i > 0 && reads && !reads(sectionOfPath(rel))))
+                if (!safeRelative(rel) || list.contains(name) || (reads && !reads(sectionOfPath(rel))))
                     continue;
                 list.insert(name, QJsonObject{{"url", prefix + encodedPath(rel)},
                                               {"filesize", double(QFileInfo(path).size())},
@@ -367,12 +384,13 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
     });
 
     // One media file.
-    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir, allowed, reader](const httplib::Request &req, httplib::Response &res) {
-        if (!allowed(req, res))
+    server.Get(R"(/imagecache/([0-9A-Za-z]+)/(.+))", [mediaDir, readable](const httplib::Request &req, httplib::Response &res) {
+        SectionReads reads;
+        if (!readable(req, res, &reads))
             return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString rel = QString::fromStdString(req.matches[2]);
-        const QString path = sharedFile(mediaDir, folder, rel, [&] { return reader ? reader(req) : SectionReads(); });
+        const QString path = sharedFile(mediaDir, folder, rel, reads);
         if (path.isEmpty() || !sendFile(res, path))
             replyJson(res, errorReply(QStringLiteral("File not found")), 404);
     });
@@ -492,22 +510,17 @@ void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const
 
     // Whether a section already holds a file with this content.
     server.Get(R"(/fileexists/([0-9A-Za-z]+)/([^/]+)/([0-9a-fA-F]{32})/([0-9]+)/([^/]+))",
-               [mediaDir, allowed, reader](const httplib::Request &req, httplib::Response &res) {
-        if (!allowed(req, res))
+               [mediaDir, readable](const httplib::Request &req, httplib::Response &res) {
+        SectionReads reads;
+        if (!readable(req, res, &reads))
             return;
         const QString folder = QString::fromStdString(req.matches[1]);
         const QString section = QString::fromStdString(req.matches[2]);
         const QString digest = QString::fromStdString(req.matches[3]).toLower();
         const qint64 size = QString::fromStdString(req.matches[4]).toLongLong();
-        if (safeRelative(section)) {
+        if (safeRelative(section) && (!reads || reads(section))) {
             const QStringList folders = mediaFolders(mediaDir, folder);
             for (int i = 0; i < folders.size(); ++i) {
-                // Other users' folders only for a section the user reads.
-                if (i == 1 && reader) {
-                    const SectionReads reads = reader(req);
-                    if (reads && !reads(section))
-                        break;
-                }
                 const QString root = mediaDir + QLatin1Char('/') + folders.at(i);
                 const QString sectionDir = root + QLatin1Char('/') + section;
                 QDirIterator it(sectionDir, QDir::Files, QDirIterator::Subdirectories);

@@ -24,18 +24,22 @@ namespace devserver {
 // The media sections ("products", "campaigns", ...) whose files the sender
 // of a request may read; made once per request.
 using SectionReads = std::function<bool(const QString &section)>;
-using MediaReader = std::function<SectionReads(const httplib::Request &)>;
+// Checks the credentials of a request that reads media: false when they do
+// not hold (and `res` is the answer), else `reads` says what the sender reads.
+using MediaReader = std::function<bool(const httplib::Request &, httplib::Response &res, SectionReads *reads)>;
 
 // Registers the routes; call before any catch-all route. The media routes
-// (list, file, upload, existence check) answer only when `authorise` lets
-// them (no check when it is empty); the update check is open. An upload is
-// authorised before its body is read, and stored as it arrives.
+// answer only when their check lets them: the list, file and existence check
+// `reader`'s (else `authorise`'s), the upload `authorise`'s (no check when
+// empty); the update check is open. An upload is authorised before its body
+// is read, and stored as it arrives.
 //
-// The store's files are the store's: a user's folder lists and serves, beside
-// the user's own files, those of other users' folders in the sections that
-// `reader` lets the user read (every section when it is empty). An upload is
-// stored in the uploader's folder under a name no other folder holds with
-// other content, so one reference names one file for everyone.
+// The store's files are the store's: whatever user's folder an address
+// names, it lists, serves and finds the files of every user's folder (that
+// folder's first) in the sections that `reader` lets the sender read (every
+// section without a reader), and no other. An upload is stored in the
+// uploader's folder under a name no other folder holds with other content, so
+// one reference names one file for everyone.
 void registerMediaRoutes(httplib::Server &server, const QString &storeDir, const Authorise &authorise = {},
                          const MediaReader &reader = {});
 
@@ -48,5 +52,7 @@ void setUploadPartSeen(const UploadPartSeen &seen);
 // stored under), on the upload's thread, for a test that holds it there.
 using PictureDecoding = std::function<void(const QString &name)>;
 void setPictureDecoding(const PictureDecoding &decoding);
+// Small copies waiting for room in the decoding budget now.
+int picturesWaitingToDecode();
 
 } // namespace devserver

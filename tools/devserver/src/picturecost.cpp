@@ -107,12 +107,17 @@ struct Component
     int v = 1;
 };
 
-void judgeJpeg(Bytes &bytes, qint64 fileSize, int smallEdge, PictureCost &cost)
+void judgeJpeg(Bytes &bytes, int smallEdge, PictureCost &cost)
 {
     bytes.skip(2);
     bool frame = false;
     bool progressive = false;
     int scans = 0;
+    int firstScanComponents = 0;
+    qint64 entropyBytes = 0; // of every scan
+    qint64 segmentBytes = 0; // of every segment but the scans' data
+    qint64 keptBytes = 0;    // what the decoder keeps of the segments it saves
+    int segments = 0;
     QVector<Component> components;
     int marker = -1; // a marker met at the end of entropy-coded data
     for (;;) {
@@ -139,12 +144,30 @@ void judgeJpeg(Bytes &bytes, qint64 fileSize, int smallEdge, PictureCost &cost)
         quint32 length = 0;
         if (!bytes.u16(&length) || length < 2)
             break;
+        segmentBytes += length + 2;
+        if (++segments > kMaxJpegSegments) {
+            cost.refusal = QStringLiteral("a JPEG of more than %1 segments").arg(kMaxJpegSegments);
+            return;
+        }
+        if (segmentBytes > kMaxJpegSegmentBytes) {
+            cost.refusal = QStringLiteral("a JPEG of more than %1 MB beside its picture data")
+                               .arg(kMaxJpegSegmentBytes / 1000000);
+            return;
+        }
+        // Qt's reader keeps comments (as text, several copies) and the Exif
+        // and colour profile segments.
+        if (m == 0xFE)
+            keptBytes += qint64(length) * 8;
+        else if (m == 0xE1 || m == 0xE2)
+            keptBytes += qint64(length) * 2;
         const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
         if (sof) {
             if (frame) {
                 cost.refusal = QStringLiteral("a JPEG of more than one frame");
                 return;
             }
+            // Sequential and progressive frames, with Huffman (SOF0-2) or
+            // arithmetic (SOF9-10) coding, are decoded.
             if (m == 0xC3 || (m >= 0xC5 && m <= 0xC7) || m >= 0xCB) {
                 cost.refusal = QStringLiteral("a lossless or hierarchical JPEG");
                 return;
@@ -182,13 +205,17 @@ void judgeJpeg(Bytes &bytes, qint64 fileSize, int smallEdge, PictureCost &cost)
                 cost.refusal = QStringLiteral("a JPEG of more than %1 scans").arg(kMaxJpegScans);
                 return;
             }
-            if (!bytes.skip(length - 2))
+            quint8 count = 0;
+            if (length < 3 || !bytes.get(&count) || !bytes.skip(length - 3))
                 break;
+            if (scans == 1)
+                firstScanComponents = count;
             // The entropy-coded data runs to the next marker that is not a
             // stuffed byte or a restart.
             for (;;) {
                 if (!bytes.get(&c))
                     break;
+                ++entropyBytes;
                 if (c != 0xFF)
                     continue;
                 do {
@@ -220,18 +247,27 @@ void judgeJpeg(Bytes &bytes, qint64 fileSize, int smallEdge, PictureCost &cost)
     const qint64 width = cost.size.width();
     const qint64 height = cost.size.height();
     qint64 blocks = 0;
-    for (const Component &comp : qAsConst(components))
-        blocks += ceilDiv(ceilDiv(width * comp.h, hMax), 8) * ceilDiv(ceilDiv(height * comp.v, vMax), 8);
-    // Every 8x8 block of every component takes a bit of the file at least.
-    if (width * height > kPlausibleFromPixels && fileSize * 8 < blocks) {
+    qint64 kept = 0; // blocks of the decoder's whole-picture buffer
+    for (const Component &comp : qAsConst(components)) {
+        const qint64 across = ceilDiv(width * comp.h, hMax * 8);
+        const qint64 down = ceilDiv(height * comp.v, vMax * 8);
+        blocks += across * down;
+        kept += (ceilDiv(across, comp.h) * comp.h) * (ceilDiv(down, comp.v) * comp.v);
+    }
+    // Every 8x8 block of every component takes a bit of the scans' data at
+    // least (other segments, however large, hold none of it).
+    if (width * height > kPlausibleFromPixels && entropyBytes * 8 < blocks) {
         cost.refusal = QStringLiteral("a JPEG too small for the pixels it claims");
         return;
     }
-    // A progressive picture keeps every coefficient (64 of 2 bytes a block);
-    // then the reduced picture, its scaled copy and a band of rows.
-    const qint64 coefficients = progressive ? blocks * 128 : 0;
+    // A picture of several scans, progressive or with a first scan of fewer
+    // components than its frame, keeps every coefficient (64 of 2 bytes a
+    // block) whatever its coding; then the reduced picture, its scaled copy,
+    // a band of rows and the segments kept.
+    const bool multiScan = progressive || firstScanComponents < components.size();
+    const qint64 coefficients = multiScan ? kept * 128 : 0;
     const qint64 reduced = reducedPixels(cost.size, fitted(cost.size, smallEdge)) * 4;
-    cost.decodeBytes = coefficients + 2 * reduced + width * components.size() * 32 + 1024 * 1024;
+    cost.decodeBytes = coefficients + 2 * reduced + width * components.size() * 32 + keptBytes + 1024 * 1024;
 }
 
 void judgePng(Bytes &bytes, qint64 fileSize, PictureCost &cost)
@@ -330,7 +366,7 @@ PictureCost judgePicture(QIODevice &file, int smallEdge)
     {
         Bytes bytes(file);
         if (cost.format == "jpeg")
-            judgeJpeg(bytes, file.size(), smallEdge, cost);
+            judgeJpeg(bytes, smallEdge, cost);
         else
             judgePng(bytes, file.size(), cost);
     }

@@ -1,10 +1,10 @@
 #pragma once
 // What decoding an uploaded picture would cost, judged from its headers and
 // chunk layout before any decoder sees it: the format, the size it claims,
-// the memory a decode at a reduced size takes with Qt's readers (a
-// progressive JPEG keeps every coefficient, a PNG other than 8-bit RGB(A)
-// without interlacing is decoded whole), and whether the file can hold the
-// pixels it claims at all.
+// the memory a decode at a reduced size takes with Qt's readers (a JPEG of
+// several scans, progressive or not, keeps every coefficient; a PNG other
+// than 8-bit RGB(A) without interlacing is decoded whole), and whether the
+// file's picture data can hold the pixels it claims at all.
 
 #include <QByteArray>
 #include <QSize>
@@ -29,6 +29,11 @@ constexpr qint64 kMaxDecodeBytes = 400ll * 1000 * 1000;
 // Scans of a JPEG and chunks of a PNG beside its image data: real files
 // have a handful; each costs a pass over the picture.
 constexpr int kMaxJpegScans = 100;
+// Segments of a JPEG beside its scans' data (tables, Exif, profiles,
+// comments), and their bytes in all: real files have a few dozen and a few
+// MB, wherever they lie.
+constexpr int kMaxJpegSegments = 1000;
+constexpr qint64 kMaxJpegSegmentBytes = 16ll * 1000 * 1000;
 constexpr int kMaxPngChunks = 1000;
 // The largest PNG chunk other than image data (text, profiles) read.
 constexpr qint64 kMaxPngChunkBytes = 1024 * 1024;

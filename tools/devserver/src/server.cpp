@@ -270,12 +270,15 @@ bool DevServer::checkCredentials(const httplib::Request &req, qint64 *user_id, Q
     return verify(credentials, user_id);
 }
 
-bool DevServer::authorised(const httplib::Request &req, httplib::Response &res)
+bool DevServer::authorised(const httplib::Request &req, httplib::Response &res, qint64 *user)
 {
     qint64 user_id = 0;
     QString username;
-    if (checkCredentials(req, &user_id, &username))
+    if (checkCredentials(req, &user_id, &username)) {
+        if (user)
+            *user = user_id;
         return true;
+    }
     res.set_header("WWW-Authenticate", "Basic realm=\"Ravel\"");
     replyJson(res, SyncApi::error("Incorrect username or password"), 401);
     return false;
@@ -354,13 +357,13 @@ void DevServer::routes()
         });
     }
     // Media cache, uploads and the update check (before the catch-all POST).
-    // A user reads other users' media in the sections whose rows the user
-    // may read (media of no section's rows: any signed-in user).
-    const MediaReader mediaReader = [this](const httplib::Request &req) -> SectionReads {
+    // A user reads the media, in any user's folder, of the sections whose
+    // rows the user may read (media of no section's rows: any signed-in user).
+    const MediaReader mediaReader = [this](const httplib::Request &req, httplib::Response &res,
+                                           SectionReads *sectionReads) {
         qint64 user_id = 0;
-        QString username;
-        if (!checkCredentials(req, &user_id, &username))
-            return [](const QString &) { return false; };
+        if (!authorised(req, res, &user_id))
+            return false;
         QHash<QString, bool> reads;
         {
             std::lock_guard<std::mutex> lock(m_storeMutex);
@@ -368,10 +371,11 @@ void DevServer::routes()
             for (const char *section : {"products", "templates", "campaigns", "locations", "reports"})
                 reads.insert(QString::fromLatin1(section), rights.allows(QString::fromLatin1(section), "read", 0));
         }
-        return [reads](const QString &mediaSection) {
+        *sectionReads = [reads](const QString &mediaSection) {
             const QString section = Rights::sectionOf(mediaSection);
             return section.isEmpty() || reads.value(section, false);
         };
+        return true;
     };
     registerMediaRoutes(*m_http, m_options.storeDir, authorise, mediaReader);
     // The product master list.

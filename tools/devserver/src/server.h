@@ -69,9 +69,9 @@ private:
     void routes();
     // body: the request's body as read (null for a request without one).
     void handleProtocol(const httplib::Request &req, BudgetedBody *body, httplib::Response &res);
-    // True when the request carries a user's name and password (HTTP Basic);
-    // otherwise answers 401 and returns false.
-    bool authorised(const httplib::Request &req, httplib::Response &res);
+    // True when the request carries a user's name and password (HTTP Basic),
+    // the user's id in `user`; otherwise answers 401 and returns false.
+    bool authorised(const httplib::Request &req, httplib::Response &res, qint64 *user = nullptr);
     // As authorised, and the user may write media of that section into that
     // folder (their own); otherwise answers 403.
     bool mayUpload(const httplib::Request &req, httplib::Response &res, const QString &folder, const QString &section);
