@@ -395,9 +395,13 @@ void TestPictureUpload::mediaRights_data()
                              {"products withdrawn", "none", "read", false, true}};
     for (const Levels &l : levels) {
         for (const char *folder : {"keeper", "demo"}) {
-            for (const char *route : {"list", "file", "small copy", "fileexists"})
+            for (const char *route : {"list", "file", "small copy", "fileexists"}) {
+                // Campaign pictures have no small copy.
+                if (qstrcmp(route, "small copy") == 0 && l.readsProducts && !l.readsCampaigns)
+                    continue;
                 QTest::addRow("%s, %s's folder, %s", route, folder, l.name)
                     << route << folder << l.products << l.campaigns << l.readsProducts << l.readsCampaigns;
+            }
         }
     }
 }
@@ -419,7 +423,8 @@ void TestPictureUpload::mediaRights()
     static const std::vector<File> files{
         {"demo", "products", "rights-demo.jpg", encoded(noise(300, 200), "jpg")},
         {"demo", "campaigns", "rights-demo.png", encoded(noise(120, 80), "png")},
-        {"keeper", "products", "rights-keeper.jpg", encoded(noise(240, 240), "jpg")}};
+        {"keeper", "products", "rights-keeper.jpg", encoded(noise(240, 240), "jpg")},
+        {"keeper", "campaigns", "rights-keeper.png", encoded(noise(90, 60), "png")}};
     const QString keeperLevels = QStringLiteral("SELECT permissions FROM users WHERE user_id=3");
     static const QString original = m_srv.storeRows(keeperLevels).value(0);
     QVERIFY(original.startsWith('{'));
@@ -428,6 +433,9 @@ void TestPictureUpload::mediaRights()
     });
     static bool stored = false;
     if (!stored) {
+        // keeper stores a campaign picture while keeper may.
+        QVERIFY(m_srv.storeExec(QStringLiteral("UPDATE users SET permissions=json_set(permissions, '$.campaigns', "
+                                               "'write') WHERE user_id=3")));
         for (const File &f : files) {
             const QByteArray body = "--XyZ\r\nContent-Disposition: form-data; name=\"" + f.name.toUtf8() + "\"; filename=\""
                                     + f.name.toUtf8() + "\"\r\n\r\n" + f.content + "\r\n--XyZ--\r\n";
