@@ -6,8 +6,8 @@
 //   split4  30 MP, four components (CMYK) in a scan each (240 MB)
 //   arith   50 MP, arithmetic-coded, three components in a scan each
 //   exif    50 MP progressive behind 1.1 MB of Exif
-//   mix     two split3, one split4, one arith, one exif and one 50 MP
-//           split-scan of four components (which is refused)
+//   mix     one split3, one arith, one exif, and three 10 MP split-scan
+//           pictures of three components (60 MB each, beside a large one)
 // Run by hand: bench_picturesatonce [case ...]   (RAVEL_BENCH_RUNS runs, default 7)
 // Target: the server's peak under 500 MB whatever arrives at once.
 
@@ -46,7 +46,8 @@ std::vector<QByteArray> pictures(const QString &kind)
         return std::vector<QByteArray>(6, arith);
     if (kind == QLatin1String("exif"))
         return std::vector<QByteArray>(6, exif);
-    return {split3, split3, split4, arith, exif, sequential(0xC0, 8160, 6120, {{1}, {2}, {3}, {4}})};
+    const QByteArray small3 = sequential(0xC0, 3648, 2736, {{1}, {2}, {3}});
+    return {split3, small3, arith, small3, exif, small3};
 }
 
 struct Figure

@@ -159,7 +159,7 @@ void judgeJpeg(Bytes &bytes, int smallEdge, PictureCost &cost)
         if (m == 0xFE)
             keptBytes += qint64(length) * 8;
         else if (m == 0xE1 || m == 0xE2)
-            keptBytes += qint64(length) * 2;
+            keptBytes += qint64(length) * 3;
         const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
         if (sof) {
             if (frame) {
