@@ -29,14 +29,14 @@ constexpr qint64 kMaxDecodeBytes = 400ll * 1000 * 1000;
 // Scans of a JPEG and chunks of a PNG beside its image data: real files
 // have a handful; each costs a pass over the picture.
 constexpr int kMaxJpegScans = 100;
+constexpr int kMaxPngChunks = 1000;
+// The largest PNG chunk other than image data (text, profiles) read.
+constexpr qint64 kMaxPngChunkBytes = 1024 * 1024;
 // Segments of a JPEG beside its scans' data (tables, Exif, profiles,
 // comments), and their bytes in all: real files have a few dozen and a few
 // MB, wherever they lie.
 constexpr int kMaxJpegSegments = 1000;
 constexpr qint64 kMaxJpegSegmentBytes = 16ll * 1000 * 1000;
-constexpr int kMaxPngChunks = 1000;
-// The largest PNG chunk other than image data (text, profiles) read.
-constexpr qint64 kMaxPngChunkBytes = 1024 * 1024;
 
 // Reads `file` from its start (it is left at its start again).
 PictureCost judgePicture(QIODevice &file, int smallEdge);
