@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <cmath>
+#include <ctime>
 
 using SqlTest::exec;
 
@@ -29,6 +30,9 @@ class TestReportStockAge : public QObject
 private slots:
     void initTestCase()
     {
+        // The bands' local days, worked out by hand, are UTC days.
+        qputenv("TZ", "UTC");
+        tzset();
         QVERIFY(TestEnv::createDatabase());
         exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Store A', 100), (2, 'Store B', 200)");
         exec("INSERT INTO products (product_id, title, created) VALUES "
