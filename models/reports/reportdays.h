@@ -96,13 +96,6 @@ inline QString localDay(const QString &column, const QString &first, const QStri
     return localDay(column, QDate::fromString(first, Qt::ISODate), QDate::fromString(last, Qt::ISODate));
 }
 
-// The age bands of stock: their texts, youngest first, and a CASE of a
-// column that gives each row its band. A band starts on a local day a week,
-// a month, three months, six months and a year before `today` (months
-// counted as SQLite's date() counts them: the 31st less a month past a
-// 30-day month is the 1st). With `stored` the column is a stored UTC time
-// and is compared with the UTC times of those local midnights, else it is
-// a "yyyy-MM-dd" local day.
 // The local day `n` months before `today`, counted as SQLite's date()
 // counts: the 31st less a month past a 30-day month is the 1st.
 inline QDate monthsBefore(const QDate &today, int n)
@@ -110,6 +103,13 @@ inline QDate monthsBefore(const QDate &today, int n)
     return QDate(today.year(), today.month(), 1).addMonths(-n).addDays(today.day() - 1);
 }
 
+// The age bands of stock: their texts, youngest first, and a CASE of a
+// column that gives each row its band. A band starts on a local day a week,
+// a month, three months, six months and a year before `today` (months
+// counted as SQLite's date() counts them: the 31st less a month past a
+// 30-day month is the 1st). With `stored` the column is a stored UTC time
+// and is compared with the UTC times of those local midnights, else it is
+// a "yyyy-MM-dd" local day.
 inline QString ageBandCase(const QString &column, const QDate &today, bool stored)
 {
     auto months = [&](int n) { return monthsBefore(today, n); };

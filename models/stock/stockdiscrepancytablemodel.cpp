@@ -294,9 +294,10 @@ void StockDiscrepancyTableModel::refresh()
 }
 
 // The reasons' totals count the missing units they explain: per missing
-// product, its named reasons' units below zero, in reason order, up to
-// the units it is missing (a surplus product explains none); the rest of
-// the missing units are uncategorised, so the two add up to Missing.
+// product, its named reasons' net units below zero, up to the units it is
+// missing, given to the reasons below zero in reason order (a surplus
+// product explains none); the rest of the missing units are
+// uncategorised, so the two add up to Missing.
 void StockDiscrepancyTableModel::calcTotals()
 {
     int variance = 0, quantity = 0, explained = 0;
@@ -305,14 +306,16 @@ void StockDiscrepancyTableModel::calcTotals()
         const int total = row.value(QStringLiteral("total")).toInt();
         variance += total;
         quantity += qAbs(total);
+        auto missingIn = [&](int i) { return -row.value(QString::fromLatin1(reasons().at(i).second)).toInt(); };
+        const int missing =
+            qMax(0, row.value(QStringLiteral("expected")).toInt() - row.value(QStringLiteral("confirmed")).toInt());
         int named = 0;
         for (int i = 1; i < reasons().size(); ++i)
-            named -= row.value(QString::fromLatin1(reasons().at(i).second)).toInt();
-        int left = qBound(0, named, qMax(0, row.value(QStringLiteral("expected")).toInt()
-                                                 - row.value(QStringLiteral("confirmed")).toInt()));
+            named += missingIn(i);
+        int left = qBound(0, named, missing);
         explained += left;
         for (int i = 1; i < reasons().size() && left > 0; ++i) {
-            const int units = qMin(left, qMax(0, -row.value(QString::fromLatin1(reasons().at(i).second)).toInt()));
+            const int units = qBound(0, missingIn(i), left);
             byReason[i] += units;
             left -= units;
         }
