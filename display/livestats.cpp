@@ -131,6 +131,7 @@ void LiveStats::countInteraction(int product_id)
     row->insert(QStringLiteral("interactions"), interactions);
     if (interactions > m_maxInteractions)
         setMaxInteractions(interactions);
+    refreshDurations(product_id);
 }
 
 void LiveStats::refreshDurations(int product_id)
@@ -403,24 +404,24 @@ void LiveStats::resolveTag(const QString &epc, const QDateTime &nowUtc)
 
     if (product_id != 0) {
         qCDebug(lcDisplayTags) << "product_id found: " << product_id;
-        if (m_product.contains(product_id)) {
-            qCDebug(lcDisplayTags) << "tag is new but matches known product: " << epc;
+        const bool listed = m_product.contains(product_id);
+        if (listed || loadProductRow(product_id)) {
+            qCDebug(lcDisplayTags) << (listed ? "tag is new but matches known product: " : "inserted product: ") << epc;
+            // The tag joins its product first, so the time credited to it
+            // counts in the product's figures.
+            m_knowntags.insert(epc, product_id);
+            m_tagsbyproduct[product_id].append(epc);
             m_activeinteractions.insert(epc, nowUtc);
-            countInteraction(product_id);
+            if (listed)
+                countInteraction(product_id);
+            else
+                refreshDurations(product_id);
             productRowChanged(product_id);
-        } else if (loadProductRow(product_id)) {
-            qCDebug(lcDisplayTags) << "inserted product: " << product_id;
-            m_activeinteractions.insert(epc, nowUtc);
+            return;
         }
     }
-
-    if (product_id != 0 && m_product.contains(product_id)) {
-        m_knowntags.insert(epc, product_id);
-        m_tagsbyproduct[product_id].append(epc);
-    } else {
-        qDebug() << "no product_id found, ignoring: " << epc;
-        m_ignorelist.insert(epc);
-    }
+    qDebug() << "no product_id found, ignoring: " << epc;
+    m_ignorelist.insert(epc);
 }
 
 void LiveStats::writeInteractions(QStringList epcs, const QDateTime &end)

@@ -421,13 +421,14 @@ QString StockTransfersModel::locationFilter(const QString &senderColumn, const Q
 
 void StockTransfersModel::reset()
 {
+    // A transfer's figures are those of its requests not cancelled.
     const QString sql =
         QStringLiteral(
             "SELECT t.*, IFNULL(SUM(rq.total), 0) AS requestedproducts, IFNULL(SUM(ac.total), 0) AS acceptedproducts, "
-            "CASE WHEN COUNT(*) > 1 THEN 'Multiple Locations' ELSE IFNULL(MAX(lr.title), '') END AS recipienttitle, "
-            "ls.title AS sendertitle, MAX(r.requestedquantity_id) AS requestedquantity_id, "
-            "MAX(r.acceptedquantity_id) AS acceptedquantity_id, COUNT(*) AS locations FROM stocktransfers t "
-            "LEFT JOIN stocktransferrequests r ON r.stocktransfer_id = t.stocktransfer_id "
+            "CASE WHEN COUNT(r.stocktransfer_id) > 1 THEN 'Multiple Locations' ELSE IFNULL(MAX(lr.title), '') END "
+            "AS recipienttitle, ls.title AS sendertitle, MAX(r.requestedquantity_id) AS requestedquantity_id, "
+            "MAX(r.acceptedquantity_id) AS acceptedquantity_id, COUNT(r.stocktransfer_id) AS locations FROM stocktransfers t "
+            "LEFT JOIN stocktransferrequests r ON r.stocktransfer_id = t.stocktransfer_id AND r.status = 0 "
             "LEFT JOIN (SELECT quantity_id, SUM(total) AS total FROM quantityproducts GROUP BY quantity_id) rq "
             "ON rq.quantity_id = r.requestedquantity_id "
             "LEFT JOIN (SELECT quantity_id, SUM(total) AS total FROM quantityproducts GROUP BY quantity_id) ac "

@@ -96,6 +96,13 @@ inline QString localDay(const QString &column, const QString &first, const QStri
     return localDay(column, QDate::fromString(first, Qt::ISODate), QDate::fromString(last, Qt::ISODate));
 }
 
+// The local day `n` months before `today`, counted as SQLite's date()
+// counts: the 31st less a month past a 30-day month is the 1st.
+inline QDate monthsBefore(const QDate &today, int n)
+{
+    return QDate(today.year(), today.month(), 1).addMonths(-n).addDays(today.day() - 1);
+}
+
 // The age bands of stock: their texts, youngest first, and a CASE of a
 // column that gives each row its band. A band starts on a local day a week,
 // a month, three months, six months and a year before `today` (months
@@ -105,7 +112,7 @@ inline QString localDay(const QString &column, const QString &first, const QStri
 // a "yyyy-MM-dd" local day.
 inline QString ageBandCase(const QString &column, const QDate &today, bool stored)
 {
-    auto months = [&](int n) { return QDate(today.year(), today.month(), 1).addMonths(-n).addDays(today.day() - 1); };
+    auto months = [&](int n) { return monthsBefore(today, n); };
     const QDate starts[] = {today.addDays(-7), months(1), months(3), months(6), months(12)};
     static const char *const bands[] = {"Less than 1 week old", "Between 1 week and 1 month old", "Between 1 and 3 months old",
                                         "Between 3 and 6 months old", "Between 6 months and 1 year old"};

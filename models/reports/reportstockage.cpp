@@ -1,6 +1,7 @@
 #include "models/reports/reportstockage.h"
 
 #include "app/core/ravelclock.h"
+#include "models/reports/reportdays.h"
 
 #include <QColor>
 #include <QDebug>
@@ -18,19 +19,10 @@ const char *const kRoles[] = {"Title", "Product ID", "Newest Age", "Newest Tagge
 const char *const kLabels[] = {"Less than a month", "1 to 2 month", "2 to 3 month", "3 to 6 month",
                                "6 to 9 month", "9 to 12 month", "Over a year"};
 
-// Condition on productinstances.created of each band, counted back from
-// the time bound first (twice for a band with two ends). A band holds its
-// older end and not its newer, so an item made at a bound's second counts
-// in one band only.
-const char *const kBandConditions[] = {
-    "created > datetime(?,'-1 month')",
-    "created > datetime(?,'-2 month') AND created <= datetime(?,'-1 month')",
-    "created > datetime(?,'-3 month') AND created <= datetime(?,'-2 month')",
-    "created > datetime(?,'-6 month') AND created <= datetime(?,'-3 month')",
-    "created > datetime(?,'-9 month') AND created <= datetime(?,'-6 month')",
-    "created > datetime(?,'-12 month') AND created <= datetime(?,'-9 month')",
-    "created <= datetime(?,'-12 month')",
-};
+// The months back from today's local date that part the bands, in whole
+// local days as Newest Age counts them: the day N months back is N months
+// old and belongs to the older band, so each item counts in one band only.
+const int kBandMonths[] = {1, 2, 3, 6, 9, 12};
 
 // The local day of a stored UTC time, "yyyy-MM-dd"; empty when none.
 QString localDay(const QVariant &stored)
@@ -168,19 +160,28 @@ void ReportStockAge::computeBands()
         return;
     int counts[7];
     float total = 0;
-    const QString now =
-        QDateTime::fromMSecsSinceEpoch(RavelClock::nowMs(), Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The local midnights that end each day N months back, as stored UTC texts.
+    const QDate today = RavelClock::today();
+    QString bounds[6];
+    for (int i = 0; i < 6; ++i)
+        bounds[i] = ReportDays::dayStart(ReportDays::monthsBefore(today, kBandMonths[i]).addDays(1));
     for (int i = 0; i < 7; ++i) {
+        QStringList condition;
+        if (i < 6)
+            condition << QStringLiteral("created >= ?");
+        if (i > 0)
+            condition << QStringLiteral("created < ?");
         QSqlQuery q;
         // Only the items still in stock: a tag that left has status 1.
         q.prepare(QStringLiteral("SELECT COUNT(*) AS result FROM productinstances "
                                  "WHERE status = 0 AND productinstance_id IN (SELECT productinstance_id FROM quantitytags "
                                  "WHERE status = 0 AND quantity_id = (SELECT quantity_id FROM locations WHERE location_id = ?)) "
-                                 "AND %1").arg(QLatin1String(kBandConditions[i])));
+                                 "AND %1").arg(condition.join(QStringLiteral(" AND "))));
         q.addBindValue(m_locationID);
-        q.addBindValue(now);
-        if (i > 0 && i < 6)
-            q.addBindValue(now);
+        if (i < 6)
+            q.addBindValue(bounds[i]);
+        if (i > 0)
+            q.addBindValue(bounds[i - 1]);
         q.exec();
         qDebug() << "ReportStockAge band" << i + 1 << q.lastError().text();
         counts[i] = q.next() ? q.value("result").toInt() : 0;

@@ -45,11 +45,12 @@ void LocationsStockModel::reset()
     beginResetModel();
     m_rows.clear();
     int sum = 0;
+    // Live locations only: a deleted one's stock can't be sold, counted or moved.
     const QString sql = QStringLiteral(
         "SELECT l.location_id, l.title, "
         "CASE WHEN l.quantity_id=0 THEN 0 ELSE IFNULL((SELECT SUM(qp.total) FROM quantityproducts AS qp "
         "WHERE qp.quantity_id=l.quantity_id AND qp.product_id=:product_id),0) END AS total "
-        "FROM locations AS l GROUP BY l.location_id ORDER BY l.location_id");
+        "FROM locations AS l WHERE l.status=0 GROUP BY l.location_id ORDER BY l.location_id");
     qDebug() << "QUERY: " << sql;
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(sql);

@@ -227,12 +227,14 @@ void ProductQuantityTableModel::loadFilteredStockByAge(ProductFilterModel *filte
                             "SELECT t.epc FROM quantitytags AS qt LEFT JOIN productinstances AS pi ON "
                             "qt.productinstance_id = pi.productinstance_id LEFT JOIN transponders AS t ON "
                             "pi.transponder_id = t.transponder_id WHERE qt.status=0 AND pi.status=0 AND t.status=0 %1 %2 "
-                            "AND date(pi.created) >= :rangestart AND date(pi.created) < :rangeend ")
+                            "AND pi.created >= :rangestart AND pi.created < :rangeend ")
                             .arg(filtermodel->queryQuantity_ids(QStringLiteral("qt")),
                                  filtermodel->queryProduct_ids(QStringLiteral("pi")));
-    // An invalid date binds as null, which matches nothing.
+    // Local days, as the ring counts them: from the start day's local
+    // midnight to the end day's, the end day left out. An invalid date
+    // binds as null, which matches nothing.
     auto dateValue = [](const QDate &d) {
-        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QVariant::String);
+        return d.isValid() ? QVariant(ReportDays::dayStart(d)) : QVariant(QVariant::String);
     };
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);

@@ -293,22 +293,36 @@ void StockDiscrepancyTableModel::refresh()
     qDebug() << "StockDiscrepancyTableModel::calcTotals() called, m_indexlist: " << m_indexlist;
 }
 
-// Each reason's total counts missing units: its quantities below zero,
-// negated.
+// The reasons' totals count the missing units they explain: per missing
+// product, its named reasons' net units below zero, up to the units it is
+// missing, given to the reasons below zero in reason order (a surplus
+// product explains none); the rest of the missing units are
+// uncategorised, so the two add up to Missing.
 void StockDiscrepancyTableModel::calcTotals()
 {
-    int variance = 0, quantity = 0;
+    int variance = 0, quantity = 0, explained = 0;
     QVector<int> byReason(reasons().size(), 0);
     for (const QVariantHash &row : qAsConst(m_data)) {
         const int total = row.value(QStringLiteral("total")).toInt();
         variance += total;
         quantity += qAbs(total);
-        for (int i = 0; i < reasons().size(); ++i)
-            byReason[i] += qMax(0, -row.value(QString::fromLatin1(reasons().at(i).second)).toInt());
+        auto missingIn = [&](int i) { return -row.value(QString::fromLatin1(reasons().at(i).second)).toInt(); };
+        const int missing =
+            qMax(0, row.value(QStringLiteral("expected")).toInt() - row.value(QStringLiteral("confirmed")).toInt());
+        int named = 0;
+        for (int i = 1; i < reasons().size(); ++i)
+            named += missingIn(i);
+        int left = qBound(0, named, missing);
+        explained += left;
+        for (int i = 1; i < reasons().size() && left > 0; ++i) {
+            const int units = qBound(0, missingIn(i), left);
+            byReason[i] += units;
+            left -= units;
+        }
     }
     setTotalvariance(variance);
     setTotalquantity(quantity);
-    setTotalunknown(byReason.at(0));
+    setTotalunknown(totalmissing() - explained);
     setTotaluntrackedsale(byReason.at(1));
     setTotaluntrackedtransfer(byReason.at(2));
     setTotaldefective(byReason.at(3));

@@ -18,17 +18,17 @@ const char *kTotalsStatement =
     "THEN aq.total ELSE eq.total END),0) AS actualexpected, IFNULL(SUM(eq.total),0) AS expectedquantity, "
     "(IFNULL(SUM(aq.total),0) - IFNULL(SUM(CASE WHEN IFNULL(aq.total,0) <= IFNULL(eq.total,0) THEN aq.total ELSE "
     "eq.total END),0)) AS newitems, round(IFNULL((IFNULL(SUM(CASE WHEN IFNULL(aq.total,0) <= IFNULL(eq.total,0) "
-    "THEN aq.total ELSE eq.total END),0)*1.0/ IFNULL(SUM(eq.total),0)*1.0),0)*100,2) AS accuracy, SUM(dis.discrep) "
-    "AS categorised FROM products AS p LEFT JOIN (SELECT product_id,total FROM quantityproducts WHERE "
-    "quantity_id=:expectedquantity_id) AS eq ON eq.product_id=p.product_id LEFT JOIN (SELECT product_id,total FROM "
+    "THEN aq.total ELSE eq.total END),0)*1.0/ IFNULL(SUM(eq.total),0)*1.0),0)*100,2) AS accuracy, "
+    "IFNULL(SUM(MIN(MAX(-IFNULL(dis.named,0),0), MAX(IFNULL(eq.total,0)-IFNULL(aq.total,0),0))),0) AS categorised "
+    "FROM products AS p LEFT JOIN (SELECT product_id,total FROM quantityproducts WHERE quantity_id=:expectedquantity_id) AS eq ON eq.product_id=p.product_id LEFT JOIN (SELECT product_id,total FROM "
     "quantityproducts WHERE quantity_id=:confirmedquantity_id) AS aq ON aq.product_id=p.product_id LEFT JOIN "
-    "(SELECT product_id,SUM(MIN(discrep,0)) AS discrep FROM (SELECT product_id,reason,SUM(quantity) AS discrep "
-    "FROM stockinventorydiscrepancies WHERE stockinventory_id=:stockinventory_id AND reason<0 GROUP BY product_id,reason) "
-    "GROUP BY product_id) AS dis ON dis.product_id=p.product_id ";
+    "(SELECT product_id,SUM(quantity) AS named FROM stockinventorydiscrepancies WHERE "
+    "stockinventory_id=:stockinventory_id AND reason<0 GROUP BY product_id) AS dis ON dis.product_id=p.product_id ";
 
-// "categorised" counts the missing units a reason explains: each product's
-// and reason's quantity below zero. A found unit put down to a reason
-// explains no missing one.
+// "categorised" counts the missing units the named reasons explain: per
+// product, the net units its named reasons hold below zero, at most the
+// units it is missing. A product found in surplus explains none, so
+// Uncategorised and Categorised add up to Missing.
 
 } // namespace
 
@@ -166,7 +166,7 @@ void StockInventoryModel::load(int stockinventory_id)
     setTotalfoundexpected(a);
     setTotalfoundnew(n);
     setTotalmissing(e - a);
-    setTotalunknown((e - a) + c);
+    setTotalunknown((e - a) - c);
 }
 
 StockInventoryModel::Row StockInventoryModel::snapshot() const

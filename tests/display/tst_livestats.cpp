@@ -218,6 +218,49 @@ private slots:
         QCOMPARE(maxTotal.size(), changesBefore + 1);
     }
 
+    // The row's figures after a run of batches ("ms:EPC,EPC"): the average
+    // is the total over the interactions whenever either changes, and the
+    // time a pick-up credits is in the total at once. Worked by hand: in
+    // range A1 holds 1000 ms, then a gap over the threshold counts a second
+    // interaction; on pick-up (minmissing 500) each pick-up credits 500 ms
+    // and A1 held 200 ms more before going back.
+    void figuresFollowEachChange_data()
+    {
+        QTest::addColumn<bool>("pickup");
+        QTest::addColumn<QStringList>("batches");
+        QTest::addColumn<QString>("expected"); // interactions|total|average
+        QTest::newRow("in range, second interaction") << false << QStringList{"0:A1", "500:A1", "1000:A1", "7000:A1"}
+                                                      << "2|1000|500";
+        QTest::newRow("first pick-up") << true << QStringList{"0:A1,B", "501:B"} << "1|500|500";
+        QTest::newRow("second pick-up") << true << QStringList{"0:A1,B", "501:B", "701:B", "1000:A1,B", "1600:B"}
+                                        << "2|1200|600";
+        QTest::newRow("pick-up of another tag of the row")
+            << true << QStringList{"0:A1,A2,B", "501:A2,B", "1000:A1,A2,B", "1600:A1,B"} << "2|1000|500";
+    }
+    void figuresFollowEachChange()
+    {
+        QFETCH(bool, pickup);
+        QFETCH(QStringList, batches);
+        QFETCH(QString, expected);
+        const QHash<QString, QString> epcs{{"A1", A1}, {"A2", A2}, {"B", B}};
+        LiveStats stats;
+        if (pickup)
+            onPickup(stats, 500, 60000);
+        for (const QString &b : batches) {
+            QStringList tags;
+            for (const QString &name : b.section(':', 1).split(','))
+                tags << epcs.value(name);
+            feed(stats, b.section(':', 0, 0).toLongLong(), tags);
+        }
+        const int row = rowOf(stats, 1);
+        QVERIFY(row >= 0);
+        QCOMPARE(QStringLiteral("%1|%2|%3")
+                     .arg(cell(stats, row, "interactions").toInt())
+                     .arg(cell(stats, row, "totalduration").toLongLong())
+                     .arg(cell(stats, row, "averageduration").toDouble()),
+                 expected);
+    }
+
     // ---- On Pickup ----
 
     void pickupAndPutBack()

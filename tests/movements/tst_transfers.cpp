@@ -58,8 +58,8 @@ private slots:
         QTest::addColumn<bool>("complete");
         QTest::addColumn<QStringList>("rows"); // id:recipienttitle:requested:locations
         QTest::newRow("every location")
-            << 0 << 0 << false << QStringList{"3::0:1", "2:Shop:1:1", "1:Multiple Locations:3:2"};
-        QTest::newRow("shop sent") << 1 << 1 << false << QStringList{"3::0:1", "1:Multiple Locations:3:2"};
+            << 0 << 0 << false << QStringList{"3::0:0", "2:Shop:1:1", "1:Multiple Locations:3:2"};
+        QTest::newRow("shop sent") << 1 << 1 << false << QStringList{"3::0:0", "1:Multiple Locations:3:2"};
         QTest::newRow("cotton received") << 3 << 2 << false << QStringList{"1:100% Cotton:1:1"};
         QTest::newRow("shop complete") << 1 << 0 << true << QStringList{"2:Shop:1:1"};
     }
@@ -82,6 +82,57 @@ private slots:
         QCOMPARE(got, rows);
         QCOMPARE(cell(m, 0, "statuslabel").toString(), QStringLiteral("Unknown"));
         QCOMPARE(m.getOrderID(0), 0);
+    }
+
+    // Transfer 10 from Shop asks Store for 4 (2 accepted when complete)
+    // and 100% Cotton for 3 (3 accepted); the cancelled requests (status
+    // 1) leave the transfer's title, totals and count of locations.
+    void cancelledRequests_data()
+    {
+        QTest::addColumn<QString>("cancelled"); // request ids
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("location");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("rows"); // recipienttitle|requested|accepted|locations
+        QTest::newRow("pending, Cotton's cancelled") << "11" << false << 1 << 1 << QStringList{"Store|4|0|1"};
+        QTest::newRow("complete, Cotton's cancelled") << "11" << true << 1 << 1 << QStringList{"Store|4|2|1"};
+        QTest::newRow("pending, Store's cancelled") << "10" << false << 1 << 0 << QStringList{"100% Cotton|3|0|1"};
+        QTest::newRow("every request cancelled") << "10,11" << false << 1 << 1 << QStringList{"|0|0|0"};
+        QTest::newRow("received by Store, its request cancelled") << "10" << false << 2 << 2 << QStringList{};
+    }
+    void cancelledRequests()
+    {
+        QFETCH(QString, cancelled);
+        QFETCH(bool, complete);
+        QFETCH(int, location);
+        QFETCH(int, direction);
+        QFETCH(QStringList, rows);
+        QVERIFY(exec("INSERT INTO quantities (quantity_id) VALUES (91), (92), (93), (94)"));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES "
+                     "(91, 1, 3), (91, 2, 1), (92, 1, 2), (93, 2, 3), (94, 2, 3)"));
+        QVERIFY(exec(QStringLiteral("INSERT INTO stocktransfers (stocktransfer_id, sender, state, status, created) "
+                                    "VALUES (10, 1, '%1', 0, '2024-02-01 00:00:00')")
+                         .arg(complete ? "COMPLETE" : "PENDING")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO stocktransferrequests (stocktransferrequest_id, stocktransfer_id, sender, "
+                                    "recipient, response, requestedquantity_id, acceptedquantity_id, status, created) VALUES "
+                                    "(10, 10, 1, 2, '%1', 91, %2, 0, '2024-02-01 00:00:00'), "
+                                    "(11, 10, 1, 3, '%1', 93, %3, 0, '2024-02-01 00:00:01')")
+                         .arg(complete ? "PARTIALLY ACCEPTED" : "AWAITING RESPONSE")
+                         .arg(complete ? 92 : 0)
+                         .arg(complete ? 94 : 0)));
+        QVERIFY(exec(QStringLiteral("UPDATE stocktransferrequests SET status=1 WHERE stocktransferrequest_id IN (%1)")
+                         .arg(cancelled)));
+        StockTransfersModel m;
+        m.setShowcomplete(complete);
+        m.setDirection(StockTransfersModel::Direction(direction));
+        m.setLocation_id(location);
+        QStringList got;
+        for (int r = 0; r < m.count(); ++r)
+            if (cell(m, r, "stocktransfer_id").toInt() == 10)
+                got << QStringLiteral("%1|%2|%3|%4")
+                           .arg(cell(m, r, "recipienttitle").toString(), cell(m, r, "requestedproducts").toString(),
+                                cell(m, r, "acceptedproducts").toString(), cell(m, r, "locations").toString());
+        QCOMPARE(got, rows);
     }
 
     void requestList_data()

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <cmath>
+#include <ctime>
 
 using SqlTest::exec;
 
@@ -29,6 +30,9 @@ class TestReportStockAge : public QObject
 private slots:
     void initTestCase()
     {
+        // The bands' local days, worked out by hand, are UTC days.
+        qputenv("TZ", "UTC");
+        tzset();
         QVERIFY(TestEnv::createDatabase());
         exec("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Store A', 100), (2, 'Store B', 200)");
         exec("INSERT INTO products (product_id, title, created) VALUES "
@@ -130,20 +134,24 @@ private slots:
         exec("DELETE FROM locations WHERE location_id=9");
     }
 
-    // An item made exactly at a band's bound counts in one band, the older:
-    // one item at each bound, counted back from a fixed clock by hand.
+    // Bands in whole local days, as Newest Age counts them: an item made on
+    // the day a band's months back fall on counts in one band, the older,
+    // whatever its time; one item at each bound, counted back from a fixed
+    // clock by hand.
     void bandBounds_data()
     {
         QTest::addColumn<QString>("created");
         QTest::addColumn<int>("band"); // month, 1-2, 2-3, 3-6, 6-9, 9-12, over a year
-        QTest::newRow("a second after a month") << "2026-05-15 10:00:01" << 0;
+        QTest::newRow("later on the day a month back") << "2026-05-15 10:00:01" << 1;
+        QTest::newRow("the day after a month back") << "2026-05-16 00:00:00" << 0;
         QTest::newRow("one month") << "2026-05-15 10:00:00" << 1;
         QTest::newRow("two months") << "2026-04-15 10:00:00" << 2;
         QTest::newRow("three months") << "2026-03-15 10:00:00" << 3;
         QTest::newRow("six months") << "2025-12-15 10:00:00" << 4;
         QTest::newRow("nine months") << "2025-09-15 10:00:00" << 5;
         QTest::newRow("twelve months") << "2025-06-15 10:00:00" << 6;
-        QTest::newRow("a second after twelve months") << "2025-06-15 10:00:01" << 5;
+        QTest::newRow("later on the day twelve months back") << "2025-06-15 10:00:01" << 6;
+        QTest::newRow("the day after twelve months back") << "2025-06-16 00:00:00" << 5;
     }
     void bandBounds()
     {

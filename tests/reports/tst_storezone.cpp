@@ -255,6 +255,144 @@ private slots:
         QCOMPARE((QStringList{bands.value("Less than 1 week old"), bands.value("Between 1 week and 1 month old")}), expected);
     }
 
+    // The report generator's stock age drill-down lists what its ring
+    // counts, in local days: four items tagged at local 00:30 and 23:30 on
+    // today-7 (E51, E52: under a week) and today-8 (E53, E54: a week to a
+    // month), their UTC texts worked out by hand. The clock-change rows
+    // put today-7 on the day the clocks change.
+    void stockAgeDrillDown_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QStringList>("created"); // E51..E54
+        const QDateTime newYear(QDate(2027, 1, 1), QTime(9, 0), Qt::UTC); // today 1 January everywhere
+        QTest::newRow("UTC") << QByteArray("UTC") << newYear
+                             << QStringList{"2026-12-25 00:30:00", "2026-12-25 23:30:00", "2026-12-24 00:30:00",
+                                            "2026-12-24 23:30:00"};
+        QTest::newRow("Auckland") << QByteArray("Pacific/Auckland") << newYear
+                                  << QStringList{"2026-12-24 11:30:00", "2026-12-25 10:30:00", "2026-12-23 11:30:00",
+                                                 "2026-12-24 10:30:00"};
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata") << newYear
+                                 << QStringList{"2026-12-24 19:00:00", "2026-12-25 18:00:00", "2026-12-23 19:00:00",
+                                                "2026-12-24 18:00:00"};
+        QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles") << newYear
+                                     << QStringList{"2026-12-25 08:30:00", "2026-12-26 07:30:00", "2026-12-24 08:30:00",
+                                                    "2026-12-25 07:30:00"};
+        // 14 March 2027, clocks forward at 02:00 (PST -8 to PDT -7); now 21 March noon PDT
+        QTest::newRow("Los Angeles, clocks forward") << QByteArray("America/Los_Angeles")
+                                                     << QDateTime(QDate(2027, 3, 21), QTime(19, 0), Qt::UTC)
+                                                     << QStringList{"2027-03-14 08:30:00", "2027-03-15 06:30:00",
+                                                                    "2027-03-13 08:30:00", "2027-03-14 07:30:00"};
+        // 4 April 2027, clocks back at 03:00 (NZDT +13 to NZST +12); now 11 April noon NZST
+        QTest::newRow("Auckland, clocks back") << QByteArray("Pacific/Auckland")
+                                               << QDateTime(QDate(2027, 4, 11), QTime(0, 0), Qt::UTC)
+                                               << QStringList{"2027-04-03 11:30:00", "2027-04-04 11:30:00",
+                                                              "2027-04-02 11:30:00", "2027-04-03 10:30:00"};
+    }
+    void stockAgeDrillDown()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(QStringList, created);
+        useZone(zone);
+        RavelClock::setNowMs(now.toMSecsSinceEpoch());
+        QVERIFY(exec("INSERT OR IGNORE INTO locations (location_id, title, quantity_id, status) VALUES (5, 'Depot', 500, 0)"));
+        for (int i = 0; i < 4; ++i) {
+            const int id = 51 + i;
+            QVERIFY(exec(QStringLiteral("INSERT OR REPLACE INTO transponders (transponder_id, epc, status) VALUES (%1, 'E%1', 0)").arg(id)));
+            QVERIFY(exec(QStringLiteral("INSERT OR REPLACE INTO productinstances (productinstance_id, product_id, transponder_id, "
+                                        "created, status) VALUES (%1, 1, %1, '%2', 0)")
+                             .arg(id)
+                             .arg(created.at(i))));
+            QVERIFY(exec(QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 500, %1, 0 "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM quantitytags WHERE quantity_id=500 AND productinstance_id=%1)")
+                             .arg(id)));
+        }
+        QObject owner;
+        auto *filter = new ProductFilterModel();
+        filter->setParent(&owner);
+        filter->setLocation(QStringLiteral("location:5"));
+        ReportTableModel ring(&owner);
+        ring.setReporttype(QStringLiteral("stockagechart"));
+        ring.setFilter1(filter);
+        ring.setFilter2(filter);
+        QVERIFY(QTest::qWaitFor([&] { return ring.dataready() && !ring.loading(); }, 30000));
+        const QMap<QString, QStringList> expected{{"Less than 1 week old", {"E51", "E52"}},
+                                                  {"Between 1 week and 1 month old", {"E53", "E54"}}};
+        int checked = 0;
+        for (int r = 0; r < ring.rowCount(); ++r) {
+            const QVariantMap band = ring.get(r);
+            const QString group = band.value("agegroup").toString();
+            if (!expected.contains(group))
+                continue;
+            ++checked;
+            // as the tab does: the band's first day to the day after its last
+            ProductQuantityTableModel list;
+            list.loadFilteredStockByAge(filter, QDate::fromString(band.value("rangestart").toString(), Qt::ISODate),
+                                        QDate::fromString(band.value("rangeend").toString(), Qt::ISODate).addDays(1));
+            QStringList tags = list.getTags();
+            tags.sort();
+            QCOMPARE(band.value("total1").toInt(), 2);
+            QCOMPARE(tags, expected.value(group));
+        }
+        QCOMPARE(checked, 2);
+    }
+
+    // The stock age report's bands count months back from the store's local
+    // date, as its Newest Age counts days: one item, tagged at the time
+    // given, read at `now`. Worked by hand (the band is the one the local
+    // day falls in; the day N months back is N months old).
+    void stockAgeBands_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("expected"); // Newest Age|band
+        // local noon 30 January read at 05:00 on 1 March (NZDT +13): 30 days, past 1 February
+        QTest::newRow("Auckland") << QByteArray("Pacific/Auckland") << QDateTime(QDate(2027, 2, 28), QTime(16, 0), Qt::UTC)
+                                  << "2027-01-29 23:00:00" << "30|1 to 2 month";
+        // local noon 30 January read at 18:00 on 28 February (PST -8): 29 days, after 28 January
+        QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles")
+                                     << QDateTime(QDate(2027, 3, 1), QTime(2, 0), Qt::UTC) << "2027-01-30 20:00:00"
+                                     << "29|Less than a month";
+        // local noon 30 January read at 02:00 on 1 March (IST +5:30)
+        QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata") << QDateTime(QDate(2027, 2, 28), QTime(20, 30), Qt::UTC)
+                                 << "2027-01-30 06:30:00" << "30|1 to 2 month";
+        // local 23:45 on 13 March (PST) read at 00:30 on 14 April (PDT -7): 32 days, before 14 March
+        QTest::newRow("Los Angeles, clocks forward between")
+            << QByteArray("America/Los_Angeles") << QDateTime(QDate(2027, 4, 14), QTime(7, 30), Qt::UTC)
+            << "2027-03-14 07:45:00" << "32|1 to 2 month";
+        // tagged at 10:00 on 1 December, read at 09:00 on 1 January: a month old to the day
+        QTest::newRow("UTC") << QByteArray("UTC") << QDateTime(QDate(2027, 1, 1), QTime(9, 0), Qt::UTC)
+                             << "2026-12-01 10:00:00" << "31|1 to 2 month";
+    }
+    void stockAgeBands()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, created);
+        QFETCH(QString, expected);
+        useZone(zone);
+        RavelClock::setNowMs(now.toMSecsSinceEpoch());
+        QVERIFY(exec("INSERT OR IGNORE INTO locations (location_id, title, quantity_id, status) VALUES (6, 'Annex', 600, 0)"));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) SELECT 600, 2, 1 "
+                     "WHERE NOT EXISTS (SELECT 1 FROM quantityproducts WHERE quantity_id=600)"));
+        QVERIFY(exec(QStringLiteral("INSERT OR REPLACE INTO productinstances (productinstance_id, product_id, created, status) "
+                                    "VALUES (60, 2, '%1', 0)")
+                         .arg(created)));
+        QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT 600, 60, 0 "
+                     "WHERE NOT EXISTS (SELECT 1 FROM quantitytags WHERE quantity_id=600 AND productinstance_id=60)"));
+        ReportStockAge age;
+        age.setLocationID(6);
+        age.reset();
+        QCOMPARE(age.rowCount(), 1);
+        QString band;
+        for (const QVariant &slice : age.chartdata())
+            if (slice.toMap().value("value").toDouble() > 0)
+                band += slice.toMap().value("label").toString();
+        QCOMPARE(role(age, 0, "Newest Age").toString() + "|" + band, expected);
+    }
+
     // A sale's date on its page and in the list, whichever form it was written in.
     void saleDate_data()
     {

@@ -184,22 +184,23 @@ private slots:
         m.setProduct_id(1);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(rowsAtSignal, 0);
-        // Every location in id order, then the total row; a location without
-        // a stock set holds nothing.
-        QCOMPARE(m.rowCount(), 5);
+        // Every live location in id order, then the total row; a location
+        // without a stock set holds nothing. Depot, deleted, keeps a set of
+        // 5 that no one can sell, count or move: it is left out.
+        QCOMPARE(m.rowCount(), 4);
         QStringList titles;
         QVariantList totals;
         for (int r = 0; r < m.rowCount(); ++r) {
             titles << cell(m, r, "title").toString();
             totals << cell(m, r, "total");
         }
-        QCOMPARE(titles, (QStringList{"Shop", "Store", "Depot", "New", "<b>TOTAL</b>"}));
-        QCOMPARE(totals, (QVariantList{2, 0, 5, 0, "<b>7</b>"}));
+        QCOMPARE(titles, (QStringList{"Shop", "Store", "New", "<b>TOTAL</b>"}));
+        QCOMPARE(totals, (QVariantList{2, 0, 0, "<b>2</b>"}));
 
         m.setProduct_id(1);
         QCOMPARE(changed.count(), 1);
         m.setProduct_id(3);
-        QCOMPARE(cell(m, 4, "total"), QVariant("<b>0</b>"));
+        QCOMPARE(cell(m, 3, "total"), QVariant("<b>0</b>"));
         QCOMPARE(m.columnCount(), 2);
         QVERIFY(!m.data(m.index(9, 0), Qt::UserRole + 1).isValid());
     }
@@ -212,13 +213,13 @@ private slots:
         QTest::addColumn<QVariantList>("filters");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QVariantList>("totals");
-        QTest::newRow("reader") << "read" << QVariantList{} << QStringList{"Shop", "Store", "Depot", "New", "<b>TOTAL</b>"}
-                                << QVariantList{2, 0, 5, 0, "<b>7</b>"};
+        QTest::newRow("reader") << "read" << QVariantList{} << QStringList{"Shop", "Store", "New", "<b>TOTAL</b>"}
+                                << QVariantList{2, 0, 0, "<b>2</b>"};
         QTest::newRow("clerk of the shop") << "restrictedread" << QVariantList{QVariantMap{{"location_id", 1}}}
                                            << QStringList{"Shop", "<b>TOTAL</b>"} << QVariantList{2, "<b>2</b>"};
         QTest::newRow("clerk of two") << "restrictedread"
                                       << QVariantList{QVariantMap{{"location_id", 2}}, QVariantMap{{"location_id", 3}}}
-                                      << QStringList{"Store", "Depot", "<b>TOTAL</b>"} << QVariantList{0, 5, "<b>5</b>"};
+                                      << QStringList{"Store", "<b>TOTAL</b>"} << QVariantList{0, "<b>0</b>"};
         QTest::newRow("clerk of no location") << "restrictedread" << QVariantList{} << QStringList{"<b>TOTAL</b>"}
                                               << QVariantList{"<b>0</b>"};
     }

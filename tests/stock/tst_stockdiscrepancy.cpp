@@ -152,11 +152,11 @@ private slots:
         QCOMPARE(m.totalmissing(), 2);
         QCOMPARE(m.totalfoundexpected(), 3);
         QCOMPARE(m.totalfoundnew(), 3);
-        // Reason totals count the missing units, of hidden rows too
-        // (product 4: unknown -1, defective +1).
+        // Reason totals count the missing units, of hidden rows too;
+        // product 4 (unknown -1, defective +1) misses none.
         QCOMPARE(m.totalvariance(), 1);
         QCOMPARE(m.totalquantity(), 5);
-        QCOMPARE(m.totalunknown(), 3);
+        QCOMPARE(m.totalunknown(), 2);
         QCOMPARE(m.totaldefective(), 0);
         QCOMPARE(m.unsavedchanges(), false);
         QCOMPARE(m.getProduct_id(0), 2);
@@ -253,7 +253,7 @@ private slots:
         m.setShowless(showless);
         m.setShowmore(showmore);
         QCOMPARE(shown(m), expected);
-        QCOMPARE(m.totalunknown(), 3); // the totals do not follow the view
+        QCOMPARE(m.totalunknown(), 2); // the totals do not follow the view
     }
 
     void order_data()
@@ -370,11 +370,49 @@ private slots:
             sum += cell(m, 0, r.second).toInt();
         QCOMPARE(sum, -3);
         QCOMPARE(cell(m, 0, "total").toInt(), -3);
-        QCOMPARE(m.totalunknown(), qAbs(unknown));
+        // Uncategorised: the unknown units below zero, at most the 3 missing.
+        QCOMPARE(m.totalunknown(), qMin(3, qMax(0, -unknown)));
         if (unsaved) {
             QVERIFY(!changed.isEmpty());
             QCOMPARE(changed.first().at(0).value<QModelIndex>(), m.index(0, 1));
         }
+    }
+
+    // Check 1: product 1 is 2 short, product 3 found once (+1), product 4
+    // counted exactly (unknown -1, defective +1). Missing, Uncategorised
+    // and Categorised (the six reasons' totals on the edit page; Missing
+    // less Uncategorised on the saved summary) add up, a found unit never
+    // explaining a missing one and no product explaining more than it
+    // misses. Worked by hand per row.
+    void summaryAddsUp_data()
+    {
+        QTest::addColumn<QStringList>("plus"); // plus buttons pressed: "reason:product"
+        QTest::addColumn<QString>("expected"); // missing|uncategorised|categorised
+        QTest::newRow("a found unit put down to a reason") << QStringList{"untrackedtransfer:3"} << "2|2|0";
+        QTest::newRow("a missing unit put down") << QStringList{"stolen:1"} << "2|1|1";
+        QTest::newRow("more put down than missing") << QStringList{"stolen:1", "stolen:1", "defective:1"} << "2|0|2";
+    }
+    void summaryAddsUp()
+    {
+        QFETCH(QStringList, plus);
+        QFETCH(QString, expected);
+        StockDiscrepancyTableModel m;
+        m.setStockinventory_id(1);
+        for (const QString &press : plus)
+            m.decrease(press.section(':', 0, 0), press.section(':', 1));
+        const int categorised = m.totaluntrackedsale() + m.totaluntrackedtransfer() + m.totaldefective()
+                                + m.totallackofturnover() + m.totalstolen() + m.totalusedforparts();
+        QCOMPARE(QStringLiteral("%1|%2|%3").arg(m.totalmissing()).arg(m.totalunknown()).arg(categorised), expected);
+        QSignalSpy ok(&m, &StockDiscrepancyTableModel::saveSuccessful);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        StockInventoryModel saved;
+        saved.load(1);
+        QCOMPARE(QStringLiteral("%1|%2|%3")
+                     .arg(saved.totalmissing())
+                     .arg(saved.totalunknown())
+                     .arg(saved.totalmissing() - saved.totalunknown()),
+                 expected);
     }
 
     void hideCategorised()

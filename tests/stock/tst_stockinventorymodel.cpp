@@ -103,6 +103,17 @@ private slots:
                                                             << 5 << 3 << 3 << 2 << 2;
         QTest::newRow("one reason over a missing and a found product") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 1, -1, -2), (1, 3, -1, 1);"
                                                                              << 5 << 3 << 3 << 2 << 0;
+        // product 3, found once, put down to "Untracked Transfer" with the
+        // plus button: its reason holds -1 and unknown +2; still no missing
+        // unit explained
+        QTest::newRow("a found item's reason below zero") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 3, -2, -1), (1, 3, 0, 2);"
+                                                           << 5 << 3 << 3 << 2 << 2;
+        // product 1, 2 short, with 3 put down as stolen: at most its 2
+        QTest::newRow("more put down than missing") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 1, -6, -3), (1, 1, 0, 1);"
+                                                     << 5 << 3 << 3 << 2 << 0;
+        // product 1: 2 as untracked sales, -1 as defective: 1 explained
+        QTest::newRow("a reason below zero and one above") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 1, -1, -2), (1, 1, -3, 1), (1, 1, 0, -1);"
+                                                            << 5 << 3 << 3 << 2 << 1;
         QTest::newRow("unknown reason only") << none + "INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) VALUES (1, 1, 0, -1);"
                                               << 5 << 3 << 3 << 2 << 2;
         QTest::newRow("nothing confirmed yet") << none + "UPDATE stockinventory SET confirmedquantity_id=0 WHERE stockinventory_id=1;"
