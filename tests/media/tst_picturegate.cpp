@@ -404,6 +404,7 @@ private slots:
         QCOMPARE(image->property("status").toInt(), 3);                           // Image.Error
         // the page shown again, the server well again
         server.healed = true;
+        root.reset();
         root.reset(make(engine, server.address(path), card));
         QVERIFY(root);
         image = root->findChildren<QQuickItem *>().value(0);
