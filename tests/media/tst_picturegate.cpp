@@ -27,7 +27,8 @@
 // A loopback server of pictures that stall, trickle, never end, or are
 // good: "/stall/<n>" answers its headers and then nothing, "/trickle/<n>"
 // a byte every 50 ms, "/endless/<n>" a JPEG's head then zeros at full
-// speed; "/good/<n>", and any of them once healed, the picture `good`.
+// speed (to 1 GiB, far past the gate's bounds); "/good/<n>", and any of
+// them once healed, the picture `good`.
 struct PictureServer {
     httplib::Server server;
     std::thread thread;
@@ -58,7 +59,8 @@ struct PictureServer {
                 }
                 static const std::string zeros(64 * 1024, '\0');
                 const std::string &chunk = offset == 0 ? start : zeros;
-                if (released || !sink.write(chunk.data(), chunk.size()))
+                // (cut at 1 GiB, so that a gate that fails costs a bounded test)
+                if (released || offset > (size_t(1) << 30) || !sink.write(chunk.data(), chunk.size()))
                     return false;
                 if (onChunk)
                     onChunk();
