@@ -15,12 +15,18 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <QSet>
 #include <QThreadStorage>
+#include <QTimer>
+#include <QVector>
+#include <QWaitCondition>
 #include <QQmlEngine>
 #include <QVariant>
 #include <qqml.h>
 
+#include <atomic>
 #include <memory>
+#include <utility>
 #include <QRunnable>
 #include <QThreadPool>
 #include <QUrl>
@@ -29,48 +35,160 @@ namespace PictureGate {
 
 namespace {
 
-// A header's frame of a JPEG: stops at the first scan.
-struct JpegFrame {
-    bool found = false;
-    bool progressive = false;
-    int components = 0;
+// A device read forward through a buffer of its own, with skips.
+class Bytes
+{
+public:
+    explicit Bytes(QIODevice &device) : m_device(device), m_start(device.pos()) {}
+
+    qint64 pos() const { return m_device.pos() - m_start - (m_buffer.size() - m_at); }
+
+    bool get(quint8 *c)
+    {
+        if (m_at == m_buffer.size()) {
+            m_buffer = m_device.read(64 * 1024);
+            m_at = 0;
+            if (m_buffer.isEmpty())
+                return false;
+        }
+        *c = quint8(m_buffer.at(m_at++));
+        return true;
+    }
+
+    bool u16(int *v)
+    {
+        quint8 a = 0, b = 0;
+        if (!get(&a) || !get(&b))
+            return false;
+        *v = (a << 8) | b;
+        return true;
+    }
+
+    bool skip(qint64 n)
+    {
+        const qint64 held = m_buffer.size() - m_at;
+        if (n <= held) {
+            m_at += int(n);
+            return true;
+        }
+        const qint64 to = m_device.pos() + n - held;
+        m_buffer.clear();
+        m_at = 0;
+        return to <= m_device.size() && m_device.seek(to);
+    }
+
+private:
+    QIODevice &m_device;
+    const qint64 m_start;
+    QByteArray m_buffer;
+    int m_at = 0;
 };
 
-JpegFrame readJpegFrame(QFile &file)
+// A JPEG's frame header and the first scan's header.
+struct JpegFrame {
+    bool found = false;   // both read
+    bool beyond = false;  // none before kFrameSearchBytes
+    bool progressive = false;
+    QSize size;
+    QVector<QPair<int, int>> sampling; // per component: horizontal, vertical
+    int firstScanComponents = 0;
+};
+
+JpegFrame readJpegFrame(QIODevice &file)
 {
     JpegFrame frame;
-    // Headers (metadata segments included) sit in the first megabyte.
-    const QByteArray data = file.read(1024 * 1024);
-    int pos = 2;
-    while (pos + 4 <= data.size()) {
-        if (uchar(data[pos]) != 0xFF) {
-            ++pos;
+    bool sof = false;
+    Bytes in(file);
+    in.skip(2);
+    for (;;) {
+        if (in.pos() > kFrameSearchBytes) {
+            frame.beyond = true;
+            return frame;
+        }
+        // a marker, after any fill bytes and stray data (as the decoder
+        // reads them)
+        quint8 c = 0;
+        if (!in.get(&c))
+            return frame;
+        if (c != 0xFF)
+            continue;
+        do {
+            if (!in.get(&c))
+                return frame;
+        } while (c == 0xFF);
+        if (c == 0x00 || c == 0x01 || c == 0xD8 || (c >= 0xD0 && c <= 0xD7))
+            continue;
+        if (c == 0xD9)
+            return frame;
+        int length = 0;
+        if (!in.u16(&length) || length < 2)
+            return frame;
+        if (c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC) {
+            if (sof)
+                return frame; // a second frame: the decoder refuses it
+            quint8 precision = 0, count = 0;
+            int height = 0, width = 0;
+            if (!in.get(&precision) || !in.u16(&height) || !in.u16(&width) || !in.get(&count) || count == 0
+                || length < 8 + 3 * count)
+                return frame;
+            for (int i = 0; i < count; ++i) {
+                quint8 id = 0, factors = 0, table = 0;
+                if (!in.get(&id) || !in.get(&factors) || !in.get(&table))
+                    return frame;
+                frame.sampling.append({qBound(1, factors >> 4, 4), qBound(1, factors & 15, 4)});
+            }
+            frame.size = QSize(width, height);
+            frame.progressive = c == 0xC2 || c == 0xC6 || c == 0xCA || c == 0xCE;
+            sof = true;
+            if (!in.skip(length - 8 - 3 * count))
+                return frame;
             continue;
         }
-        const uchar marker = uchar(data[pos + 1]);
-        if (marker == 0xFF) {
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            break;
-        const int length = (uchar(data[pos + 2]) << 8) | uchar(data[pos + 3]);
-        if (length < 2)
-            break;
-        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (sof && pos + 9 < data.size()) {
+        if (c == 0xDA) {
+            quint8 count = 0;
+            if (!sof || !in.get(&count))
+                return frame;
+            frame.firstScanComponents = count;
             frame.found = true;
-            frame.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-            frame.components = uchar(data[pos + 9]);
-            break;
+            return frame;
         }
-        pos += 2 + length;
+        if (!in.skip(length - 2))
+            return frame;
     }
-    return frame;
+}
+
+qint64 ceilDiv(qint64 a, qint64 b)
+{
+    return (a + b - 1) / b;
+}
+
+// The 8x8 blocks of every component the decoder holds, each component
+// padded to whole units of its sampling.
+qint64 jpegBlocks(const JpegFrame &frame)
+{
+    int hMax = 1, vMax = 1;
+    for (const auto &s : frame.sampling) {
+        hMax = qMax(hMax, s.first);
+        vMax = qMax(vMax, s.second);
+    }
+    qint64 blocks = 0;
+    for (const auto &s : frame.sampling) {
+        const qint64 across = ceilDiv(ceilDiv(qint64(frame.size.width()) * s.first, hMax), 8);
+        const qint64 down = ceilDiv(ceilDiv(qint64(frame.size.height()) * s.second, vMax), 8);
+        blocks += ceilDiv(across, s.first) * s.first * ceilDiv(down, s.second) * s.second;
+    }
+    return blocks;
+}
+
+// The pixels Qt's JPEG reader decodes `size` to before scaling it to
+// `out`: at least the largest reduction by 1/2, 1/4 or 1/8 it may take.
+qint64 reducedPixels(const QSize &size, const QSize &out)
+{
+    if (out == size)
+        return qint64(size.width()) * size.height();
+    const int f = qMin(size.width() / qMax(1, out.width()), size.height() / qMax(1, out.height()));
+    const int d = f < 2 ? 1 : f < 4 ? 2 : f < 8 ? 4 : 8;
+    return ceilDiv(size.width(), d) * ceilDiv(size.height(), d);
 }
 
 QSize fitted(const QSize &size, const QSize &requested)
@@ -102,6 +220,40 @@ QMutex &largeDecodes()
     return mutex;
 }
 
+// The decodes running at once take no more than kMaxDecodeBytes together.
+class DecodeBudget
+{
+public:
+    void take(qint64 bytes)
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_used > 0 && m_used + bytes > kMaxDecodeBytes)
+            m_freed.wait(&m_mutex);
+        m_used += bytes;
+    }
+    void give(qint64 bytes)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_used -= bytes;
+        m_freed.wakeAll();
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_freed;
+    qint64 m_used = 0;
+};
+
+DecodeBudget &decodeBudget()
+{
+    static DecodeBudget budget;
+    return budget;
+}
+
+// Bytes the fetches' temporary files hold, together.
+std::atomic<qint64> s_held{0};
+std::atomic<int> s_stallMs{kStallMs};
+
 QThreadPool &decoders()
 {
     static QThreadPool *pool = [] {
@@ -118,16 +270,6 @@ Services &services()
     return s;
 }
 
-// The manager that fetches pictures in the calling thread (the engine's
-// picture-loading thread).
-QNetworkAccessManager *fetcher()
-{
-    static QThreadStorage<QNetworkAccessManager *> managers;
-    if (!managers.hasLocalData())
-        managers.setLocalData(services().manager ? services().manager() : new QNetworkAccessManager);
-    return managers.localData();
-}
-
 // The media folder's copy of a server address under the user's media
 // address; empty when there is none yet.
 QString cachedCopy(const QString &address)
@@ -138,6 +280,41 @@ QString cachedCopy(const QString &address)
     const QString local = MediaPath::resolve(QLatin1String(MediaPath::scheme) + address.mid(cacheurl.size()));
     return !local.isEmpty() && QFileInfo(local).isFile() ? local : QString();
 }
+
+class Response;
+
+// The fetches of one thread (the engine's picture-loading thread), by
+// server: kLivePerHost run at once, the rest wait; a fetch that goes quiet
+// lets the next one start, on a manager with a connection to spare.
+class Fetches
+{
+public:
+    static Fetches &here()
+    {
+        static QThreadStorage<Fetches *> all;
+        if (!all.hasLocalData())
+            all.setLocalData(new Fetches);
+        return *all.localData();
+    }
+    ~Fetches();
+
+    void add(Response *response);
+    // The fetch ended or went: its place goes to the next one.
+    void remove(Response *response);
+    void setLive(Response *response, bool live);
+
+private:
+    struct Manager {
+        QNetworkAccessManager *manager = nullptr;
+        QHash<QString, int> running; // by server
+    };
+    void pump(const QString &host);
+
+    QVector<Manager> m_managers;
+    QSet<Response *> m_running;
+    QHash<QString, int> m_live;
+    QHash<QString, QList<Response *>> m_waiting;
+};
 
 // One picture asked for. A local file is decoded on the decoders' pool; a
 // server address is first fetched into a temporary file (in the thread that
@@ -150,21 +327,51 @@ public:
     {
         setAutoDelete(false);
     }
-    ~Response() override { delete m_reply; }
+    ~Response() override
+    {
+        delete m_reply;
+        if (m_fetches)
+            m_fetches->remove(this);
+        release();
+    }
 
     void fetch(const QUrl &url)
     {
+        m_url = url;
+        m_host = url.scheme() + QLatin1String("://") + url.authority();
+        m_fetches = &Fetches::here();
+        m_fetches->add(this);
+    }
+
+    // Starts the fetch on `manager`; false when it cannot (it then ends
+    // after the caller returns).
+    bool start(QNetworkAccessManager *manager, int index)
+    {
+        m_manager = index;
+        m_live = true;
         m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/ravel-picture-XXXXXX"));
         if (!m_file.open()) {
-            fail(QStringLiteral("no room for the picture"));
-            return;
+            QTimer::singleShot(0, this, [this] { fail(QStringLiteral("no room for the picture")); });
+            return false;
         }
-        QNetworkRequest request(url);
+        QNetworkRequest request(m_url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        m_reply = fetcher()->get(request);
+        m_reply = manager->get(request);
+        m_reply->setReadBufferSize(kReadBufferBytes);
         QObject::connect(m_reply, &QNetworkReply::readyRead, this, [this] { take(); });
         QObject::connect(m_reply, &QNetworkReply::finished, this, [this] { fetched(); });
+        m_tick = qMax(10, stallBound() / 10);
+        m_watch.setInterval(m_tick);
+        QObject::connect(&m_watch, &QTimer::timeout, this, [this] { watch(); });
+        m_watch.start();
+        return true;
     }
+
+    const QString &host() const { return m_host; }
+    int manager() const { return m_manager; }
+    bool live() const { return m_live; }
+    void setLive(bool live) { m_live = live; }
+    void forget() { m_fetches = nullptr; }
 
     QQuickTextureFactory *textureFactory() const override
     {
@@ -174,50 +381,120 @@ public:
     void cancel() override
     {
         m_cancelled = true;
-        if (m_reply && m_reply->isRunning())
+        if (m_reply && m_reply->isRunning()) {
             m_reply->abort(); // finished() follows from the reply
+        } else if (m_fetches && !m_reply && m_manager < 0) {
+            // still waiting for its turn
+            m_fetches->remove(this);
+            m_fetches = nullptr;
+            fail(QStringLiteral("cancelled"));
+        }
     }
     void run() override
     {
         m_image = load(m_path, m_requested);
+        if (m_file.fileName() == m_path)
+            m_file.remove();
+        release();
         emit finished();
     }
 
 private:
+    void release() { s_held -= std::exchange(m_held, 0); }
+
+    // The fetched file goes at once: its room is another fetch's.
+    void drop()
+    {
+        m_file.close();
+        m_file.remove();
+        release();
+    }
+
     void take()
     {
-        const QByteArray chunk = m_reply->readAll();
-        if (m_file.write(chunk) != chunk.size()) {
-            m_refusal = QStringLiteral("no room for the picture");
-        } else if (m_file.size() > kMaxDecodeBytes) {
-            m_refusal = QStringLiteral("too large a file");
-        } else if (!m_judged && m_file.size() >= 64 * 1024) {
-            // enough for the header: a picture too large is not fetched whole
-            m_judged = true;
-            m_file.flush();
-            const Judgement j = judge(m_file.fileName(), m_requested);
-            if (qint64(j.size.width()) * j.size.height() > kMaxPixels)
-                m_refusal = j.refusal;
+        char buffer[64 * 1024];
+        while (m_reply && m_refusal.isEmpty() && m_failure.isEmpty() && m_reply->bytesAvailable() > 0) {
+            const qint64 n = m_reply->read(buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            m_received += n;
+            if (m_written + n > kMaxDecodeBytes) {
+                m_refusal = QStringLiteral("too large a file");
+            } else if ((s_held += n) > kMaxHeldBytes) {
+                s_held -= n;
+                m_failure = QStringLiteral("no room for the picture");
+            } else {
+                m_held += n;
+                if (m_file.write(buffer, n) != n) {
+                    m_failure = QStringLiteral("no room for the picture");
+                } else {
+                    m_written += n;
+                    if (!m_judged && m_written >= 64 * 1024) {
+                        // enough for the header: a picture too large is not fetched whole
+                        m_judged = true;
+                        m_file.flush();
+                        const Judgement j = judge(m_file.fileName(), m_requested);
+                        if (qint64(j.size.width()) * j.size.height() > kMaxPixels)
+                            m_refusal = j.refusal;
+                    }
+                }
+            }
         }
-        if (!m_refusal.isEmpty())
+        if (m_reply && (!m_refusal.isEmpty() || !m_failure.isEmpty())) {
+            drop();
+            m_reply->abort(); // finished() follows, at once
+        }
+    }
+
+    // Each tick: a fetch that brought too little is quiet; quiet for the
+    // stall bound, it ends.
+    void watch()
+    {
+        const qint64 brought = m_received - std::exchange(m_receivedAtTick, m_received);
+        if (brought * 1000 >= kSteadyBytesPerSecond * m_tick) {
+            m_quietMs = 0;
+            if (!m_live && m_fetches)
+                m_fetches->setLive(this, true);
+            return;
+        }
+        m_quietMs += m_tick;
+        if (m_live && m_fetches)
+            m_fetches->setLive(this, false);
+        if (m_quietMs >= stallBound() && m_reply && m_reply->isRunning()) {
+            m_stalled = true;
             m_reply->abort();
+        }
     }
 
     void fetched()
     {
+        m_watch.stop();
         if (m_reply->error() == QNetworkReply::NoError)
             take();
+        if (!m_reply)
+            return; // take() ended it
         const QNetworkReply::NetworkError error = m_reply->error();
         // shown as the element's error, which the log takes: no tickets
         const QString why = LogSafe::redactedText(m_reply->errorString());
         m_reply->deleteLater();
         m_reply = nullptr;
+        if (m_fetches) {
+            m_fetches->remove(this);
+            m_fetches = nullptr;
+        }
         if (m_cancelled) {
+            drop();
             fail(QStringLiteral("cancelled"));
+        } else if (m_stalled) {
+            drop();
+            fail(QStringLiteral("the server stopped sending the picture"));
+        } else if (!m_failure.isEmpty()) {
+            fail(m_failure);
         } else if (!m_refusal.isEmpty()) {
             m_image = placeholder(m_requested);
             emit finished();
         } else if (error != QNetworkReply::NoError) {
+            drop();
             fail(why);
         } else {
             m_file.close();
@@ -236,13 +513,98 @@ private:
     QSize m_requested;
     QImage m_image;
     QString m_error;
+    QUrl m_url;
+    QString m_host;
     QTemporaryFile m_file;
     // (the manager deletes its replies when its thread ends)
     QPointer<QNetworkReply> m_reply;
+    Fetches *m_fetches = nullptr;
+    int m_manager = -1;
+    bool m_live = false;
+    QTimer m_watch;
+    int m_tick = 0;
+    int m_quietMs = 0;
+    qint64 m_received = 0;
+    qint64 m_receivedAtTick = 0;
+    qint64 m_written = 0;
+    qint64 m_held = 0; // of s_held
     QString m_refusal;
+    QString m_failure;
     bool m_judged = false;
     bool m_cancelled = false;
+    bool m_stalled = false;
 };
+
+Fetches::~Fetches()
+{
+    for (auto &queue : m_waiting)
+        for (Response *r : queue)
+            r->forget();
+    for (Response *r : qAsConst(m_running))
+        r->forget();
+    for (const Manager &m : qAsConst(m_managers))
+        delete m.manager; // and its replies; each response forgets this
+}
+
+void Fetches::add(Response *response)
+{
+    m_waiting[response->host()].append(response);
+    pump(response->host());
+}
+
+void Fetches::remove(Response *response)
+{
+    const QString host = response->host();
+    if (response->manager() < 0) {
+        m_waiting[host].removeOne(response);
+        return;
+    }
+    m_running.remove(response);
+    if (response->manager() < m_managers.size())
+        --m_managers[response->manager()].running[host];
+    if (response->live())
+        --m_live[host];
+    response->setLive(false);
+    pump(host);
+}
+
+void Fetches::setLive(Response *response, bool live)
+{
+    if (response->live() == live)
+        return;
+    response->setLive(live);
+    m_live[response->host()] += live ? 1 : -1;
+    if (!live)
+        pump(response->host());
+}
+
+void Fetches::pump(const QString &host)
+{
+    QList<Response *> &queue = m_waiting[host];
+    while (!queue.isEmpty() && m_live.value(host) < kLivePerHost) {
+        int index = 0;
+        while (index < m_managers.size() && m_managers[index].running.value(host) >= kConnectionsPerHost)
+            ++index;
+        if (index == m_managers.size()) {
+            if (m_managers.size() == kManagers)
+                return; // the quiet ones end within the stall bound
+            Manager added;
+            added.manager = services().manager ? services().manager() : new QNetworkAccessManager;
+            m_managers.append(added);
+        }
+        Response *response = queue.takeFirst();
+        ++m_managers[index].running[host];
+        ++m_live[host];
+        if (!response->start(m_managers[index].manager, index)) {
+            --m_managers[index].running[host];
+            --m_live[host];
+            response->setLive(false);
+            response->forget();
+        } else {
+            m_running.insert(response);
+        }
+    }
+}
 
 } // namespace
 
@@ -264,21 +626,35 @@ Judgement judge(const QString &path, const QSize &shown)
     const qint64 pixels = qint64(j.size.width()) * j.size.height();
     const QSize out = fitted(j.size, shown);
     const qint64 outBytes = qint64(out.width()) * out.height() * 4;
+    bool plausible = file.size() * 1000 >= pixels;
     if (format == "jpeg" || format == "jpg") {
         file.seek(0);
         const JpegFrame frame = readJpegFrame(file);
+        if (!frame.found) {
+            j.refusal = frame.beyond ? QStringLiteral("no frame header in its first %1 MB").arg(kFrameSearchBytes >> 20)
+                                     : QStringLiteral("its frame header cannot be read");
+            return j;
+        }
+        j.size = frame.size;
         j.progressive = frame.progressive;
-        j.components = frame.components > 0 ? frame.components : 3;
-        // A progressive decode keeps every coefficient (two bytes each);
-        // a baseline one reads at down to an eighth of each side.
-        j.cost = j.progressive ? pixels * j.components * 2 + outBytes : pixels * 4 / 64 + outBytes * 2;
+        j.components = frame.sampling.size();
+        // Progressive files, and files whose first scan does not hold every
+        // component, are decoded keeping every coefficient (64 of two bytes
+        // a block), whatever their coding; others a band of rows at a time.
+        j.allCoefficients = frame.progressive || frame.firstScanComponents < j.components;
+        const qint64 blocks = jpegBlocks(frame);
+        j.cost = (j.allCoefficients ? blocks * 128 : 0) + reducedPixels(j.size, fitted(j.size, shown)) * 4
+                 + outBytes * 2 + qint64(j.size.width()) * j.components * 64 + 1024 * 1024;
+        // Every block takes a bit of the file at least.
+        if (pixels > 1000 * 1000)
+            plausible = file.size() * 8 >= blocks;
     } else {
         // Other readers decode whole, then scale.
         j.cost = pixels * (reader.imageFormat() == QImage::Format_RGBA64 ? 8 : 4) + outBytes;
     }
     if (pixels > kMaxPixels)
         j.refusal = QStringLiteral("larger than %1 pixels").arg(kMaxPixels);
-    else if (file.size() * 1000 < pixels)
+    else if (!plausible)
         j.refusal = QStringLiteral("too small a file for its size");
     else if (j.cost > kMaxDecodeBytes)
         j.refusal = QStringLiteral("too costly to decode");
@@ -293,20 +669,35 @@ QImage load(const QString &path, const QSize &requested, bool *refused)
     if (!j.refusal.isEmpty())
         return placeholder(requested);
     QMutexLocker lock(j.cost > kLargeDecodeBytes ? &largeDecodes() : nullptr);
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    QSize out = fitted(turned ? j.size.transposed() : j.size, requested);
-    if (turned)
-        out.transpose();
-    if (out != j.size)
-        reader.setScaledSize(out);
-    QImage image = reader.read();
+    decodeBudget().take(j.cost);
+    QImage image;
+    {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        QSize out = fitted(turned ? j.size.transposed() : j.size, requested);
+        if (turned)
+            out.transpose();
+        if (out != j.size)
+            reader.setScaledSize(out);
+        image = reader.read();
+    }
+    decodeBudget().give(j.cost);
     if (image.isNull())
         return placeholder(requested);
     if (refused)
         *refused = false;
     return image;
+}
+
+void setStallBound(int ms)
+{
+    s_stallMs = ms > 0 ? ms : kStallMs;
+}
+
+int stallBound()
+{
+    return s_stallMs;
 }
 
 QSize storedSize(const QString &source, QString *why)

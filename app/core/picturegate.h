@@ -1,7 +1,8 @@
 #pragma once
 // The one way the program shows a picture file: judged from its header
 // first, decoded at the size it is shown (never larger than kShownBound on
-// its long edge), one costly decode at a time, off the UI thread. A picture
+// its long edge), one costly decode at a time and all at once within a
+// budget, off the UI thread. A picture
 // over kMaxPixels or whose file is implausibly small for the pixels it
 // claims is never decoded: a plain placeholder shows instead.
 //
@@ -31,14 +32,36 @@ namespace PictureGate {
 constexpr qint64 kMaxPixels = 50 * 1000 * 1000;
 // A decode costing more than this waits for any other such decode.
 constexpr qint64 kLargeDecodeBytes = 64ll * 1024 * 1024;
-// Nothing decodes above this cost.
+// Nothing decodes above this cost, and the decodes running at once cost no
+// more than this together (the gate's budget).
 constexpr qint64 kMaxDecodeBytes = 400ll * 1024 * 1024;
 // The long edge a picture decodes at when its element asks no size.
 constexpr int kShownBound = 2560;
+// How far into a JPEG its frame header and first scan are looked for; a
+// file that holds none before this is refused.
+constexpr qint64 kFrameSearchBytes = 16ll * 1024 * 1024;
+
+// A server picture whose fetch brings less than kSteadyBytesPerSecond for
+// the stall bound ends as an error (and is fetched again when it is shown
+// again). A fetch that brings less for a tenth of the bound no longer
+// holds back the others waiting for the same server.
+constexpr int kStallMs = 30000;
+constexpr qint64 kSteadyBytesPerSecond = 1024;
+// Fetches running at once per server, and connections a manager opens to
+// one; the fetches that have gone quiet move to further managers, up to
+// kManagers of them.
+constexpr int kLivePerHost = 6;
+constexpr int kConnectionsPerHost = 6;
+constexpr int kManagers = 4;
+// What a fetch holds unread; what the fetches' temporary files hold
+// together (one file holds no more than kMaxDecodeBytes).
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+constexpr qint64 kMaxHeldBytes = 2 * kMaxDecodeBytes;
 
 struct Judgement {
     QSize size;            // as stored, from the header
     bool progressive = false;
+    bool allCoefficients = false; // the decoder keeps every coefficient
     int components = 0;    // JPEG components, 0 when unknown
     qint64 cost = 0;       // bytes the decode needs
     QString refusal;       // why it is not decoded; empty: decode it
@@ -68,6 +91,10 @@ bool isShown(const QString &address);
 // folder or in the pictures' disk cache. Invalid when it cannot be read;
 // `why` then says why, as the user is told.
 QSize storedSize(const QString &source, QString *why = nullptr);
+
+// The stall bound in ms (kStallMs unless set; tests set a shorter one).
+void setStallBound(int ms);
+int stallBound();
 
 // What the gate takes from the layers above it: set once at start-up,
 // before any picture shows.

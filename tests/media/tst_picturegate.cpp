@@ -8,6 +8,7 @@
 #include "app/qmltypes.h"
 #include "common/craftedpictures.h"
 #include "common/loopbackhttp.h"
+#include "media/picturegate/hiddenjpegs.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,61 @@
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+
+// A loopback server of pictures that stall, trickle, never end, or are
+// good: "/stall/<n>" answers its headers and then nothing, "/trickle/<n>"
+// a byte every 50 ms, "/endless/<n>" a JPEG's head then zeros at full
+// speed (to 1 GiB, far past the gate's bounds); "/good/<n>", and any of
+// them once healed, the picture `good`.
+struct PictureServer {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<bool> released{false};
+    std::atomic<bool> healed{false};
+    std::function<void()> onChunk; // after each chunk of an endless body
+
+    PictureServer(const QByteArray &good, const QByteArray &head)
+    {
+        const std::string picture = good.toStdString();
+        const std::string start = head.toStdString();
+        server.Get(R"(/(\w+)/(\d+))", [=](const httplib::Request &req, httplib::Response &res) {
+            const std::string kind = req.matches[1];
+            if (kind == "good" || healed) {
+                res.set_content(picture, "image/jpeg");
+                return;
+            }
+            res.set_chunked_content_provider("image/jpeg", [=](size_t offset, httplib::DataSink &sink) {
+                if (kind == "stall") {
+                    while (!released)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    return false;
+                }
+                if (kind == "trickle") {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    return !released && sink.write(picture.data() + offset % picture.size(), 1);
+                }
+                static const std::string zeros(64 * 1024, '\0');
+                const std::string &chunk = offset == 0 ? start : zeros;
+                // (cut at 1 GiB, so that a gate that fails costs a bounded test)
+                if (released || offset > (size_t(1) << 30) || !sink.write(chunk.data(), chunk.size()))
+                    return false;
+                if (onChunk)
+                    onChunk();
+                return true;
+            });
+        });
+        port = serveOnLoopback(server, thread);
+    }
+    ~PictureServer()
+    {
+        released = true;
+        stopServing(server, thread);
+    }
+    QString address(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+};
 
 class TestPictureGate : public QObject
 {
@@ -68,8 +124,13 @@ private slots:
         m_small = write("small.jpg", CraftedPictures::encoded(CraftedPictures::noise(640, 480), "jpg"));
         for (const QString &p : {m_photo, m_huge, m_hugePng, m_tiny, m_small})
             QVERIFY(!p.isEmpty());
+        // the fetches' temporary files, apart
+        QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
+        qputenv("TMPDIR", m_dir.filePath("tmp").toUtf8());
         registerModelQmlTypes();
     }
+
+    void cleanup() { PictureGate::setStallBound(0); }
 
     void judged_data()
     {
@@ -316,6 +377,208 @@ private slots:
         }
         released = true;
         stopServing(server, thread);
+    }
+
+    // A server picture that stalls or trickles ends as an error within the
+    // stall bound, and is fetched again when it is shown again.
+    void stalledFetchEnds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("stalled") << "/stall/1";
+        QTest::newRow("a byte every 50 ms") << "/trickle/1";
+    }
+
+    void stalledFetchEnds()
+    {
+        QFETCH(QString, path);
+        PictureGate::setStallBound(1000);
+        QFile small(m_small);
+        QVERIFY(small.open(QIODevice::ReadOnly));
+        PictureServer server(small.readAll(), QByteArray());
+        QVERIFY(server.port > 0);
+        const QString card = "Image { width: 200; height: 200; sourceSize: Qt.size(width, height); source: Pictures.address(picture) }";
+        QQmlEngine engine;
+        QScopedPointer<QObject> root(make(engine, server.address(path), card));
+        QVERIFY(root);
+        QObject *image = root->findChildren<QQuickItem *>().value(0);
+        QVERIFY(image);
+        QTRY_VERIFY_WITH_TIMEOUT(image->property("status").toInt() != 2, 60000); // not Image.Loading
+        QCOMPARE(image->property("status").toInt(), 3);                           // Image.Error
+        // the page shown again, the server well again
+        server.healed = true;
+        root.reset();
+        root.reset(make(engine, server.address(path), card));
+        QVERIFY(root);
+        image = root->findChildren<QQuickItem *>().value(0);
+        QVERIFY(image);
+        QTRY_VERIFY_WITH_TIMEOUT(image->property("status").toInt() != 2, 60000);
+        QCOMPARE(image->property("status").toInt(), 1);
+        QCOMPARE(QSize(image->property("implicitWidth").toInt(), image->property("implicitHeight").toInt()), QSize(200, 150));
+    }
+
+    // Seven stalled pictures on a page hold back no good one after them: it
+    // shows while they are still loading.
+    void stalledFetchesHoldNoOther()
+    {
+        PictureGate::setStallBound(20000);
+        QFile small(m_small);
+        QVERIFY(small.open(QIODevice::ReadOnly));
+        PictureServer server(small.readAll(), QByteArray());
+        QVERIFY(server.port > 0);
+        QString images;
+        for (int n = 1; n <= 8; ++n)
+            images += QStringLiteral("Image { width: 80; height: 80; sourceSize: Qt.size(width, height); "
+                                     "source: Pictures.address(\"%1\") }\n")
+                          .arg(server.address(n < 8 ? QStringLiteral("/stall/%1").arg(n) : QStringLiteral("/good/8")));
+        QQmlEngine engine;
+        QScopedPointer<QObject> root(make(engine, QString(), "Column { " + images + " }"));
+        QVERIFY(root);
+        QList<QQuickItem *> shown;
+        for (QQuickItem *i : root->findChildren<QQuickItem *>())
+            if (i->inherits("QQuickImage"))
+                shown.append(i);
+        QCOMPARE(shown.size(), 8);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.last()->property("status").toInt() != 2, 60000);
+        QCOMPARE(shown.last()->property("status").toInt(), 1);
+        for (int n = 0; n < 7; ++n)
+            QCOMPARE(shown[n]->property("status").toInt(), 2); // still Image.Loading
+        server.released = true;
+    }
+
+    // A body that never ends, at full speed: the process grows little, and
+    // the fetches' temporary files stay within their bounds, one by one and
+    // together.
+    void endlessBody_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("bound"); // of the temporary files together
+        QTest::newRow("one") << 1 << PictureGate::kMaxDecodeBytes;
+        QTest::newRow("three at once") << 3 << PictureGate::kMaxHeldBytes;
+    }
+
+    void endlessBody()
+    {
+        QFETCH(int, count);
+        QFETCH(qint64, bound);
+        QFile photo(m_photo);
+        QVERIFY(photo.open(QIODevice::ReadOnly));
+        PictureServer server(QByteArray(), photo.read(4096));
+        QVERIFY(server.port > 0);
+        // the temporary files' total, looked at every 4 MB the server sends
+        std::mutex lock;
+        qint64 most = 0;
+        int chunks = 0;
+        const QDir tmp(m_dir.filePath("tmp"));
+        server.onChunk = [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            if (++chunks % 64)
+                return;
+            qint64 total = 0;
+            for (const QFileInfo &f : tmp.entryInfoList({"ravel-picture-*"}, QDir::Files))
+                total += f.size();
+            most = qMax(most, total);
+        };
+        QString images;
+        for (int n = 1; n <= count; ++n)
+            images += QStringLiteral("Image { width: 80; height: 80; sourceSize: Qt.size(width, height); "
+                                     "source: Pictures.address(\"%1\") }\n")
+                          .arg(server.address(QStringLiteral("/endless/%1").arg(n)));
+        QQmlEngine engine;
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
+        QScopedPointer<QObject> root(make(engine, QString(), "Column { " + images + " }"));
+        QVERIFY(root);
+        QList<QQuickItem *> shown;
+        for (QQuickItem *i : root->findChildren<QQuickItem *>())
+            if (i->inherits("QQuickImage"))
+                shown.append(i);
+        QCOMPARE(shown.size(), count);
+        for (QQuickItem *i : shown)
+            QTRY_VERIFY_WITH_TIMEOUT(i->property("status").toInt() != 2, 300000);
+        const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
+        server.onChunk = nullptr;
+        root.reset();
+        qInfo("peak grew %lld MB; the temporary files held at most %lld MB", grewMb, most >> 20);
+        QVERIFY2(most <= bound + (8 << 20), qPrintable(QStringLiteral("%1 MB").arg(most >> 20)));
+        if (CraftedPictures::peaksMeasureTheProgram())
+            QVERIFY2(grewMb < 64, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+    }
+
+    // JPEGs a decoder reads whole though their first look says otherwise
+    // are judged by what the decode keeps: shown at no more than that
+    // cost, and two at once within the gate's budget; or refused.
+    void hiddenCosts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        HiddenJpegs::Spec split;
+        split.splitScans = true;
+        QTest::newRow("48 MP, a scan per component of 3") << HiddenJpegs::jpeg(split) << true;
+        HiddenJpegs::Spec cmyk = split;
+        cmyk.components = 4;
+        cmyk.width = 6000;
+        cmyk.height = 4000;
+        QTest::newRow("24 MP, a scan per component of 4") << HiddenJpegs::jpeg(cmyk) << true;
+        HiddenJpegs::Spec arithmetic = split;
+        arithmetic.arithmetic = true;
+        QTest::newRow("48 MP arithmetic, a scan per component of 3") << HiddenJpegs::jpeg(arithmetic) << true;
+        HiddenJpegs::Spec exif;
+        exif.progressive = true;
+        exif.metadataBytes = 1100 * 1000;
+        QTest::newRow("48 MP progressive behind 1.1 MB of EXIF") << HiddenJpegs::jpeg(exif) << true;
+        HiddenJpegs::Spec bare;
+        bare.arithmetic = true;
+        bare.width = 8660;
+        bare.height = 5773;
+        bare.dataBytes = 60 * 1000;
+        QTest::newRow("60 KB arithmetic claiming 50 MP") << HiddenJpegs::jpeg(bare) << false;
+    }
+
+    void hiddenCosts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        // names of the row's own: the engines' picture cache keeps what
+        // shows by its address
+        static int row = 0;
+        ++row;
+        const QString one = write(QStringLiteral("hidden-%1a.jpg").arg(row), bytes);
+        const QString two = write(QStringLiteral("hidden-%1b.jpg").arg(row), bytes);
+        QVERIFY(!one.isEmpty() && !two.isEmpty());
+        const PictureGate::Judgement j = PictureGate::judge(one, QSize(198, 98));
+        QCOMPARE(j.refusal.isEmpty(), shown);
+        if (QByteArray(QTest::currentDataTag()).contains("progressive"))
+            QVERIFY(j.progressive);
+        const QString card = "Image { width: 198; height: 98; sourceSize: Qt.size(width, height); source: Pictures.address(\"%1\") }\n";
+        for (const QStringList &files : {QStringList{one}, QStringList{one, two}}) {
+            QString images;
+            for (const QString &f : files)
+                images += card.arg(QUrl::fromLocalFile(f).toString());
+            QQmlEngine engine;
+            QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+            const qint64 before = CraftedPictures::residentMemoryKb();
+            QScopedPointer<QObject> root(make(engine, QString(), "Item { " + images + " }"));
+            QVERIFY(root);
+            for (QQuickItem *i : root->findChildren<QQuickItem *>()) {
+                if (!i->inherits("QQuickImage"))
+                    continue;
+                QTRY_VERIFY_WITH_TIMEOUT(i->property("status").toInt() != 2, 120000);
+                QCOMPARE(i->property("status").toInt(), 1);
+                const QSize decoded(i->property("implicitWidth").toInt(), i->property("implicitHeight").toInt());
+                // the picture fitted to the card, or the plain placeholder
+                QVERIFY2(shown ? decoded.boundedTo(QSize(198, 98)) == decoded && (decoded.width() == 198 || decoded.height() == 98)
+                               : decoded.width() <= 64 && decoded.height() <= 64,
+                         qPrintable(QStringLiteral("%1 x %2").arg(decoded.width()).arg(decoded.height())));
+            }
+            const qint64 grew = (CraftedPictures::peakMemoryKb() - before) * 1024;
+            qInfo("%d at once: peak grew %lld MB (judged %lld MB)", int(files.size()), grew >> 20, j.cost >> 20);
+            if (!CraftedPictures::peaksMeasureTheProgram())
+                continue;
+            // (with what the engine and the element take beside the decode)
+            const qint64 line = files.size() == 1 ? qMax(shown ? j.cost + (16 << 20) : 0, PictureGate::kLargeDecodeBytes)
+                                                  : PictureGate::kMaxDecodeBytes;
+            QVERIFY2(grew < line, qPrintable(QStringLiteral("grew %1 MB, over %2 MB").arg(grew >> 20).arg(line >> 20)));
+        }
     }
 };
 
