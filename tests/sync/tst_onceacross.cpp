@@ -40,6 +40,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using SqlTest::exec;
@@ -1617,6 +1618,86 @@ private slots:
         verifyEnds(product, base, base, firstLine);
         QCOMPARE(m_server.storeRows(tagRows, {kShop, epc}), sold);
         QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), orderStatus);
+    }
+
+    // A's cancel with its return goes in pages; the server stores the
+    // orders page and refuses the count's page. The refusal is not another
+    // device's cancel: the return is sent again once the server takes it,
+    // and A is told of the refusal alone. H cancels too, after A: told.
+    void refusedSecondPage_data()
+    {
+        QTest::addColumn<bool>("other"); // H cancels the same order after A's retry
+        QTest::newRow("count's page refused, sent again") << false;
+        QTest::newRow("count's page refused, sent again, H cancels after") << true;
+    }
+
+    void refusedSecondPage()
+    {
+        QFETCH(bool, other);
+        static int row = 30;
+        const Case c = prepareCase("order", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(act(a, c));
+        // The page that takes the cancel's count is answered by the
+        // server's refusal; the pages before it reach the server.
+        QTcpServer refuser;
+        QVERIFY(refuser.listen(QHostAddress::LocalHost));
+        QHash<QTcpSocket *, QByteArray> requests;
+        connect(&refuser, &QTcpServer::newConnection, &refuser, [&refuser, &requests] {
+            QTcpSocket *s = refuser.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, &requests] {
+                QByteArray &got = requests[s];
+                got += s->readAll();
+                const int end = got.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const int at = got.toLower().indexOf("content-length:");
+                const int length = at < 0 ? 0 : got.mid(at + 15, got.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                if (got.size() < end + 4 + length)
+                    return;
+                const QByteArray body = R"({"result":"error","errormsg":"The server could not record quantityproducts"})";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+        bool refused = false;
+        NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+            if (refused || op != QNetworkAccessManager::PostOperation
+                || scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 4)<>0 AND tablename='quantityproducts'")
+                           .toInt()
+                       == 0)
+                return;
+            refused = true;
+            QUrl there = request.url();
+            there.setPort(refuser.serverPort());
+            request.setUrl(there);
+        });
+        QVERIFY(use(a));
+        const bool synced = run(a, "syncupload");
+        NetworkAccess::setRequestHook({});
+        QVERIFY(refused);
+        QVERIFY(!synced);
+        const QString refusal = a.controller->errormsg();
+        // The orders page was stored, the count's was not.
+        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
+        QCOMPARE(serverTotal(c.product), c.base);
+        QVERIFY2(!refusal.contains("already"), qPrintable(refusal));
+        QVERIFY(run(a, "syncupload"));
+        QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
+        if (other) {
+            QVERIFY(act(h, c));
+            QVERIFY(sync(h, false));
+            QVERIFY2(m_told.contains("already"), qPrintable(m_told));
+        }
+        settle();
+        QVERIFY2(!notices(a, false).contains("already"), qPrintable(notices(a, false)));
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base + 2, c.firstLine);
+        verifyState(c);
     }
 
     // A cancelled sale returned to stock on the handheld gives its tag back:
