@@ -263,12 +263,15 @@ bool serverHoldsOurs(sqlite3 *handle, const QString &table, qint64 key, bool *ok
 bool contested(sqlite3 *handle, const QString &table, qint64 key, const QString &column, qint64 value, bool *ok)
 {
     if (table == QLatin1String("shipmenthistory")) {
-        // A history row of that status that is no new row of this device's.
+        // A history row of that status that is no new row of this device's;
+        // for a step on the way (packed to checked in), of that step or a later one.
+        const bool onTheWay = column == QLatin1String("shipmentstatus_id") && value >= 2 && value <= 5;
         return !rowsOf(handle,
-                       QStringLiteral("SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=? AND h.%1=? AND NOT EXISTS "
+                       QStringLiteral("SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=? AND h.%1%2 AND NOT EXISTS "
                                       "(SELECT 1 FROM ravel_localchanges c WHERE c.tablename='shipmenthistory' AND "
                                       "c.rowkey=h.shipmenthistory_id AND c.inserted<>0) LIMIT 1")
-                           .arg(SyncDatabase::quoted(column)),
+                           .arg(SyncDatabase::quoted(column),
+                                onTheWay ? QStringLiteral(" BETWEEN ? AND 5") : QStringLiteral("=?")),
                        {key, value}, ok)
                     .isEmpty();
     }

@@ -1700,6 +1700,66 @@ private slots:
         verifyState(c);
     }
 
+    // A and H both mark one packed shipment Delivered and then Checked In
+    // before either syncs (H first, so A's steps are the later ones); A
+    // syncs first. H's steps, older than the state the server holds, add no
+    // history line and move no `modified`; H takes the record as the
+    // server holds it and is told.
+    void twoOfflineCheckIns_data()
+    {
+        QTest::addColumn<bool>("single"); // H sends the single message
+        QTest::newRow("H paged") << false;
+        QTest::newRow("H single message") << true;
+    }
+
+    void twoOfflineCheckIns()
+    {
+        QFETCH(bool, single);
+        static int row = 40;
+        const Case c = prepareCase("shipment", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        for (Device *d : {&h, &a}) {
+            QVERIFY(use(*d));
+            QVERIFY(moveShipment(c.record, 4));
+            QVERIFY(moveShipment(c.record, 5));
+        }
+        QVERIFY(sync(a, false));
+        const QString modified = m_server.storeRows("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).value(0);
+        const QStringList history =
+            m_server.storeRows("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=? AND status=0 ORDER BY "
+                               "shipmenthistory_id",
+                               {c.record});
+        QCOMPARE(history.mid(history.size() - 2), QStringList({"4", "5"}));
+        QVERIFY(sync(h, single));
+        const QString told = m_told + QLatin1Char(' ') + notices(h, single);
+        QVERIFY2(told.contains("already checked in"), qPrintable(told));
+        settle();
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base + 2, c.firstLine);
+        QCOMPARE(m_server.storeRows("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=? AND status=0 "
+                                    "ORDER BY shipmenthistory_id",
+                                    {c.record}),
+                 history);
+        QCOMPARE(m_server.storeRows("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).value(0), modified);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar("SELECT GROUP_CONCAT(shipmentstatus_id) FROM (SELECT shipmentstatus_id FROM shipmenthistory "
+                            "WHERE shipment_id=? AND status=0 ORDER BY shipmenthistory_id)",
+                            {c.record})
+                         .toString(),
+                     history.join(QLatin1Char(',')));
+            QCOMPARE(scalar("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).toString(), modified);
+            ShipmentModel s;
+            s.setShipment_id(c.record);
+            QCOMPARE(s.shipmentstatus_id(), 5);
+        }
+        if (!single)
+            qInfo() << "the shipment's history after two offline check-ins:" << history << "; H told:" << told;
+    }
+
     // A cancelled sale returned to stock on the handheld gives its tag back:
     // live at the shop again, found by a scan, counted present by a check.
     void returnedSaleGivesItsTagBack()
