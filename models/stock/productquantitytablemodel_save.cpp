@@ -465,6 +465,12 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
             if (!close.exec())
                 ok = false;
         }
+    }
+
+    // A retired tag is no live tag of any set: its rows leave the
+    // locations' sets whether or not this call lowers their counts (a
+    // sale's own removal lowered them already).
+    if (ok) {
         QSqlQuery tags(db);
         tags.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
                                     "WHERE productinstance_id IN (SELECT pi.productinstance_id FROM productinstances AS "

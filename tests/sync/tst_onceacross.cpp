@@ -1091,14 +1091,14 @@ private slots:
                 QCOMPARE(scalar("SELECT status FROM orders WHERE order_id=?", {c.record}).toInt(), 1);
             }
         } else {
-            // Transponder and product instance none live; untagged, the
-            // shop's tag row neither (a sale leaves it).
+            // Transponder and product instance none live, nor the shop's
+            // tag row: sold or untagged, the tag leaves the shop's set.
             const QString live = QStringLiteral(
                 "SELECT (t.status=0)+(pi.status=0)+? * IFNULL((SELECT SUM(qt.status=0) FROM quantitytags qt JOIN "
                 "locations l ON l.quantity_id=qt.quantity_id WHERE l.location_id=? AND "
                 "qt.productinstance_id=pi.productinstance_id), 0) FROM transponders t JOIN productinstances pi ON "
                 "pi.transponder_id=t.transponder_id WHERE t.epc=?");
-            const int untag = c.action == "untag" ? 1 : 0;
+            const int untag = 1;
             QCOMPARE(serverInt(live, {untag, kShop, c.epc}), 0);
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
@@ -1758,6 +1758,58 @@ private slots:
         }
         if (!single)
             qInfo() << "the shipment's history after two offline check-ins:" << history << "; H told:" << told;
+    }
+
+    // A tagged item sold by the order page leaves the shop's set as the
+    // untag page's removal does: no live tag row, the set's tag count one
+    // lower, on the server and both devices; also sold by H's single
+    // message, and when the other device's sale of it was taken back.
+    void orderSaleLeavesItsTag_data()
+    {
+        QTest::addColumn<QString>("seller");
+        QTest::addColumn<bool>("single"); // H sends the single message
+        QTest::addColumn<bool>("both");   // the other device sells it too, after
+        for (const bool both : {false, true}) {
+            for (const char *seller : {"A", "H"}) {
+                for (const bool single : {false, true})
+                    QTest::addRow("%s sells%s, H %s", seller, both ? ", the other's sale taken back" : "",
+                                  single ? "single message" : "paged")
+                        << QString::fromLatin1(seller) << single << both;
+            }
+        }
+    }
+
+    void orderSaleLeavesItsTag()
+    {
+        QFETCH(QString, seller);
+        QFETCH(bool, single);
+        QFETCH(bool, both);
+        static int row = 70;
+        const Case c = prepareCase("tag", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 1);
+        const QString setTags = QStringLiteral("SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON "
+                                               "l.quantity_id=qt.quantity_id WHERE l.location_id=? AND qt.status=0");
+        const int tagsBefore = serverInt(setTags, {kShop});
+        Device &one = device(seller.at(0));
+        Device &two = &one == &device('A') ? device('H') : device('A');
+        QVERIFY(act(one, c));
+        if (both)
+            QVERIFY(act(two, c));
+        QVERIFY(sync(one, single && &one == &device('H')));
+        if (both) {
+            QVERIFY(sync(two, single && &two == &device('H')));
+            QVERIFY2(m_told.contains("already sold or untagged"), qPrintable(m_told));
+        }
+        settle();
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base - 1, c.firstLine);
+        verifyState(c);
+        QCOMPARE(serverInt(setTags, {kShop}), tagsBefore - 1);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar(setTags, {kShop}).toInt(), tagsBefore - 1);
+        }
     }
 
     // A cancelled sale returned to stock on the handheld gives its tag back:
