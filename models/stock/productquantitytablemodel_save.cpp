@@ -340,7 +340,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
 
 // ---- retiring tags ----
 
-bool ProductQuantityTableModel::markTagsSold(bool confirm)
+bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
 {
     if (const QString refused = Permissions::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
         emit saveFailed(refused);
@@ -467,10 +467,9 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
         }
     }
 
-    // A retired tag is no live tag of any set: its rows leave the
-    // locations' sets whether or not this call lowers their counts (a
-    // sale's own removal lowered them already).
-    if (ok) {
+    // The tags' rows leave the locations' sets with their units: lowered
+    // here, or by the caller's sale before.
+    if (ok && (m_removestockconfirm || unitsTaken)) {
         QSqlQuery tags(db);
         tags.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
                                     "WHERE productinstance_id IN (SELECT pi.productinstance_id FROM productinstances AS "
