@@ -263,12 +263,15 @@ bool serverHoldsOurs(sqlite3 *handle, const QString &table, qint64 key, bool *ok
 bool contested(sqlite3 *handle, const QString &table, qint64 key, const QString &column, qint64 value, bool *ok)
 {
     if (table == QLatin1String("shipmenthistory")) {
-        // A history row of that status that is no new row of this device's.
+        // A history row of that status that is no new row of this device's;
+        // for a step on the way (packed to checked in), of that step or a later one.
+        const bool onTheWay = column == QLatin1String("shipmentstatus_id") && value >= 2 && value <= 5;
         return !rowsOf(handle,
-                       QStringLiteral("SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=? AND h.%1=? AND NOT EXISTS "
+                       QStringLiteral("SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=? AND h.%1%2 AND NOT EXISTS "
                                       "(SELECT 1 FROM ravel_localchanges c WHERE c.tablename='shipmenthistory' AND "
                                       "c.rowkey=h.shipmenthistory_id AND c.inserted<>0) LIMIT 1")
-                           .arg(SyncDatabase::quoted(column)),
+                           .arg(SyncDatabase::quoted(column),
+                                onTheWay ? QStringLiteral(" BETWEEN ? AND 5") : QStringLiteral("=?")),
                        {key, value}, ok)
                     .isEmpty();
     }
@@ -1318,11 +1321,24 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     if (left && !CountMovements::setLeavingMark(Database::handleOf(db), kLeavingMark, error))
         return false;
     const QString carried = QStringLiteral("had|%1").arg(kLeaving);
-    return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=? WHERE once_id IN (%1)").arg(actionsOf(keys)), {left},
-                error)
+    if (left)
+        return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=1 WHERE once_id IN (%1)").arg(actionsOf(keys)),
+                    {}, error)
+               && exec(db, QStringLiteral("UPDATE ravel_localoncerows SET had=%1 WHERE %2").arg(carried, parts.join(QLatin1String(" OR "))),
+                       {}, error);
+    // A refused message stored none of its rows; an action whose other rows
+    // went in messages the server took stays left, its refused rows to go
+    // again: the server holds part of it as this device's own, not another's.
+    return exec(db,
+                QStringLiteral("UPDATE ravel_localoncerows SET had=had&%1 WHERE %2")
+                    .arg(kHadBefore)
+                    .arg(parts.join(QLatin1String(" OR "))),
+                {}, error)
            && exec(db,
-                   QStringLiteral("UPDATE ravel_localoncerows SET had=%1 WHERE %2")
-                       .arg(left ? carried : QStringLiteral("had&%1").arg(kHadBefore), parts.join(QLatin1String(" OR "))),
+                   QStringLiteral("UPDATE ravel_localonce SET leftin=0 WHERE once_id IN (%1) AND NOT EXISTS (SELECT 1 FROM "
+                                  "ravel_localoncerows r WHERE r.once_id=ravel_localonce.once_id AND (r.had & %2)<>0)")
+                       .arg(actionsOf(keys))
+                       .arg(kCarried | kLeaving),
                    {}, error);
 }
 

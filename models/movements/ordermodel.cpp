@@ -294,7 +294,8 @@ bool OrderModel::writeSave(const QString &now)
     if (isNew) {
         if (!m_quantities->stockRemove(m_location_id, 3, m_order_id))
             return false;
-        if (!m_quantities->markTagsSold(true))
+        // The sold tags leave the location's set with their units.
+        if (!m_quantities->markTagsSold(true, true))
             return false;
     }
     return true;

@@ -384,8 +384,11 @@ void ShipmentModel::save()
         StockSql::Savepoint savepoint(Database::connection(), "shipmentsave");
         error = savepoint.began() ? writeSave(now) : QStringLiteral("The shipment could not be saved");
         const int status = m_shipmentstatus_id;
-        const QString done = status == 2 ? QStringLiteral("packed") : status == 5 ? QStringLiteral("checked in")
-                                                                                  : QStringLiteral("cancelled");
+        const QString done = status == 2   ? QStringLiteral("packed")
+                             : status == 3 ? QStringLiteral("shipped")
+                             : status == 4 ? QStringLiteral("delivered")
+                             : status == 5 ? QStringLiteral("checked in")
+                                           : QStringLiteral("cancelled");
         const QString onceOnly = status == 2 ? QStringLiteral("its products left the sender once")
                               : status == 5 ? QStringLiteral("its products were counted in once")
                                             : QStringLiteral("it was undone once");
@@ -401,6 +404,13 @@ void ShipmentModel::save()
                                                         "taken back.")
                                              .arg(name));
         }
+        // A step that moves nothing, made once the server holds the shipment
+        // that far, is not recorded again: the server's record stands.
+        if (error.isEmpty() && statusChange && (status == 3 || status == 4) && m_shipment_id > 0)
+            once.claimShipmentStatus(m_shipment_id, status,
+                                     QStringLiteral("Shipment %1 was already %2 on another device: its history holds "
+                                                    "that step once.")
+                                         .arg(name, done));
         // A cancel of a shipment not known packed here returns the packed
         // units once the server is found holding it packed.
         if (error.isEmpty() && statusChange && status == 6 && !m_cancelledbefore && !m_checkedout && !m_checkedin)

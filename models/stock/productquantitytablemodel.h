@@ -55,6 +55,10 @@ class ProductQuantityTableModel : public QuantityTableBase
 
 public:
     explicit ProductQuantityTableModel(QObject *parent = nullptr);
+    // As markTagsSold(confirm); `unitsTaken`: the caller took the tags'
+    // units off the stock already (a sale), so their tag rows leave the
+    // locations' sets as a confirmed removal's do, no count lowered again.
+    bool markTagsSold(bool confirm, bool unitsTaken);
 
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
@@ -147,7 +151,7 @@ public slots:
     void save();
     // Runs in a savepoint, so it joins a transaction the caller has open;
     // returns whether the marking was written.
-    bool markTagsSold(bool confirm);
+    bool markTagsSold(bool confirm) { return markTagsSold(confirm, false); }
     void markTagsSold() { markTagsSold(false); }
     void removeTagsFromPlanograms();
     void loadStockTransferRequested(int stocktransfer_id);

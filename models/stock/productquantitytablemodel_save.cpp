@@ -340,7 +340,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
 
 // ---- retiring tags ----
 
-bool ProductQuantityTableModel::markTagsSold(bool confirm)
+bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
 {
     if (const QString refused = Permissions::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
         emit saveFailed(refused);
@@ -465,6 +465,11 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm)
             if (!close.exec())
                 ok = false;
         }
+    }
+
+    // The tags' rows leave the locations' sets with their units: lowered
+    // here, or by the caller's sale before.
+    if (ok && (m_removestockconfirm || unitsTaken)) {
         QSqlQuery tags(db);
         tags.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
                                     "WHERE productinstance_id IN (SELECT pi.productinstance_id FROM productinstances AS "

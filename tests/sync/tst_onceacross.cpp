@@ -40,6 +40,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using SqlTest::exec;
@@ -1090,14 +1091,14 @@ private slots:
                 QCOMPARE(scalar("SELECT status FROM orders WHERE order_id=?", {c.record}).toInt(), 1);
             }
         } else {
-            // Transponder and product instance none live; untagged, the
-            // shop's tag row neither (a sale leaves it).
+            // Transponder and product instance none live, nor the shop's
+            // tag row: sold or untagged, the tag leaves the shop's set.
             const QString live = QStringLiteral(
                 "SELECT (t.status=0)+(pi.status=0)+? * IFNULL((SELECT SUM(qt.status=0) FROM quantitytags qt JOIN "
                 "locations l ON l.quantity_id=qt.quantity_id WHERE l.location_id=? AND "
                 "qt.productinstance_id=pi.productinstance_id), 0) FROM transponders t JOIN productinstances pi ON "
                 "pi.transponder_id=t.transponder_id WHERE t.epc=?");
-            const int untag = c.action == "untag" ? 1 : 0;
+            const int untag = 1;
             QCOMPARE(serverInt(live, {untag, kShop, c.epc}), 0);
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
@@ -1617,6 +1618,198 @@ private slots:
         verifyEnds(product, base, base, firstLine);
         QCOMPARE(m_server.storeRows(tagRows, {kShop, epc}), sold);
         QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), orderStatus);
+    }
+
+    // A's cancel with its return goes in pages; the server stores the
+    // orders page and refuses the count's page. The refusal is not another
+    // device's cancel: the return is sent again once the server takes it,
+    // and A is told of the refusal alone. H cancels too, after A: told.
+    void refusedSecondPage_data()
+    {
+        QTest::addColumn<bool>("other"); // H cancels the same order after A's retry
+        QTest::newRow("count's page refused, sent again") << false;
+        QTest::newRow("count's page refused, sent again, H cancels after") << true;
+    }
+
+    void refusedSecondPage()
+    {
+        QFETCH(bool, other);
+        static int row = 30;
+        const Case c = prepareCase("order", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        QVERIFY(act(a, c));
+        // The page that takes the cancel's count is answered by the
+        // server's refusal; the pages before it reach the server.
+        QTcpServer refuser;
+        QVERIFY(refuser.listen(QHostAddress::LocalHost));
+        QHash<QTcpSocket *, QByteArray> requests;
+        connect(&refuser, &QTcpServer::newConnection, &refuser, [&refuser, &requests] {
+            QTcpSocket *s = refuser.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s, &requests] {
+                QByteArray &got = requests[s];
+                got += s->readAll();
+                const int end = got.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const int at = got.toLower().indexOf("content-length:");
+                const int length = at < 0 ? 0 : got.mid(at + 15, got.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                if (got.size() < end + 4 + length)
+                    return;
+                const QByteArray body = R"({"result":"error","errormsg":"The server could not record quantityproducts"})";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+        bool refused = false;
+        NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+            if (refused || op != QNetworkAccessManager::PostOperation
+                || scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 4)<>0 AND tablename='quantityproducts'")
+                           .toInt()
+                       == 0)
+                return;
+            refused = true;
+            QUrl there = request.url();
+            there.setPort(refuser.serverPort());
+            request.setUrl(there);
+        });
+        QVERIFY(use(a));
+        const bool synced = run(a, "syncupload");
+        NetworkAccess::setRequestHook({});
+        QVERIFY(refused);
+        QVERIFY(!synced);
+        const QString refusal = a.controller->errormsg();
+        // The orders page was stored, the count's was not.
+        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
+        QCOMPARE(serverTotal(c.product), c.base);
+        QVERIFY2(!refusal.contains("already"), qPrintable(refusal));
+        QVERIFY(run(a, "syncupload"));
+        QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
+        if (other) {
+            QVERIFY(act(h, c));
+            QVERIFY(sync(h, false));
+            QVERIFY2(m_told.contains("already"), qPrintable(m_told));
+        }
+        settle();
+        QVERIFY2(!notices(a, false).contains("already"), qPrintable(notices(a, false)));
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base + 2, c.firstLine);
+        verifyState(c);
+    }
+
+    // A and H both mark one packed shipment Delivered and then Checked In
+    // before either syncs (H first, so A's steps are the later ones); A
+    // syncs first. H's steps, older than the state the server holds, add no
+    // history line and move no `modified`; H takes the record as the
+    // server holds it and is told.
+    void twoOfflineCheckIns_data()
+    {
+        QTest::addColumn<bool>("single"); // H sends the single message
+        QTest::newRow("H paged") << false;
+        QTest::newRow("H single message") << true;
+    }
+
+    void twoOfflineCheckIns()
+    {
+        QFETCH(bool, single);
+        static int row = 40;
+        const Case c = prepareCase("shipment", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        for (Device *d : {&h, &a}) {
+            QVERIFY(use(*d));
+            QVERIFY(moveShipment(c.record, 4));
+            QVERIFY(moveShipment(c.record, 5));
+        }
+        QVERIFY(sync(a, false));
+        const QString modified = m_server.storeRows("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).value(0);
+        const QStringList history =
+            m_server.storeRows("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=? AND status=0 ORDER BY "
+                               "shipmenthistory_id",
+                               {c.record});
+        QCOMPARE(history.mid(history.size() - 2), QStringList({"4", "5"}));
+        QVERIFY(sync(h, single));
+        const QString told = m_told + QLatin1Char(' ') + notices(h, single);
+        QVERIFY2(told.contains("already checked in"), qPrintable(told));
+        settle();
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base + 2, c.firstLine);
+        QCOMPARE(m_server.storeRows("SELECT shipmentstatus_id FROM shipmenthistory WHERE shipment_id=? AND status=0 "
+                                    "ORDER BY shipmenthistory_id",
+                                    {c.record}),
+                 history);
+        QCOMPARE(m_server.storeRows("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).value(0), modified);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar("SELECT GROUP_CONCAT(shipmentstatus_id) FROM (SELECT shipmentstatus_id FROM shipmenthistory "
+                            "WHERE shipment_id=? AND status=0 ORDER BY shipmenthistory_id)",
+                            {c.record})
+                         .toString(),
+                     history.join(QLatin1Char(',')));
+            QCOMPARE(scalar("SELECT modified FROM shipments WHERE shipment_id=?", {c.record}).toString(), modified);
+            ShipmentModel s;
+            s.setShipment_id(c.record);
+            QCOMPARE(s.shipmentstatus_id(), 5);
+        }
+        if (!single)
+            qInfo() << "the shipment's history after two offline check-ins:" << history << "; H told:" << told;
+    }
+
+    // A tagged item sold by the order page leaves the shop's set as the
+    // untag page's removal does: no live tag row, the set's tag count one
+    // lower, on the server and both devices; also sold by H's single
+    // message, and when the other device's sale of it was taken back.
+    void orderSaleLeavesItsTag_data()
+    {
+        QTest::addColumn<QString>("seller");
+        QTest::addColumn<bool>("single"); // H sends the single message
+        QTest::addColumn<bool>("both");   // the other device sells it too, after
+        for (const bool both : {false, true}) {
+            for (const char *seller : {"A", "H"}) {
+                for (const bool single : {false, true})
+                    QTest::addRow("%s sells%s, H %s", seller, both ? ", the other's sale taken back" : "",
+                                  single ? "single message" : "paged")
+                        << QString::fromLatin1(seller) << single << both;
+            }
+        }
+    }
+
+    void orderSaleLeavesItsTag()
+    {
+        QFETCH(QString, seller);
+        QFETCH(bool, single);
+        QFETCH(bool, both);
+        static int row = 70;
+        const Case c = prepareCase("tag", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 1);
+        const QString setTags = QStringLiteral("SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON "
+                                               "l.quantity_id=qt.quantity_id WHERE l.location_id=? AND qt.status=0");
+        const int tagsBefore = serverInt(setTags, {kShop});
+        Device &one = device(seller.at(0));
+        Device &two = &one == &device('A') ? device('H') : device('A');
+        QVERIFY(act(one, c));
+        if (both)
+            QVERIFY(act(two, c));
+        QVERIFY(sync(one, single && &one == &device('H')));
+        if (both) {
+            QVERIFY(sync(two, single && &two == &device('H')));
+            QVERIFY2(m_told.contains("already sold or untagged"), qPrintable(m_told));
+        }
+        settle();
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base - 1, c.firstLine);
+        verifyState(c);
+        QCOMPARE(serverInt(setTags, {kShop}), tagsBefore - 1);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar(setTags, {kShop}).toInt(), tagsBefore - 1);
+        }
     }
 
     // A cancelled sale returned to stock on the handheld gives its tag back:

@@ -2117,6 +2117,39 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                      && rights.allows("locations", "write", values.at(i).toLongLong())))
                 values[i] = storedLocation;
         }
+        // A step of a shipment older than the state it holds here (a later
+        // or the same live status, cancel aside) adds no history line, and a
+        // change of the shipment older than its stored one moves no
+        // `modified`: the device takes the record as stored here.
+        if (table == QLatin1String("shipmenthistory") && !update) {
+            const int s = names.indexOf(QStringLiteral("shipment_id"));
+            const int st = names.indexOf(QStringLiteral("shipmentstatus_id"));
+            const int live = names.indexOf(QStringLiteral("status"));
+            const qint64 step = st >= 0 ? values.at(st).toLongLong() : 0;
+            if (s >= 0 && step >= 1 && step <= 5 && (live < 0 || values.at(live).toLongLong() == 0)) {
+                Statement later(m_store.db(), "SELECT 1 FROM shipmenthistory WHERE shipment_id=? AND status=0 AND "
+                                              "shipmentstatus_id BETWEEN ? AND 5 LIMIT 1");
+                later.bind(1, values.at(s).toLongLong()).bind(2, step);
+                if (later.next()) {
+                    fprintf(stderr, "upload shipmenthistory row %lld: shipment %lld holds a later step\n", localId,
+                            values.at(s).toLongLong());
+                    continue;
+                }
+            }
+        }
+        if (table == QLatin1String("shipments") && update) {
+            const int m = names.indexOf(QStringLiteral("modified"));
+            const int by = names.indexOf(QStringLiteral("modifiedby"));
+            if (m >= 0) {
+                Statement held(m_store.db(), "SELECT modified, modifiedby FROM shipments WHERE shipment_id=?");
+                held.bind(1, target);
+                if (held.next() && normaliseTime(values.at(m).toString()) < normaliseTime(held.toText(0))) {
+                    values[m] = held.toText(0);
+                    if (by >= 0)
+                        values[by] = held.toInt(1);
+                }
+            }
+        }
         const QString refusal = uploadRefusal(rights, table, names, values, target);
         if (!refusal.isEmpty()) {
             if (refused)
