@@ -841,16 +841,18 @@ void PrinterWidget::addToStock(const QStringList &epcs, const QString &run)
 {
     qDebug() << "Attempting to add tags to store inventory" << epcs.size();
     m_stocking = true;
-    const auto update = [this, run](const StockAsyncSave::Post &post) {
+    const auto update = [this, run, epcs](const StockAsyncSave::Post &post) {
         // This run's stock, then that of earlier printed runs still waiting
         // (a full disk kept them out): what is in, or stays noted.
         PendingStock::Settled settled = PendingStock::Settled::StockWaits;
-        int count = 0;
+        int count = epcs.size();
         for (const QJsonValue &value : PendingStock::runs()) {
-            const QJsonObject entry = value.toObject();
-            if (!entry.value(PendingStock::kPrinted).toBool())
-                continue;
+            QJsonObject entry = value.toObject();
             const bool ours = entry.value(PendingStock::kRun).toString() == run;
+            if (ours)
+                entry.insert(PendingStock::kPrinted, true); // whatever its note could say
+            else if (!entry.value(PendingStock::kPrinted).toBool())
+                continue;
             int labels = 0;
             const PendingStock::Settled s = PendingStock::settle(entry, false, &labels);
             if (ours) {
@@ -863,10 +865,9 @@ void PrinterWidget::addToStock(const QStringList &epcs, const QString &run)
             m_stocking = false;
             SyncHold::end();
             if (settled == PendingStock::Settled::StockWaits)
-                emit printFailed(QStringLiteral("The labels were printed, but their %1 tags could not be added to the stock of "
-                                                "this location yet (is the disk full?). They are added as soon as the disk "
-                                                "allows.")
-                                     .arg(count));
+                emit printFailed(QStringLiteral("The %1 were printed, but their tags could not be added to the stock of this "
+                                                "location yet (is the disk full?). They are added as soon as the disk allows.")
+                                     .arg(count == 1 ? QStringLiteral("label") : QStringLiteral("%1 labels").arg(count)));
             else if (settled == PendingStock::Settled::NoStock)
                 emit printFailed(QStringLiteral("The labels were printed, but their tags could not be added to the stock of this location."));
             endRun();
@@ -880,6 +881,7 @@ void PrinterWidget::addToStock(const QStringList &epcs, const QString &run)
 
 QString PrinterWidget::completePendingStock()
 {
+    const auto labels = [](int n) { return n == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(n); };
     QStringList told;
     for (const QJsonValue &value : PendingStock::runs()) {
         const QJsonObject entry = value.toObject();
@@ -892,34 +894,29 @@ QString PrinterWidget::completePendingStock()
         case PendingStock::Settled::Nothing:
             break;
         case PendingStock::Settled::StockAdded:
-            text = QStringLiteral("An interrupted label run had printed its %1 labels: their tags are in the stock of %2 now.")
-                       .arg(count)
-                       .arg(where);
+            text = QStringLiteral("An interrupted label run had printed its %1: their tags are in the stock of %2 now.")
+                       .arg(labels(count), where);
             break;
         case PendingStock::Settled::TakenBack:
-            text = QStringLiteral("A label run of %1 labels at %2 was interrupted before the printer took it: its tags were "
+            text = QStringLiteral("A label run of %1 at %2 was interrupted before the printer took it: its tags were "
                                   "taken back and no stock was added. Print the labels again; any of them that did come "
                                   "out of the printer carry no valid tag.")
-                       .arg(count)
-                       .arg(where);
+                       .arg(labels(count), where);
             break;
         case PendingStock::Settled::StockWaits:
-            text = QStringLiteral("An interrupted label run had printed its %1 labels, but their tags could not be added to the "
+            text = QStringLiteral("An interrupted label run had printed its %1, but their tags could not be added to the "
                                   "stock of %2 yet (is the disk full?). They are added as soon as the disk allows.")
-                       .arg(count)
-                       .arg(where);
+                       .arg(labels(count), where);
             break;
         case PendingStock::Settled::TakeBackWaits:
-            text = QStringLiteral("A label run of %1 labels at %2 was interrupted before the printer took it, and its tags "
+            text = QStringLiteral("A label run of %1 at %2 was interrupted before the printer took it, and its tags "
                                   "could not be taken back yet (is the disk full?). No stock was added; the tags are taken "
                                   "back at the next start.")
-                       .arg(count)
-                       .arg(where);
+                       .arg(labels(count), where);
             break;
         case PendingStock::Settled::NoStock:
-            text = QStringLiteral("An interrupted label run had printed its %1 labels, but %2 holds no stock their tags could enter.")
-                       .arg(count)
-                       .arg(where);
+            text = QStringLiteral("An interrupted label run had printed its %1, but %2 holds no stock their tags could enter.")
+                       .arg(labels(count), where);
             break;
         }
         if (!text.isEmpty()) {

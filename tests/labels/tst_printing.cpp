@@ -508,7 +508,7 @@ private slots:
             FullDisk::fillAt("SELECT quantity_id FROM locations");
             p.printQueuedLabels();
             QTRY_VERIFY_WITH_TIMEOUT(seen.contains("printed"), 30000);
-            QCOMPARE(seen, (QStringList{"failed: The labels were printed, but their 3 tags could not be added to the stock of this "
+            QCOMPARE(seen, (QStringList{"failed: The 3 labels were printed, but their tags could not be added to the stock of this "
                                         "location yet (is the disk full?). They are added as soon as the disk allows.",
                                         "printed"}));
         }

@@ -1520,7 +1520,7 @@ private slots:
             } else if (what == QLatin1String("w")) {
                 QVERIFY(use(*d));
                 const QString told = PrinterWidget::completePendingStock();
-                QVERIFY2(told.contains("had printed its 1 labels: their tags are in the stock of"), qPrintable(told));
+                QVERIFY2(told.contains("An interrupted label run had printed its 1 label: their tags are in the stock of"), qPrintable(told));
             } else {
                 QVERIFY2(move(*d, what, product), qPrintable(step));
             }
