@@ -85,7 +85,9 @@ public:
     static int createQuantity(QString owner);
     static bool updateQuantity(int quantity_id, QMap<int, int> products, QStringList epcs);
     static bool matchQuantity(int source, int recipient, bool savehistory);
-    static bool increaseStockByTags(int location_id, QStringList epcs);
+    // `at`: when the tags' items came in (a label run's print), in the
+    // stored clock; now when empty. The movement's history is stamped so.
+    static bool increaseStockByTags(int location_id, QStringList epcs, const QString &at = QString());
     static int getQuantityTotal(int quantity_id);
     static int getTagsTotal(int quantity_id);
     // The stock check of a location created at that time; 0 when none.

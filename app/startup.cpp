@@ -195,18 +195,29 @@ QString setAsideDamaged(const QString &path, const QString &detail, QString *kep
 // is done again at the login instead. A database an earlier build made
 // gets the program's indexes it lacks, built off the interface thread once
 // the start's check has let other connections open.
-void recordChanges()
+// What it must tell: the label runs a kill or a full disk left unsettled.
+QString recordChanges()
 {
+    QString told;
     if (!RavelSyncController::copyPending()) {
         LocalChanges::ensure(SettingsStore::read(QStringLiteral("lastSynced")).toString());
-        // A label run a kill interrupted after its tags were stored.
-        PrinterWidget::completePendingStock();
+        told = PrinterWidget::completePendingStock();
         if (QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), [] { SyncDatabase::indexInBackground(); },
                                       Qt::QueuedConnection);
         else
             ClientIndexes::create();
     }
+    return told;
+}
+
+QString joined(const QString &first, const QString &second)
+{
+    if (first.isEmpty())
+        return second;
+    if (second.isEmpty())
+        return first;
+    return first + QLatin1Char('\n') + second;
 }
 
 } // namespace
@@ -231,8 +242,7 @@ QString openDatabase(const QString &path, QString *kept)
         qWarning().noquote() << "Startup:" << notice;
 
     Database::openDefault(path);
-    recordChanges();
-    return notice;
+    return joined(notice, recordChanges());
 }
 
 void openDatabaseBehind(const QString &path, QObject *context, const Verdict &done, const Checker &checker)
@@ -342,7 +352,7 @@ void openDatabaseBehind(const QString &path, QObject *context, const Verdict &do
         }
         if (!notice.isEmpty())
             qWarning().noquote() << "Startup:" << notice;
-        recordChanges();
+        notice = joined(notice, recordChanges());
         LocalChanges::setAuthor(SessionState::userId());
         done(notice, kept);
         Database::endCheck(outcome->health);

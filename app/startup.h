@@ -59,8 +59,9 @@ void addImportPaths(QQmlEngine *engine);
 // Opens the local database at `path` as the default connection. A damaged
 // database is first moved aside whole (Database::setAside) and a new one
 // started, which the next login fills with a fresh copy; `kept` gets where
-// the damaged one went. Returns what the person must be told, or an empty
-// text. A database that cannot be opened is logged and start-up goes on.
+// the damaged one went. Label runs a kill or a full disk left unsettled are
+// settled (PrinterWidget::completePendingStock). Returns what the person
+// must be told, or an empty text. A database that cannot be opened is logged and start-up goes on.
 QString openDatabase(const QString &path, QString *kept = nullptr);
 
 // Looks at the database at `path` for damage.

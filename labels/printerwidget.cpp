@@ -19,7 +19,10 @@
 #include "sync/cachefile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -80,53 +84,243 @@ void waitFor(Wait connectSignals)
     loop.exec();
 }
 
-// The stock additions of label runs that may have stored their tags and not
-// yet added them to the stock: one entry per run ({"run", "location",
-// "epcs"}) in the settings store, written before the run stores its tags and
-// removed once their stock is in or the tags are taken back. Whether the
-// tags' commit landed tells whether an entry a kill left still counts.
+// The label runs whose outcome is not settled yet, each noted in two files
+// in a folder beside the database, made before the run stores its tags:
+// "<run>.json" ({"location", "epcs", "stock", "at": the note's time in the
+// stored clock}) and "<run>.sending". The second goes once the spooler
+// accepted the job, the first once the run is settled: its tags taken back
+// (never printed) or, with "stock", their stock in. Removing a file needs no
+// space: a full disk after the print cannot make a printed run look
+// unprinted. What a kill leaves tells the next start which of the two the
+// run is. An earlier build noted runs in the settings store: those count
+// as printed, as it counted them.
 namespace PendingStock {
 
-const QString kKey = QStringLiteral("printer/pendingstock");
-// A run's worker removes its entry while the next run may add one.
-QMutex g_lock;
+const QString kOldKey = QStringLiteral("printer/pendingstock");
+const QString kRun = QStringLiteral("run");
+const QString kLocation = QStringLiteral("location");
+const QString kEpcs = QStringLiteral("epcs");
+const QString kStock = QStringLiteral("stock");
+const QString kAt = QStringLiteral("at");
+const QString kPrinted = QStringLiteral("printed");
+const QString kOld = QStringLiteral("old");
 
+QString folder()
+{
+    return QFileInfo(Database::connection().databaseName()).absoluteFilePath() + QStringLiteral(".labelruns");
+}
+
+QString noteOf(const QString &run)
+{
+    return folder() + QLatin1Char('/') + run + QStringLiteral(".json");
+}
+
+QString sendingOf(const QString &run)
+{
+    return folder() + QLatin1Char('/') + run + QStringLiteral(".sending");
+}
+
+// Every run noted, oldest first, with "run" and "printed" filled in.
 QJsonArray runs()
 {
-    return QJsonDocument::fromJson(SettingsStore::read(kKey).toString().toUtf8()).array();
+    QJsonArray all;
+    for (const QJsonValue &value : QJsonDocument::fromJson(SettingsStore::read(kOldKey).toString().toUtf8()).array()) {
+        QJsonObject entry = value.toObject();
+        entry.insert(kStock, true);
+        entry.insert(kPrinted, true);
+        entry.insert(kOld, true);
+        all.append(entry);
+    }
+    const QDir dir(folder());
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Time | QDir::Reversed)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
+        const QString run = info.completeBaseName();
+        entry.insert(kRun, run);
+        entry.insert(kPrinted, !QFile::exists(sendingOf(run)));
+        all.append(entry);
+    }
+    return all;
 }
 
-bool store(const QJsonArray &runs)
+// The new run's id; empty when its note could not be made.
+QString add(int location, const QStringList &epcs, bool stock)
 {
-    SettingsStore settings;
-    settings.setValue(kKey, runs.isEmpty() ? QString()
-                                           : QString::fromUtf8(QJsonDocument(runs).toJson(QJsonDocument::Compact)));
-    return settings.sync();
-}
-
-// The new entry's id; empty when the store could not keep it.
-QString add(int location, const QStringList &epcs)
-{
-    QMutexLocker locked(&g_lock);
     const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QJsonArray all = runs();
-    all.append(QJsonObject{{QStringLiteral("run"), run},
-                           {QStringLiteral("location"), location},
-                           {QStringLiteral("epcs"), QJsonArray::fromStringList(epcs)}});
-    return store(all) ? run : QString();
+    if (!QDir().mkpath(folder()))
+        return QString();
+    const QByteArray note = QJsonDocument(QJsonObject{{kLocation, location},
+                                                      {kEpcs, QJsonArray::fromStringList(epcs)},
+                                                      {kStock, stock},
+                                                      {kAt, StockSql::now()}})
+                                .toJson(QJsonDocument::Compact);
+    QSaveFile sending(sendingOf(run));
+    QSaveFile file(noteOf(run));
+    // The mark first: a note never stands without it until the print.
+    if (sending.open(QIODevice::WriteOnly) && sending.commit() && file.open(QIODevice::WriteOnly)
+        && file.write(note) == note.size() && file.commit())
+        return run;
+    qWarning() << "PrinterWidget: the label run could not be noted:" << sending.errorString() << file.errorString();
+    QFile::remove(sendingOf(run));
+    return QString();
+}
+
+// The spooler accepted the run's job.
+bool markPrinted(const QString &run)
+{
+    return QFile::remove(sendingOf(run)) || !QFile::exists(sendingOf(run));
+}
+
+void remove(const QJsonObject &entry)
+{
+    if (entry.value(kOld).toBool()) {
+        QJsonArray all = QJsonDocument::fromJson(SettingsStore::read(kOldKey).toString().toUtf8()).array();
+        for (int i = all.size() - 1; i >= 0; --i)
+            if (all.at(i).toObject().value(kRun) == entry.value(kRun))
+                all.removeAt(i);
+        SettingsStore settings;
+        settings.setValue(kOldKey, all.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+        settings.sync();
+        return;
+    }
+    const QString run = entry.value(kRun).toString();
+    QFile::remove(noteOf(run));
+    QFile::remove(sendingOf(run));
 }
 
 void remove(const QString &run)
 {
-    if (run.isEmpty())
-        return;
-    QMutexLocker locked(&g_lock);
-    QJsonArray all = runs();
-    for (int i = all.size() - 1; i >= 0; --i)
-        if (all.at(i).toObject().value(QStringLiteral("run")).toString() == run)
-            all.removeAt(i);
-    if (!store(all))
-        qWarning() << "PrinterWidget: the settings store did not let go of the stock addition of run" << run;
+    if (!run.isEmpty())
+        remove(QJsonObject{{kRun, run}});
+}
+
+QStringList epcsOf(const QJsonObject &entry)
+{
+    QStringList epcs;
+    for (const QJsonValue &epc : entry.value(kEpcs).toArray())
+        epcs << epc.toString();
+    return epcs;
+}
+
+// The run's tags that are live and not yet in the location's stock; false
+// when they could not be read. `inStock`: how many of them are in it.
+bool waitingTags(const QJsonObject &entry, QStringList *waiting, int *inStock)
+{
+    const QStringList epcs = epcsOf(entry);
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT t.epc, EXISTS (SELECT 1 FROM quantitytags AS qt JOIN locations AS l ON "
+                             "l.quantity_id=qt.quantity_id WHERE l.location_id=:location AND "
+                             "qt.productinstance_id=pi.productinstance_id AND qt.status=0) FROM transponders AS t JOIN "
+                             "productinstances AS pi ON pi.transponder_id=t.transponder_id WHERE t.epc IN (%1) AND "
+                             "t.status=0 AND pi.status=0")
+                  .arg(StockSql::epcInList(epcs, "PrinterWidget::waitingTags")));
+    q.bindValue(QStringLiteral(":location"), entry.value(kLocation).toInt());
+    if (!q.exec()) {
+        qWarning() << "PrinterWidget: the tags of a label run could not be read:" << q.lastError().text();
+        return false;
+    }
+    *inStock = 0;
+    while (q.next()) {
+        if (q.value(1).toBool())
+            ++*inStock;
+        else
+            *waiting << q.value(0).toString();
+    }
+    return true;
+}
+
+// Whether the location has a stock set the tags can enter.
+bool hasStock(int location)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=:location AND quantity_id<>0"));
+    q.bindValue(QStringLiteral(":location"), location);
+    return q.exec() && q.next();
+}
+
+QString locationTitle(int location)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT title FROM locations WHERE location_id=:location"));
+    q.bindValue(QStringLiteral(":location"), location);
+    const QString title = q.exec() && q.next() ? q.value(0).toString() : QString();
+    return title.isEmpty() ? QStringLiteral("location %1").arg(location) : title;
+}
+
+// Takes back the live tags of a run whose job no spooler accepted: their
+// items and tags are retired, so their EPCs stay used and are never
+// printed again. One transaction.
+bool retireTags(const QStringList &epcs)
+{
+    QSqlDatabase db = Database::connection();
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qWarning() << "PrinterWidget: the tags of a label run could not be taken back:" << error;
+        return false;
+    }
+    const QString now = StockSql::now();
+    const int user = StockSql::settingsUserId();
+    const QString in = StockSql::epcInList(epcs, "PrinterWidget::retireTags");
+    QSqlQuery items(db);
+    items.prepare(QStringLiteral("UPDATE productinstances SET status=1, modified=:modified, modifiedby=:modifiedby WHERE "
+                                 "status=0 AND transponder_id IN (SELECT transponder_id FROM transponders WHERE epc IN (%1))")
+                      .arg(in));
+    items.bindValue(QStringLiteral(":modified"), now);
+    items.bindValue(QStringLiteral(":modifiedby"), user);
+    QSqlQuery tags(db);
+    tags.prepare(QStringLiteral("UPDATE transponders SET status=1, modified=:modified, modifiedby=:modifiedby WHERE "
+                                "status=0 AND epc IN (%1)")
+                     .arg(in));
+    tags.bindValue(QStringLiteral(":modified"), now);
+    tags.bindValue(QStringLiteral(":modifiedby"), user);
+    if (items.exec() && tags.exec() && db.commit())
+        return true;
+    qWarning() << "PrinterWidget: the tags of a label run could not be taken back:" << items.lastError().text()
+               << tags.lastError().text() << db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+// What settling the run of `entry` did.
+enum class Settled { Nothing, StockAdded, TakenBack, StockWaits, TakeBackWaits, NoStock };
+
+// Settles one run: a printed one's stock goes in (stamped as of its print);
+// at a start, one whose job no spooler accepted has its tags taken back.
+// The entry goes once settled; `count`: the run's labels.
+Settled settle(const QJsonObject &entry, bool atStart, int *count)
+{
+    const int location = entry.value(kLocation).toInt();
+    const bool stock = entry.value(kStock).toBool();
+    QStringList waiting;
+    int inStock = 0;
+    *count = epcsOf(entry).size();
+    if (!waitingTags(entry, &waiting, &inStock))
+        return entry.value(kPrinted).toBool() ? Settled::StockWaits : Settled::TakeBackWaits;
+    *count = waiting.size() + inStock;
+    // Stock goes in only once the job was accepted: a run whose tags are in
+    // it was printed, whether its note says so or not.
+    const bool printed = entry.value(kPrinted).toBool() || (stock && inStock > 0);
+    if (!printed) {
+        if (!atStart)
+            return Settled::Nothing; // the run is under way
+        if (!waiting.isEmpty() && !retireTags(waiting))
+            return Settled::TakeBackWaits;
+        remove(entry);
+        return waiting.isEmpty() ? Settled::Nothing : Settled::TakenBack;
+    }
+    if (!stock || waiting.isEmpty()) {
+        remove(entry);
+        return stock && inStock > 0 && atStart ? Settled::StockAdded : Settled::Nothing;
+    }
+    if (!hasStock(location)) {
+        remove(entry);
+        return Settled::NoStock;
+    }
+    if (!RavelHelper::increaseStockByTags(location, waiting, entry.value(kAt).toString()))
+        return Settled::StockWaits;
+    remove(entry);
+    return Settled::StockAdded;
 }
 
 } // namespace PendingStock
@@ -316,10 +510,10 @@ void PrinterWidget::fillCatalogue(QString &text, const QSet<QString> &present, q
 
 // ---- print run ----
 
-void PrinterWidget::forgetEpcs(const QStringList &epcs)
+bool PrinterWidget::forgetEpcs(const QStringList &epcs)
 {
     if (epcs.isEmpty())
-        return;
+        return true;
     QSqlDatabase db = QSqlDatabase::database();
     Database::beginWrite(db);
     QSqlQuery item;
@@ -336,8 +530,10 @@ void PrinterWidget::forgetEpcs(const QStringList &epcs)
             break;
         }
     }
-    if (!ok || !db.commit())
-        db.rollback();
+    if (ok && db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const std::function<QByteArray()> &job,
@@ -558,13 +754,14 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     // From the tags' store until the spooler's outcome they may still be
     // taken back: no synchronisation or logout starts meanwhile.
     SyncHold::begin();
-    // The stock the tags are to add is noted before they are stored: a kill
-    // after their commit leaves it for the next start to add.
+    // The run is noted before its tags are stored: a kill before the spooler
+    // accepted the job leaves them for the next start to take back, one
+    // after it their stock to add.
     const bool stocking = m_addtoinventory && !epcs.isEmpty();
-    const QString run = stocking ? PendingStock::add(SessionState::locationId(), epcs) : QString();
-    if (stocking && run.isEmpty()) {
+    const QString run = epcs.isEmpty() ? QString() : PendingStock::add(SessionState::locationId(), epcs, stocking);
+    if (!epcs.isEmpty() && run.isEmpty()) {
         SyncHold::end();
-        emit printFailed(QStringLiteral("The settings store could not note the labels' stock; nothing was printed."));
+        emit printFailed(QStringLiteral("The label run could not be noted (is the disk full?); nothing was printed."));
         return false;
     }
     if (epcs.size() != total || !m_product->saveNewEpcs(epcs, owners)) {
@@ -620,35 +817,58 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     const bool sent = sendJob(printerName, job, &reason) == RawPrint::Result::Accepted;
     qDebug() << (sent ? "OK" : "NO") << reason;
     if (!sent) {
-        forgetEpcs(epcs);
-        PendingStock::remove(run);
-    }
-    if (!sent || !stocking)
+        // Tags that could not go stay noted: the next start takes them back.
+        if (forgetEpcs(epcs))
+            PendingStock::remove(run);
         SyncHold::end();
-    if (!sent) {
         const QString answer = reason.isEmpty() ? QString() : QStringLiteral(" The spooler answered: %1").arg(reason);
         emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.%2").arg(printerName, answer));
         return false;
     }
-    if (stocking)
-        addToStock(epcs, run);
+    // Printed: what a kill leaves from here on is the run's stock to add.
+    if (!PendingStock::markPrinted(run))
+        qWarning() << "PrinterWidget: the label run" << run << "was printed; its note could not say so";
+    if (!stocking) {
+        PendingStock::remove(run);
+        SyncHold::end();
+        return true;
+    }
+    addToStock(epcs, run);
     return true;
 }
 
 void PrinterWidget::addToStock(const QStringList &epcs, const QString &run)
 {
-    qDebug() << "Attempting to add tags to store inventory";
+    qDebug() << "Attempting to add tags to store inventory" << epcs.size();
     m_stocking = true;
-    const int location = SessionState::locationId();
-    const auto update = [this, location, epcs, run](const StockAsyncSave::Post &post) {
-        const bool ok = RavelHelper::increaseStockByTags(location, epcs);
-        // Added, or failed and told: nothing is left for a start to do.
-        PendingStock::remove(run);
-        post([this, ok] {
+    const auto update = [this, run, epcs](const StockAsyncSave::Post &post) {
+        // This run's stock, then that of earlier printed runs still waiting
+        // (a full disk kept them out): what is in, or stays noted.
+        PendingStock::Settled settled = PendingStock::Settled::StockWaits;
+        int count = epcs.size();
+        for (const QJsonValue &value : PendingStock::runs()) {
+            QJsonObject entry = value.toObject();
+            const bool ours = entry.value(PendingStock::kRun).toString() == run;
+            if (ours)
+                entry.insert(PendingStock::kPrinted, true); // whatever its note could say
+            else if (!entry.value(PendingStock::kPrinted).toBool())
+                continue;
+            int labels = 0;
+            const PendingStock::Settled s = PendingStock::settle(entry, false, &labels);
+            if (ours) {
+                settled = s;
+                count = labels;
+            }
+        }
+        post([this, settled, count] {
             m_stockUpdate.ended();
             m_stocking = false;
             SyncHold::end();
-            if (!ok)
+            if (settled == PendingStock::Settled::StockWaits)
+                emit printFailed(QStringLiteral("The %1 were printed, but their tags could not be added to the stock of this "
+                                                "location yet (is the disk full?). They are added as soon as the disk allows.")
+                                     .arg(count == 1 ? QStringLiteral("label") : QStringLiteral("%1 labels").arg(count)));
+            else if (settled == PendingStock::Settled::NoStock)
                 emit printFailed(QStringLiteral("The labels were printed, but their tags could not be added to the stock of this location."));
             endRun();
         });
@@ -659,48 +879,52 @@ void PrinterWidget::addToStock(const QStringList &epcs, const QString &run)
         update([this](std::function<void()> fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); });
 }
 
-int PrinterWidget::completePendingStock()
+QString PrinterWidget::completePendingStock()
 {
-    const QJsonArray runs = PendingStock::runs();
-    int added = 0;
-    for (const QJsonValue &value : runs) {
+    const auto labels = [](int n) { return n == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(n); };
+    QStringList told;
+    for (const QJsonValue &value : PendingStock::runs()) {
         const QJsonObject entry = value.toObject();
-        const QString run = entry.value(QStringLiteral("run")).toString();
-        const int location = entry.value(QStringLiteral("location")).toInt();
-        QStringList epcs;
-        for (const QJsonValue &epc : entry.value(QStringLiteral("epcs")).toArray())
-            epcs << epc.toString();
-        // The run's tags that are stored and live, and not yet in the
-        // location's stock.
-        QSqlQuery q(Database::connection());
-        q.prepare(QStringLiteral("SELECT t.epc FROM transponders AS t JOIN productinstances AS pi ON "
-                                 "pi.transponder_id=t.transponder_id WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0 "
-                                 "AND NOT EXISTS (SELECT 1 FROM quantitytags AS qt JOIN locations AS l ON "
-                                 "l.quantity_id=qt.quantity_id WHERE l.location_id=:location AND "
-                                 "qt.productinstance_id=pi.productinstance_id AND qt.status=0)")
-                      .arg(StockSql::epcInList(epcs, "PrinterWidget::completePendingStock")));
-        q.bindValue(QStringLiteral(":location"), location);
-        if (!q.exec()) {
-            qWarning() << "PrinterWidget: the tags of an interrupted label run could not be read:" << q.lastError().text();
-            continue;
+        const int location = entry.value(PendingStock::kLocation).toInt();
+        int count = 0;
+        const PendingStock::Settled settled = PendingStock::settle(entry, true, &count);
+        const QString where = PendingStock::locationTitle(location);
+        QString text;
+        switch (settled) {
+        case PendingStock::Settled::Nothing:
+            break;
+        case PendingStock::Settled::StockAdded:
+            text = QStringLiteral("An interrupted label run had printed its %1: their tags are in the stock of %2 now.")
+                       .arg(labels(count), where);
+            break;
+        case PendingStock::Settled::TakenBack:
+            text = QStringLiteral("A label run of %1 at %2 was interrupted before the printer took it: its tags were "
+                                  "taken back and no stock was added. Print the labels again; any of them that did come "
+                                  "out of the printer carry no valid tag.")
+                       .arg(labels(count), where);
+            break;
+        case PendingStock::Settled::StockWaits:
+            text = QStringLiteral("An interrupted label run had printed its %1, but their tags could not be added to the "
+                                  "stock of %2 yet (is the disk full?). They are added as soon as the disk allows.")
+                       .arg(labels(count), where);
+            break;
+        case PendingStock::Settled::TakeBackWaits:
+            text = QStringLiteral("A label run of %1 at %2 was interrupted before the printer took it, and its tags "
+                                  "could not be taken back yet (is the disk full?). No stock was added; the tags are taken "
+                                  "back at the next start.")
+                       .arg(labels(count), where);
+            break;
+        case PendingStock::Settled::NoStock:
+            text = QStringLiteral("An interrupted label run had printed its %1, but %2 holds no stock their tags could enter.")
+                       .arg(labels(count), where);
+            break;
         }
-        QStringList waiting;
-        while (q.next())
-            waiting << q.value(0).toString();
-        q.finish();
-        if (!waiting.isEmpty()) {
-            if (RavelHelper::increaseStockByTags(location, waiting)) {
-                qWarning() << "PrinterWidget: the stock of an interrupted label run was added:" << waiting.size()
-                           << "tags at location" << location;
-                added += waiting.size();
-            } else {
-                qWarning() << "PrinterWidget: the stock of an interrupted label run could not be added:"
-                           << waiting.size() << "tags at location" << location;
-            }
+        if (!text.isEmpty()) {
+            qWarning().noquote() << "PrinterWidget:" << text;
+            told << text;
         }
-        PendingStock::remove(run);
     }
-    return added;
+    return told.join(QLatin1Char('\n'));
 }
 
 void PrinterWidget::stockUpdateReturned()

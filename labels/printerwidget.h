@@ -34,10 +34,12 @@ public:
     // Longest wait for a catalogue answer or a label picture.
     static void setWaitTimeoutMs(int ms);
 
-    // At start: the stock of label runs whose tags were stored and whose
-    // stock a kill kept from being added goes in now; a run whose tags were
-    // never stored (or taken back) is forgotten. The number of tags added.
-    static int completePendingStock();
+    // At start: the label runs a kill or a full disk left unsettled. A run
+    // whose job the spooler accepted has its stock added (as of its print);
+    // one whose job it had not accepted has its tags taken back (their EPCs
+    // stay used). What it did or could not do yet, for the user; empty when
+    // there is nothing to tell.
+    static QString completePendingStock();
 
 signals:
     void addtoinventoryChanged(bool addtoinventory);
@@ -58,7 +60,7 @@ private:
     void fillPrice(QString &text, const QString &placeholder, const QString &formatted);
     // Fills the catalogue values among the `present` placeholder names.
     void fillCatalogue(QString &text, const QSet<QString> &present, qlonglong gtin);
-    void forgetEpcs(const QStringList &epcs);
+    bool forgetEpcs(const QStringList &epcs);
     // Hands the job that `job` puts together (on the sending thread) to the spooler.
     RawPrint::Result sendJob(const QString &printerName, const std::function<QByteArray()> &job, QString *reason);
     // Whether the queue holds a label to print.
@@ -69,7 +71,8 @@ private:
     // The printed tags enter this location's stock on a worker thread, the
     // hold on synchronisation and logout kept until they are in; the run
     // ends (printed()) once they are.
-    // `run`: the run's pending addition, removed once the stock is in.
+    // `run`: the run's note, removed once the stock is in; kept while it
+    // cannot go in yet (a full disk), for the next run or start.
     void addToStock(const QStringList &epcs, const QString &run);
     void stockUpdateReturned();
     // Ends the run (printed()) unless its tags are still entering the stock.

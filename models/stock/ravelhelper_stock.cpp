@@ -393,7 +393,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     return false;
 }
 
-bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
+bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs, const QString &at)
 {
     qDebug() << "increaseStockByTags: location_id: " << location_id << " => epcs: " << epcs;
     if (location_id == 0 || epcs.isEmpty())
@@ -404,6 +404,9 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
         return false;
     }
     const QString now = StockSql::now();
+    // The movement is as of when the items came in, never after now: a set
+    // counted after it holds it, one counted before stays below it.
+    const QString movedAt = at.isEmpty() ? now : qMin(at, now);
     QSqlDatabase db = Database::connection();
     // Immediate: on a worker, another connection's write meanwhile is waited
     // for, never a failure of this one.
@@ -490,7 +493,7 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
     qDebug() << "increaseStockByTags: totalvariance: " << added;
 
     QString err;
-    const int entry = StockSql::insertHistory(db, location_id, oldTotal, oldTotal + added, 5, 0, user, now, &err);
+    const int entry = StockSql::insertHistory(db, location_id, oldTotal, oldTotal + added, 5, 0, user, movedAt, &err);
     bool ok = entry != 0;
     if (!ok)
         qDebug() << "ERROR: increaseStockByTags unable to INSERT INTO locationhistory: " << err;
@@ -506,6 +509,7 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
         qDebug() << "increaseStockByTags: get the products old and new sql: " << remaining.size() << "epcs";
         if (q.exec()) {
             StockSql::SetWriter writer(db, user, now);
+            StockSql::SetWriter lines(db, user, movedAt);
             while (ok && q.next()) {
                 const int product_id = q.value(0).toInt();
                 const int variance = q.value(1).toInt();
@@ -517,7 +521,7 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs)
                     qDebug() << "ERROR: increaseStockByTags unable to INSERT OR REPLACE INTO quantityproducts: "
                              << err;
                     ok = false;
-                } else if (!writer.historyLine(entry, product_id, old, neu, &err)) {
+                } else if (!lines.historyLine(entry, product_id, old, neu, &err)) {
                     qDebug() << "ERROR: increaseStockByTags unable to INSERT INTO locationhistoryproducts: " << err;
                     ok = false;
                 }

@@ -4,6 +4,7 @@
 // stand-in of the spooler.
 
 #include "common/craftedpictures.h"
+#include "common/fulldisk.h"
 #include "common/gate.h"
 #include "common/scriptedserver.h"
 #include "common/sqlhelpers.h"
@@ -270,6 +271,7 @@ class TestPrinting : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(FullDisk::install());
         m_app = new AppSettings(nullptr);
         PrinterWidget::setPrinterChooser([this](QWidget *, QString *name) {
             if (m_whileChoosing)
@@ -483,6 +485,53 @@ private slots:
         QCOMPARE(SqlTest::number("SELECT count(*) FROM quantitytags WHERE quantity_id=10 AND status=0"), stocked);
         QCOMPARE(SqlTest::number("SELECT count(*) FROM locationhistory"), stocked > 0 ? 1 : 0);
         QCOMPARE(p.queuedproducts()->products(), 0);
+    }
+
+    // The disk is full as the printed tags' stock goes in: the run says the
+    // labels were printed and their stock follows, and keeps it noted; the
+    // next run, with the space back, adds it (as of its print) before its own.
+    void stockOnAFullDiskFollows()
+    {
+        RecordingSpooler spooler;
+        Spooler::setApi(&spooler);
+        const auto restore = qScopeGuard([] {
+            Spooler::setApi(nullptr);
+            FullDisk::setFull(false);
+        });
+        const QDir notes(QFileInfo(QSqlDatabase::database().databaseName()).absoluteFilePath() + ".labelruns");
+        const auto stocked = [] { return SqlTest::number("SELECT count(*) FROM quantitytags WHERE quantity_id=10 AND status=0"); };
+        {
+            PrinterWidget p;
+            queueThreeToStock(p);
+            QStringList seen;
+            record(p, seen);
+            FullDisk::fillAt("SELECT quantity_id FROM locations");
+            p.printQueuedLabels();
+            QTRY_VERIFY_WITH_TIMEOUT(seen.contains("printed"), 30000);
+            QCOMPARE(seen, (QStringList{"failed: The 3 labels were printed, but their tags could not be added to the stock of this "
+                                        "location yet (is the disk full?). They are added as soon as the disk allows.",
+                                        "printed"}));
+        }
+        FullDisk::setFull(false);
+        QCOMPARE(storedEpcs().size(), 3);
+        QCOMPARE(stocked(), 0);
+        QCOMPARE(notes.entryList(QDir::Files).size(), 1);
+        PrinterWidget p;
+        p.setLabel_id(insertLabel(labelDocument({QJsonObject{{"type", "prodtext"}, {"field", "title"}}})));
+        p.setAddtoinventory(true);
+        queue(p, {{1, 1}});
+        QStringList seen;
+        record(p, seen);
+        p.printQueuedLabels();
+        QTRY_VERIFY_WITH_TIMEOUT(seen.contains("printed"), 30000);
+        QCOMPARE(seen, QStringList{"printed"});
+        QCOMPARE(stocked(), 4);
+        QCOMPARE(SqlTest::number("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=10 AND product_id=1"), 4);
+        QCOMPARE(SqlTest::number("SELECT SUM(tagged+untagged) FROM quantityproducts WHERE quantity_id=10 AND product_id=1"), 4);
+        QCOMPARE(SqlTest::rows("SELECT old_quantity, new_quantity FROM locationhistoryproducts WHERE product_id=1 ORDER BY "
+                               "locationhistoryproduct_id"),
+                 (QList<QVariantList>{{0, 3}, {3, 4}}));
+        QCOMPARE(notes.entryList(QDir::Files), QStringList());
     }
 
     // A run with no label to print sends nothing and says so, the queue

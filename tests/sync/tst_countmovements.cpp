@@ -8,6 +8,8 @@
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
+#include "labels/printerwidget.h"
+#include "platform/spooler/standinspooler.h"
 #include "models/locations/planogramquantitytablemodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
@@ -1417,6 +1419,126 @@ private slots:
             QVERIFY(run(h, "syncupload"));
         settle();
         verifyEnds(product, base, expected, firstLine);
+    }
+
+    // A's label run of one label into the shop's stock is printed, its stock
+    // left waiting as a kill or a full disk at the stock step leaves it; A's
+    // start completes it later, after another device typed the shelf's
+    // total, which counted the printed label: the run's movement is as of
+    // its print, under the total. Aq: A's run, the disk full as its stock
+    // goes in (told so), space back after; Aw: A starts again; Xp: X prints
+    // a label into the stock; X=n: types the total n; X: syncs; X.: syncs by
+    // a single message; S/n: the server pages its downloads n rows a page;
+    // _: the next second begins.
+    void labelRunCompletedAfterATypedTotal_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("expect");
+        QTest::newRow("the total typed knowing B's later run") << "Aq _ Bp B: H: _ H=7 H: Aw A: B: H:" << 7;
+        QTest::newRow("the total typed not knowing B's later run") << "Aq _ Bp _ H=7 H: B: Aw A: H: B:" << 7;
+        QTest::newRow("the total typed knowing B's later run, downloads paged")
+            << "S/1 Aq _ Bp B: H: _ H=7 H: Aw A: B: H:" << 7;
+        QTest::newRow("the total typed on a single-message handheld knowing B's later run")
+            << "Aq _ Bp B: H. _ H=7 H. Aw A: B: H." << 7;
+    }
+
+    void labelRunCompletedAfterATypedTotal()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, expect);
+        static int row = 30;
+        int product = productFor(row++);
+        for (int spare = 0; product > 0 && serverTotal(product) == expect && spare < 40; ++spare)
+            product = productFor(row++);
+        QVERIFY(product > 0 && serverTotal(product) != expect);
+        settle();
+        const int base = serverTotal(product);
+        const qint64 firstLine = lastLine();
+        const auto pagedAsBefore = qScopeGuard([this] {
+            m_server.setPageSize(0);
+            Spooler::setApi(nullptr);
+            FullDisk::setFull(false);
+        });
+        Spooler::StandIn spooler;
+        PrinterWidget::setPrinterChooser([](QWidget *, QString *name) {
+            *name = QStringLiteral("labels");
+            return true;
+        });
+        QStringList runEpcs;
+        for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step.startsWith(QLatin1String("S/"))) {
+                QVERIFY(m_server.setPageSize(step.mid(2).toInt()));
+                continue;
+            }
+            if (step == QLatin1String("_")) {
+                const QString second = deviceNow();
+                QVERIFY(QTest::qWaitFor([&] { return deviceNow() > second; }, 5000));
+                continue;
+            }
+            Device *d = device(step.at(0));
+            QVERIFY(d);
+            const QString what = step.mid(1);
+            if (what == QLatin1String(":")) {
+                QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+            } else if (what == QLatin1String(".")) {
+                QVERIFY2(syncSingle(*d), qPrintable(step));
+            } else if (what.startsWith(QLatin1Char('='))) {
+                QVERIFY2(typeTotal(*d, product, what.mid(1).toInt()), qPrintable(step));
+            } else if (what == QLatin1String("q")) {
+                QVERIFY(use(*d));
+                SessionState::setLocationId(kShop);
+                QVERIFY(exec("INSERT INTO labels (title, json, status, created, createdby, modified, modifiedby) VALUES "
+                             "('Run', ?, 0, ?, 1, ?, 1)",
+                             {QStringLiteral("{\"label\":{\"resolutionWidth\":945,\"resolutionHeight\":567,\"zones\":"
+                                             "[{\"type\":\"prodtext\",\"field\":\"title\"}]}}"),
+                              deviceNow(), deviceNow()}));
+                const QSet<QString> before = [] {
+                    QSet<QString> epcs;
+                    for (const QVariantList &r : SqlTest::rows("SELECT epc FROM transponders"))
+                        epcs.insert(r.value(0).toString());
+                    return epcs;
+                }();
+                Spooler::setApi(&spooler);
+                PrinterWidget p;
+                p.setLabel_id(scalar("SELECT MAX(label_id) FROM labels").toInt());
+                p.setAddtoinventory(true);
+                p.queuedproducts()->setQuantity(product, 1);
+                QStringList told;
+                connect(&p, &PrinterWidget::printFailed, this, [&told](const QString &m) { told << m; });
+                QSignalSpy printed(&p, &PrinterWidget::printed);
+                FullDisk::fillAt("SELECT quantity_id FROM locations");
+                p.printQueuedLabels();
+                QVERIFY(printed.count() == 1 || printed.wait(30000));
+                FullDisk::setFull(false);
+                Spooler::setApi(nullptr);
+                QCOMPARE(spooler.taken(), 1);
+                QVERIFY2(told.join(' ').contains("They are added as soon as the disk allows."), qPrintable(told.join(' ')));
+                for (const QVariantList &r : SqlTest::rows("SELECT epc FROM transponders"))
+                    if (!before.contains(r.value(0).toString()))
+                        runEpcs << r.value(0).toString();
+                QCOMPARE(runEpcs.size(), 1);
+            } else if (what == QLatin1String("w")) {
+                QVERIFY(use(*d));
+                const QString told = PrinterWidget::completePendingStock();
+                QVERIFY2(told.contains("An interrupted label run had printed its 1 label: their tags are in the stock of"), qPrintable(told));
+            } else {
+                QVERIFY2(move(*d, what, product), qPrintable(step));
+            }
+        }
+        settle();
+        verifyEnds(product, base, expect, firstLine);
+        // The run's tag is live and in the shop's stock, on every device.
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON "
+                                           "pi.transponder_id=t.transponder_id JOIN quantitytags qt ON "
+                                           "qt.productinstance_id=pi.productinstance_id AND qt.status=0 JOIN locations l "
+                                           "ON l.quantity_id=qt.quantity_id WHERE l.location_id=? AND t.status=0 AND "
+                                           "pi.status=0 AND t.epc=?"),
+                            {kShop, runEpcs.value(0)})
+                         .toInt(),
+                     1);
+        }
     }
 };
 
