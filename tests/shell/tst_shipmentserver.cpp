@@ -17,11 +17,13 @@
 #include "shell/shellfixture.h"
 #include "sync/ravelsynccontroller.h"
 #include "app/tableexport.h"
+#include "app/core/ravelclock.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -469,7 +471,31 @@ private slots:
         QVERIFY(summary);
         const auto sessions = [&] { return summary->property("data").toMap().value("sessions1").toInt(); };
         QTRY_VERIFY_WITH_TIMEOUT(summary->property("dataready").toBool(), 30000);
+        // The page opens on this month of the store's (local) calendar; the
+        // demo data holds sessions in it at any hour.
+        const QDate today = QDate::currentDate();
+        const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0));
+        const QDateTime monthEnd = monthStart.addMonths(1);
+        // Sessions with a pick-up of this month, at every shop or at one.
+        const auto sessionsOf = [&](int location) {
+            QSet<QString> counted;
+            for (const QString &row : local("SELECT i.interaction_id, IFNULL(d.location_id, 0), ip.start, ip.end "
+                                            "FROM interactionproducts ip JOIN interactions i ON "
+                                            "i.interaction_id=ip.interaction_id JOIN productinstances pi ON "
+                                            "pi.productinstance_id=ip.productinstance_id JOIN products p ON "
+                                            "p.product_id=pi.product_id LEFT JOIN devices d ON "
+                                            "d.device_id=i.device_id")) {
+                const QStringList cells = row.split(QLatin1Char(','));
+                if (location && cells.value(1).toInt() != location)
+                    continue;
+                if (RavelClock::storedLocal(cells.value(2)) >= monthStart
+                    && RavelClock::storedLocal(cells.value(3)) < monthEnd)
+                    counted.insert(cells.value(0));
+            }
+            return counted.size();
+        };
         const int everyShop = sessions();
+        QCOMPARE(everyShop, sessionsOf(0));
         QVERIFY(everyShop > 0);
 
         // the second demo shop alone
@@ -480,6 +506,7 @@ private slots:
         QSignalSpy readiness(summary, SIGNAL(datareadyChanged(bool)));
         f.click(control("donebutton"));
         QTRY_VERIFY_WITH_TIMEOUT(!readiness.isEmpty() && readiness.last().at(0).toBool(), 30000);
+        QCOMPARE(sessions(), sessionsOf(kRecipient));
         QVERIFY2(sessions() > 0 && sessions() < everyShop, qPrintable(QStringLiteral("%1 of %2").arg(sessions()).arg(everyShop)));
 
         control("tabbedcontent")->setProperty("currentIndex", 5);

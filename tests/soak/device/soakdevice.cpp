@@ -442,8 +442,15 @@ private:
         return {{"ok", true}, {"entry", entry}, {"first", kind == QLatin1String("new")}};
     }
 
-    bool journalMovement(const QJsonObject &entry)
+    // With the product's identity beside its key: a product made here takes
+    // the key the server gives it when it goes up.
+    bool journalMovement(QJsonObject entry)
     {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT sku FROM products WHERE product_id=?"));
+        q.addBindValue(entry.value(QStringLiteral("product")).toInt());
+        if (q.exec() && q.next())
+            entry.insert(QStringLiteral("sku"), q.value(0).toString());
         const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
         QFile movements(m_folder + QStringLiteral("/movements.jsonl"));
         return movements.open(QIODevice::Append | QIODevice::WriteOnly) && movements.write(line) == line.size()

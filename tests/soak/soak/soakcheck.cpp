@@ -141,10 +141,28 @@ CountStart countStart(const QString &server)
     return start;
 }
 
-QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
+QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &journaled,
                            Figures *figures)
 {
     QStringList faults;
+    // A movement names the product by the key its device held; a product
+    // made on a device may be stored under another key by its upload: the
+    // server's key is the one of the product with its identity.
+    QList<QJsonObject> movements;
+    {
+        QSqlQuery key(QSqlDatabase::database(server));
+        key.prepare(QStringLiteral("SELECT product_id FROM products WHERE sku=?"));
+        for (QJsonObject m : journaled) {
+            const QString sku = m.value("sku").toString();
+            if (!sku.isEmpty()) {
+                key.addBindValue(sku);
+                if (key.exec() && key.next())
+                    m.insert(QStringLiteral("product"), key.value(0).toInt());
+                key.finish();
+            }
+            movements << m;
+        }
+    }
     // A typed total is a set: the latest (by the time its line carries)
     // wins, and every movement made after it, or in its second, stays on
     // top of it, whichever reached the server first.

@@ -37,7 +37,8 @@ struct CountStart
 CountStart countStart(const QString &server);
 
 // Each moved product's count on the server is its start plus every committed
-// movement (`movements`: the devices' movement journals), and the server's
+// movement (`movements`: the devices' movement journals, a product known by
+// its identity where the entry names it, else by its key), and the server's
 // history lines of it since the start chain from the start to that count;
 // every other product keeps its start, and no count row or history line
 // names product 0.

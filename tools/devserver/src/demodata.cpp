@@ -285,12 +285,38 @@ bool createDemoData(Store &store, int products, QString *error)
                                                           {"version_app", 1331}, {"version_schema", 1}});
     const QDateTime now = QDateTime::currentDateTimeUtc();
     auto stamp = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    // Today's history lies between the store's midnight (the local time) and
+    // now, so that today and this month hold some at any hour: what would
+    // fall before midnight goes to the same share of the hours since, its
+    // pick-ups shortened to fit when the day has just begun.
+    const QDateTime midnight = QDateTime(now.toLocalTime().date(), QTime(0, 0)).toUTC();
+    const qint64 sinceMidnight = qMax<qint64>(0, midnight.secsTo(now));
+    auto today = [&](int back, int earliest, int latest, qint64 length) {
+        const qint64 room = qMax<qint64>(0, sinceMidnight - length);
+        return midnight.addSecs(room * (back - earliest) / qMax(1, latest - earliest));
+    };
+    auto sell = [&](Lcg &from, int shop, int day) {
+        const qint64 set = w.insert("quantities", {{"owner", "order"}});
+        const auto &sold = soldProducts[from.range(0, soldProducts.size() - 1)];
+        const int units = from.range(1, 3);
+        w.insert("quantityproducts", {{"quantity_id", set}, {"product_id", sold.first}, {"total", units},
+                                      {"tagged", 0}, {"untagged", units}});
+        const int back = from.range(3600, 6 * 3600);
+        QDateTime sale = now.addDays(-day).addSecs(-back);
+        if (day == 0 && sale < midnight)
+            sale = today(back, 3600, 6 * 3600, 0);
+        w.insert("orders", {{"location_id", locations.value(shop)}, {"quantity_id", set}, {"saledate", stamp(sale)}});
+    };
+    // A shop the generator gave no sale today gets one after the rest of the
+    // data, so that every other row keeps its key.
+    QList<int> unsoldToday;
     for (int day = 0; day < 42 && !w.failed(); ++day) {
         for (int shop = 0; shop < 2; ++shop) {
             const QList<qint64> &items = itemsAt[shop];
             const int sessions = items.isEmpty() ? 0 : rng.range(1, 6);
             for (int n = 0; n < sessions; ++n) {
-                const QDateTime start = now.addDays(-day).addSecs(-rng.range(3600, 8 * 3600));
+                const int back = rng.range(3600, 8 * 3600);
+                QDateTime start = now.addDays(-day).addSecs(-back);
                 const int picked = rng.range(1, 4);
                 int length = 0;
                 QList<QPair<qint64, int>> pickups;
@@ -298,6 +324,19 @@ bool createDemoData(Store &store, int products, QString *error)
                     const int seconds = rng.range(5, 90);
                     pickups << qMakePair(items[rng.range(0, items.size() - 1)], seconds);
                     length += seconds + rng.range(2, 20);
+                }
+                int gap = 2;
+                if (day == 0 && start < midnight) {
+                    if (length > sinceMidnight) {
+                        const int share = int(sinceMidnight / picked);
+                        gap = share >= 2 ? 2 : 0;
+                        length = 0;
+                        for (auto &p : pickups) {
+                            p.second = qMin(p.second, share - gap);
+                            length += p.second + gap;
+                        }
+                    }
+                    start = today(back, 3600, 8 * 3600, length);
                 }
                 const qint64 interaction = w.insert("interactions", {{"device_id", shop == 0 ? counterPc : manchesterDisplay},
                                                                      {"start", stamp(start)}, {"end", stamp(start.addSecs(length))},
@@ -307,18 +346,13 @@ bool createDemoData(Store &store, int products, QString *error)
                     w.insert("interactionproducts", {{"interaction_id", interaction}, {"productinstance_id", p.first},
                                                      {"start", stamp(start.addSecs(offset))}, {"end", stamp(start.addSecs(offset + p.second))},
                                                      {"duration", p.second}});
-                    offset += p.second + 2;
+                    offset += p.second + gap;
                 }
             }
-            if (!soldProducts.isEmpty() && rng.range(0, 2) > 0) {
-                const qint64 set = w.insert("quantities", {{"owner", "order"}});
-                const auto &sold = soldProducts[rng.range(0, soldProducts.size() - 1)];
-                const int units = rng.range(1, 3);
-                w.insert("quantityproducts", {{"quantity_id", set}, {"product_id", sold.first}, {"total", units},
-                                              {"tagged", 0}, {"untagged", units}});
-                w.insert("orders", {{"location_id", locations.value(shop)}, {"quantity_id", set},
-                                    {"saledate", stamp(now.addDays(-day).addSecs(-rng.range(3600, 6 * 3600)))}});
-            }
+            if (!soldProducts.isEmpty() && rng.range(0, 2) > 0)
+                sell(rng, shop, day);
+            else if (day == 0 && !soldProducts.isEmpty())
+                unsoldToday << shop;
         }
     }
     if (!w.failed()) {
@@ -356,6 +390,9 @@ bool createDemoData(Store &store, int products, QString *error)
                                {"actualquantity_id", actual}, {"expectedquantity_id", expected}});
         }
     }
+    Lcg todays(20270101);
+    for (int shop : unsoldToday)
+        sell(todays, shop, 0);
     return !w.failed();
 }
 
