@@ -135,7 +135,13 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
         return error(QStringLiteral("Stock count %1 has been deleted").arg(id));
 
     // The device uploads its own stage change before these; a device that
-    // is behind is moved on.
+    // is behind is moved on. A check past its scans (the discrepancy report
+    // or later) takes no end of a scan: the step is refused, as a stale
+    // device's merge of its scans is.
+    if ((step == "finishscan1" || step == "finishscan2") && check.status >= 6)
+        return error(QStringLiteral("Stock count %1 was taken further on another device: %2 was refused")
+                         .arg(id)
+                         .arg(step));
     if (step == "finishscan1") {
         setStage(3, "status BETWEEN 1 AND 2");
         return success("finishscan1", user_id, device_id);
