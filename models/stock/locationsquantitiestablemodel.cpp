@@ -140,6 +140,8 @@ void LocationsQuantitiesTableModel::clearQuantities()
     m_filterlist.clear();
     m_data.clear();
     clearEpcs();
+    m_loadedcounts.clear();
+    m_loadedepcs.clear();
     setProducts(0);
     setTotalquantity(0);
     endResetModel();
@@ -167,6 +169,7 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
             const int quantity = q.value(1).toInt();
             total += quantity;
             addCountRow(q.value(0).toInt(), quantity, Record());
+            m_loadedcounts[q.value(0).toInt()] += quantity;
         }
     } else {
         qDebug() << "LocationsQuantitiesTableModel: Query failed" << q.lastError().text();
@@ -182,6 +185,7 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
         while (tags.next())
             epcs.append(tags.value(0).toString());
     appendEpcs(epcs);
+    m_loadedepcs = QSet<QString>(m_addedepcs.cbegin(), m_addedepcs.cend());
     setProducts(rowCount());
     setTotalquantity(total);
 }

@@ -117,4 +117,8 @@ private:
     int m_location_id = 0;
     bool m_removestockconfirm = false;
     QStringList m_removestockvalues;
+    // The set as loaded, its counts by product and its live tags: a save
+    // writes what changed since.
+    QHash<int, int> m_loadedcounts;
+    QSet<QString> m_loadedepcs;
 };

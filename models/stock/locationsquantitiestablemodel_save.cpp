@@ -56,9 +56,88 @@ void LocationsQuantitiesTableModel::save()
         emit saveFailed(QStringLiteral("No user is logged in"));
         return;
     }
+    QSqlDatabase db = Database::connection();
+    const QuantityTable::SaveLog log{"LocationsQuantitiesTableModel", kItemOfEpc, false};
+    if (m_quantity_id != 0) {
+        // A loaded set takes what changed since its load: the products typed
+        // and the tags read or taken off, with their history, as a write of
+        // every row would leave it.
+        const QString quantity = QStringLiteral("quantity"), orig = QStringLiteral("origquantity");
+        int oldTotal = 0, newTotal = 0;
+        QSet<int> typed, held;
+        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+            const int q = it.value().value(quantity).toInt();
+            const int o = it.value().value(orig).toInt();
+            const int product = productOfKey(it.key());
+            oldTotal += o;
+            newTotal += q;
+            held.insert(product);
+            if (q != o)
+                typed.insert(product);
+        }
+        QMap<int, Record> changed;
+        // A product taken down to nothing has left the table: its count is 0.
+        for (auto it = m_loadedcounts.constBegin(); it != m_loadedcounts.constEnd(); ++it) {
+            if (held.contains(it.key()))
+                continue;
+            typed.insert(it.key());
+            changed[it.key()] = Record{{quantity, 0}, {orig, it.value()}};
+            oldTotal += it.value();
+        }
+        if (!typed.isEmpty()) {
+            for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+                const int product = productOfKey(it.key());
+                if (!typed.contains(product))
+                    continue;
+                Record &r = changed[product];
+                r.insert(quantity, r.value(quantity).toInt() + it.value().value(quantity).toInt());
+                r.insert(orig, r.value(orig).toInt() + it.value().value(orig).toInt());
+            }
+            // Rows of one product whose counts moved between them only change nothing.
+            for (auto it = changed.begin(); it != changed.end();) {
+                if (it.value().value(quantity).toInt() == it.value().value(orig).toInt())
+                    it = changed.erase(it);
+                else
+                    ++it;
+            }
+        }
+        QStringList added, dropped;
+        for (const QString &epc : qAsConst(m_addedepcs))
+            if (!m_loadedepcs.contains(epc))
+                added << epc;
+        for (const QString &epc : qAsConst(m_loadedepcs))
+            if (!m_addedset.contains(epc))
+                dropped << epc;
+        if (QString error; !Database::beginWrite(db, &error)) {
+            qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
+            emit saveFailed(QString::fromLatin1(kFailed));
+            return;
+        }
+        if (!QuantityTable::saveChanges(db, m_quantity_id, changed, oldTotal, newTotal, added, dropped, m_location_id,
+                                        user, now, log)) {
+            emit saveFailed(QString::fromLatin1(kFailed));
+            return;
+        }
+        // What the table holds is now what is stored.
+        for (auto it = m_data.begin(); it != m_data.end(); ++it) {
+            const int product = productOfKey(it.key());
+            if (typed.contains(product))
+                it.value().insert(orig, it.value().value(quantity));
+        }
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+            if (held.contains(it.key()))
+                m_loadedcounts.insert(it.key(), it.value().value(quantity).toInt());
+            else
+                m_loadedcounts.remove(it.key());
+        }
+        m_loadedepcs = QSet<QString>(m_addedepcs.cbegin(), m_addedepcs.cend());
+        qDebug() << "LocationsQuantitiesTableModel: saveSuccessful";
+        emit saveSuccessful();
+        return;
+    }
+
     const QMap<int, Record> rows = productRows();
     const QStringList epcs = m_addedepcs;
-    QSqlDatabase db = Database::connection();
     if (QString error; !Database::beginWrite(db, &error)) {
         qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
         emit saveFailed(QString::fromLatin1(kFailed));
@@ -68,8 +147,7 @@ void LocationsQuantitiesTableModel::save()
     // A set created by a failed save is rolled back with it: the table keeps
     // the id it had.
     int quantity_id = m_quantity_id;
-    if (!QuantityTable::saveSet(db, &quantity_id, rows, epcs, m_location_id, user, now,
-                                {"LocationsQuantitiesTableModel", kItemOfEpc, false})) {
+    if (!QuantityTable::saveSet(db, &quantity_id, rows, epcs, m_location_id, user, now, log)) {
         emit saveFailed(QString::fromLatin1(kFailed));
         return;
     }
