@@ -75,6 +75,8 @@ qint64 serverOffsetMs()
 void setServerOffsetMs(qint64 offset)
 {
     g_anchor.store(wallMs() + offset - steadyMs());
+    // An offset a database kept: what that database was stamped with is unknown.
+    g_ceiling.store(std::numeric_limits<qint64>::max());
 }
 
 qint64 storedNowMs()

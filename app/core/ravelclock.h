@@ -41,9 +41,9 @@ void setStoredAnchorMs(qint64 anchor);
 qint64 storedNowMs();
 // The same as stored text, UTC "yyyy-MM-dd HH:mm:ss".
 QString storedNow();
-// The latest storedNowMs() has told since the start or the last
-// setStoredCeiling (the latest a stamp written since can be); unknown
-// (the largest value) until set.
+// The latest storedNowMs() has told since the last setStoredCeilingMs
+// (the latest a stamp written since can be); unknown (the largest value)
+// at the start and after setServerOffsetMs.
 qint64 storedCeilingMs();
 void setStoredCeilingMs(qint64 ms);
 

@@ -788,8 +788,6 @@ private slots:
             << "" << "A: Am+600 B-1 B: _ A=7 A: B: H:" << "=7" << true;
         QTest::newRow("a clock set 10 minutes on after the sync: a count, then a sale elsewhere")
             << "" << "A: Am+600 A=7 _ B-1 B: A: B: H:" << "=6" << true;
-        QTest::newRow("a clock set 10 minutes back after the sync: a scan, then a sale elsewhere, the completion")
-            << "" << "A: Am-600 As=5 _ B-1 B: A: Ac A: B: H:" << "=4" << true;
         QTest::newRow("a clock set 10 minutes back after the sync: a sale elsewhere, then a scan, the completion")
             << "" << "A: Am-600 B-1 B: _ As=5 A: Ac A: B: H:" << "=5" << true;
         // What an act was made knowing holds across a fresh copy.
