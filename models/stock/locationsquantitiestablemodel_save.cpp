@@ -58,79 +58,64 @@ void LocationsQuantitiesTableModel::save()
     }
     QSqlDatabase db = Database::connection();
     const QuantityTable::SaveLog log{"LocationsQuantitiesTableModel", kItemOfEpc, false};
-    if (m_quantity_id != 0) {
-        // A loaded set takes what changed since its load: the products typed
-        // and the tags read or taken off, with their history, as a write of
-        // every row would leave it.
+    if (m_loaded && m_quantity_id != 0) {
+        // A loaded set takes what changed since its load: the products
+        // edited and the tags read or taken off, with their history, as a
+        // write of every row would leave it. The rows of one product are
+        // its own row here (the load's), so an edit is that row's.
         const QString quantity = QStringLiteral("quantity"), orig = QStringLiteral("origquantity");
-        int oldTotal = 0, newTotal = 0;
-        QSet<int> typed, held;
-        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
+        QMap<int, Record> changed;
+        int moved = 0;
+        for (const int product : qAsConst(m_touched)) {
+            const auto it = m_data.constFind(product);
+            if (it == m_data.constEnd())
+                continue;
             const int q = it.value().value(quantity).toInt();
             const int o = it.value().value(orig).toInt();
-            const int product = productOfKey(it.key());
-            oldTotal += o;
-            newTotal += q;
-            held.insert(product);
+            moved += q - o;
             if (q != o)
-                typed.insert(product);
+                changed.insert(product, Record{{quantity, q}, {orig, o}});
         }
-        QMap<int, Record> changed;
-        // A product taken down to nothing has left the table: its count is 0.
-        for (auto it = m_loadedcounts.constBegin(); it != m_loadedcounts.constEnd(); ++it) {
-            if (held.contains(it.key()))
-                continue;
-            typed.insert(it.key());
-            changed[it.key()] = Record{{quantity, 0}, {orig, it.value()}};
-            oldTotal += it.value();
-        }
-        if (!typed.isEmpty()) {
-            for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
-                const int product = productOfKey(it.key());
-                if (!typed.contains(product))
-                    continue;
-                Record &r = changed[product];
-                r.insert(quantity, r.value(quantity).toInt() + it.value().value(quantity).toInt());
-                r.insert(orig, r.value(orig).toInt() + it.value().value(orig).toInt());
-            }
-            // Rows of one product whose counts moved between them only change nothing.
-            for (auto it = changed.begin(); it != changed.end();) {
-                if (it.value().value(quantity).toInt() == it.value().value(orig).toInt())
-                    it = changed.erase(it);
-                else
-                    ++it;
+        // Every edit goes through the ones noted: the table's total moved
+        // by what they moved, or the rows are all looked at.
+        const bool noted = m_savedtotal + moved == m_totalquantity;
+        if (!noted) {
+            qDebug() << "LocationsQuantitiesTableModel: an edit was not noted; every row is looked at";
+            changed.clear();
+            const QMap<int, Record> rows = productRows();
+            for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+                if (it.value().value(quantity).toInt() != it.value().value(orig).toInt())
+                    changed.insert(it.key(), it.value());
             }
         }
-        QStringList added, dropped;
-        for (const QString &epc : qAsConst(m_addedepcs))
-            if (!m_loadedepcs.contains(epc))
-                added << epc;
-        for (const QString &epc : qAsConst(m_loadedepcs))
-            if (!m_addedset.contains(epc))
-                dropped << epc;
+        int oldTotal = m_savedtotal, newTotal = m_totalquantity;
+        if (!noted) {
+            oldTotal = newTotal = 0;
+            for (const Record &r : qAsConst(m_data)) {
+                oldTotal += r.value(orig).toInt();
+                newTotal += r.value(quantity).toInt();
+            }
+        }
         if (QString error; !Database::beginWrite(db, &error)) {
             qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
             emit saveFailed(QString::fromLatin1(kFailed));
             return;
         }
-        if (!QuantityTable::saveChanges(db, m_quantity_id, changed, oldTotal, newTotal, added, dropped, m_location_id,
-                                        user, now, log)) {
+        if (!QuantityTable::saveChanges(db, m_quantity_id, changed, oldTotal, newTotal, QStringList(m_tagsread.values()),
+                                        QStringList(m_tagstaken.values()), m_location_id, user, now, log)) {
             emit saveFailed(QString::fromLatin1(kFailed));
             return;
         }
         // What the table holds is now what is stored.
-        for (auto it = m_data.begin(); it != m_data.end(); ++it) {
-            const int product = productOfKey(it.key());
-            if (typed.contains(product))
-                it.value().insert(orig, it.value().value(quantity));
-        }
         for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
-            if (held.contains(it.key()))
-                m_loadedcounts.insert(it.key(), it.value().value(quantity).toInt());
-            else
-                m_loadedcounts.remove(it.key());
+            const auto row = m_data.find(it.key());
+            if (row != m_data.end())
+                row.value().insert(orig, row.value().value(quantity));
         }
-        m_loadedepcs = QSet<QString>(m_addedepcs.cbegin(), m_addedepcs.cend());
+        m_touched.clear();
+        m_tagsread.clear();
+        m_tagstaken.clear();
+        m_savedtotal = newTotal;
         qDebug() << "LocationsQuantitiesTableModel: saveSuccessful";
         emit saveSuccessful();
         return;
