@@ -2521,7 +2521,8 @@ bool capAhead(QString *error)
             || q.value(0).toLongLong() != 0)
             return true;
     }
-    const QString now = RavelClock::storedNow();
+    const qint64 nowMs = RavelClock::storedNowMs();
+    const QString now = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The lines keep their place in the record of changes (their change
     // ids): a cap is no new change, so what notes them (an action's rows,
     // an upload's pages) still finds them. One transaction.
@@ -2583,6 +2584,10 @@ bool capAhead(QString *error)
                 *error = db.lastError().text();
             db.rollback();
         }
+        // Nothing stamped so far is ahead of now: the next fall of the
+        // offset to no earlier second caps nothing.
+        if (ok)
+            RavelClock::setStoredCeilingMs(nowMs);
     }
     return ok;
 }

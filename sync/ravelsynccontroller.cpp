@@ -850,6 +850,11 @@ void RavelSyncController::endSettledOperation()
     } else if (m_noticemsg == QLatin1String(kCheckFurtherNotice)) {
         setNoticemsg(QString());
     }
+    // An operation told as a success carries no refusal of its step.
+    static const QRegularExpression refusal(QStringLiteral("^Stock count \\d+ was taken further on another device: \\w+ "
+                                                           "was refused$"));
+    if (!m_failed && m_checkStepRefused && refusal.match(m_errormsg).hasMatch())
+        setErrormsg(QString());
     // The server's Update Location copied the confirmed set over the
     // location's stock: what moved there after the scan goes on top again.
     if (!m_failed && m_operation == QLatin1String("updatelocation") && !m_movedSinceScan.isEmpty()) {
@@ -2102,9 +2107,12 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         // a completion from here whose answer was lost, were sent already).
         const bool page = m_replyUrl.path().endsWith(QLatin1String("/updatediscrepancies"));
         m_discrepancyPageRefused = m_discrepancyPageRefused || page;
+        // A step refused for a check the server took further: the download
+        // brings the check as the server holds it.
+        const bool further = m_checkStepRefused && text.contains(QLatin1String(" was taken further on another device: "));
         fail(text);
         const QUrl getsync = serverUrl(QStringLiteral("syncapi/getsync"));
-        if ((completion || page) && !m_getsyncSent && !m_copyAfterUpload) {
+        if ((completion || page || further) && !m_getsyncSent && !m_copyAfterUpload) {
             m_ownCompletionRefused = completion || m_operation == QLatin1String("finishdiscrepancies");
             if (!m_downloadQueue.contains(getsync))
                 append(getsync);

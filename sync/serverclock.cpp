@@ -12,7 +12,7 @@
 
 namespace {
 
-const char *kSent = "ravelSentWallMs";
+const char *kSent = "ravelSentSteadyMs";
 
 // The offset an operation started with.
 qint64 &startOffset()
@@ -33,7 +33,8 @@ qint64 parsedDate(const QByteArray &header)
 }
 
 // The offset kept with the database, unless it holds it already (a fresh
-// copy's holds none).
+// copy's holds none). The wall clock and the steady one drift apart by
+// milliseconds between answers: a change under that is not written.
 void keep(qint64 offset)
 {
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
@@ -41,7 +42,7 @@ void keep(qint64 offset)
         return;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT clockoffset FROM ravel_localstate WHERE state_id=1")) || !q.next()
-        || q.value(0).toLongLong() == offset)
+        || qAbs(q.value(0).toLongLong() - offset) < 50)
         return;
     q.finish();
     q.prepare(QStringLiteral("UPDATE ravel_localstate SET clockoffset=? WHERE state_id=1"));
@@ -57,7 +58,7 @@ namespace ServerClock {
 void sent(QNetworkReply *reply)
 {
     if (reply)
-        reply->setProperty(kSent, RavelClock::wallMs());
+        reply->setProperty(kSent, RavelClock::steadyMs());
 }
 
 qint64 fitted(qint64 current, qint64 serverMs, qint64 sentMs, qint64 receivedMs)
@@ -82,7 +83,9 @@ void measure(QNetworkReply *reply, const QString &named)
 {
     if (!reply)
         return;
-    const qint64 received = RavelClock::wallMs();
+    // The device's times are the steady clock's: a wall clock set between
+    // answers moves no stamp, and the measure holds across it.
+    const qint64 received = RavelClock::steadyMs();
     qint64 server = -1;
     if (reply->hasRawHeader("Date"))
         server = parsedDate(reply->rawHeader("Date"));
@@ -94,28 +97,34 @@ void measure(QNetworkReply *reply, const QString &named)
         return;
     const QVariant went = reply->property(kSent);
     const qint64 sentMs = went.isValid() ? qMin(went.toLongLong(), received) : received;
-    const qint64 current = RavelClock::serverOffsetMs();
-    const qint64 offset = fitted(current, server, sentMs, received);
-    if (offset != current) {
-        qDebug() << "ServerClock: the server's clock is" << offset << "ms ahead of this device's (was" << current << ")";
-        RavelClock::setServerOffsetMs(offset);
+    const qint64 current = RavelClock::storedAnchorMs();
+    const qint64 anchor = fitted(current, server, sentMs, received);
+    if (anchor != current) {
+        const qint64 was = RavelClock::serverOffsetMs();
+        RavelClock::setStoredAnchorMs(anchor);
+        qDebug() << "ServerClock: the server's clock is" << RavelClock::serverOffsetMs()
+                 << "ms ahead of this device's (was" << was << ")";
         // What was stamped ahead of the server's clock goes up as made now.
+        // Nothing was when no time told since the last cap is ahead of now
+        // (to the second, as rows are stamped): the cap costs nothing then.
+        const qint64 now = RavelClock::storedNowMs();
+        const qint64 ceiling = RavelClock::storedCeilingMs();
         QString error;
-        if (offset < current && !CountMovements::capAhead(&error))
+        if (anchor < current && ceiling / 1000 > now / 1000 && !CountMovements::capAhead(&error))
             qDebug() << "ServerClock: the lines stamped ahead are not capped:" << error;
     }
-    keep(offset);
+    keep(RavelClock::serverOffsetMs());
 }
 
 QDateTime operationStart()
 {
-    startOffset() = RavelClock::serverOffsetMs();
+    startOffset() = RavelClock::storedAnchorMs();
     return QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
 }
 
 QDateTime syncedSince(const QDateTime &started)
 {
-    const qint64 fell = startOffset() - RavelClock::serverOffsetMs();
+    const qint64 fell = startOffset() - RavelClock::storedAnchorMs();
     return fell > 0 ? started.addMSecs(-fell) : started;
 }
 

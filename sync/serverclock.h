@@ -6,8 +6,10 @@
 // nearest value that fits (to the middle of what fits when far off), so it
 // moves only when the device's clock is off by more than the measure can
 // tell, and no further than it must. Stored rows are stamped in the corrected time (RavelClock::
-// storedNow), so the rows of every device order in one clock. The offset
-// is kept with the database (ravel_localstate), for the next start.
+// storedNow), so the rows of every device order in one clock. Between
+// answers the corrected time runs with the steady clock, whatever the wall
+// clock is set to. The offset to the wall clock is kept with the database
+// (ravel_localstate), for the next start.
 
 #include <QDateTime>
 #include <QString>
@@ -22,7 +24,8 @@ void sent(QNetworkReply *reply);
 // (`named`: a time the answer names, used when it has no Date header).
 void measure(QNetworkReply *reply, const QString &named = QString());
 // The offset after `current` that fits a server time `serverMs` (to the
-// second) seen between the device's times `sentMs` and `receivedMs`.
+// second) seen between the device's times `sentMs` and `receivedMs` (the
+// steady clock's, the offset then against it).
 qint64 fitted(qint64 current, qint64 serverMs, qint64 sentMs, qint64 receivedMs);
 
 // An operation starts now: its time in the server's clock.

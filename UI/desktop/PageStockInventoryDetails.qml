@@ -146,6 +146,13 @@ StockInventoryModel {
             if (operation !== stockinventorymodel.requestedoperation)
                 return
             stockinventorymodel.requestedoperation = ""
+            // A check the server holds past its scans (or deleted) opens no
+            // scan form: the user hears why, whatever the step answered.
+            var refusal = operation === "finishscan1" ? maintable.verificationRefusal() : ""
+            if (refusal !== "") {
+                alert.message = refusal
+                return
+            }
             if (!appsettings.synccontroller.lastOperationSucceeded) {
                 alert.message = qsTr("The server could not complete this step:") + "\n"
                         + appsettings.synccontroller.errormsg

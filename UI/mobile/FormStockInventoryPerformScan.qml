@@ -201,7 +201,12 @@ Rectangle {
 
         onSaveFailed: {
             loading.message = ""
-            alert.message = qsTr("The scan could not be saved. Your counts are still on this page; please try again.")
+            // A check deleted or taken past its scans elsewhere takes no
+            // scan: a retry would fail alike.
+            var done = stockmodel.status_id === 0 || stockmodel.status_id >= 8
+            var refusal = done ? stockmodel.verificationRefusal() : ""
+            alert.message = refusal !== "" ? refusal
+                                           : qsTr("The scan could not be saved. Your counts are still on this page; please try again.")
         }
     }
 

@@ -186,7 +186,14 @@ Rectangle {
                 root.stopWaiting(qsTr("The scan was saved on this device, but it could not be sent to the server."))
         }
 
-        onSaveFailed: root.stopWaiting(qsTr("The scan could not be saved. Your counts are still on this page; please try again."))
+        // A check deleted or taken past its scans elsewhere takes no scan: a
+        // retry would fail alike.
+        onSaveFailed: {
+            var done = stockmodel.status_id === 0 || stockmodel.status_id >= 8
+            var refusal = done ? stockmodel.verificationRefusal() : ""
+            root.stopWaiting(refusal !== "" ? refusal
+                                            : qsTr("The scan could not be saved. Your counts are still on this page; please try again."))
+        }
     }
 
     LocationModel {

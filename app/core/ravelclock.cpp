@@ -3,13 +3,21 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
+
+#if defined(Q_OS_LINUX)
+#include <time.h>
+#endif
 
 namespace {
 constexpr qint64 systemTime = std::numeric_limits<qint64>::min();
 std::atomic<qint64> g_fixed{systemTime};
 std::atomic<qint64> g_skew{0};
-std::atomic<qint64> g_serverOffset{0};
+// The corrected time less the steady clock; unset until an offset is set.
+constexpr qint64 unanchored = std::numeric_limits<qint64>::min();
+std::atomic<qint64> g_anchor{unanchored};
+std::atomic<qint64> g_ceiling{std::numeric_limits<qint64>::max()};
 }
 
 namespace RavelClock {
@@ -30,19 +38,64 @@ void setSkewMs(qint64 skew)
     g_skew.store(skew);
 }
 
+qint64 steadyMs()
+{
+#if defined(Q_OS_LINUX) && defined(CLOCK_BOOTTIME)
+    // Counts the time the system slept, as the server's clock does.
+    timespec t;
+    if (clock_gettime(CLOCK_BOOTTIME, &t) == 0)
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+#endif
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 storedAnchorMs()
+{
+    qint64 anchor = g_anchor.load();
+    if (anchor == unanchored) {
+        // No offset yet: the wall clock as it is now, uncorrected.
+        const qint64 first = wallMs() - steadyMs();
+        if (g_anchor.compare_exchange_strong(anchor, first))
+            return first;
+    }
+    return anchor;
+}
+
+void setStoredAnchorMs(qint64 anchor)
+{
+    g_anchor.store(anchor);
+}
+
 qint64 serverOffsetMs()
 {
-    return g_serverOffset.load();
+    return storedNowMs() - wallMs();
 }
 
 void setServerOffsetMs(qint64 offset)
 {
-    g_serverOffset.store(offset);
+    g_anchor.store(wallMs() + offset - steadyMs());
+    // An offset a database kept: what that database was stamped with is unknown.
+    g_ceiling.store(std::numeric_limits<qint64>::max());
 }
 
 qint64 storedNowMs()
 {
-    return wallMs() + g_serverOffset.load();
+    const qint64 now = steadyMs() + storedAnchorMs();
+    qint64 ceiling = g_ceiling.load();
+    while (ceiling < now && !g_ceiling.compare_exchange_weak(ceiling, now)) {
+    }
+    return now;
+}
+
+qint64 storedCeilingMs()
+{
+    return g_ceiling.load();
+}
+
+void setStoredCeilingMs(qint64 ms)
+{
+    g_ceiling.store(ms);
 }
 
 QString storedNow()

@@ -22,15 +22,30 @@ void useSystemTime();
 qint64 wallMs();
 void setSkewMs(qint64 skew);
 
-// How far the server's clock is ahead of the device's, as last measured
-// (0 until then).
+// A clock that only runs on, at the pace of time (suspended time
+// included where the system counts it), in ms from an arbitrary start: a
+// wall clock set back or forward moves it not.
+qint64 steadyMs();
+
+// How far the server's clock is ahead of the device's wall clock now
+// (0 until measured). Setting it ties the corrected time to the steady
+// clock from now on: the wall clock moved later changes no stamp.
 qint64 serverOffsetMs();
 void setServerOffsetMs(qint64 offset);
+// The server's time less the steady clock's: the corrected time is
+// steadyMs() plus it. Kept across a device's switch of database (tests).
+qint64 storedAnchorMs();
+void setStoredAnchorMs(qint64 anchor);
 // The time stored rows are stamped with: the device's clock corrected to
 // the server's, so that the rows of every device order in one clock.
 qint64 storedNowMs();
 // The same as stored text, UTC "yyyy-MM-dd HH:mm:ss".
 QString storedNow();
+// The latest storedNowMs() has told since the last setStoredCeilingMs
+// (the latest a stamp written since can be); unknown (the largest value)
+// at the start and after setServerOffsetMs.
+qint64 storedCeilingMs();
+void setStoredCeilingMs(qint64 ms);
 
 // A stored time, kept in UTC ("yyyy-MM-dd HH:mm:ss", or ISO 8601 as the
 // server and the handheld write it), as a UTC date-time; invalid when

@@ -140,6 +140,11 @@ void LocationsQuantitiesTableModel::clearQuantities()
     m_filterlist.clear();
     m_data.clear();
     clearEpcs();
+    m_loaded = false;
+    m_savedtotal = 0;
+    m_touched.clear();
+    m_tagsread.clear();
+    m_tagstaken.clear();
     setProducts(0);
     setTotalquantity(0);
     endResetModel();
@@ -184,6 +189,24 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
     appendEpcs(epcs);
     setProducts(rowCount());
     setTotalquantity(total);
+    m_loaded = true;
+    m_savedtotal = total;
+}
+
+void LocationsQuantitiesTableModel::tagsRead(const QStringList &epcs)
+{
+    for (const QString &epc : epcs) {
+        if (!m_tagstaken.remove(epc))
+            m_tagsread.insert(epc);
+    }
+}
+
+void LocationsQuantitiesTableModel::tagsTaken(const QStringList &epcs)
+{
+    for (const QString &epc : epcs) {
+        if (!m_tagsread.remove(epc))
+            m_tagstaken.insert(epc);
+    }
 }
 
 void LocationsQuantitiesTableModel::increaseQuantity(int product_id)
@@ -192,6 +215,7 @@ void LocationsQuantitiesTableModel::increaseQuantity(int product_id)
         qDebug() << "LocationsQuantitiesTableModel::increaseQuantity invalid product_id";
         return;
     }
+    touch(product_id);
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         it.value().insert(QStringLiteral("quantity"), it.value().value(QStringLiteral("quantity")).toInt() + 1);
@@ -212,6 +236,7 @@ void LocationsQuantitiesTableModel::setQuantity(int product_id, int quantity)
         qDebug() << "LocationsQuantitiesTableModel::setQuantity invalid product_id";
         return;
     }
+    touch(product_id);
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         it.value().insert(QStringLiteral("quantity"), quantity);
@@ -229,6 +254,7 @@ void LocationsQuantitiesTableModel::setQuantity(int product_id, int quantity)
 void LocationsQuantitiesTableModel::decreaseQuantity(int product_id)
 {
     qDebug() << "LocationsQuantitiesTableModel::decreaseQuantity: " << product_id;
+    touch(product_id);
     if (!decreaseRow(product_id))
         return;
     qDebug() << "Recounting";
@@ -256,14 +282,17 @@ void LocationsQuantitiesTableModel::addTags(QStringList epcs)
                             .arg(selectList(), joinList(), StockSql::epcInList(batch, "LocationsQuantitiesTableModel::addTags"));
     qDebug() << "QUERY: " << sql;
     appendEpcs(batch);
+    tagsRead(batch);
     qDebug() << "After added, m_addedepcs.count: " << m_addedepcs.size();
     QSqlQuery q(QSqlDatabase::database());
     if (!q.exec(sql)) {
         qDebug() << "LocationsQuantitiesTableModel: addTags Query failed" << sql << q.lastError().text();
     } else {
         const QuantityTable::ResultColumns at = resultColumns(q);
-        while (q.next())
+        while (q.next()) {
+            touch(q.value(at.product_id).toInt());
             countResultRow(q, at);
+        }
     }
     recount();
     qDebug() << "END addTags m_totalquantity: " << m_totalquantity;
@@ -284,7 +313,12 @@ void LocationsQuantitiesTableModel::removeTags(QStringList epcs)
                                        "AND t.status=0 AND pi.status=0 AND p.status=0 GROUP BY p.product_id")
                             .arg(StockSql::epcInList(found, "LocationsQuantitiesTableModel::removeTags"));
     qDebug() << "QUERY: " << sql;
+    tagsTaken(found);
     QSqlQuery q(QSqlDatabase::database());
+    if (q.exec(sql)) {
+        while (q.next())
+            touch(q.value(0).toInt());
+    }
     if (q.exec(sql))
         takeCounts(q);
     recount();

@@ -117,4 +117,15 @@ private:
     int m_location_id = 0;
     bool m_removestockconfirm = false;
     QStringList m_removestockvalues;
+    // Since the set's load (or its last save), what a save writes: the
+    // products edited, the tags read and those taken off, and the total
+    // the set held.
+    bool m_loaded = false;
+    int m_savedtotal = 0;
+    QSet<int> m_touched;
+    QSet<QString> m_tagsread;
+    QSet<QString> m_tagstaken;
+    void touch(int product_id) { m_touched.insert(product_id); }
+    void tagsRead(const QStringList &epcs);
+    void tagsTaken(const QStringList &epcs);
 };

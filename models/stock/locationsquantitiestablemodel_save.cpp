@@ -56,9 +56,73 @@ void LocationsQuantitiesTableModel::save()
         emit saveFailed(QStringLiteral("No user is logged in"));
         return;
     }
+    QSqlDatabase db = Database::connection();
+    const QuantityTable::SaveLog log{"LocationsQuantitiesTableModel", kItemOfEpc, false};
+    if (m_loaded && m_quantity_id != 0) {
+        // A loaded set takes what changed since its load: the products
+        // edited and the tags read or taken off, with their history, as a
+        // write of every row would leave it. The rows of one product are
+        // its own row here (the load's), so an edit is that row's.
+        const QString quantity = QStringLiteral("quantity"), orig = QStringLiteral("origquantity");
+        QMap<int, Record> changed;
+        int moved = 0;
+        for (const int product : qAsConst(m_touched)) {
+            const auto it = m_data.constFind(product);
+            if (it == m_data.constEnd())
+                continue;
+            const int q = it.value().value(quantity).toInt();
+            const int o = it.value().value(orig).toInt();
+            moved += q - o;
+            if (q != o)
+                changed.insert(product, Record{{quantity, q}, {orig, o}});
+        }
+        // Every edit goes through the ones noted: the table's total moved
+        // by what they moved, or the rows are all looked at.
+        const bool noted = m_savedtotal + moved == m_totalquantity;
+        if (!noted) {
+            qDebug() << "LocationsQuantitiesTableModel: an edit was not noted; every row is looked at";
+            changed.clear();
+            const QMap<int, Record> rows = productRows();
+            for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+                if (it.value().value(quantity).toInt() != it.value().value(orig).toInt())
+                    changed.insert(it.key(), it.value());
+            }
+        }
+        int oldTotal = m_savedtotal, newTotal = m_totalquantity;
+        if (!noted) {
+            oldTotal = newTotal = 0;
+            for (const Record &r : qAsConst(m_data)) {
+                oldTotal += r.value(orig).toInt();
+                newTotal += r.value(quantity).toInt();
+            }
+        }
+        if (QString error; !Database::beginWrite(db, &error)) {
+            qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
+            emit saveFailed(QString::fromLatin1(kFailed));
+            return;
+        }
+        if (!QuantityTable::saveChanges(db, m_quantity_id, changed, oldTotal, newTotal, QStringList(m_tagsread.values()),
+                                        QStringList(m_tagstaken.values()), m_location_id, user, now, log)) {
+            emit saveFailed(QString::fromLatin1(kFailed));
+            return;
+        }
+        // What the table holds is now what is stored.
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+            const auto row = m_data.find(it.key());
+            if (row != m_data.end())
+                row.value().insert(orig, row.value().value(quantity));
+        }
+        m_touched.clear();
+        m_tagsread.clear();
+        m_tagstaken.clear();
+        m_savedtotal = newTotal;
+        qDebug() << "LocationsQuantitiesTableModel: saveSuccessful";
+        emit saveSuccessful();
+        return;
+    }
+
     const QMap<int, Record> rows = productRows();
     const QStringList epcs = m_addedepcs;
-    QSqlDatabase db = Database::connection();
     if (QString error; !Database::beginWrite(db, &error)) {
         qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
         emit saveFailed(QString::fromLatin1(kFailed));
@@ -68,8 +132,7 @@ void LocationsQuantitiesTableModel::save()
     // A set created by a failed save is rolled back with it: the table keeps
     // the id it had.
     int quantity_id = m_quantity_id;
-    if (!QuantityTable::saveSet(db, &quantity_id, rows, epcs, m_location_id, user, now,
-                                {"LocationsQuantitiesTableModel", kItemOfEpc, false})) {
+    if (!QuantityTable::saveSet(db, &quantity_id, rows, epcs, m_location_id, user, now, log)) {
         emit saveFailed(QString::fromLatin1(kFailed));
         return;
     }

@@ -676,6 +676,9 @@ bool writeSet(QSqlDatabase db, StockSql::SetWriter &writer, int *quantity_id, co
     return ok;
 }
 
+bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int oldTotal,
+                       int newTotal, int user, const QString &now, const char *owner);
+
 bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int user,
                       const QString &now, const char *owner)
 {
@@ -690,6 +693,14 @@ bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location
     }
     if (location_id == 0 || !changed)
         return true;
+    return writeHistoryEntry(db, writer, location_id, rows, oldTotal, newTotal, user, now, owner);
+}
+
+// The entry of a save from oldTotal to newTotal and a line per row of
+// `rows` whose count changed.
+bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int oldTotal,
+                       int newTotal, int user, const QString &now, const char *owner)
+{
     const QByteArray failedText = queryFailed(owner);
     const char *failed = failedText.constData();
     QString err;
@@ -739,6 +750,81 @@ bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringL
              int user, const QString &now, const SaveLog &log)
 {
     return commitOrRollback(db, writeSavedSet(db, quantity_id, rows, epcs, location_id, user, now, log), log.owner);
+}
+
+bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+                 const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
+                 const SaveLog &log)
+{
+    const QByteArray failedText = queryFailed(log.owner);
+    const char *failed = failedText.constData();
+    StockSql::SetWriter writer(db, user, now);
+    int id = quantity_id;
+    bool ok = stampSet(db, &id, user, now, log.owner);
+    QString err;
+    QList<int> typed;
+    for (auto it = changed.constBegin(); ok && it != changed.constEnd(); ++it) {
+        const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
+        qDebug() << "SQL: " << "upsert quantityproducts" << id << it.key() << quantity;
+        if (!writer.product(id, it.key(), 0, quantity, quantity, &err)) {
+            qDebug() << failed << "upsert quantityproducts" << err;
+            ok = false;
+        }
+        if (quantity != it.value().value(QStringLiteral("origquantity")).toInt())
+            typed << it.key();
+    }
+    // A tag taken off the table is retired, whatever its transponder now.
+    {
+        QSqlQuery retire(db);
+        retire.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
+                                      "WHERE quantity_id=:quantity_id AND status<>1 AND productinstance_id IN (SELECT "
+                                      "pi.productinstance_id FROM productinstances AS pi JOIN transponders AS t ON "
+                                      "t.transponder_id=pi.transponder_id WHERE t.epc=:epc)"));
+        for (const QString &epc : dropped) {
+            if (!ok)
+                break;
+            retire.bindValue(QStringLiteral(":modified"), now);
+            retire.bindValue(QStringLiteral(":modifiedby"), user);
+            retire.bindValue(QStringLiteral(":quantity_id"), id);
+            retire.bindValue(QStringLiteral(":epc"), epc);
+            if (!retire.exec()) {
+                qDebug() << failed << retire.lastQuery() << retire.lastError().text();
+                ok = false;
+            }
+        }
+    }
+    {
+        QSqlQuery find(db);
+        find.setForwardOnly(true);
+        find.prepare(QString::fromLatin1(log.itemStatement));
+        for (const QString &epc : added) {
+            if (!ok)
+                break;
+            find.bindValue(QStringLiteral(":epc"), epc);
+            if (!find.exec()) {
+                qDebug() << failed << find.lastQuery() << find.lastError().text();
+                ok = false;
+                break;
+            }
+            const int item = find.next() ? find.value(0).toInt() : 0;
+            find.finish();
+            if (item == 0)
+                continue;
+            qDebug() << "SQL: " << "upsert quantitytags" << id << item;
+            if (!writer.tag(id, item, 0, &err)) {
+                qDebug() << failed << "upsert quantitytags" << err;
+                ok = false;
+            }
+        }
+    }
+    if (ok && location_id != 0 && !typed.isEmpty())
+        ok = writeHistoryEntry(db, writer, location_id, changed, oldTotal, newTotal, user, now, log.owner);
+    // A typed total says what is on the shelf: a set.
+    if (ok && location_id != 0 && !typed.isEmpty() && !CountMovements::setCounted(db, id, typed, now, &err)) {
+        qDebug() << failed << "mark the typed totals" << err;
+        ok = false;
+    }
+    return commitOrRollback(db, ok, log.owner);
 }
 
 int locationSet(QSqlDatabase db, int location_id, bool *ok)

@@ -173,6 +173,16 @@ bool writeSavedSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QS
                    int user, const QString &now, const SaveLog &log);
 bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringList &epcs, int location_id,
              int user, const QString &now, const SaveLog &log);
+// The save of a table loaded from stock set quantity_id, inside the caller's
+// open transaction, writing only what changed since the load: the rows of
+// `changed` (products whose count differs from the one loaded), the tags
+// `added` since and those `dropped`, and when location_id is set a history
+// entry (cause 0) from oldTotal to newTotal with a line per changed
+// product; then commit, or roll back when any write failed. The set ends
+// as saveSet of every row would leave it. True when committed.
+bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+                 const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
+                 const SaveLog &log);
 
 // The stock set of a location; 0 when it has none or the lookup failed.
 int locationSet(QSqlDatabase db, int location_id, bool *ok = nullptr);

@@ -138,12 +138,19 @@ public:
 
     // Stage name of a stage number.
     static QString stageName(int status);
+    // The notice of a check at `status` that no verification scan starts
+    // for (deleted, or past its scans); empty for one that may.
+    static QString refusalOfStage(int status, int stockinventory_id);
 
     // After verificationStageWanted, once the page's download of the check
     // has ended (or failed: the stage the device has then is the last it
     // had from the server): the check as it now is in the database moves on
     // from stage 3 to 4, or is shown at the stage another device moved it to.
     Q_INVOKABLE void startVerification();
+    // What the user is told when no verification scan of the check can
+    // start: deleted, or taken past its scans, as the database holds it
+    // now; empty when one can.
+    Q_INVOKABLE QString verificationRefusal() const;
 
 signals:
     void saveSuccessful();

@@ -205,13 +205,31 @@ void StockCheckTable::startVerification()
         load(m_stockinventory_id);
     // Taken past the verification scan or deleted meanwhile: no scan of it
     // starts, and the page hears so.
+    if (status == 0 || status >= 6)
+        emit verificationFailed(refusalOfStage(status, m_stockinventory_id));
+}
+
+QString StockCheckTable::refusalOfStage(int status, int stockinventory_id)
+{
     if (status == 0)
-        emit verificationFailed(tr("Stock count %1 was deleted on another device: no verification scan of it starts.")
-                                    .arg(m_stockinventory_id));
-    else if (status >= 6)
-        emit verificationFailed(
-            tr("Stock count %1 was taken further on another device: no verification scan of it starts.")
-                .arg(m_stockinventory_id));
+        return tr("Stock count %1 was deleted on another device: no verification scan of it starts.")
+            .arg(stockinventory_id);
+    if (status >= 6)
+        return tr("Stock count %1 was taken further on another device: no verification scan of it starts.")
+            .arg(stockinventory_id);
+    return QString();
+}
+
+QString StockCheckTable::verificationRefusal() const
+{
+    if (m_stockinventory_id == 0)
+        return QString();
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
+    q.addBindValue(m_stockinventory_id);
+    if (!q.exec() || !q.next())
+        return QString();
+    return refusalOfStage(q.value(0).toInt(), m_stockinventory_id);
 }
 
 bool StockCheckTable::storeVerificationStart()

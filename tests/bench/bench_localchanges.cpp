@@ -37,7 +37,9 @@
 #include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
+#include "app/core/settingsstore.h"
 #include "app/ravelhelper.h"
+#include "models/stock/locationsquantitiestablemodel.h"
 #include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
@@ -814,6 +816,38 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the sent rows did not meet their copies as they should (%d, %d)\n", unconfirmedStay,
                      copiesTaken);
         return 1;
+    }
+
+    // Edit Location Stock at that location of every product: one count
+    // typed and saved, its history and set with it (the page's save, on
+    // the interface thread).
+    {
+        SessionState::setUserId(5);
+        Bench::setStoredUser(5);
+        SettingsStore::write(QStringLiteral("permissions/locations"), QStringLiteral("write"));
+        const int product = 1 + products / 3;
+        const QString count =
+            QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=1 AND product_id=%1").arg(product);
+        const int first = Bench::number(count);
+        int saved = 0;
+        std::vector<double> ms;
+        for (int run = 0; run < 5; ++run) {
+            // The page as it opens (not timed), one row typed, then its save.
+            LocationsQuantitiesTableModel page;
+            page.setLocation_id(1);
+            page.load(1);
+            QObject::connect(&page, &LocationsQuantitiesTableModel::saveSuccessful, [&saved] { ++saved; });
+            page.setQuantity(product, first + 1 + run);
+            QElapsedTimer t;
+            t.start();
+            page.save();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("Edit Location Stock at a location of %d stock rows\n",
+                    Bench::number("SELECT COUNT(*) FROM quantityproducts WHERE quantity_id=1"));
+        report("  the save of one typed count", ms);
+        std::printf("  saved %d of 5; the count now %d (want %d)\n", saved,
+                    Bench::number(count), first + 5);
     }
 
     // The demo's warehouse, its tagged items moved in here and not sent.

@@ -18,6 +18,7 @@
 #include "platform/nurapi/nursim.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -679,6 +680,35 @@ private slots:
         QCOMPARE(f.depth(), depth);
         QCOMPARE(status(id), before);
         QVERIFY(alertText().contains("Injected failure"));
+    }
+
+    // This desktop last saw its check at its first scan; another device
+    // completed it since. Start Verification Scan tells so and opens no
+    // scan form: the server refuses to end a scan it has passed.
+    void verificationOfACheckCompletedElsewhere()
+    {
+        int id = createCheck();
+        QVERIFY(id > 0);
+        feed(locationEpcs().mid(0, 2));
+        f.click(control("saveandclosebutton"));
+        QVERIFY(waitFor("PageStockInventoryDetails"));
+        id = pageInt("stockinventory_id");
+        QCOMPARE(status(id), 2);
+        const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(m_server.storeExec("UPDATE stockinventory SET status=8, modified=? WHERE stockinventory_id=?", {t, id}));
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('stockinventory', ?, ?)",
+                                   {id, t}));
+        const int depth = f.depth();
+        f.click(control("verificationbutton"));
+        f.click(control("scan1completePopup_ok"));
+        QVERIFY(QTest::qWaitFor([&] { return idle() && !alertText().isEmpty(); }, 90000));
+        QCOMPARE(f.currentName(), QString("PageStockInventoryDetails"));
+        QCOMPARE(f.depth(), depth);
+        QCOMPARE(alertText(),
+                 QString("Stock count %1 was taken further on another device: no verification scan of it starts.").arg(id));
+        QCOMPARE(status(id), 8);
+        QCOMPARE(m_server.storeRows("SELECT status FROM stockinventory WHERE stockinventory_id=?", {id}).value(0),
+                 QString("8"));
     }
 
     // Two checks of the location made in the same second by the same person

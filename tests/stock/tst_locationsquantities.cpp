@@ -575,6 +575,30 @@ private slots:
                  (QList<QVariantList>{{200, 11, 0}, {204, 13, 0}}));
     }
 
+    // A loaded set writes what changed since its load: a tag taken off is
+    // retired and its count falls, a row left as loaded is not written
+    // (another device's count that came meanwhile stays), and a second
+    // save of the same table writes nothing again.
+    void saveWritesWhatChanged()
+    {
+        LocationsQuantitiesTableModel m;
+        m.setLocation_id(1);
+        m.load(10);
+        SqlTest::exec("UPDATE quantityproducts SET untagged=6, total=6 WHERE quantityproduct_id=101");
+        m.removeTags({"E1"}); // product 1: 3 -> 2
+        QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        m.save();
+        m.save();
+        QCOMPARE(ok.count(), 2);
+        QCOMPARE(rows("SELECT product_id, total FROM quantityproducts WHERE quantity_id=10 ORDER BY product_id"),
+                 (QList<QVariantList>{{1, 2}, {2, 6}, {3, 0}}));
+        QCOMPARE(rows("SELECT quantitytag_id, status FROM quantitytags WHERE quantity_id=10 ORDER BY 1"),
+                 (QList<QVariantList>{{200, 1}}));
+        QCOMPARE(rows("SELECT old_quantity, new_quantity FROM locationhistory"), (QList<QVariantList>{{8, 7}}));
+        QCOMPARE(rows("SELECT product_id, old_quantity, new_quantity FROM locationhistoryproducts"),
+                 (QList<QVariantList>{{1, 3, 2}}));
+    }
+
     void saveTagOfSoldItem()
     {
         // E5's transponder is live but its item was sold: this table still

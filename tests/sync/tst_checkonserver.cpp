@@ -180,8 +180,20 @@ private slots:
     // retry finds it done: once on the server (stage 8, one history
     // line), and this device shows the success it was, with no word of
     // another device.
+    // The completion's answer is cut, then it is asked again: the server
+    // applied it once, and the retry is told success alone. On the
+    // discrepancy page (warehousemode, as a first login leaves it) its
+    // reasons go first, then the location's update.
+    void retriedCompletionAfterACutAnswer_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("Update Location") << "updatelocation";
+        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies";
+    }
+
     void retriedCompletionAfterACutAnswer()
     {
+        QFETCH(QString, operation);
         RavelSyncController c;
         int check = 0;
         QVERIFY(newCheckAtLocation2(c, &check));
@@ -194,15 +206,30 @@ private slots:
         QVERIFY(serverStage(check, 7));
         QVERIFY(run(c, "syncupload"));
         QCOMPARE(localStatus(check), 7);
+        const bool page = operation == "finishdiscrepancies";
+        const auto modeBack = qScopeGuard([this] {
+            m_app->setWarehousemode(false);
+            SettingsStore::write(QStringLiteral("warehousemode"), false);
+        });
+        if (page) {
+            m_app->setWarehousemode(true);
+            SettingsStore::write(QStringLiteral("warehousemode"), true);
+            StockDiscrepancyTableModel reasons;
+            reasons.load(check);
+            QCOMPARE(reasons.status_id(), 7);
+            QSignalSpy saved(&reasons, &StockDiscrepancyTableModel::saveSuccessful);
+            reasons.save();
+            QCOMPARE(saved.count(), 1);
+        }
 
         const int cuts = m_proxy.cuts();
         m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
-        QVERIFY(run(c, "updatelocation", check));
+        QVERIFY(run(c, operation, check));
         QCOMPARE(m_proxy.cuts(), cuts + 1);
         QVERIFY(!c.lastOperationSucceeded());
         QCOMPARE(serverStatus(check), 8);
 
-        QVERIFY(run(c, "updatelocation", check));
+        QVERIFY(run(c, operation, check));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
         QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
@@ -211,7 +238,8 @@ private slots:
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)),
                  1);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)), 1);
-        QCOMPARE(c.unsentCount(), 0);
+        if (!page)
+            QCOMPARE(c.unsentCount(), 0);
     }
 
     // The reasons saved at the confirmation stage in warehouse mode move the
@@ -292,6 +320,32 @@ private slots:
         QCOMPARE(number(stockSql), before + 2);
         QCOMPARE(serverStatus(check), 8);
         QCOMPARE(localStatus(check), 8);
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A desktop that last saw its check at the first scan asks to end it
+    // (Start Verification Scan) after another device completed it: the
+    // server refuses the step, the check here takes the server's stage,
+    // the user is told it was taken further and no verification scan of
+    // it starts; nothing in the error.
+    void verificationStartOfACompletedCheck()
+    {
+        RavelSyncController c;
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
+        QCOMPARE(localStatus(check), 2);
+        QVERIFY(serverStage(check, 8));
+        QVERIFY(run(c, "finishscan1", check));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
+        QVERIFY2(c.noticemsg().contains("taken further on another device"), qPrintable(c.noticemsg()));
+        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(localStatus(check), 8);
+        StockInventoryTableModel details;
+        details.setStockinventory_id(check);
+        QCOMPARE(details.verificationRefusal(),
+                 QString("Stock count %1 was taken further on another device: no verification scan of it starts.")
+                     .arg(check));
         QCOMPARE(c.unsentCount(), 0);
     }
 

@@ -50,6 +50,10 @@ struct Device
     QString lastSynced = QStringLiteral("0000-00-00 00:00:00");
     RavelSyncController *controller = nullptr;
     qint64 skew = 0; // how far its clock is off, in ms
+    // Its corrected time against the steady clock, while its program runs
+    // (running): a wall clock moved then moves no stamp.
+    qint64 anchor = 0;
+    bool running = false;
 };
 
 QString now()
@@ -78,6 +82,7 @@ class TestCountMovements : public QObject
     QSet<int> m_doubled; // products the server was given a second row of
     QHash<QString, qint64> m_checks; // the last stock check scanned on each device
     QMetaObject::Connection m_fallBack; // a last synchronisation held back in a second (X'Y)
+    Device *m_inUse = nullptr;
 
     Device *device(QChar name)
     {
@@ -93,11 +98,16 @@ class TestCountMovements : public QObject
     {
         for (Device &d : m_devices) {
             d.skew = 0;
+            d.running = false;
             if (use(d))
                 exec("UPDATE ravel_localstate SET clockoffset=0");
         }
         RavelClock::setSkewMs(0);
         RavelClock::setServerOffsetMs(0);
+        for (Device &d : m_devices)
+            d.running = false;
+        if (m_inUse)
+            m_inUse->running = true;
     }
 
     // The program works on `device`: its database, its last sync, its user.
@@ -108,9 +118,18 @@ class TestCountMovements : public QObject
             if (db.isOpen())
                 db.close();
         }
+        // Each device's program keeps its own corrected time.
+        if (m_inUse) {
+            m_inUse->anchor = RavelClock::storedAnchorMs();
+            m_inUse->running = true;
+        }
+        m_inUse = nullptr;
         RavelClock::setSkewMs(device.skew);
         if (!Database::openDefault(device.path))
             return false;
+        if (device.running)
+            RavelClock::setStoredAnchorMs(device.anchor);
+        m_inUse = &device;
         SessionState::setLastSynced(device.lastSynced);
         SessionState::setUserId(device.controller->user_id());
         LocalChanges::setAuthor(device.controller->user_id());
@@ -760,6 +779,19 @@ private slots:
         // when it went up, on every device.
         QTest::newRow("a count on a clock gone a year ahead since its sync, then sales elsewhere after its upload")
             << "" << "B: Bt+1y B=7 B: H-1 A-1 H: A:" << "=5" << true;
+        // Xm+n, Xm-n: X's wall clock is set n seconds on or back while its
+        // program runs, after its sync: its stamps keep the server's clock
+        // as measured, and the acts order as they were made.
+        QTest::newRow("a clock set 10 minutes back after the sync: a sale elsewhere, then a count")
+            << "" << "A: Am-600 B-1 B: _ A=7 A: B: H:" << "=7" << true;
+        QTest::newRow("a clock set 10 minutes back after the sync: a count, then a sale elsewhere")
+            << "" << "A: Am-600 A=7 _ B-1 B: A: B: H:" << "=6" << true;
+        QTest::newRow("a clock set 10 minutes on after the sync: a sale elsewhere, then a count")
+            << "" << "A: Am+600 B-1 B: _ A=7 A: B: H:" << "=7" << true;
+        QTest::newRow("a clock set 10 minutes on after the sync: a count, then a sale elsewhere")
+            << "" << "A: Am+600 A=7 _ B-1 B: A: B: H:" << "=6" << true;
+        QTest::newRow("a clock set 10 minutes back after the sync: a sale elsewhere, then a scan, the completion")
+            << "" << "A: Am-600 B-1 B: _ As=5 A: Ac A: B: H:" << "=5" << true;
         // What an act was made knowing holds across a fresh copy.
         QTest::newRow("a sale seen, then a count on a clock gone slow, carried across a fresh copy")
             << "" << "H-1 H: A: At-600 A=7 A! A: H:" << "=7" << true;
@@ -1010,6 +1042,14 @@ private slots:
                 d->skew = by.endsWith(QLatin1Char('y')) ? by.chopped(1).toLongLong() * 365 * 24 * 3600 * 1000
                                                         : by.toLongLong() * 1000;
                 QVERIFY(by != QLatin1String("+0") && d->skew != 0);
+                // Its program starts again on that clock.
+                d->running = false;
+            } else if (what.startsWith(QLatin1Char('m'))) {
+                // Its wall clock is set n seconds on or back while its
+                // program runs (a time service's correction, a user).
+                QVERIFY(d->running || m_inUse == d);
+                d->skew += what.mid(1).toLongLong() * 1000;
+                QVERIFY(what.mid(1).toLongLong() != 0);
             } else if (what.startsWith(QLatin1String("k="))) {
                 QVERIFY2(complete(*d, product, what.mid(2).toInt()), qPrintable(step));
             } else if (what == QLatin1String("<")) {

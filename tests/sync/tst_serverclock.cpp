@@ -2,6 +2,7 @@
 // the server's time to the second.
 
 #include "sync/serverclock.h"
+#include "app/core/ravelclock.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -40,6 +41,31 @@ private slots:
         QFETCH(qint64, received);
         QFETCH(qint64, expected);
         QCOMPARE(ServerClock::fitted(current, server, sent, received), expected);
+    }
+
+    // The wall clock set back or on after a measure moves no stamp: the
+    // offset to it takes the move.
+    void wallClockSetAfterAMeasure_data()
+    {
+        QTest::addColumn<qint64>("moved");
+        QTest::newRow("10 minutes back") << qint64(-600000);
+        QTest::newRow("10 minutes on") << qint64(600000);
+    }
+
+    void wallClockSetAfterAMeasure()
+    {
+        QFETCH(qint64, moved);
+        RavelClock::setSkewMs(0);
+        RavelClock::setServerOffsetMs(1234);
+        const qint64 before = RavelClock::storedNowMs();
+        RavelClock::setSkewMs(moved);
+        const qint64 after = RavelClock::storedNowMs();
+        RavelClock::setSkewMs(0);
+        QVERIFY2(after >= before && after - before < 1000, qPrintable(QString::number(after - before)));
+        RavelClock::setSkewMs(moved);
+        QVERIFY(qAbs(RavelClock::serverOffsetMs() - (1234 - moved)) < 1000);
+        RavelClock::setSkewMs(0);
+        RavelClock::setServerOffsetMs(0);
     }
 
     // Answers over hours from a server whose clock is `truth` ms ahead: the

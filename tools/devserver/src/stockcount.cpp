@@ -134,8 +134,16 @@ QJsonObject SyncApi::stockCountStep(const QStringList &parts, const QJsonObject 
     if (check.status == 0)
         return error(QStringLiteral("Stock count %1 has been deleted").arg(id));
 
-    // The device uploads its own stage change before these; a device that
-    // is behind is moved on.
+    // The device uploads its own stage change before these (up to the
+    // discrepancy report's stage 6 before finishscan2); a device that is
+    // behind is moved on. A check another device took past that (the
+    // report for finishscan1, its confirmation for finishscan2) takes no
+    // end of a scan: the step is refused, as a stale device's merge of its
+    // scans is.
+    if ((step == "finishscan1" && check.status >= 6) || (step == "finishscan2" && check.status >= 7))
+        return error(QStringLiteral("Stock count %1 was taken further on another device: %2 was refused")
+                         .arg(id)
+                         .arg(step));
     if (step == "finishscan1") {
         setStage(3, "status BETWEEN 1 AND 2");
         return success("finishscan1", user_id, device_id);
