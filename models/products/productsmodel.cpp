@@ -633,9 +633,9 @@ void ProductsModel::fetchMore(const QModelIndex &parent)
         // for costs the same whatever the size of the catalogue.
         const int shown = m_keys.size();
         m_keysComplete = readPage(false, false, kPage, shown + kPage);
-        if (m_mode != Mode::Epcs) {
-            // A product added above since the last page pushes one shown
-            // already into this one: it is listed once.
+        if (m_mode != Mode::Epcs && m_keyOrder.terms.isEmpty()) {
+            // Pages counted by rows: a product added above since the last
+            // page pushes one shown already into this one: it is listed once.
             QSet<qint64> listed;
             listed.reserve(shown);
             for (int i = 0; i < shown; ++i)
