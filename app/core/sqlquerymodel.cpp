@@ -241,6 +241,21 @@ SqlListModel::Order SqlListModel::orderOf(const QString &statement, const QStrin
     return order;
 }
 
+bool SqlListModel::Order::walksIndex(const QSqlDatabase &db) const
+{
+    QVariantList positional;
+    QVariantMap named;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + window(nullptr, Range::After, 1, &positional, &named)))
+        return false;
+    bool sorts = false;
+    while (q.next())
+        sorts = sorts || q.value(3).toString().contains(QLatin1String("ORDER BY"));
+    q.finish();
+    return !sorts;
+}
+
 int SqlListModel::Order::hiddenCount() const
 {
     int n = 0;
@@ -307,6 +322,8 @@ QString SqlListModel::Order::window(const QVector<QVariant> *keys, Range range, 
         return condition + QString(2 * (terms.size() - 1), QLatin1Char(')'));
     };
     QString text = QStringLiteral("SELECT *");
+    if (beside && range == Range::Within)
+        text += QStringLiteral(", NOT ") + later(false) + QStringLiteral(" AS ravel_within");
     if (beside && range == Range::From) {
         QStringList all;
         for (int i = 0; i < terms.size(); ++i)
@@ -322,8 +339,22 @@ QString SqlListModel::Order::window(const QVector<QVariant> *keys, Range range, 
         case Range::From:
             text += QStringLiteral(" WHERE NOT ") + later(true);
             break;
-        case Range::UpTo:
-            text += QStringLiteral(" WHERE NOT ") + later(false);
+        case Range::UpTo: {
+            // The first term's bound as well, which an index of the order
+            // can stop at.
+            const Term &first = terms.first();
+            const QVariant &v = keys->first();
+            const QString &x = refs.first();
+            QString bound;
+            if (v.isNull())
+                bound = first.nullsFirst ? QStringLiteral("%1 IS NULL AND ").arg(x) : QString();
+            else
+                bound = QStringLiteral("(%1").arg(x) + (first.descending ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
+                        + bind(v) + (first.nullsFirst ? QStringLiteral(" OR %1 IS NULL) AND ").arg(x) : QStringLiteral(") AND "));
+            text += QStringLiteral(" WHERE ") + bound + QStringLiteral("NOT ") + later(false);
+            break;
+        }
+        case Range::Within:
             break;
         }
     }
@@ -502,6 +533,7 @@ bool SqlListModel::run(const QString &statement, const Binds &binds, const QSqlD
     m_statement = statement;
     m_windowed = readsInWindows(statement);
     m_order = Order();
+    m_walksIndex = -1;
     m_words.clear();
     static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     for (auto it = name.globalMatch(statement); it.hasNext();)
@@ -572,10 +604,22 @@ bool SqlListModel::readWindow(int offset, int limit, QVector<QVector<QVariant>> 
             ++shownTied;
     }
     int readLimit = -1;
+    bool within = false;
     if (byKeys) {
         if (!upTo && limit >= 0)
             readLimit = limit + shownTied + 1;
-        text = m_order.window(last, upTo ? Order::Range::UpTo : Order::Range::From, readLimit, &positional, &named);
+        // Up to the last row shown, and a window more for rows that came
+        // above it: a read in the order's index stops there.
+        if (upTo)
+            readLimit = m_rows.size() + kFirstWindow;
+        Order::Range range = Order::Range::From;
+        if (upTo) {
+            if (m_walksIndex < 0)
+                m_walksIndex = m_order.walksIndex(QSqlDatabase::database(m_connection)) ? 1 : 0;
+            range = m_walksIndex ? Order::Range::Within : Order::Range::UpTo;
+        }
+        within = range == Order::Range::Within && last;
+        text = m_order.window(last, range, readLimit, &positional, &named);
     } else if (m_windowed) {
         // A line comment at the statement's end stops at the new line. The
         // numbers are the model's own.
@@ -610,6 +654,7 @@ bool SqlListModel::readWindow(int offset, int limit, QVector<QVector<QVariant>> 
         for (const Order::Term &term : qAsConst(m_order.terms))
             keyColumns << (term.column >= 0 ? term.column : visible + hidden++);
         const int tiedColumn = from ? visible + hidden : -1;
+        const int withinColumn = within ? visible + hidden : -1;
         QVector<QVector<QVariant>> tiedRows, tiedKeys;
         auto takeTied = [&]() {
             // Those of the tied rows not shown yet (by content), as many as
@@ -639,6 +684,10 @@ bool SqlListModel::readWindow(int offset, int limit, QVector<QVector<QVariant>> 
             QVector<QVariant> rowKeys(keyColumns.size());
             for (int k = 0; k < keyColumns.size(); ++k)
                 rowKeys[k] = q.value(keyColumns.at(k));
+            if (withinColumn >= 0 && q.value(withinColumn).toInt() == 0) {
+                full = true; // past the last row shown
+                break;
+            }
             if (tiedColumn >= 0 && q.value(tiedColumn).toInt() != 0) {
                 tiedRows.append(row);
                 tiedKeys.append(rowKeys);

@@ -127,7 +127,13 @@ public:
         // the keys: those after it, those from it on (each with a last
         // column "ravel_tied", 1 where its terms equal the keys), or
         // those up to and with it.
-        enum class Range { After, From, UpTo };
+        // Within: every row from the first, each with a last column
+        // "ravel_within", 1 up to and with the keys' row (for an order an
+        // index gives: the read stops at the row past it).
+        enum class Range { After, From, UpTo, Within };
+        // Whether the statement's rows come in the order of an index (no
+        // sort of them all), by the plan SQLite makes for it on `db`.
+        bool walksIndex(const QSqlDatabase &db) const;
         // The statement for the rows of `range` (no keys: from the first),
         // in order, at most `limit` (-1: no limit): the statement's own
         // columns, then each term's value that is not one of them. The
@@ -165,6 +171,7 @@ private:
     QString m_connection;
     bool m_more = false;
     bool m_rereadDue = false;
+    int m_walksIndex = -1; // whether the order's rows come by an index (-1: not known yet)
     int m_resetLevel = 0;
 };
 

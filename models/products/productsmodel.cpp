@@ -329,6 +329,7 @@ void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
     m_lastQuery = statement;
     m_keyBinds = binds;
     m_keyOrder = SqlListModel::orderOf(statement, {QStringLiteral("product_id")});
+    m_keysWalkIndex = -1;
     beginResetModel();
     m_keys.clear();
     m_rows.clear();
@@ -429,9 +430,14 @@ QString ProductsModel::keyPage(bool fromFirst, bool upTo, int limit, QVariantLis
         return m_lastQuery + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit + 1).arg(fromFirst ? 0 : m_keys.size());
     }
     QVariantMap unused;
-    return m_keyOrder.window(fromFirst ? nullptr : &m_lastKeys,
-                             upTo ? SqlListModel::Order::Range::UpTo : SqlListModel::Order::Range::After,
-                             upTo || limit < 0 ? -1 : limit + 1, extra, &unused);
+    SqlListModel::Order::Range range = SqlListModel::Order::Range::After;
+    if (upTo) {
+        if (m_keysWalkIndex < 0)
+            m_keysWalkIndex = m_keyOrder.walksIndex(QSqlDatabase::database()) ? 1 : 0;
+        range = m_keysWalkIndex ? SqlListModel::Order::Range::Within : SqlListModel::Order::Range::UpTo;
+    }
+    return m_keyOrder.window(fromFirst ? nullptr : &m_lastKeys, range,
+                             upTo ? m_keys.size() + kPage : limit < 0 ? -1 : limit + 1, extra, &unused);
 }
 
 bool ProductsModel::readPage(bool fromFirst, bool upTo, int page, int limit)
@@ -464,9 +470,13 @@ bool ProductsModel::readKeys(const QString &statement, int limit, const QVariant
             *failed = true;
         return true;
     }
-    const int columns = q.record().count();
+    // A read up to the last key shown says where it ends.
+    const bool within = q.record().fieldName(q.record().count() - 1) == QLatin1String("ravel_within");
+    const int columns = q.record().count() - (within ? 1 : 0);
     while (q.next()) {
         if (limit >= 0 && m_keys.size() == limit)
+            return false;
+        if (within && q.value(columns).toInt() == 0)
             return false;
         m_keys << q.value(0).toLongLong();
         if (!m_keyOrder.terms.isEmpty()) {

@@ -159,6 +159,7 @@ private:
     SqlListModel::Order m_keyOrder;     // the key statement's order, to continue after a key
     QVector<QVariant> m_lastKeys;       // the sort keys of the last key read
     bool m_followDue = false;
+    mutable int m_keysWalkIndex = -1;           // whether the keys come by an index (-1: not known yet)
     bool m_following = false;           // the keys chosen off the thread follow a write
     int m_filled = 0;
     bool m_keysComplete = true;   // m_keys holds every chosen product

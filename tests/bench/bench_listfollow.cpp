@@ -112,6 +112,11 @@ int main(int argc, char *argv[])
     ProductsModel products;
     QCoreApplication::processEvents();
     std::printf("rows: %d orders, %d products\n", kRows, kRows);
+    // What a list's first window costs to read, for comparison.
+    line("orders, the first window read anew", Bench::timesMs([] {}, [&orders] { orders.setLocation_id(1); }),
+         orders.rowCount());
+    line("products, the first page read anew", Bench::timesMs([] {}, [&products] { products.reset(); }),
+         products.rowCount());
     bool ok = true;
     ok = line("orders, a save inserts a newest order", follow(&orders, [](int i) {
                   save(QStringLiteral("INSERT INTO orders (order_id, location_id, status, saledate, created) "
