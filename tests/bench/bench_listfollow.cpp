@@ -84,12 +84,12 @@ std::vector<double> follow(QAbstractItemModel *list, const std::function<void(in
     return ms;
 }
 
-bool line(const char *what, const std::vector<double> &ms, int rows)
+bool line(const char *what, const std::vector<double> &ms, int rows, bool held = true)
 {
     const Bench::Spread s = Bench::spread(ms);
     const bool stall = s.max > 100.0;
     std::printf("%-52s min %7.1f ms   median %7.1f ms   max %7.1f ms   rows shown %d   %s\n", what, s.min, s.median,
-                s.max, rows, stall ? "STALL" : "ok");
+                s.max, rows, !held ? "(for comparison)" : stall ? "STALL" : "ok");
     return !stall;
 }
 
@@ -114,9 +114,9 @@ int main(int argc, char *argv[])
     std::printf("rows: %d orders, %d products\n", kRows, kRows);
     // What a list's first window costs to read, for comparison.
     line("orders, the first window read anew", Bench::timesMs([] {}, [&orders] { orders.setLocation_id(1); }),
-         orders.rowCount());
+         orders.rowCount(), false);
     line("products, the first page read anew", Bench::timesMs([] {}, [&products] { products.reset(); }),
-         products.rowCount());
+         products.rowCount(), false);
     bool ok = true;
     ok = line("orders, a save inserts a newest order", follow(&orders, [](int i) {
                   save(QStringLiteral("INSERT INTO orders (order_id, location_id, status, saledate, created) "
