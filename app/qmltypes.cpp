@@ -1,6 +1,7 @@
 #include "qmltypes.h"
 
 #include "app/core/picturegate.h"
+#include "app/core/rowwatch.h"
 #include "app/core/webviews.h"
 #include "app/dummyobject.h"
 #include "app/ravelhelper.h"
@@ -160,6 +161,7 @@ void registerModelQmlTypes()
     qmlRegisterType<StockInventoriesModel>(uri, 1, 0, "StockInventoriesModel");
     qmlRegisterType<StockInventoryDiscrepancies>(uri, 1, 0, "StockInventoryDiscrepancies");
     qmlRegisterType<OrderModel>(uri, 1, 0, "OrderModel");
+    qmlRegisterType<RowWatch>(uri, 1, 0, "RowWatch");
     qmlRegisterType<OrdersModel>(uri, 1, 0, "OrdersModel");
     qmlRegisterType<CustomerModel>(uri, 1, 0, "CustomerModel");
     qmlRegisterType<LocationHistoryModel>(uri, 1, 0, "LocationHistoryModel");

@@ -8,6 +8,34 @@ import "."
 OrderModel {
     id: ordermodel
 
+    // The record can go while the page is open (a sync, another page's save).
+    RowWatch {
+        id: removal
+        objectName: "removalwatch"
+        table: "orders"
+        keyColumn: "order_id"
+        key: ordermodel.order_id
+    }
+    Rectangle {
+        objectName: "removednotice"
+        visible: removal.removed
+        z: 100
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: removedtext.implicitHeight + 16
+        color: "#fff3cd"
+        Text {
+            id: removedtext
+            objectName: "removedtext"
+            anchors.centerIn: parent
+            width: parent.width - 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: removal.notice
+        }
+    }
+
     property string pagetitle: order_id === 0 ? "New Order" : "Modify Order"
 
     width: typeof approot !== "undefined" ? approot.width : 1280

@@ -16,6 +16,35 @@ import "../mobile/ReportDates.js" as Dates
 ProductModel {
     id: productmodel
 
+    // The record can go while the page is open (a sync, another page's save).
+    RowWatch {
+        id: removal
+        objectName: "removalwatch"
+        table: "products"
+        keyColumn: "product_id"
+        key: productmodel.product_id
+        liveOnly: true
+    }
+    Rectangle {
+        objectName: "removednotice"
+        visible: removal.removed
+        z: 100
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: removedtext.implicitHeight + 16
+        color: "#fff3cd"
+        Text {
+            id: removedtext
+            objectName: "removedtext"
+            anchors.centerIn: parent
+            width: parent.width - 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: removal.notice
+        }
+    }
+
     property string pagetitle: "Product Details"
     // Writing products: new, copy, edit, delete, encode and print.
     readonly property bool canwrite: appsettings.secureAccess("permissions/products", "write")
@@ -166,12 +195,14 @@ ProductModel {
             Text { objectName: "headertitle"; text: productmodel.title; color: Style.primaryTextColor }
             Item { Layout.fillWidth: true }
             Button {
+                enabled: !removal.removed
                 objectName: "encodebutton"
                 text: "Encode Existing Tag"
                 visible: productmodel.product_id !== 0 && productmodel.canwrite
                 onClicked: encodepopup.visible = true
             }
             Button {
+                enabled: !removal.removed
                 objectName: "printbutton"
                 text: "Print New Tag"
                 visible: productmodel.product_id !== 0 && productmodel.canwrite
@@ -185,18 +216,21 @@ ProductModel {
                 }
             }
             Button {
+                enabled: !removal.removed
                 objectName: "copybutton"
                 text: "Create A New Copy"
                 visible: productmodel.canwrite
                 onClicked: productmodel.openForm({ duplicateproduct: productmodel.product_id })
             }
             Button {
+                enabled: !removal.removed
                 objectName: "editbutton"
                 text: "Edit Product"
                 visible: productmodel.canwrite
                 onClicked: productmodel.openForm({ product_id: productmodel.product_id })
             }
             Button {
+                enabled: !removal.removed
                 objectName: "deletebutton"
                 text: "Delete Product"
                 visible: productmodel.canwrite
@@ -436,6 +470,7 @@ ProductModel {
                             Layout.preferredWidth: 1
                             Text { text: "Start Date: " }
                             Button {
+                                enabled: !removal.removed
                                 objectName: "startdatebutton"
                                 text: Qt.formatDate(Dates.modelDate(reportmodel.rangestart), Qt.DefaultLocaleLongDate)
                                 onClicked: dateoptions.visible = !dateoptions.visible
@@ -447,6 +482,7 @@ ProductModel {
                             Layout.preferredWidth: 1
                             Text { text: "End Date: " }
                             Button {
+                                enabled: !removal.removed
                                 objectName: "enddatebutton"
                                 text: Qt.formatDate(Dates.modelDate(reportmodel.rangeend), Qt.DefaultLocaleLongDate)
                                 onClicked: dateoptions.visible = !dateoptions.visible
@@ -509,6 +545,7 @@ ProductModel {
                             Repeater {
                                 model: ["Last 30 Days", "This Month", "Last Month", "This Year", "Last Year"]
                                 Button {
+                                    enabled: !removal.removed
                                     objectName: "preset " + modelData
                                     Layout.fillWidth: true
                                     text: modelData
@@ -697,6 +734,7 @@ ProductModel {
                 }
 
                 Button {
+                    enabled: !removal.removed
                     objectName: "printokay"
                     text: "Okay"
                     onClicked: {
@@ -705,6 +743,7 @@ ProductModel {
                     }
                 }
                 Button {
+                    enabled: !removal.removed
                     objectName: "printcancel"
                     Layout.alignment: Qt.AlignRight
                     text: "Cancel"
@@ -812,6 +851,7 @@ ProductModel {
             }
 
             Button {
+                enabled: !removal.removed
                 objectName: "encodeclose"
                 text: "Close"
                 anchors.top: parent.top
@@ -906,6 +946,7 @@ ProductModel {
                             }
                         }
                         Button {
+                            enabled: !removal.removed
                             objectName: "showlocations"
                             text: "Show Locations"
                             onClicked: confirmremove.showremovals = true
@@ -926,6 +967,7 @@ ProductModel {
                         spacing: 10
                         anchors.horizontalCenter: parent.horizontalCenter
                         Button {
+                            enabled: !removal.removed
                             id: startbutton
                             objectName: "startbutton"
                             text: "Start"
@@ -938,6 +980,7 @@ ProductModel {
                             }
                         }
                         Button {
+                            enabled: !removal.removed
                             id: confirmbutton
                             objectName: "confirmbutton"
                             text: "Confirm"
@@ -1050,6 +1093,7 @@ ProductModel {
                     Layout.fillWidth: true
                     Item { Layout.fillWidth: true }
                     Button {
+                        enabled: !removal.removed
                         objectName: "removeclose"
                         text: "Close"
                         onClicked: confirmremove.showremovals = false

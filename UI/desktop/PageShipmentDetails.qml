@@ -10,6 +10,34 @@ import "FileNames.js" as FileNames
 ShipmentModel {
     id: shipmentmodel
 
+    // The record can go while the page is open (a sync, another page's save).
+    RowWatch {
+        id: removal
+        objectName: "removalwatch"
+        table: "shipments"
+        keyColumn: "shipment_id"
+        key: shipmentmodel.shipment_id
+    }
+    Rectangle {
+        objectName: "removednotice"
+        visible: removal.removed
+        z: 100
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: removedtext.implicitHeight + 16
+        color: "#fff3cd"
+        Text {
+            id: removedtext
+            objectName: "removedtext"
+            anchors.centerIn: parent
+            width: parent.width - 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: removal.notice
+        }
+    }
+
     property string pagetitle: "Shipment"
 
     readonly property string rightsection: direction === ShipmentModel.Outbound ? "permissions/goodsout"
@@ -149,54 +177,63 @@ ShipmentModel {
             Text { objectName: "crumbtitle"; text: shipmentmodel.title; color: Style.primaryTextColor }
             Item { Layout.fillWidth: true }
             Button {
+                enabled: !removal.removed
                 objectName: "packedbutton"
                 text: "Mark Shipment As Packed"
                 visible: shipmentmodel.maywrite && shipmentmodel.shipmentstatus_id === 1
                 onClicked: packedpopup.visible = true
             }
             Button {
+                enabled: !removal.removed
                 objectName: "shippedbutton"
                 text: "Mark Shipment As Shipped"
                 visible: shipmentmodel.maywrite && shipmentmodel.shipmentstatus_id === 2
                 onClicked: shipmentmodel.setStatus(3)
             }
             Button {
+                enabled: !removal.removed
                 objectName: "deliveredbutton"
                 text: "Mark Shipment As Delivered"
                 visible: shipmentmodel.maywrite && shipmentmodel.shipmentstatus_id === 3
                 onClicked: shipmentmodel.setStatus(4)
             }
             Button {
+                enabled: !removal.removed
                 objectName: "checkedinbutton"
                 text: "Mark Shipment As Checked In"
                 visible: shipmentmodel.maywrite && shipmentmodel.shipmentstatus_id === 4
                 onClicked: checkedinpopup.visible = true
             }
             Button {
+                enabled: !removal.removed
                 objectName: "cancelbutton"
                 text: "Cancel Shipment"
                 visible: shipmentmodel.maywrite && shipmentmodel.shipmentstatus_id <= 3
                 onClicked: cancelpopup.visible = true
             }
             Button {
+                enabled: !removal.removed
                 objectName: "deletebutton"
                 text: "Delete Shipment"
                 visible: shipmentmodel.maywrite && shipmentmodel.shipmentstatus_id === 6
                 onClicked: deletepopup.visible = true
             }
             Button {
+                enabled: !removal.removed
                 objectName: "printbutton"
                 text: "Print Tags"
                 visible: shipmentmodel.shipmentstatus_id !== 6
                 onClicked: shipmentmodel.printTags()
             }
             Button {
+                enabled: !removal.removed
                 objectName: "exportbutton"
                 text: "Export Shipment"
                 visible: shipmentmodel.shipmentstatus_id !== 6
                 onClicked: appsettings.saveAsCSV(shipmentmodel.quantities, shipmentmodel.exportName())
             }
             Button {
+                enabled: !removal.removed
                 objectName: "editbutton"
                 text: "Edit Shipment"
                 visible: shipmentmodel.maywrite && shipmentmodel.shipmentstatus_id !== 6

@@ -8,6 +8,34 @@ import "."
 // sale form or cancelled with or without its products back in stock.
 OrderModel {
     id: ordermodel
+
+    // The record can go while the page is open (a sync, another page's save).
+    RowWatch {
+        id: removal
+        objectName: "removalwatch"
+        table: "orders"
+        keyColumn: "order_id"
+        key: ordermodel.order_id
+    }
+    Rectangle {
+        objectName: "removednotice"
+        visible: removal.removed
+        z: 100
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: removedtext.implicitHeight + 16
+        color: "#fff3cd"
+        Text {
+            id: removedtext
+            objectName: "removedtext"
+            anchors.centerIn: parent
+            width: parent.width - 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: removal.notice
+        }
+    }
     width: approot.width
     height: approot.height
 
@@ -58,6 +86,7 @@ OrderModel {
                         width: parent.width
                         spacing: 10
                         Button {
+                            enabled: !removal.removed
                             objectName: "editorder"
                             width: parent.width
                             text: "Edit Order Details"
@@ -67,6 +96,7 @@ OrderModel {
                                                                       order_id: ordermodel.order_id } })
                         }
                         Button {
+                            enabled: !removal.removed
                             objectName: "cancelorder"
                             width: parent.width
                             text: "Delete/Cancel Order"
@@ -142,6 +172,7 @@ OrderModel {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Products In Order"
                 Button {
+                    enabled: !removal.removed
                     objectName: "filterbutton"
                     text: "Search / Filter"
                     font.pixelSize: 10
@@ -193,6 +224,7 @@ OrderModel {
     }
 
     Button {
+        enabled: !removal.removed
         text: "Back to top"
         anchors.left: parent.left
         anchors.top: parent.top
@@ -300,6 +332,7 @@ OrderModel {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 20
                         Button {
+                            enabled: !removal.removed
                             objectName: "confirmcancel"
                             text: "Save"
                             width: stackView.width / 4
@@ -317,6 +350,7 @@ OrderModel {
                             }
                         }
                         Button {
+                            enabled: !removal.removed
                             objectName: "closeconfirm"
                             text: "Cancel"
                             width: stackView.width / 4

@@ -8,6 +8,35 @@ import "."
 Rectangle {
     id: root
 
+    // The record can go while the page is open (a sync, another page's save).
+    RowWatch {
+        id: removal
+        objectName: "removalwatch"
+        table: "products"
+        keyColumn: "product_id"
+        key: productmodel.product_id
+        liveOnly: true
+    }
+    Rectangle {
+        objectName: "removednotice"
+        visible: removal.removed
+        z: 100
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: removedtext.implicitHeight + 16
+        color: "#fff3cd"
+        Text {
+            id: removedtext
+            objectName: "removedtext"
+            anchors.centerIn: parent
+            width: parent.width - 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: removal.notice
+        }
+    }
+
     property alias product_id: productmodel.product_id
     property bool editable: true
     property string pagetitle: "Product Details"
@@ -72,6 +101,7 @@ Rectangle {
 
             Item { width: 1; height: 1 }
             Button {
+                enabled: !removal.removed
                 objectName: "editproduct"
                 width: parent.width
                 text: "Edit Product"
@@ -80,6 +110,7 @@ Rectangle {
                                            properties: {objectName: "FormProduct", product_id: productmodel.product_id}})
             }
             Button {
+                enabled: !removal.removed
                 objectName: "deleteproduct"
                 width: parent.width
                 text: "Delete Product"
@@ -91,7 +122,7 @@ Rectangle {
                 width: parent.width
                 text: "Encode Tag"
                 visible: root.maywrite
-                enabled: root.readerready
+                enabled: (root.readerready) && !removal.removed
                 onClicked: stackView.push({item: Qt.resolvedUrl("EncodingAnimation.qml"),
                                            properties: {objectName: "EncodingAnimation", product_id: productmodel.product_id}})
             }
@@ -99,11 +130,12 @@ Rectangle {
                 objectName: "productfinder"
                 width: parent.width
                 text: "Product Finder"
-                enabled: root.readerready
+                enabled: (root.readerready) && !removal.removed
                 onClicked: stackView.push({item: Qt.resolvedUrl("PageProductFinder.qml"),
                                            properties: {objectName: "PageProductFinder", product_id: productmodel.product_id}})
             }
             Button {
+                enabled: !removal.removed
                 objectName: "stockbylocationbutton"
                 width: parent.width
                 text: "Stock By Location"
@@ -211,6 +243,7 @@ Rectangle {
     }
 
     Button {
+        enabled: !removal.removed
         objectName: "backtotop"
         text: "Back to top"
         anchors.left: parent.left

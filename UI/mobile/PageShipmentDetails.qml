@@ -9,6 +9,34 @@ import "ShipmentRights.js" as Rights
 ShipmentModel {
     id: shipmentmodel
 
+    // The record can go while the page is open (a sync, another page's save).
+    RowWatch {
+        id: removal
+        objectName: "removalwatch"
+        table: "shipments"
+        keyColumn: "shipment_id"
+        key: shipmentmodel.shipment_id
+    }
+    Rectangle {
+        objectName: "removednotice"
+        visible: removal.removed
+        z: 100
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: removedtext.implicitHeight + 16
+        color: "#fff3cd"
+        Text {
+            id: removedtext
+            objectName: "removedtext"
+            anchors.centerIn: parent
+            width: parent.width - 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: removal.notice
+        }
+    }
+
     property string pagetitle: "Shipment Details"
     readonly property int here: typeof appsettings !== "undefined" ? appsettings.location_id : 0
     readonly property int status: shipmentstatus_id
@@ -70,6 +98,7 @@ ShipmentModel {
                     anchors.fill: parent
                     anchors.margins: 20
                     Button {
+                        enabled: !removal.removed
                         objectName: "carrierbutton"
                         width: grid.width
                         text: "Enter Carrier Details"
@@ -79,6 +108,7 @@ ShipmentModel {
                                                                   shipment_id: shipmentmodel.shipment_id } })
                     }
                     Button {
+                        enabled: !removal.removed
                         objectName: "packedbutton"
                         width: grid.width
                         text: "Mark Shipment As Packed"
@@ -87,6 +117,7 @@ ShipmentModel {
                         onClicked: packedpopup.visible = true
                     }
                     Button {
+                        enabled: !removal.removed
                         objectName: "shippedbutton"
                         width: grid.width
                         text: "Mark Shipment As Shipped"
@@ -95,6 +126,7 @@ ShipmentModel {
                         onClicked: shipmentmodel.changeStatus(3)
                     }
                     Button {
+                        enabled: !removal.removed
                         objectName: "deliveredbutton"
                         width: grid.width
                         text: "Mark Shipment As Delivered"
@@ -103,6 +135,7 @@ ShipmentModel {
                         onClicked: shipmentmodel.changeStatus(4)
                     }
                     Button {
+                        enabled: !removal.removed
                         objectName: "checkedinbutton"
                         width: grid.width
                         text: "Mark Shipment As Checked In"
@@ -111,6 +144,7 @@ ShipmentModel {
                         onClicked: checkedinpopup.visible = true
                     }
                     Button {
+                        enabled: !removal.removed
                         objectName: "cancelbutton"
                         width: grid.width
                         text: "Cancel Shipment"
@@ -118,6 +152,7 @@ ShipmentModel {
                         onClicked: cancelpopup.visible = true
                     }
                     Button {
+                        enabled: !removal.removed
                         objectName: "deletebutton"
                         width: grid.width
                         text: "Delete Shipment"
@@ -125,6 +160,7 @@ ShipmentModel {
                         onClicked: deletepopup.visible = true
                     }
                     Button {
+                        enabled: !removal.removed
                         objectName: "editbutton"
                         width: grid.width
                         text: "Edit Shipment"
@@ -183,6 +219,7 @@ ShipmentModel {
     }
 
     Button {
+        enabled: !removal.removed
         objectName: "backtotop"
         text: "Back to top"
         anchors.top: parent.top

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "writenotice.h"
 #include "app/core/ravelclock.h"
 #include "workerthreads.h"
 
@@ -7,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QDebug>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QThread>
 #include <QThreadStorage>
 #include <QVector>
@@ -224,6 +227,8 @@ LogCheckpoints &logCheckpoints()
 constexpr int kLogBoundPages = 4 * kCheckpointPages;
 // Whether the worker has copied the log since it passed its mark.
 bool g_logCopied = false;
+// The interface thread's connection, which copies its log its own way.
+std::atomic<sqlite3 *> g_defaultHandle{nullptr};
 
 // Past the mark the worker copies the log; commits that land meanwhile go
 // on appending to it. Once it is done, the next commit copies those few
@@ -259,6 +264,60 @@ int logCommitted(void *, sqlite3 *handle, const char *name, int pages)
     LogCheckpoints::record(rc, logFrames, copied, kPageSize, "commit");
     if (rc != SQLITE_OK || copied < logFrames)
         g_logCopied = false;
+    return SQLITE_OK;
+}
+
+// The tables a connection's open transaction wrote (main database only).
+struct WriteRecord
+{
+    QSet<QString> tables;
+    const char *last = nullptr; // SQLite's own name of the table written last
+};
+
+WriteRecord *writeRecordOf(const QString &connection)
+{
+    static std::mutex lock;
+    static QHash<QString, WriteRecord *> records; // kept for the program's run
+    std::lock_guard<std::mutex> guard(lock);
+    WriteRecord *&record = records[connection];
+    if (!record)
+        record = new WriteRecord;
+    return record;
+}
+
+void rowWritten(void *context, int, const char *database, const char *table, sqlite3_int64)
+{
+    auto *record = static_cast<WriteRecord *>(context);
+    if (table == record->last || qstrcmp(database, "main") != 0)
+        return;
+    record->last = table;
+    record->tables.insert(QString::fromUtf8(table));
+}
+
+void writesDropped(void *context)
+{
+    auto *record = static_cast<WriteRecord *>(context);
+    record->tables.clear();
+    record->last = nullptr;
+}
+
+// After every commit of a connection set up by configure(): tells what it
+// wrote, then copies the log as the connection does (the interface's own
+// way, or SQLite's automatic checkpoint, which this hook replaces).
+int committed(void *context, sqlite3 *handle, const char *name, int pages)
+{
+    auto *record = static_cast<WriteRecord *>(context);
+    if (!record->tables.isEmpty()) {
+        QStringList tables = record->tables.values();
+        writesDropped(record);
+        Database::WriteNotice *notice = Database::writeNotice();
+        QMetaObject::invokeMethod(notice, [notice, tables]() { emit notice->tablesWritten(tables); },
+                                  Qt::QueuedConnection);
+    }
+    if (handle == g_defaultHandle)
+        return logCommitted(nullptr, handle, name, pages);
+    if (pages >= kCheckpointPages)
+        sqlite3_wal_checkpoint(handle, name);
     return SQLITE_OK;
 }
 
@@ -341,6 +400,18 @@ bool openDefaultOn(const QString &path, QSqlDatabase *db)
 
 namespace Database {
 
+WriteNotice *writeNotice()
+{
+    // Lives in the interface thread, whichever thread asks first.
+    static WriteNotice *notice = [] {
+        auto *n = new WriteNotice;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            n->moveToThread(app->thread());
+        return n;
+    }();
+    return notice;
+}
+
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     if (!db.isOpen() || !db.driver())
@@ -382,10 +453,16 @@ bool configure(const QSqlDatabase &db)
         qWarning() << "Database::configure: sync level refused" << q.lastError().text();
         ok = false;
     }
-    // In place of the automatic checkpoint (the interface thread's connection).
-    if (db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection)) {
-        if (sqlite3 *handle = handleOf(db))
-            sqlite3_wal_hook(handle, logCommitted, nullptr);
+    // The tables each commit wrote are told; the interface thread's
+    // connection copies its log its own way.
+    if (sqlite3 *handle = handleOf(db)) {
+        WriteRecord *record = writeRecordOf(db.connectionName());
+        writesDropped(record);
+        if (db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection))
+            g_defaultHandle = handle;
+        sqlite3_update_hook(handle, rowWritten, record);
+        sqlite3_rollback_hook(handle, writesDropped, record);
+        sqlite3_wal_hook(handle, committed, record);
     }
     return ok;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The list models' bases. SqlListModel is the one way a list reads its
 // rows: whole, or in windows as views ask for more, each window's statement
-// run to its end. No statement of a list stays open on the connection
+// run to its end. A sorted list's next window starts after the last row
+// shown, by its sort keys (the last of which should be unique: the id), so
+// a write above the edge neither repeats nor hides a row. When a commit
+// writes a table the statement reads, the list reads its rows again up to
+// the last shown and tells views of the rows that went, came and changed. No statement of a list stays open on the connection
 // between events: an open read keeps its old snapshot, and once another
 // connection commits, no write of this connection can begin.
 //
@@ -16,6 +20,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
@@ -63,9 +69,31 @@ public:
     // Reads an executed query whole and finishes it.
     void setQuery(const QSqlQuery &query);
 
+    // Reads the rows again, up to the last row shown (all when every row
+    // was in), and tells views what went, came and changed; false when
+    // the statement failed (the rows stay). Runs by itself, on a later
+    // turn of the event loop, after a commit that wrote a table the
+    // statement names.
+    bool reread();
+    // Whether the next window continues after the last row's sort keys
+    // (otherwise it counts rows).
+    bool continuesByKeys() const { return !m_order.terms.isEmpty(); }
+
 protected:
     // Called after the rows of a new statement are in.
     virtual void queryChange() {}
+    // Called after reread() changed rows.
+    virtual void rowsReread() {}
+    // Makes `*current` (each row's identity in `before`) the rows `rows`
+    // (identities `after`), telling views of the rows that went, came and
+    // changed: rows that stay in the same order keep their place (and a
+    // view's selection); `*currentKeys` follows with `keys`.
+    void replaceRows(QVector<QVector<QVariant>> *current, QVector<QVector<QVariant>> *currentKeys,
+                     const QVector<QVector<QVariant>> &rows, const QVector<QVector<QVariant>> &keys,
+                     const QStringList &before, const QStringList &after);
+    // Each row's identity: the last of its keys when it has any (its id),
+    // else the whole row; a repeat is numbered.
+    static QStringList identitiesOf(const QVector<QVector<QVariant>> &rows, const QVector<QVector<QVariant>> &keys);
     // A reset inside a subclass's own reset is part of it (one signal pair).
     void beginResetModel();
     void endResetModel();
@@ -76,20 +104,74 @@ private:
         QVariantList positional;
         QVariantMap named;
     };
+public:
+    // A statement's final ORDER BY, taken apart so that a window can
+    // continue after a row: the body before it with each term's value as
+    // a hidden column, and the terms. No terms: the statement has no such
+    // order (or one that cannot be continued this way) and windows count
+    // rows.
+    struct Order
+    {
+        struct Term
+        {
+            QString expression; // as written, or the result column's name
+            QString collation;
+            bool descending = false;
+            bool nullsFirst = true;
+            int column = -1;    // the result column it names, else -1
+        };
+        QString select;         // the statement with the hidden columns, no order
+        QVector<Term> terms;
+        bool named = false;     // the statement binds by name
+        // Which rows a window reads, beside the row whose term values are
+        // the keys: those after it, those from it on (each with a last
+        // column "ravel_tied", 1 where its terms equal the keys), or
+        // those up to and with it.
+        // Within: every row from the first, each with a last column
+        // "ravel_within", 1 up to and with the keys' row (for an order an
+        // index gives: the read stops at the row past it).
+        enum class Range { After, From, UpTo, Within };
+        // Whether the statement's rows come in the order of an index (no
+        // sort of them all), by the plan SQLite makes for it on `db`.
+        bool walksIndex(const QSqlDatabase &db) const;
+        // The statement for the rows of `range` (no keys: from the first),
+        // in order, at most `limit` (-1: no limit): the statement's own
+        // columns, then each term's value that is not one of them. The
+        // values to bind go to `positional` or `named`.
+        QString window(const QVector<QVariant> *keys, Range range, int limit, QVariantList *positional,
+                       QVariantMap *named) const;
+        // The hidden columns the window adds.
+        int hiddenCount() const;
+    };
+    // Takes `statement` apart; `columns` are its result columns' names.
+    static Order orderOf(const QString &statement, const QStringList &columns);
+
+private:
     bool run(const QString &statement, const Binds &binds, const QSqlDatabase &db);
     // Reads `query` to its end into `into`; false when a step failed.
     bool readAll(QSqlQuery &query, QVector<QVector<QVariant>> *into, int limit);
-    // Runs the statement for the rows from `offset` on, at most `limit`
-    // (none: -1), appending them to `into`; whether more follow.
-    bool readWindow(int offset, int limit, QVector<QVector<QVariant>> *into, bool *more);
+    // Runs the statement for the rows after the last of m_rows (`offset`
+    // of them when rows are counted), at most `limit` (none: -1),
+    // appending them to `into` and their sort keys to `keys`; whether
+    // more follow. With `upTo` it reads the rows up to and with the last
+    // row shown instead.
+    bool readWindow(int offset, int limit, QVector<QVector<QVariant>> *into, QVector<QVector<QVariant>> *keys,
+                    bool *more, bool upTo = false);
+    void tablesWritten(const QStringList &tables);
 
     QSqlRecord m_record;
     QSqlError m_error;
     QVector<QVector<QVariant>> m_rows;
-    QString m_statement;   // the statement read in windows; empty when read whole
+    QVector<QVector<QVariant>> m_keys; // each row's sort keys (continued lists)
+    QString m_statement;   // the statement read
+    bool m_windowed = false;
+    Order m_order;
+    QSet<QString> m_words;  // the names the statement holds, lower case
     Binds m_binds;
     QString m_connection;
     bool m_more = false;
+    bool m_rereadDue = false;
+    int m_walksIndex = -1; // whether the order's rows come by an index (-1: not known yet)
     int m_resetLevel = 0;
 };
 

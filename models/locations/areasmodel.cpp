@@ -21,7 +21,7 @@ QString statement(bool search)
                "FROM areas AS a "
                "LEFT JOIN quantityproducts AS e ON e.quantity_id = a.expectedquantity_id "
                "LEFT JOIN quantityproducts AS q ON q.quantity_id = a.actualquantity_id AND q.product_id = e.product_id "
-               "WHERE a.status = 0 AND a.location_id = :location_id%1 GROUP BY a.area_id ORDER BY a.title")
+               "WHERE a.status = 0 AND a.location_id = :location_id%1 GROUP BY a.area_id ORDER BY a.title, a.area_id")
         .arg(search ? QStringLiteral(" AND a.title LIKE :search") : QString());
 }
 

@@ -90,7 +90,7 @@ void AreasTableModel::read(int location_id, const QString &searchstring)
         "ON qp.area_id=a.area_id "
         "LEFT JOIN quantityproducts AS eq ON eq.product_id=qp.product_id AND eq.quantity_id=a.expectedquantity_id "
         "LEFT JOIN quantityproducts AS aq ON aq.product_id=qp.product_id AND aq.quantity_id=a.actualquantity_id "
-        "WHERE %2 GROUP BY a.area_id ORDER BY a.title").arg(matched, areaWhere, setWhere);
+        "WHERE %2 GROUP BY a.area_id ORDER BY a.title, a.area_id").arg(matched, areaWhere, setWhere);
 
     m_rows.clear();
     QSqlQuery query(QSqlDatabase::database());

@@ -117,7 +117,7 @@ void LocationsModel::reset()
         "LEFT JOIN countries ON countries.country_code = addresses.country_code");
     if (!where.isEmpty())
         m_statement += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    m_statement += QStringLiteral(" ORDER BY locations.type, locations.title");
+    m_statement += QStringLiteral(" ORDER BY locations.type, locations.title, locations.location_id");
     run();
     qDebug() << "LocationsModel::reset end";
 }

@@ -79,7 +79,7 @@ void LocationsTableModel::reset()
                                  "LEFT JOIN countries AS c ON a.country_code = c.country_code");
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY type, title");
+    sql += QStringLiteral(" ORDER BY type, title, l.location_id");
 
     m_rows.clear();
     m_rows << summaryRow(-1, "<b>ALL STORES</b>", "Across All Stores")

@@ -58,7 +58,8 @@ QString DetagListModel::orderColumn(const QByteArray &sortRole)
 void DetagListModel::run()
 {
     m_order = QStringLiteral(" ORDER BY ") + orderColumn(m_sortRole)
-              + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+              + (m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
+              + QStringLiteral(", p.product_id ASC");
     m_statement = m_base + m_filter + m_order;
     SqlListModel::setQuery(m_statement, Database::connection());
 }

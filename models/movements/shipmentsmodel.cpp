@@ -120,8 +120,8 @@ void ShipmentsModel::runList(const QString &searchstring)
             "WHERE %2 ORDER BY %3")
             .arg(StockSql::latestShipmentHistory(QStringLiteral("shipmenthistory_id"), QStringLiteral("s.shipment_id")),
                  where.join(QStringLiteral(" AND ")),
-                 m_groupresults ? QStringLiteral("lh.shipmentstatus_id ASC, s.date_sent DESC")
-                                : QStringLiteral("s.date_sent DESC"));
+                 m_groupresults ? QStringLiteral("lh.shipmentstatus_id ASC, s.date_sent DESC, s.shipment_id DESC")
+                                : QStringLiteral("s.date_sent DESC, s.shipment_id DESC"));
     runStatement(sql, values);
 }
 
@@ -149,7 +149,7 @@ void ShipmentCarrierModel::search(QString searchstring)
         where += QStringLiteral(" AND ") + literalContains(QStringLiteral("carrier"));
         values << searchstring;
     }
-    runStatement(QStringLiteral("SELECT DISTINCT carrier FROM shipments WHERE %1 ORDER BY lower(carrier) ASC").arg(where),
+    runStatement(QStringLiteral("SELECT DISTINCT carrier FROM shipments WHERE %1 ORDER BY lower(carrier) ASC, carrier ASC").arg(where),
                  values);
 }
 

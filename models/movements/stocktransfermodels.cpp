@@ -435,7 +435,7 @@ void StockTransfersModel::reset()
             "ON ac.quantity_id = r.acceptedquantity_id "
             "LEFT JOIN locations lr ON lr.location_id = r.recipient "
             "LEFT JOIN locations ls ON ls.location_id = t.sender "
-            "WHERE t.status = 0%1 GROUP BY t.stocktransfer_id ORDER BY t.created DESC")
+            "WHERE t.status = 0%1 GROUP BY t.stocktransfer_id ORDER BY t.created DESC, t.stocktransfer_id DESC")
             .arg(locationFilter(QStringLiteral("t.sender"), QStringLiteral("r.recipient"),
                                 QStringLiteral("t.state = 'COMPLETE'"), QStringLiteral("t.state = 'PENDING'")));
     runStatement(sql);
@@ -482,6 +482,6 @@ void StockTransferRequestsModel::reset()
                                 "quantity_id) ac ON ac.quantity_id = r.acceptedquantity_id "
                                 "LEFT JOIN locations lr ON lr.location_id = r.recipient "
                                 "LEFT JOIN locations ls ON ls.location_id = r.sender "
-                                "WHERE %1 ORDER BY r.created DESC")
+                                "WHERE %1 ORDER BY r.created DESC, r.stocktransferrequest_id DESC")
                      .arg(where));
 }

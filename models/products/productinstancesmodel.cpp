@@ -85,7 +85,7 @@ void ProductInstancesModel::searchEpcs(QStringList epcs)
                          "LEFT JOIN products AS p ON p.product_id=pi.product_id ")
         + kClassJoins
         + QStringLiteral("LEFT JOIN users AS uc ON pi.createdby=uc.user_id LEFT JOIN users AS um ON pi.modifiedby=um.user_id "
-                         "LEFT JOIN transponders AS t ON pi.transponder_id = t.transponder_id WHERE t.epc IN (%1) GROUP BY t.epc ORDER BY p.title")
+                         "LEFT JOIN transponders AS t ON pi.transponder_id = t.transponder_id WHERE t.epc IN (%1) GROUP BY t.epc ORDER BY p.title, t.epc")
               .arg(marks.join(QLatin1Char(',')));
     run(statement, binds);
     qDebug() << "Query updating" << m_statement;

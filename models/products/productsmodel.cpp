@@ -2,6 +2,7 @@
 #include "app/core/settingsstore.h"
 
 #include "app/core/database.h"
+#include "app/core/writenotice.h"
 #include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
 #include "productsql.h"
@@ -16,6 +17,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSet>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -67,6 +71,7 @@ ProductsModel::ProductsModel(QObject *parent, bool preload)
     : SqlQueryModel(parent)
 {
     connect(&m_keysWatcher, &QFutureWatcher<Keys>::finished, this, &ProductsModel::takeKeys);
+    connect(Database::writeNotice(), &Database::WriteNotice::tablesWritten, this, &ProductsModel::tablesWritten);
     initialise(preload);
 }
 
@@ -323,12 +328,14 @@ void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
     m_pending = false;
     m_lastQuery = statement;
     m_keyBinds = binds;
+    m_keyOrder = SqlListModel::orderOf(statement, {QStringLiteral("product_id")});
+    m_keysWalkIndex = -1;
     beginResetModel();
     m_keys.clear();
     m_rows.clear();
     m_filled = 0;
     // The first page alone: the rest is chosen when the view asks for it.
-    m_keysComplete = readKeys(statement + QStringLiteral(" LIMIT %1").arg(kPage + 1), kPage);
+    m_keysComplete = readPage(true, false, kPage, kPage);
     fillRows(kPage);
     endResetModel();
 }
@@ -388,6 +395,14 @@ void ProductsModel::takeKeys()
     m_lastQuery = m_pendingQuery;
     m_keyBinds = m_pendingBinds;
     m_searchWords = m_pendingWords;
+    m_keyOrder = SqlListModel::Order();
+    if (std::exchange(m_following, false)) {
+        m_keysComplete = true;
+        showKeys(answer.keys);
+        if (answer.ok && answer.count >= 0)
+            setFilteredrows(answer.count);
+        return;
+    }
     beginResetModel();
     m_keys = answer.keys;
     m_rows.clear();
@@ -405,21 +420,70 @@ void ProductsModel::takeKeys()
     emit searchFinished();
 }
 
-bool ProductsModel::readKeys(const QString &statement, int limit)
+QString ProductsModel::keyPage(bool fromFirst, bool upTo, int limit, QVariantList *extra) const
+{
+    if (m_keyOrder.terms.isEmpty()) {
+        if (upTo)
+            return m_lastQuery + QStringLiteral(" LIMIT %1").arg(m_keys.size());
+        if (limit < 0)
+            return m_lastQuery;
+        return m_lastQuery + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit + 1).arg(fromFirst ? 0 : m_keys.size());
+    }
+    QVariantMap unused;
+    SqlListModel::Order::Range range = SqlListModel::Order::Range::After;
+    if (upTo) {
+        if (m_keysWalkIndex < 0)
+            m_keysWalkIndex = m_keyOrder.walksIndex(QSqlDatabase::database()) ? 1 : 0;
+        range = m_keysWalkIndex ? SqlListModel::Order::Range::Within : SqlListModel::Order::Range::UpTo;
+    }
+    return m_keyOrder.window(fromFirst ? nullptr : &m_lastKeys, range,
+                             upTo ? m_keys.size() + kPage : limit < 0 ? -1 : limit + 1, extra, &unused);
+}
+
+bool ProductsModel::readPage(bool fromFirst, bool upTo, int page, int limit)
+{
+    QVariantList extra;
+    bool failed = false;
+    const int before = m_keys.size();
+    const bool done = readKeys(keyPage(fromFirst, upTo, page, &extra), limit, extra, &failed);
+    if (!failed || m_keyOrder.terms.isEmpty())
+        return done;
+    qDebug() << "ProductsModel: pages counted by rows";
+    m_keyOrder = SqlListModel::Order();
+    m_keys.resize(before);
+    extra.clear();
+    return readKeys(keyPage(fromFirst, upTo, page, &extra), limit, extra);
+}
+
+bool ProductsModel::readKeys(const QString &statement, int limit, const QVariantList &extra, bool *failed)
 {
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(statement);
     for (const QVariant &v : qAsConst(m_keyBinds))
         q.addBindValue(v);
+    for (const QVariant &v : extra)
+        q.addBindValue(v);
     if (!q.exec()) {
         ProductSql::logFailure(q);
+        if (failed)
+            *failed = true;
         return true;
     }
+    // A read up to the last key shown says where it ends.
+    const bool within = q.record().fieldName(q.record().count() - 1) == QLatin1String("ravel_within");
+    const int columns = q.record().count() - (within ? 1 : 0);
     while (q.next()) {
         if (limit >= 0 && m_keys.size() == limit)
             return false;
+        if (within && q.value(columns).toInt() == 0)
+            return false;
         m_keys << q.value(0).toLongLong();
+        if (!m_keyOrder.terms.isEmpty()) {
+            m_lastKeys.resize(columns - 1);
+            for (int c = 1; c < columns; ++c)
+                m_lastKeys[c - 1] = q.value(c);
+        }
     }
     return true;
 }
@@ -468,6 +532,86 @@ void ProductsModel::fillRows(int count)
     m_filled = end;
 }
 
+void ProductsModel::tablesWritten(const QStringList &tables)
+{
+    if (m_followDue || m_lastQuery.isEmpty())
+        return;
+    static const QRegularExpression name(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    QSet<QString> read;
+    const QString text = m_lastQuery + QLatin1Char(' ') + selectList() + QLatin1Char(' ') + joinList();
+    for (auto it = name.globalMatch(text); it.hasNext();)
+        read.insert(it.next().captured(0).toLower());
+    bool reads = false;
+    for (const QString &table : tables)
+        reads = reads || read.contains(table.toLower());
+    if (!reads)
+        return;
+    m_followDue = true;
+    QTimer::singleShot(0, this, [this]() {
+        m_followDue = false;
+        followWrites();
+    });
+}
+
+void ProductsModel::followWrites()
+{
+    // A list being chosen reads what the write left anyway.
+    if (m_pending || m_lastQuery.isEmpty())
+        return;
+    if (m_mode == Mode::Search || (m_mode == Mode::Full && !m_filterClause.isEmpty())) {
+        // Chosen off the interface thread, as it was.
+        m_following = true;
+        m_pendingWords = m_searchWords;
+        runKeysAsync(m_lastQuery, m_keyBinds);
+        return;
+    }
+    QVector<qint64> shown;
+    shown.swap(m_keys);
+    const int wasFilled = m_filled;
+    if (m_keysComplete || shown.isEmpty()) {
+        m_keysComplete = true;
+        readPage(true, false, -1, -1);
+    } else {
+        // Up to and with the last key read: a row above it that went or
+        // came moves the edge with it.
+        QVector<qint64> counted = shown; // what a count of rows reads up to
+        m_keys.swap(counted);
+        QVariantList extra;
+        const QString upTo = keyPage(false, true, -1, &extra);
+        m_keys.clear();
+        readKeys(upTo, -1, extra);
+    }
+    QVector<qint64> keys;
+    keys.swap(m_keys);
+    m_keys = shown;
+    m_filled = wasFilled;
+    showKeys(keys);
+}
+
+void ProductsModel::showKeys(const QVector<qint64> &keys)
+{
+    // The rows for as many keys as were filled (a page at least).
+    const int fill = qMin(int(keys.size()), qMax(m_filled + int(keys.size()) - int(m_keys.size()), kPage));
+    QVector<QVector<QVariant>> shown;
+    shown.swap(m_rows);
+    m_keys = keys;
+    m_filled = 0;
+    fillRows(fill);
+    QVector<QVector<QVariant>> rows;
+    rows.swap(m_rows);
+    m_rows.swap(shown);
+    auto ids = [](const QVector<QVector<QVariant>> &of) {
+        QVector<QVector<QVariant>> out;
+        out.reserve(of.size());
+        for (const QVector<QVariant> &row : of)
+            out.append({row.value(0)});
+        return out;
+    };
+    QVector<QVector<QVariant>> scratch;
+    replaceRows(&m_rows, &scratch, rows, ids(rows), identitiesOf(m_rows, ids(m_rows)), identitiesOf(rows, ids(rows)));
+    countFiltered(false);
+}
+
 int ProductsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows.size();
@@ -498,11 +642,10 @@ void ProductsModel::fetchMore(const QModelIndex &parent)
         // The next page of the list after the rows shown: what a view asks
         // for costs the same whatever the size of the catalogue.
         const int shown = m_keys.size();
-        m_keysComplete = readKeys(m_lastQuery + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPage + 1).arg(shown),
-                                  shown + kPage);
-        if (m_mode != Mode::Epcs) {
-            // A product added above since the last page pushes one shown
-            // already into this one: it is listed once.
+        m_keysComplete = readPage(false, false, kPage, shown + kPage);
+        if (m_mode != Mode::Epcs && m_keyOrder.terms.isEmpty()) {
+            // Pages counted by rows: a product added above since the last
+            // page pushes one shown already into this one: it is listed once.
             QSet<qint64> listed;
             listed.reserve(shown);
             for (int i = 0; i < shown; ++i)
@@ -576,7 +719,7 @@ void ProductsModel::runCurrent()
         runKeys(QStringLiteral("SELECT p.product_id FROM transponders AS t JOIN productinstances AS pi ON pi.transponder_id = t.transponder_id "
                                "JOIN products AS p ON p.product_id=pi.product_id WHERE p.status=0 AND t.epc IN (%1) GROUP BY t.epc, p.product_id")
                         .arg(marks.join(QLatin1Char(',')))
-                    + m_orderClause,
+                    + m_orderClause + QStringLiteral(", t.epc"),
                 binds);
         break;
     }

@@ -118,9 +118,23 @@ private:
     void takeKeys();
     // Reads the rows of the next `count` chosen products.
     void fillRows(int count);
-    // Appends the keys `statement` gives with the stored values bound; false
-    // when it stopped at `limit` (-1: none) with more to come.
-    bool readKeys(const QString &statement, int limit);
+    // Appends the keys `statement` gives with the stored values bound (and
+    // `extra` after them); false when it stopped at `limit` (-1: none) with
+    // more to come. The sort keys of the last key read go to m_lastKeys.
+    bool readKeys(const QString &statement, int limit, const QVariantList &extra = {}, bool *failed = nullptr);
+    // Reads the keys of keyPage(); a page the database refuses is read by
+    // counting rows instead.
+    bool readPage(bool fromFirst, bool upTo, int page, int limit);
+    // The key statement's page after the last key read (or from the first),
+    // at most `limit` keys past `limit` - 1 (-1: all), or the keys up to and
+    // with the last one read (`upTo`); the values to bind after the stored
+    // ones go to `extra`.
+    QString keyPage(bool fromFirst, bool upTo, int limit, QVariantList *extra) const;
+    // A commit wrote a table the list reads: the keys and rows shown are
+    // read again, the changes told to views.
+    void tablesWritten(const QStringList &tables);
+    void followWrites();
+    void showKeys(const QVector<qint64> &keys);
     // Counts filteredrows; `fromKeys` when the products just chosen are the ones to count.
     void countFiltered(bool fromKeys);
     void countTotal();
@@ -142,6 +156,11 @@ private:
     // once per tag), and the rows read for the first m_filled of them: one
     // row per product, a custom field's several values in one cell.
     QVector<qint64> m_keys;
+    SqlListModel::Order m_keyOrder;     // the key statement's order, to continue after a key
+    QVector<QVariant> m_lastKeys;       // the sort keys of the last key read
+    bool m_followDue = false;
+    mutable int m_keysWalkIndex = -1;           // whether the keys come by an index (-1: not known yet)
+    bool m_following = false;           // the keys chosen off the thread follow a write
     int m_filled = 0;
     bool m_keysComplete = true;   // m_keys holds every chosen product
     QVariantList m_keyBinds;

@@ -17,7 +17,7 @@ namespace {
 const char *selectCampaigns =
     "SELECT c.*, t.qml AS templateqml, t.json AS templatejson FROM campaigns AS c "
     "LEFT JOIN templates AS t ON c.template_id=t.template_id WHERE ";
-const char *orderCampaigns = " ORDER BY c.title COLLATE NOCASE ASC";
+const char *orderCampaigns = " ORDER BY c.title COLLATE NOCASE ASC, c.campaign_id ASC";
 
 } // namespace
 

@@ -147,7 +147,7 @@ void LocationHistoryProductsModel::reset()
         }
         sql += QStringLiteral(" AND (") + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    sql += QStringLiteral(" ORDER BY p.title");
+    sql += QStringLiteral(" ORDER BY p.title, lhp.locationhistoryproduct_id");
 
     QVariantMap values{{QStringLiteral(":locationhistory_id"), m_locationhistory_id}};
     for (const auto &b : qAsConst(binds))

@@ -33,7 +33,7 @@ void ManualProducts::list()
         "FROM productinstances AS pi LEFT JOIN products AS p ON p.product_id=pi.product_id "
         "LEFT JOIN categories AS c ON c.category_id=p.category_id LEFT JOIN brands AS b ON b.brand_id=p.brand_id "
         "LEFT JOIN manufacturers AS m ON m.manufacturer_id=p.manufacturer_id "
-        "WHERE pi.productinstance_id IN (%1) GROUP BY pi.product_id ORDER BY p.title").arg(idInList(m_pending));
+        "WHERE pi.productinstance_id IN (%1) GROUP BY pi.product_id ORDER BY p.title, pi.product_id").arg(idInList(m_pending));
     m_products->setQuery(sql, QSqlDatabase::database());
     qDebug() << sql;
     qDebug() << m_products->rowCount();

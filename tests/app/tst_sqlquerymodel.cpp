@@ -1,5 +1,7 @@
 #include "app/core/sortfilterproxymodel.h"
+#include "app/core/rowwatch.h"
 #include "app/core/sqlquerymodel.h"
+#include "sync/syncdatabase.h"
 #include "common/testenv.h"
 
 #include <QApplication>
@@ -18,6 +20,28 @@ private:
     {
         QSqlQuery q;
         QVERIFY2(q.exec(sql), qPrintable(sql));
+    }
+
+    // The first column of every row, in order.
+    static QList<qint64> shownIds(const QAbstractItemModel &model)
+    {
+        QList<qint64> ids;
+        for (int r = 0; r < model.rowCount(); ++r)
+            ids << model.data(model.index(r, 0)).toLongLong();
+        return ids;
+    }
+    static QList<qint64> queryIds(const QString &statement, const QVariantList &values)
+    {
+        QList<qint64> ids;
+        QSqlQuery q;
+        q.prepare(statement);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            qWarning() << q.lastError().text() << statement;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return ids;
     }
 
     // Lets the queued deferred query run.
@@ -234,6 +258,128 @@ private slots:
             QVERIFY(id % 2 >= lastGroup);
             lastGroup = id % 2;
         }
+    }
+
+    // A write between the first window and the next, above the window's
+    // edge: the next window continues after the last row shown, by its
+    // sort keys (NULLs, directions, collations and expressions as the
+    // statement sorts), and the list then follows the write; each compared
+    // with the statement read whole after the write.
+    void windowsContinueAfterWrite_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("write");
+        const QList<QPair<const char *, QPair<QString, QVariantList>>> statements = {
+            {"nulls first", {"SELECT id FROM keyed ORDER BY grp, id", {}}},
+            {"descending, nulls last, mixed", {"SELECT id FROM keyed ORDER BY grp DESC, name ASC, id DESC", {}}},
+            {"collation", {"SELECT id FROM keyed ORDER BY name COLLATE NOCASE, id", {}}},
+            {"expression", {"SELECT id FROM keyed ORDER BY julianday(day) DESC, id", {}}},
+            {"result column", {"SELECT id, grp * 2 AS twice FROM keyed ORDER BY twice DESC, id", {}}},
+            {"bound filter", {"SELECT id FROM keyed WHERE id > ? ORDER BY grp, id", {20}}},
+            {"grouped", {"SELECT k.id FROM keyed k JOIN keyed j ON j.id = k.id GROUP BY k.id ORDER BY max(k.day), k.id", {}}},
+        };
+        // The row tenth in the list (:tenth) and the last (:last).
+        const QList<QPair<const char *, QString>> writes = {
+            {"insert above", "INSERT INTO keyed (id, grp, name, day) SELECT 5000, grp, name, day FROM keyed WHERE id=:tenth"},
+            {"delete above", "DELETE FROM keyed WHERE id=:tenth"},
+            {"moved across the edge", "UPDATE keyed SET grp=(SELECT grp FROM keyed WHERE id=:last), "
+                                      "name=(SELECT name FROM keyed WHERE id=:last), "
+                                      "day=(SELECT day FROM keyed WHERE id=:last) WHERE id=:tenth"},
+        };
+        for (const auto &st : statements) {
+            for (const auto &w : writes)
+                QTest::addRow("%s, %s", st.first, w.first) << st.second.first << st.second.second << w.second;
+        }
+    }
+    void windowsContinueAfterWrite()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, write);
+        exec("DROP TABLE IF EXISTS keyed");
+        exec("CREATE TABLE keyed (id INTEGER PRIMARY KEY, grp INTEGER, name TEXT, day TEXT)");
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "INSERT INTO keyed SELECT i, CASE WHEN i % 7 = 0 THEN NULL ELSE i % 5 END, "
+             "CASE WHEN i % 2 THEN 'Name' || (i % 13) ELSE 'name' || (i % 13) END, "
+             "date('2026-12-01', '+' || (i % 40) || ' days') FROM n");
+        SqlListModel model;
+        QVERIFY(model.setStatement(statement, values));
+        QVERIFY(model.continuesByKeys());
+        QCOMPARE(model.rowCount(), int(SqlListModel::kFirstWindow));
+        const QList<qint64> before = queryIds(statement, values);
+        QString sql = write;
+        sql.replace(":tenth", QString::number(before.at(9))).replace(":last", QString::number(before.last()));
+        exec(sql);
+
+        // The next window at once: what follows the last row shown.
+        const qint64 edge = model.data(model.index(model.rowCount() - 1, 0)).toLongLong();
+        model.fetchAll();
+        const QList<qint64> after = queryIds(statement, values);
+        const QList<qint64> shown = shownIds(model);
+        QVERIFY(after.contains(edge));
+        QCOMPARE(shown.mid(SqlListModel::kFirstWindow), after.mid(after.indexOf(edge) + 1));
+        // Then the rows above the edge follow the write.
+        QTRY_COMPARE(shownIds(model), after);
+    }
+
+    // A list read past its first window follows a sync page that removes a
+    // row: the row goes, the others keep their places, a view's selection
+    // stays on its row.
+    void listPastFirstWindowFollowsSyncDelete()
+    {
+        exec("DELETE FROM products WHERE product_id >= 1000");
+        exec("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1299) "
+             "INSERT INTO products (product_id, title, price, status) SELECT i, 'P' || i, i % 3, 0 FROM n");
+        const QString statement = "SELECT product_id, price FROM products WHERE product_id >= 1000 "
+                                  "ORDER BY price DESC, product_id";
+        SqlListModel model;
+        QVERIFY(model.setStatement(statement));
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), 300);
+        const QPersistentModelIndex selected = model.index(280, 0);
+        const qint64 selectedId = selected.data().toLongLong();
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        const qint64 gone = model.data(model.index(5, 0)).toLongLong();
+        QString error;
+        QVERIFY2(SyncDatabase::runPage({{QStringLiteral("DELETE FROM products WHERE product_id=?"), {gone}}}, &error),
+                 qPrintable(error));
+        QTRY_COMPARE(shownIds(model), queryIds(statement, {}));
+        QCOMPARE(model.rowCount(), 299);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(selected.isValid());
+        QCOMPARE(selected.data().toLongLong(), selectedId);
+        exec("DELETE FROM products WHERE product_id >= 1000");
+    }
+
+    // A detail page's watch on its row: gone once a sync page removes it,
+    // or (where only live rows count) once it is retired.
+    void rowWatchSeesRowRemoved()
+    {
+        exec("INSERT INTO products (product_id, title, status) VALUES (2000, 'Kept', 0), (2001, 'Gone', 0)");
+        RowWatch watch;
+        watch.setTable("products");
+        watch.setKeyColumn("product_id");
+        watch.setKey(2001);
+        QVERIFY(!watch.removed());
+        QSignalSpy changed(&watch, &RowWatch::removedChanged);
+        QString error;
+        QVERIFY2(SyncDatabase::runPage({{QStringLiteral("DELETE FROM products WHERE product_id=2001"), {}}}, &error),
+                 qPrintable(error));
+        QTRY_VERIFY(watch.removed());
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!watch.notice().isEmpty());
+        RowWatch live;
+        live.setLiveOnly(true);
+        live.setTable("products");
+        live.setKeyColumn("product_id");
+        live.setKey(2000);
+        QVERIFY(!live.removed());
+        exec("UPDATE products SET status=1 WHERE product_id=2000");
+        QTRY_VERIFY(live.removed());
+        exec("DELETE FROM products WHERE product_id >= 2000");
     }
 };
 
