@@ -99,7 +99,13 @@ private slots:
         start(ThroughProxy);
     }
 
-    void init() { m_server.resetFailures(); }
+    void init()
+    {
+        m_server.resetFailures();
+        // As the window leaves the settings after its first login.
+        m_app->setWarehousemode(true);
+        SettingsStore::write(QStringLiteral("warehousemode"), true);
+    }
 
     void cleanupTestCase() { stop(); }
 
@@ -262,8 +268,6 @@ private slots:
         const QString completionsSql =
             QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
 
-        m_app->setWarehousemode(true);
-        SettingsStore::write(QStringLiteral("warehousemode"), true);
         {
             StockDiscrepancyTableModel page;
             page.load(check);
@@ -272,8 +276,6 @@ private slots:
             page.save();
             QCOMPARE(saved.count(), 1);
         }
-        m_app->setWarehousemode(false);
-        SettingsStore::write(QStringLiteral("warehousemode"), false);
         QCOMPARE(localStatus(check), 8);
         QCOMPARE(number(completionsSql), 0);
         if (single)
