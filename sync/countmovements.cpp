@@ -2529,26 +2529,121 @@ bool checkLocation(QSqlDatabase &db, qint64 check, qint64 *location, qint64 *set
     return true;
 }
 
+// The sets of area check `check` once complete here: its area's actual
+// set, its confirmed set, and when its scans were last saved.
+bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, QString *scanned)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ar.actualquantity_id, s.confirmedquantity_id, (SELECT MAX(sq.modified) FROM "
+                             "quantityproducts sq WHERE sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND "
+                             "sq.quantity_id<>0) FROM stockinventory s JOIN areas ar ON ar.area_id=s.area_id WHERE "
+                             "s.stockinventory_id=? AND s.area_id<>0 AND s.status=8 AND ar.actualquantity_id<>0 AND "
+                             "s.confirmedquantity_id<>0"));
+    q.addBindValue(check);
+    if (!q.exec() || !q.next() || q.value(2).isNull())
+        return false;
+    *area = q.value(0).toLongLong();
+    *confirmed = q.value(1).toLongLong();
+    *scanned = q.value(2).toString();
+    return true;
+}
+
+// The server copied area check `check`'s confirmed set over the area: an
+// item it counted that was sold here since the scan, its tag live in the
+// area again, comes off it again (as its sale took it off), once.
+bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error)
+{
+    qint64 area = 0, confirmed = 0;
+    QString scanned;
+    if (!checkArea(db, check, &area, &confirmed, &scanned))
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id FROM quantitytags qt JOIN productinstances pi "
+                             "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area AND qt.status=0 "
+                             "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
+                             "GROUP BY pi.productinstance_id ORDER BY pi.productinstance_id"));
+    q.bindValue(QStringLiteral(":area"), area);
+    q.bindValue(QStringLiteral(":since"), scanned);
+    q.bindValue(QStringLiteral(":confirmed"), confirmed);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    QList<QPair<int, int>> sold;
+    while (q.next())
+        sold.append({q.value(0).toInt(), q.value(1).toInt()});
+    q.finish();
+    if (sold.isEmpty())
+        return true;
+    qDebug() << "CountMovements: area check" << check << "takes" << sold.size() << "items sold after its scan off again";
+    if (!Database::beginWrite(db, error))
+        return false;
+    bool ok = true;
+    {
+        StockSql::SetWriter writer(db, user, now);
+        QSqlQuery read(db);
+        read.prepare(QStringLiteral("SELECT total, tagged FROM quantityproducts WHERE quantity_id=? AND product_id=? "
+                                    "ORDER BY quantityproduct_id LIMIT 1"));
+        for (const auto &item : qAsConst(sold)) {
+            read.addBindValue(area);
+            read.addBindValue(item.first);
+            if (!read.exec()) {
+                *error = read.lastError().text();
+                ok = false;
+                break;
+            }
+            const bool held = read.next();
+            const int total = held ? read.value(0).toInt() : 0;
+            const int tagged = held ? read.value(1).toInt() : 0;
+            read.finish();
+            ok = writer.tag(int(area), item.second, 1, error)
+                 && (!held || total <= 0
+                     || writer.product(int(area), item.first, qMax(0, tagged - 1), 0, total - 1, error));
+            if (!ok)
+                break;
+        }
+    }
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
+        *error = QStringLiteral("commit failed: ") + end.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        end.exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
 } // namespace
 
 bool countReached(qint64 check, bool *reached)
 {
     QSqlDatabase db = QSqlDatabase::database();
     qint64 location = 0, set = 0;
-    return check > 0 && checkLocation(db, check, &location, &set, reached);
+    if (check > 0 && checkLocation(db, check, &location, &set, reached))
+        return true;
+    // An area's count is applied here in either mode; the server's copy
+    // erases what sold after the scan all the same.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM stockinventory WHERE stockinventory_id=? AND area_id<>0"));
+    q.addBindValue(check);
+    *reached = false;
+    return check > 0 && q.exec() && q.next();
 }
 
 bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    qint64 location = 0, set = 0;
-    bool applied = false;
-    // Only once the download shows the copy.
-    if (!checkLocation(db, check, &location, &set, &applied) || !applied)
-        return true;
     QString ignored;
     if (!error)
         error = &ignored;
+    qint64 location = 0, set = 0;
+    bool applied = false;
+    if (!checkLocation(db, check, &location, &set, &applied))
+        return standOnAreaCopy(db, check, user, now, error);
+    // Only once the download shows the copy.
+    if (!applied)
+        return true;
     // Counted as of the last save of its scans; copied at the time of the
     // server's line.
     struct Moved

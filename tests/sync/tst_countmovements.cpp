@@ -209,9 +209,11 @@ class TestCountMovements : public QObject
         if (!use(device))
             return false;
         if (what == QLatin1String("x")) {
-            // A sale of the tag this device's last label run made.
+            // A sale of the tag this device's last label run made, its
+            // stock removal confirmed as the sales page asks.
             ProductQuantityTableModel sale;
             sale.addTags({m_printed.value(device.name)});
+            sale.setRemovestockconfirm(true);
             return !m_printed.value(device.name).isEmpty() && sale.markTagsSold(true);
         }
         if (what == QLatin1String("p")) {
