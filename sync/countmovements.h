@@ -143,8 +143,9 @@ bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, Q
 QString heldByScan(const QString &check, const QString &line);
 
 // Whether the count of whole-location stock check `check` reached its
-// location here (its history line is here). False when the check or its
-// location is not here.
+// location here (its history line is here); an area check's is taken as
+// not (the server's copy over the area erases its sales all the same).
+// False when the check or its location is not here.
 bool countReached(qint64 check, bool *reached);
 // The server copied check `check`'s confirmed set over its location, and
 // the download brought the copy (its line): what moved there after the
@@ -154,8 +155,10 @@ bool countReached(qint64 check, bool *reached);
 // rides on top of the copy as it goes up, and one made after the copy (in
 // the server's clock) went on top of it there: neither is put back. A line
 // in the scan (heldByScan), a typed total and a check's are not moves.
-// Nothing before the download shows the copy. One write transaction on the
-// default connection, as `user` at `now`.
+// An area check's copy: each item it counted that was sold here after the
+// scan and is live in the area again comes off it again. Nothing before
+// the download shows the copy. One write transaction on the default
+// connection, as `user` at `now`.
 bool standOnCopy(qint64 check, int user, const QString &now, QString *error = nullptr);
 
 // When history line (or entry) `alias` was made, in the server's clock

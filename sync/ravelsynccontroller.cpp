@@ -529,7 +529,11 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_ownCompletionRefused = false;
     m_discrepancyPageRefused = false;
     m_copyAsked = false;
+    // Whether the check's count reached the location here before anything
+    // of this operation came (applied here, or a copy met already).
     m_checkAppliedBefore = false;
+    if (primaryid > 0 && !CountMovements::countReached(primaryid, &m_checkAppliedBefore))
+        m_checkAppliedBefore = false;
 
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
@@ -2746,9 +2750,10 @@ bool RavelSyncController::checkPassedHere() const
 
 void RavelSyncController::noteCopyAsked()
 {
-    // A count that reached the location here already is not erased by the
-    // copy (the server refuses it).
-    m_copyAsked = m_primaryid > 0 && CountMovements::countReached(m_primaryid, &m_checkAppliedBefore);
+    // A count that reached the location here before the operation is not
+    // erased by the copy (the server refuses it). A copy whose answer was
+    // lost is met by the retry that asks again.
+    m_copyAsked = m_primaryid > 0;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/core/sessionstate.h"
 #include "app/ravelhelper.h"
 #include "models/locations/planogramquantitytablemodel.h"
+#include "models/movements/ordermodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
@@ -208,6 +209,15 @@ class TestCountMovements : public QObject
     {
         if (!use(device))
             return false;
+        if (what.startsWith(QLatin1String("q-"))) {
+            // An order of n at the shop, as the order page saves it.
+            OrderModel o;
+            o.quantities()->setQuantity(product, what.mid(2).toInt());
+            o.setLocation_id(kShop);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            return saved.count() == 1;
+        }
         if (what == QLatin1String("x")) {
             // A sale of the tag this device's last label run made, its
             // stock removal confirmed as the sales page asks.
@@ -717,7 +727,8 @@ private slots:
         // With the settings a first login leaves (warehousemode true): the
         // server's step copies the confirmed set over the location. What
         // moved after the scan, on any device, sent or not, stays on top
-        // once. Xx: X sells the tag of its last label run; w0: warehousemode
+        // once. Xx: X sells the tag of its last label run; Xq-n: X's order
+        // sells n; w0: warehousemode
         // false from now on; Xs-: X's scan finds none of the product.
         QTest::newRow("the handheld's discrepancy page, a desktop's check-in synced after the scan")
             << "" << "Hs=5 A+2 A: Hc A: H:" << "=7" << true;
@@ -729,6 +740,8 @@ private slots:
             << "" << "Hs=5 H-1 H: Hc A: H:" << "=4" << true;
         QTest::newRow("the handheld's discrepancy page, its own tag sale after the scan unsent")
             << "" << "Hp H: Hs=5 Hx Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a desktop's order synced after the scan")
+            << "" << "Hs=5 Aq-2 A: Hc A: H:" << "=3" << true;
         QTest::newRow("the handheld's discrepancy page, a desktop's sale after the scan unsent")
             << "" << "Hs=5 A-1 Hc A: H:" << "=4" << true;
         QTest::newRow("the handheld's discrepancy page, a check-in and a sale elsewhere, synced and unsent")
@@ -752,6 +765,11 @@ private slots:
             << "" << "H=5 H: Hs=5 H-1 Hu A: H:" << "=4" << true;
         QTest::newRow("the handheld's own tag sale after the scan, unsent at its Update Location")
             << "" << "Hp H: Hs=5 Hx Hu A: H:" << "=4" << true;
+        // Hu~: the answer to H's Update Location is cut; Hu then retries it.
+        QTest::newRow("a desktop's check-in after the scan, the handheld's Update Location retried after a cut answer")
+            << "" << "Hs=5 A+2 A: Hu~ Hu A: H:" << "=7" << true;
+        QTest::newRow("the handheld's own removal after the scan, its Update Location retried after a cut answer")
+            << "" << "Hs=5 H-1 Hu~ Hu A: H:" << "=4" << true;
         QTest::newRow("the handheld's own removal after the scan, sent before its Update Location")
             << "" << "Hs=5 H-1 H: Hu A: H:" << "=4" << true;
 
@@ -1069,6 +1087,19 @@ private slots:
                 // The user is told of success alone.
                 QCOMPARE(d->controller->errormsg(), QString());
                 QCOMPARE(d->controller->noticemsg(), QString());
+            } else if (what == QLatin1String("u~")) {
+                // The handheld's Update Location reaches the server, its
+                // answer cut: the operation fails.
+                QVERIFY(use(*d));
+                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                         "location_id=?",
+                                         {kShop})
+                                      .toInt();
+                const int cuts = m_proxy.cuts();
+                m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
+                QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
+                QCOMPARE(m_proxy.cuts(), cuts + 1);
+                QVERIFY(!d->controller->lastOperationSucceeded());
             } else if (what == QLatin1String("u")) {
                 // The handheld's Update Location: the server copies the
                 // confirmed set onto the location.
