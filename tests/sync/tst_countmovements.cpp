@@ -728,8 +728,9 @@ private slots:
         // server's step copies the confirmed set over the location. What
         // moved after the scan, on any device, sent or not, stays on top
         // once. Xx: X sells the tag of its last label run; Xq-n: X's order
-        // sells n; w0: warehousemode
-        // false from now on; Xs-: X's scan finds none of the product.
+        // sells n; w0: warehousemode false from now on (a session's login
+        // and sync set it true again); Xs-: X's scan finds none of the
+        // product.
         QTest::newRow("the handheld's discrepancy page, a desktop's check-in synced after the scan")
             << "" << "Hs=5 A+2 A: Hc A: H:" << "=7" << true;
         QTest::newRow("the desktop's discrepancy page, a handheld's check-in synced after the scan")
@@ -755,7 +756,7 @@ private slots:
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
-            << "" << "w0 H. Hs=5 A+2 A: Hr H. A: H." << "=7" << true;
+            << "" << "H. w0 Hs=5 A+2 A: Hr H. A: H." << "=7" << true;
         QTest::newRow("the discrepancy page with warehousemode false, a desktop's check-in synced after the scan")
             << "" << "w0 Hs=5 A+2 A: Hc A: H:" << "=7" << true;
         // The handheld's Update Location with its own sale after the scan.
