@@ -2665,7 +2665,11 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
                       "c.cause=2 AND c.cause_id=:check) AND NOT %2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc "
                       "WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) GROUP BY h.cause, h.cause_id, "
                       "l.product_id ORDER BY MIN(l.locationhistoryproduct_id)")
-                      .arg(lineTime(QStringLiteral("l")), heldByScan(QStringLiteral(":check"), line), line));
+                      .arg(lineTime(QStringLiteral("l")),
+                           LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
+                               ? heldByScan(QStringLiteral(":check"), line)
+                               : QStringLiteral("0"),
+                           line));
         q.bindValue(QStringLiteral(":location"), location);
         q.bindValue(QStringLiteral(":check"), check);
         if (!q.exec()) {
