@@ -3,6 +3,7 @@
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
+#include "models/stock/stocksql.h"
 #include "sync/localchanges.h"
 #include "sync/onceactions.h"
 #include "sync/setaside.h"
@@ -2507,6 +2508,259 @@ bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, Q
 QString heldByScan(const QString &check, const QString &line)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM ravel_scanheld sh WHERE sh.checkid=%1 AND sh.line=%2)").arg(check, line);
+}
+
+namespace {
+
+// The location of whole-location check `check` with its stock set, and
+// whether its count reached the location (its history line is here).
+bool checkLocation(QSqlDatabase &db, qint64 check, qint64 *location, qint64 *set, bool *applied)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT s.location_id, l.quantity_id, EXISTS (SELECT 1 FROM locationhistory h WHERE "
+                             "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s JOIN locations l ON "
+                             "l.location_id=s.location_id WHERE s.stockinventory_id=? AND s.area_id=0 AND l.quantity_id<>0"));
+    q.addBindValue(check);
+    if (!q.exec() || !q.next())
+        return false;
+    *location = q.value(0).toLongLong();
+    *set = q.value(1).toLongLong();
+    *applied = q.value(2).toBool();
+    return true;
+}
+
+// The sets of area check `check` once complete here: its area's actual
+// set, its confirmed set, and when its scans were last saved.
+bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, QString *scanned)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ar.actualquantity_id, s.confirmedquantity_id, (SELECT MAX(sq.modified) FROM "
+                             "quantityproducts sq WHERE sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND "
+                             "sq.quantity_id<>0) FROM stockinventory s JOIN areas ar ON ar.area_id=s.area_id WHERE "
+                             "s.stockinventory_id=? AND s.area_id<>0 AND s.status=8 AND ar.actualquantity_id<>0 AND "
+                             "s.confirmedquantity_id<>0"));
+    q.addBindValue(check);
+    if (!q.exec() || !q.next() || q.value(2).isNull())
+        return false;
+    *area = q.value(0).toLongLong();
+    *confirmed = q.value(1).toLongLong();
+    *scanned = q.value(2).toString();
+    return true;
+}
+
+// The server copied area check `check`'s confirmed set over the area: an
+// item it counted that was sold here since the scan, its tag live in the
+// area again, comes off it again (as its sale took it off), once.
+bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error)
+{
+    qint64 area = 0, confirmed = 0;
+    QString scanned;
+    if (!checkArea(db, check, &area, &confirmed, &scanned))
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id FROM quantitytags qt JOIN productinstances pi "
+                             "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area AND qt.status=0 "
+                             "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
+                             "GROUP BY pi.productinstance_id ORDER BY pi.productinstance_id"));
+    q.bindValue(QStringLiteral(":area"), area);
+    q.bindValue(QStringLiteral(":since"), scanned);
+    q.bindValue(QStringLiteral(":confirmed"), confirmed);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    QList<QPair<int, int>> sold;
+    while (q.next())
+        sold.append({q.value(0).toInt(), q.value(1).toInt()});
+    q.finish();
+    if (sold.isEmpty())
+        return true;
+    qDebug() << "CountMovements: area check" << check << "takes" << sold.size() << "items sold after its scan off again";
+    if (!Database::beginWrite(db, error))
+        return false;
+    bool ok = true;
+    {
+        StockSql::SetWriter writer(db, user, now);
+        QSqlQuery read(db);
+        read.prepare(QStringLiteral("SELECT total, tagged FROM quantityproducts WHERE quantity_id=? AND product_id=? "
+                                    "ORDER BY quantityproduct_id LIMIT 1"));
+        for (const auto &item : qAsConst(sold)) {
+            read.addBindValue(area);
+            read.addBindValue(item.first);
+            if (!read.exec()) {
+                *error = read.lastError().text();
+                ok = false;
+                break;
+            }
+            const bool held = read.next();
+            const int total = held ? read.value(0).toInt() : 0;
+            const int tagged = held ? read.value(1).toInt() : 0;
+            read.finish();
+            ok = writer.tag(int(area), item.second, 1, error)
+                 && (!held || total <= 0
+                     || writer.product(int(area), item.first, qMax(0, tagged - 1), 0, total - 1, error));
+            if (!ok)
+                break;
+        }
+    }
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
+        *error = QStringLiteral("commit failed: ") + end.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        end.exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
+} // namespace
+
+bool countReached(qint64 check, bool *reached)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    qint64 location = 0, set = 0;
+    if (check > 0 && checkLocation(db, check, &location, &set, reached))
+        return true;
+    // An area's count is applied here in either mode; the server's copy
+    // erases what sold after the scan all the same.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM stockinventory WHERE stockinventory_id=? AND area_id<>0"));
+    q.addBindValue(check);
+    *reached = false;
+    return check > 0 && q.exec() && q.next();
+}
+
+bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    qint64 location = 0, set = 0;
+    bool applied = false;
+    if (!checkLocation(db, check, &location, &set, &applied))
+        return standOnAreaCopy(db, check, user, now, error);
+    // Only once the download shows the copy.
+    if (!applied)
+        return true;
+    // Counted as of the last save of its scans; copied at the time of the
+    // server's line.
+    struct Moved
+    {
+        int cause, cause_id, product_id;
+        qint64 moved;
+    };
+    QVector<Moved> moved;
+    {
+        const QString line = QStringLiteral("l.locationhistoryproduct_id");
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+                      "SELECT h.cause, h.cause_id, l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
+                      "0)) FROM locationhistory h JOIN locationhistoryproducts l ON "
+                      "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=:location AND h.cause NOT IN (0, 2) "
+                      "AND %1>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id "
+                      "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
+                      "s.stockinventory_id=:check) AND %1<=(SELECT MIN(c.created) FROM locationhistory c WHERE "
+                      "c.cause=2 AND c.cause_id=:check) AND NOT %2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc "
+                      "WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) GROUP BY h.cause, h.cause_id, "
+                      "l.product_id ORDER BY MIN(l.locationhistoryproduct_id)")
+                      .arg(lineTime(QStringLiteral("l")),
+                           LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
+                               ? heldByScan(QStringLiteral(":check"), line)
+                               : QStringLiteral("0"),
+                           line));
+        q.bindValue(QStringLiteral(":location"), location);
+        q.bindValue(QStringLiteral(":check"), check);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+            if (q.value(3).toLongLong() != 0)
+                moved.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
+        }
+    }
+    if (moved.isEmpty())
+        return true;
+    qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements made after its scan";
+    if (!Database::beginWrite(db, error))
+        return false;
+    bool ok = true;
+    {
+        StockSql::SetWriter writer(db, user, now);
+        // Each movement again, under its own cause, with its history; on
+        // the product's lowest row, split as a count is: tagged never below
+        // zero nor above the total. Recorded changes, they go up as
+        // movements over the server's count.
+        QSqlQuery read(db), write(db);
+        read.prepare(QStringLiteral("SELECT quantityproduct_id, total, tagged FROM quantityproducts WHERE quantity_id=? "
+                                    "AND product_id=? ORDER BY quantityproduct_id LIMIT 1"));
+        write.prepare(QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, modified=?, modifiedby=? "
+                                     "WHERE quantityproduct_id=?"));
+        QHash<QPair<int, int>, int> entries;
+        for (const Moved &m : moved) {
+            read.addBindValue(set);
+            read.addBindValue(m.product_id);
+            if (!read.exec()) {
+                *error = read.lastError().text();
+                ok = false;
+                break;
+            }
+            if (!read.next())
+                continue; // no row of it here: nothing the copy erased
+            const qint64 row = read.value(0).toLongLong();
+            const qint64 old = read.value(1).toLongLong();
+            const qint64 total = old + m.moved;
+            const qint64 tagged = qMax<qint64>(0, qMin(read.value(2).toLongLong(), total));
+            read.finish();
+            const QPair<int, int> cause{m.cause, m.cause_id};
+            int entry = entries.value(cause);
+            if (entry == 0) {
+                entry = StockSql::insertHistory(db, int(location), 0, 0, m.cause, m.cause_id, user, now, error);
+                if (entry == 0) {
+                    ok = false;
+                    break;
+                }
+                entries.insert(cause, entry);
+            }
+            if (!writer.historyLine(entry, m.product_id, int(old), int(total), error)) {
+                ok = false;
+                break;
+            }
+            for (const QVariant &v :
+                 {QVariant(total), QVariant(tagged), QVariant(total - tagged), QVariant(now), QVariant(user), QVariant(row)})
+                write.addBindValue(v);
+            if (!write.exec()) {
+                *error = write.lastError().text();
+                ok = false;
+                break;
+            }
+        }
+        // The entries' totals follow their lines; the next download chains
+        // them from the counts as they stand.
+        QSqlQuery close(db);
+        for (auto it = entries.cbegin(); ok && it != entries.cend(); ++it) {
+            close.prepare(QStringLiteral("UPDATE locationhistory SET variance=(SELECT IFNULL(SUM(variance), 0) FROM "
+                                         "locationhistoryproducts WHERE locationhistory_id=:entry), new_quantity="
+                                         "IFNULL(old_quantity, 0)+(SELECT IFNULL(SUM(variance), 0) FROM "
+                                         "locationhistoryproducts WHERE locationhistory_id=:entry) WHERE "
+                                         "locationhistory_id=:entry"));
+            close.bindValue(QStringLiteral(":entry"), it.value());
+            if (!close.exec()) {
+                *error = close.lastError().text();
+                ok = false;
+            }
+        }
+    }
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
+        *error = QStringLiteral("commit failed: ") + end.lastError().text();
+        ok = false;
+    }
+    if (!ok)
+        end.exec(QStringLiteral("ROLLBACK"));
+    return ok;
 }
 
 bool capAhead(QString *error)

@@ -142,6 +142,25 @@ bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, Q
 // check `check` (SQL) saved its scan, as noteScan noted it.
 QString heldByScan(const QString &check, const QString &line);
 
+// Whether the count of whole-location stock check `check` reached its
+// location here (its history line is here); an area check's is taken as
+// not (the server's copy over the area erases its sales all the same).
+// False when the check or its location is not here.
+bool countReached(qint64 check, bool *reached);
+// The server copied check `check`'s confirmed set over its location, and
+// the download brought the copy (its line): what moved there after the
+// scan and reached the server before the copy stands on top of the set
+// again, once, under its own cause and with its history, as a movement
+// made here that goes up over the server's count. A line still unsent here
+// rides on top of the copy as it goes up, and one made after the copy (in
+// the server's clock) went on top of it there: neither is put back. A line
+// in the scan (heldByScan), a typed total and a check's are not moves.
+// An area check's copy: each item it counted that was sold here after the
+// scan and is live in the area again comes off it again. Nothing before
+// the download shows the copy. One write transaction on the default
+// connection, as `user` at `now`.
+bool standOnCopy(qint64 check, int user, const QString &now, QString *error = nullptr);
+
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or the earlier one its maker capped it to on finding its
 // clock had been ahead (its `modified`; `created` is never rewritten).

@@ -528,8 +528,12 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_checkStepRefused = false;
     m_ownCompletionRefused = false;
     m_discrepancyPageRefused = false;
-    m_movedSinceScan.clear();
+    m_copyAsked = false;
+    // Whether the check's count reached the location here before anything
+    // of this operation came (applied here, or a copy met already).
     m_checkAppliedBefore = false;
+    if (primaryid > 0 && !CountMovements::countReached(primaryid, &m_checkAppliedBefore))
+        m_checkAppliedBefore = false;
 
     if (operation == QLatin1String("login")) {
         m_loginDeviceId = m_device_id;
@@ -855,11 +859,12 @@ void RavelSyncController::endSettledOperation()
                                                            "was refused$"));
     if (!m_failed && m_checkStepRefused && refusal.match(m_errormsg).hasMatch())
         setErrormsg(QString());
-    // The server's Update Location copied the confirmed set over the
-    // location's stock: what moved there after the scan goes on top again.
-    if (!m_failed && m_operation == QLatin1String("updatelocation") && !m_movedSinceScan.isEmpty()) {
+    // The server copied the check's confirmed set over the location's
+    // stock (an Update Location, a discrepancy page's finish): what moved
+    // there after the scan goes on top again before success is told.
+    if (!m_failed && std::exchange(m_copyAsked, false) && !m_checkAppliedBefore) {
         QString error;
-        if (!putBackMovedSinceScan(&error)) {
+        if (!CountMovements::standOnCopy(m_primaryid, m_user_id, RavelClock::storedNow(), &error)) {
             m_failed = true;
             setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
                         + error);
@@ -2649,9 +2654,8 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     if (m_operation == QLatin1String("finishscan2"))
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/finishscan2").arg(id));
     if (m_operation == QLatin1String("updatelocation")) {
-        // What moved after the scan, as the download before it brought it:
-        // the server's copy of the count is about to erase it.
-        noteMovedSinceScan();
+        // The server's copy of the count erases what moved after the scan.
+        noteCopyAsked();
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id));
     }
     // A delete given up for a check taken further elsewhere is not asked for.
@@ -2752,130 +2756,12 @@ bool RavelSyncController::checkPassedHere() const
     return q.exec() && q.next() && q.value(0).toInt() > last;
 }
 
-namespace {
-
-// The location of whole-location check `check` with its stock set, and
-// whether its count reached the location (its history line is here).
-bool checkLocation(qint64 check, qint64 *location, qint64 *set, bool *applied)
+void RavelSyncController::noteCopyAsked()
 {
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT s.location_id, l.quantity_id, EXISTS (SELECT 1 FROM locationhistory h WHERE "
-                             "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s JOIN locations l ON "
-                             "l.location_id=s.location_id WHERE s.stockinventory_id=? AND s.area_id=0 AND l.quantity_id<>0"));
-    q.addBindValue(check);
-    if (!q.exec() || !q.next())
-        return false;
-    *location = q.value(0).toLongLong();
-    *set = q.value(1).toLongLong();
-    *applied = q.value(2).toBool();
-    return true;
-}
-
-} // namespace
-
-void RavelSyncController::noteMovedSinceScan()
-{
-    qint64 location = 0, set = 0;
-    if (m_primaryid <= 0 || !checkLocation(m_primaryid, &location, &set, &m_checkAppliedBefore) || m_checkAppliedBefore)
-        return;
-    // Counted as of the last save of its scans; what moved after it (every
-    // movement but a typed total or a check) the copy of the count erases.
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral(
-        "SELECT h.cause, h.cause_id, l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)) FROM "
-        "locationhistory h JOIN "
-        "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE h.location_id=? AND h.cause NOT IN "
-        "(0, 2) AND %1>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id "
-        "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=?) AND NOT %2 "
-        "GROUP BY h.cause, h.cause_id, l.product_id ORDER BY MIN(l.locationhistoryproduct_id)")
-                  .arg(CountMovements::lineTime(QStringLiteral("l")),
-                       CountMovements::heldByScan(QStringLiteral("?"), QStringLiteral("l.locationhistoryproduct_id"))));
-    q.addBindValue(location);
-    q.addBindValue(m_primaryid);
-    q.addBindValue(m_primaryid);
-    if (!q.exec())
-        return;
-    while (q.next()) {
-        if (q.value(3).toLongLong() != 0)
-            m_movedSinceScan.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
-    }
-}
-
-bool RavelSyncController::putBackMovedSinceScan(QString *error)
-{
-    qint64 location = 0, set = 0;
-    bool applied = false;
-    // Only once the download shows the copy this operation made.
-    if (m_checkAppliedBefore || !checkLocation(m_primaryid, &location, &set, &applied) || !applied)
-        return true;
-    const QVector<MovedSinceScan> moved = std::exchange(m_movedSinceScan, {});
-    const QString now = RavelClock::storedNow();
-    qDebug() << "RavelSyncController: stock check" << m_primaryid << "puts back" << moved.size()
-             << "movements made after its scan";
-    return inWriteTransaction(
-        [&](QString *err) {
-            QSqlDatabase db = QSqlDatabase::database();
-            StockSql::SetWriter writer(db, m_user_id, now);
-            // Each movement again, under its own cause, with its history;
-            // on the product's lowest row, split as a count is: tagged never
-            // below zero nor above the total. Recorded changes, they go up
-            // as movements over the server's count.
-            QSqlQuery read(db), write(db);
-            read.prepare(QStringLiteral("SELECT quantityproduct_id, total, tagged FROM quantityproducts WHERE "
-                                        "quantity_id=? AND product_id=? ORDER BY quantityproduct_id LIMIT 1"));
-            write.prepare(QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, modified=?, "
-                                         "modifiedby=? WHERE quantityproduct_id=?"));
-            QHash<QPair<int, int>, int> entries;
-            for (const MovedSinceScan &m : moved) {
-                read.addBindValue(set);
-                read.addBindValue(m.product_id);
-                if (!read.exec()) {
-                    *err = read.lastError().text();
-                    return false;
-                }
-                if (!read.next())
-                    continue; // no row of it here: nothing the copy erased
-                const qint64 row = read.value(0).toLongLong();
-                const qint64 old = read.value(1).toLongLong();
-                const qint64 total = old + m.moved;
-                const qint64 tagged = qMax<qint64>(0, qMin(read.value(2).toLongLong(), total));
-                read.finish();
-                const QPair<int, int> cause{m.cause, m.cause_id};
-                int entry = entries.value(cause);
-                if (entry == 0) {
-                    entry = StockSql::insertHistory(db, int(location), 0, 0, m.cause, m.cause_id, m_user_id, now, err);
-                    if (entry == 0)
-                        return false;
-                    entries.insert(cause, entry);
-                }
-                if (!writer.historyLine(entry, m.product_id, int(old), int(total), err))
-                    return false;
-                for (const QVariant &v : {QVariant(total), QVariant(tagged), QVariant(total - tagged), QVariant(now),
-                                          QVariant(m_user_id), QVariant(row)})
-                    write.addBindValue(v);
-                if (!write.exec()) {
-                    *err = write.lastError().text();
-                    return false;
-                }
-            }
-            // The entries' totals follow their lines; the next download
-            // chains them from the counts as they stand.
-            QSqlQuery close(db);
-            for (const int entry : qAsConst(entries)) {
-                close.prepare(QStringLiteral("UPDATE locationhistory SET variance=(SELECT IFNULL(SUM(variance), 0) FROM "
-                                             "locationhistoryproducts WHERE locationhistory_id=:entry), new_quantity="
-                                             "IFNULL(old_quantity, 0)+(SELECT IFNULL(SUM(variance), 0) FROM "
-                                             "locationhistoryproducts WHERE locationhistory_id=:entry) WHERE "
-                                             "locationhistory_id=:entry"));
-                close.bindValue(QStringLiteral(":entry"), entry);
-                if (!close.exec()) {
-                    *err = close.lastError().text();
-                    return false;
-                }
-            }
-            return true;
-        },
-        error);
+    // A count that reached the location here before the operation is not
+    // erased by the copy (the server refuses it). A copy whose answer was
+    // lost is met by the retry that asks again.
+    m_copyAsked = m_primaryid > 0;
 }
 
 namespace {
@@ -3381,6 +3267,7 @@ bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
     } else if (m_operation == QLatin1String("finishdiscrepancies") && !m_checkTakenFurther && !completedOnServer()) {
         // A check the server completed already (as its last download here
         // shows) is not applied again: only its reasons went.
+        noteCopyAsked();
         append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
     }
     append(serverUrl(QStringLiteral("syncapi/getsync")));

@@ -4,6 +4,8 @@
 // one from a queue, each reply applied to the local database and free to
 // queue follow-up requests.
 
+#include "sync/countmovements.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -374,8 +376,7 @@ private:
     // Whether the server held the operation's check completed (stage 8, its
     // count on the location) when this device last heard of it.
     bool completedOnServer() const;
-    void noteMovedSinceScan();
-    bool putBackMovedSinceScan(QString *error);
+    void noteCopyAsked();
     void takeCheckAsServerHolds();
     void takeOperationsCheck();
     void requestDeadlinePassed();
@@ -435,15 +436,9 @@ private:
     bool m_checkStepRefused = false;   // the server refused a step of the check
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
     bool m_discrepancyPageRefused = false; // the server refused a discrepancy page of the check
-    // The check's location stock moved after its scan, by product, as this
-    // device knew it when its Update Location began; whether the check's
-    // count had reached the location then.
-    struct MovedSinceScan
-    {
-        int cause, cause_id, product_id;
-        qint64 moved;
-    };
-    QVector<MovedSinceScan> m_movedSinceScan;
+    // The operation asked the server to copy its check's confirmed set over
+    // the location; whether the check's count had reached it here then.
+    bool m_copyAsked = false;
     bool m_checkAppliedBefore = false;
     QString m_exportemail;
     QString m_exportfilter;

@@ -265,7 +265,12 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
             qDebug().nospace() << "update location matchQuantity(" << source << ", " << recipient << ", true)";
             SettingsStore settings;
             qDebug() << "Loading Settings From: " << settings.fileName();
-            applyStock = !settings.value(QStringLiteral("warehousemode")).toBool();
+            // In warehouse mode the page's finish has the server copy the
+            // count (the controller puts what moved after the scan back on
+            // top); a page that syncs by single messages has no such step,
+            // and the count is applied here as a set.
+            applyStock = !settings.value(QStringLiteral("warehousemode")).toBool()
+                         || !settings.value(QStringLiteral("multipartsync")).toBool();
             history = true;
             applyFailure = QStringLiteral("An error occurred, application was unable to apply the confirmed stock "
                                           "to the location");

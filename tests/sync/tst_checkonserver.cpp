@@ -99,7 +99,13 @@ private slots:
         start(ThroughProxy);
     }
 
-    void init() { m_server.resetFailures(); }
+    void init()
+    {
+        m_server.resetFailures();
+        // As the window leaves the settings after its first login.
+        m_app->setWarehousemode(true);
+        SettingsStore::write(QStringLiteral("warehousemode"), true);
+    }
 
     void cleanupTestCase() { stop(); }
 
@@ -290,8 +296,6 @@ private slots:
         const QString completionsSql =
             QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
 
-        m_app->setWarehousemode(true);
-        SettingsStore::write(QStringLiteral("warehousemode"), true);
         {
             StockDiscrepancyTableModel page;
             page.load(check);
@@ -300,8 +304,6 @@ private slots:
             page.save();
             QCOMPARE(saved.count(), 1);
         }
-        m_app->setWarehousemode(false);
-        SettingsStore::write(QStringLiteral("warehousemode"), false);
         QCOMPARE(localStatus(check), 8);
         QCOMPARE(number(completionsSql), 0);
         if (single)
@@ -346,6 +348,59 @@ private slots:
         QCOMPARE(details.verificationRefusal(),
                  QString("Stock count %1 was taken further on another device: no verification scan of it starts.")
                      .arg(check));
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A discrepancy page that syncs by single messages has no server step
+    // to copy the count: its save at the confirmation stage applies it here
+    // in warehouse mode too, and the message carries it to the server, once.
+    void singleMessageCompletionSetsTheCount()
+    {
+        RavelSyncController c;
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
+        const QString product = m_server
+                                    .storeRows(QStringLiteral("SELECT MIN(q.product_id) FROM stockinventory s JOIN "
+                                                              "quantityproducts q ON q.quantity_id=s.expectedquantity_id "
+                                                              "WHERE s.stockinventory_id=%1 AND q.total>0")
+                                                   .arg(check))
+                                    .value(0);
+        QVERIFY(!product.isEmpty());
+        // The scans confirmed two more of one product than expected.
+        QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                   "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, "
+                                   "q.total+2*(q.product_id=?), q.tagged, q.untagged+2*(q.product_id=?), 0, ?, ? FROM "
+                                   "stockinventory s JOIN quantityproducts q ON q.quantity_id=s.expectedquantity_id "
+                                   "WHERE s.stockinventory_id=?",
+                                   {product, product, now(), now(), check}));
+        QVERIFY(serverStage(check, 7));
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(localStatus(check), 7);
+        const QString stockSql = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l "
+                                                "ON l.quantity_id=qp.quantity_id WHERE l.location_id=2 AND qp.product_id=%1")
+                                     .arg(product);
+        const int before = serverCount(stockSql);
+        const QString completionsSql =
+            QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
+        SettingsStore::write(QStringLiteral("multipartsync"), false);
+        SettingsStore::write(QStringLiteral("user_id"), c.user_id());
+        const auto paged = qScopeGuard([] { SettingsStore::write(QStringLiteral("multipartsync"), true); });
+        {
+            StockDiscrepancyTableModel page;
+            page.load(check);
+            QCOMPARE(page.status_id(), 7);
+            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
+            page.save();
+            QCOMPARE(saved.count(), 1);
+        }
+        QCOMPARE(localStatus(check), 8);
+        QCOMPARE(number(stockSql), before + 2);
+        postSingle(c);
+        QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(serverCount(stockSql), before + 2);
+        QCOMPARE(serverCount(completionsSql), 1);
+        QCOMPARE(number(completionsSql), 1);
         QCOMPARE(c.unsentCount(), 0);
     }
 

@@ -11,6 +11,7 @@
 #include "labels/printerwidget.h"
 #include "platform/spooler/standinspooler.h"
 #include "models/locations/planogramquantitytablemodel.h"
+#include "models/movements/ordermodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
@@ -78,6 +79,7 @@ class TestCountMovements : public QObject
     CuttingProxy m_proxy;
     Device m_devices[3];
     int m_tags = 0;
+    QHash<QString, QString> m_printed; // the last tag each device's label run made
     AppSettings *m_session = nullptr; // a session syncing by single messages
     QSet<int> m_doubled; // products the server was given a second row of
     QHash<QString, qint64> m_checks; // the last stock check scanned on each device
@@ -228,6 +230,23 @@ class TestCountMovements : public QObject
     {
         if (!use(device))
             return false;
+        if (what.startsWith(QLatin1String("q-"))) {
+            // An order of n at the shop, as the order page saves it.
+            OrderModel o;
+            o.quantities()->setQuantity(product, what.mid(2).toInt());
+            o.setLocation_id(kShop);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            return saved.count() == 1;
+        }
+        if (what == QLatin1String("x")) {
+            // A sale of the tag this device's last label run made, its
+            // stock removal confirmed as the sales page asks.
+            ProductQuantityTableModel sale;
+            sale.addTags({m_printed.value(device.name)});
+            sale.setRemovestockconfirm(true);
+            return !m_printed.value(device.name).isEmpty() && sale.markTagsSold(true);
+        }
         if (what == QLatin1String("p")) {
             // The printed label's new tag and item, as the label page makes them.
             const QString epc = QStringLiteral("3E70A4B2%1%2").arg(device.name.at(0).unicode(), 4, 16, QLatin1Char('0'))
@@ -236,6 +255,7 @@ class TestCountMovements : public QObject
             const QString t = deviceNow();
             const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
             const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+            m_printed[device.name] = epc;
             return exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, "
                         "modifiedby) VALUES (?, ?, 0, ?, 1, ?, 1)",
                         {tag, epc, t, t})
@@ -279,8 +299,9 @@ class TestCountMovements : public QObject
     }
 
     // A stock check on `device` whose scans counted `product` at `counted`
-    // and the shop's other products as held, taken to its discrepancy
-    // report (stage 7); the next second begins before anything else moves.
+    // (none of it, no row, when negative) and the shop's other products as
+    // held, taken to its discrepancy report (stage 7); the next second
+    // begins before anything else moves.
     bool scan(Device &device, int product, int counted)
     {
         if (!use(device))
@@ -296,8 +317,13 @@ class TestCountMovements : public QObject
                 || !exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
                          "createdby, modified, modifiedby) SELECT ?, product_id, SUM(tagged), SUM(untagged), SUM(total), "
                          "?, 1, ?, 1 FROM quantityproducts WHERE quantity_id=? AND product_id<>? GROUP BY product_id "
-                         "UNION ALL SELECT ?, ?, 0, ?, ?, ?, 1, ?, 1",
-                         {set, t, t, shopSet, product, set, product, counted, counted, t, t}))
+                         "UNION ALL SELECT ?, ?, 0, ?, ?, ?, 1, ?, 1 WHERE ?>=0",
+                         {set, t, t, shopSet, product, set, product, counted, counted, t, t, counted})
+                // The tags the shop holds were found.
+                || !exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, "
+                         "modified, modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE "
+                         "quantity_id=? AND status=0",
+                         {set, t, t, shopSet}))
                 return false;
         }
         const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
@@ -341,7 +367,12 @@ class TestCountMovements : public QObject
         m.setStockinventory_id(int(check));
         m.setStatus_id(7);
         QSignalSpy saved(&m, &StockDiscrepancyTableModel::saveSuccessful);
+        // A page that leaves the check to the next sync syncs by single
+        // messages.
+        QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+        settings.setValue("multipartsync", finish);
         m.save();
+        settings.remove("multipartsync");
         // The page then finishes the check on the server: its reasons, the
         // server's copy of the confirmed set onto the location, the download.
         return saved.count() == 1 && scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).toInt() == 8
@@ -555,6 +586,8 @@ private slots:
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         settings.setValue("ravelurl", m_proxy.baseUrl());
         settings.setValue("user_id", 1); // the writer of the label page's stock
+        // As the window leaves the settings after its first login.
+        settings.setValue("warehousemode", true);
         const QString names = QStringLiteral("AHB"); // two desktops and a handheld
         for (int i = 0; i < 3; ++i) {
             Device &d = m_devices[i];
@@ -712,6 +745,55 @@ private slots:
             << "" << "Hs=5 A-1 Hu A: H:" << "=4" << true;
         QTest::newRow("a label run synced to the handheld before its Update Location")
             << "" << "Hs=5 Ap A: H: Hu H: A:" << "=6" << true;
+        // With the settings a first login leaves (warehousemode true): the
+        // server's step copies the confirmed set over the location. What
+        // moved after the scan, on any device, sent or not, stays on top
+        // once. Xx: X sells the tag of its last label run; Xq-n: X's order
+        // sells n; w0: warehousemode false from now on (a session's login
+        // and sync set it true again); Xs-: X's scan finds none of the
+        // product.
+        QTest::newRow("the handheld's discrepancy page, a desktop's check-in synced after the scan")
+            << "" << "Hs=5 A+2 A: Hc A: H:" << "=7" << true;
+        QTest::newRow("the desktop's discrepancy page, a handheld's check-in synced after the scan")
+            << "" << "As=5 H+2 H: Ac A: H:" << "=7" << true;
+        QTest::newRow("the desktop's discrepancy page, its own removal after the scan unsent")
+            << "" << "As=5 A-1 Ac A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, its own removal after the scan sent")
+            << "" << "Hs=5 H-1 H: Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, its own tag sale after the scan unsent")
+            << "" << "Hp H: Hs=5 Hx Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a desktop's order synced after the scan")
+            << "" << "Hs=5 Aq-2 A: Hc A: H:" << "=3" << true;
+        QTest::newRow("the handheld's discrepancy page, a desktop's sale after the scan unsent")
+            << "" << "Hs=5 A-1 Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a check-in and a sale elsewhere, synced and unsent")
+            << "" << "Hs=5 A+2 A: B-1 Hc B: A: H:" << "=6" << true;
+        QTest::newRow("the discrepancy page, its sync a plain upload, a desktop's check-in synced after the scan")
+            << "" << "Hs=5 A+2 A: Hr H: A: H:" << "=7" << true;
+        QTest::newRow("the discrepancy page by a single message, a desktop's check-in synced after the scan")
+            << "" << "H. Hs=5 A+2 A: Hr H. A: H." << "=7" << true;
+        QTest::newRow("the discrepancy page by a single message, its own sale after the scan")
+            << "" << "H. Hs=5 H-1 Hr H. A: H." << "=4" << true;
+        QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
+            << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
+        QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
+            << "" << "H. w0 Hs=5 A+2 A: Hr H. A: H." << "=7" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, a desktop's check-in synced after the scan")
+            << "" << "w0 Hs=5 A+2 A: Hc A: H:" << "=7" << true;
+        // The handheld's Update Location with its own sale after the scan.
+        QTest::newRow("the handheld's own removal after the scan, unsent at its Update Location")
+            << "" << "Hs=5 H-1 Hu A: H:" << "=4" << true;
+        QTest::newRow("the handheld's scan finds the count, its own removal after it unsent at its Update Location")
+            << "" << "H=5 H: Hs=5 H-1 Hu A: H:" << "=4" << true;
+        QTest::newRow("the handheld's own tag sale after the scan, unsent at its Update Location")
+            << "" << "Hp H: Hs=5 Hx Hu A: H:" << "=4" << true;
+        // Hu~: the answer to H's Update Location is cut; Hu then retries it.
+        QTest::newRow("a desktop's check-in after the scan, the handheld's Update Location retried after a cut answer")
+            << "" << "Hs=5 A+2 A: Hu~ Hu A: H:" << "=7" << true;
+        QTest::newRow("the handheld's own removal after the scan, its Update Location retried after a cut answer")
+            << "" << "Hs=5 H-1 Hu~ Hu A: H:" << "=4" << true;
+        QTest::newRow("the handheld's own removal after the scan, sent before its Update Location")
+            << "" << "Hs=5 H-1 H: Hu A: H:" << "=4" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
@@ -894,7 +976,15 @@ private slots:
         const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
         const auto pagedAsBefore = qScopeGuard([this] { m_server.setPageSize(0); });
         const auto noFallBack = qScopeGuard([this] { disconnect(m_fallBack); });
+        const auto warehouseAsBefore = qScopeGuard([] {
+            QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", true);
+        });
+        int scanned = -2; // what the last scan counted of the product (-1: none of it)
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("w0")) {
+                QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", false);
+                continue;
+            }
             if (step == QLatin1String("S<")) {
                 QVERIFY(serverTookEarlier());
                 continue;
@@ -1024,10 +1114,27 @@ private slots:
                 ProductQuantityTableModel shop;
                 shop.loadLocation(kShop);
                 QVERIFY2(typeTotal(*d, other, shop.getQuantity(other) + 1), qPrintable(step));
-            } else if (what.startsWith(QLatin1String("s="))) {
-                QVERIFY2(scan(*d, product, what.mid(2).toInt()), qPrintable(step));
+            } else if (what.startsWith(QLatin1String("s=")) || what == QLatin1String("s-")) {
+                scanned = what == QLatin1String("s-") ? -1 : what.mid(2).toInt();
+                QVERIFY2(scan(*d, product, scanned), qPrintable(step));
             } else if (what == QLatin1String("c") || what == QLatin1String("r")) {
                 QVERIFY2(confirm(*d, what == QLatin1String("c")), qPrintable(step));
+                // The user is told of success alone.
+                QCOMPARE(d->controller->errormsg(), QString());
+                QCOMPARE(d->controller->noticemsg(), QString());
+            } else if (what == QLatin1String("u~")) {
+                // The handheld's Update Location reaches the server, its
+                // answer cut: the operation fails.
+                QVERIFY(use(*d));
+                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                         "location_id=?",
+                                         {kShop})
+                                      .toInt();
+                const int cuts = m_proxy.cuts();
+                m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
+                QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
+                QCOMPARE(m_proxy.cuts(), cuts + 1);
+                QVERIFY(!d->controller->lastOperationSucceeded());
             } else if (what == QLatin1String("u")) {
                 // The handheld's Update Location: the server copies the
                 // confirmed set onto the location.
@@ -1037,6 +1144,8 @@ private slots:
                                          {kShop})
                                       .toInt();
                 QVERIFY2(check > 0 && run(*d, "updatelocation", false, check), qPrintable(step));
+                QCOMPARE(d->controller->errormsg(), QString());
+                QCOMPARE(d->controller->noticemsg(), QString());
             } else if (what.startsWith(QLatin1Char('t'))) {
                 const QString by = what.mid(1);
                 d->skew = by.endsWith(QLatin1Char('y')) ? by.chopped(1).toLongLong() * 365 * 24 * 3600 * 1000
@@ -1069,6 +1178,19 @@ private slots:
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
         verifyEnds(product, base, expected, firstLine, chained);
+        if (scanned > -2) {
+            // The check is complete everywhere, its confirmed set what was counted.
+            const QString set = QStringLiteral(
+                "SELECT s.status||','||IFNULL((SELECT SUM(qp.total) FROM quantityproducts qp WHERE "
+                "qp.quantity_id=s.confirmedquantity_id AND qp.product_id=?), -1) FROM stockinventory s WHERE "
+                "s.location_id=? AND s.status<>0 ORDER BY s.created DESC, s.stockinventory_id DESC LIMIT 1");
+            const QString want = QStringLiteral("8,%1").arg(scanned);
+            QCOMPARE(m_server.storeRows(set, {product, kShop}).value(0), want);
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                QCOMPARE(scalar(set, {product, kShop}).toString(), want);
+            }
+        }
         const QByteArray tag = QTest::currentDataTag();
         if (tag == "a handheld sale after a desktop print" || tag == "a tagged product printed on a desktop, sold on the handheld")
             qInfo() << tag.constData() << ": product" << product << "at the shop: the print took it from" << base
@@ -1303,11 +1425,19 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         // Hs/As: sells the counted tag; X: syncs; Ac: A's report confirms
-        // the check (its stock onto the area).
+        // the check (its stock onto the area); Af: and finishes it.
         QTest::newRow("sold on the handheld and synced to the counting desktop") << "Hs H: A: Ac";
         QTest::newRow("sold on the handheld and synced, completed before the counting desktop downloads it")
             << "Hs H: Ac";
         QTest::newRow("sold on the counting desktop") << "As Ac";
+        // Af: the page then finishes the check on the server, whose step
+        // copies the confirmed set over the area.
+        QTest::newRow("sold on the handheld and synced, the check finished on the server")
+            << "Hs H: Af";
+        QTest::newRow("sold on the handheld and synced to the counting desktop, the check finished on the server")
+            << "Hs H: A: Af";
+        QTest::newRow("sold on the counting desktop, the check finished on the server") << "As Af";
+        QTest::newRow("sold on the handheld unsent, the check finished on the server") << "Hs Af H:";
     }
 
     void areaCheckCompletion()
@@ -1373,7 +1503,7 @@ private slots:
                 ProductQuantityTableModel sale;
                 sale.addTags({epc});
                 QVERIFY(sale.markTagsSold(true));
-            } else if (what == QLatin1String("c")) {
+            } else if (what == QLatin1String("c") || what == QLatin1String("f")) {
                 QVERIFY(use(*d));
                 const int local = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
                                          "area_id=?",
@@ -1387,6 +1517,12 @@ private slots:
                 m.save();
                 QCOMPARE(saved.count(), 1);
                 QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {local}).toInt(), 8);
+                if (what == QLatin1String("f")) {
+                    // The page then finishes the check on the server.
+                    QVERIFY2(run(*d, "finishdiscrepancies", false, local), qPrintable(d->controller->errormsg()));
+                    QCOMPARE(d->controller->errormsg(), QString());
+                    QCOMPARE(d->controller->noticemsg(), QString());
+                }
             }
         }
         settle();
