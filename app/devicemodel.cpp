@@ -14,7 +14,7 @@ const char *kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 QString utcNow()
 {
-    return QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kTimeFormat));
+    return RavelClock::storedNow();
 }
 } // namespace
 
@@ -31,7 +31,7 @@ void DeviceModel::load(int device_id)
     m_version_schema = 0;
     m_syncs = 0;
     m_title.clear();
-    m_lastsync = QDateTime::currentDateTimeUtc();
+    m_lastsync = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
 
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT * FROM devices WHERE device_id=:device_id LIMIT 1"));

@@ -5,6 +5,7 @@
 
 #include "display/qmltext.h"
 #include "models/products/mediaupload.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -224,7 +225,7 @@ void CreateNewTemplateModel::save()
         emit saveFailed(QStringLiteral("Save Failed"));
         return;
     }
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     QSqlQuery q;
     if (m_templateId == -1) {
         qDebug() << "AddMode" << m_templateId;

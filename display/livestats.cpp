@@ -46,7 +46,8 @@ LiveStats::LiveStats(QObject *parent)
 
 QString LiveStats::timeText(const QDateTime &utc)
 {
-    return utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const qint64 correction = RavelClock::storedNowMs() - RavelClock::wallMs();
+    return utc.toUTC().addMSecs(correction).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // ---- table -------------------------------------------------------------

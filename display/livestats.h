@@ -68,7 +68,8 @@ public:
     QDateTime interaction_end() const { return m_interaction_end; }
     int minloggedinteraction() const { return m_minloggedinteraction; }
 
-    // The text form of every time written to the log ("yyyy-MM-dd HH:mm:ss", UTC).
+    // The text form of every time written to the log ("yyyy-MM-dd HH:mm:ss", UTC),
+    // a reading of the device clock moved onto the server's as measured.
     static QString timeText(const QDateTime &utc);
 
 signals:

@@ -3,6 +3,7 @@
 #include "app/core/logsafe.h"
 #include "app/ravelhelper.h"
 #include "models/products/productfiltermodel.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -24,7 +25,7 @@ void TemplateDataModel::setProduct_id(int product_id)
     QString title;
     int template_id = 0;
     QString json;
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
 
     QSqlQuery q;
     q.prepare(QStringLiteral("SELECT template_id, json FROM products WHERE product_id=:product_id"));

@@ -7,6 +7,7 @@
 #include "app/core/settingsstore.h"
 #include "framesdata/framesdataapi.h"
 #include "sync/networkaccess.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -299,7 +300,7 @@ void FramesDataSettings::updateImages()
     // other events run.
     Database::beginWrite(db);
     if (!pending.isEmpty()) {
-        const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString now = RavelClock::storedNow();
         QSqlQuery update(db);
         update.prepare(QStringLiteral("UPDATE products SET image=:image, modified=:modified, modifiedby=:modifiedby "
                                       "WHERE product_id=:product_id"));

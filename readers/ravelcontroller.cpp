@@ -1022,7 +1022,7 @@ namespace {
 
 QString utcNow()
 {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return RavelClock::storedNow();
 }
 
 bool execLogged(QSqlQuery &q, const char *what)

@@ -1,6 +1,7 @@
 #include "addressmodel.h"
 
 #include "app/core/sessionstate.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -104,7 +105,7 @@ bool AddressModel::fail(const QString &message)
 
 bool AddressModel::save()
 {
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     const QString code = m_countryModel ? m_countryModel->countryCode() : QString();
     if (code.isEmpty())
         return fail(QStringLiteral("Address was missing a country"));

@@ -22,7 +22,7 @@ QDateTime utc(const QDateTime &t)
 
 QDateTime nowUtc()
 {
-    return utc(QDateTime::currentDateTimeUtc());
+    return utc(QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
+#include "app/core/ravelclock.h"
 
 
 #include <QDateTime>
@@ -124,7 +125,7 @@ void GroupModel::save()
 {
     if (!Permissions::writeRefusal(QStringLiteral("storegroups")).isEmpty())
         return;
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     qDebug() << "now: " << now;
     if (m_title.isEmpty())
         return;

@@ -4,6 +4,7 @@
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
+#include "app/core/ravelclock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -169,7 +170,7 @@ void LocationModel::save()
         emit saveFailed(refused);
         return;
     }
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a location name"));
         return;
@@ -259,7 +260,7 @@ void LocationModel::trash()
     query.prepare(QStringLiteral("UPDATE locations SET status = 1, modified = :modified, modifiedby = :modifiedby "
                                  "WHERE location_id = :location_id"));
     query.bindValue(QStringLiteral(":modified"),
-                    QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    RavelClock::storedNow());
     query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     query.bindValue(QStringLiteral(":location_id"), m_location_id);
     if (!query.exec() || query.numRowsAffected() < 1) {

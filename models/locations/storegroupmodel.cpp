@@ -133,7 +133,7 @@ void StoreGroupModel::save()
         emit saveFailed(refused);
         return;
     }
-    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     if (m_title.isEmpty()) {
         emit saveFailed(QStringLiteral("Please specify a store group name"));
         return;
@@ -185,7 +185,7 @@ void StoreGroupModel::trash()
     query.prepare(QStringLiteral("UPDATE storegroups SET status=1, modified=:modified, modifiedby=:modifiedby "
                                  "WHERE storegroup_id=:storegroup_id"));
     query.bindValue(QStringLiteral(":modified"),
-                    QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                    RavelClock::storedNow());
     query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     query.bindValue(QStringLiteral(":storegroup_id"), m_storegroup_id);
     if (!query.exec() || query.numRowsAffected() < 1) {

@@ -202,7 +202,7 @@ void OrderModel::load(int order_id)
         setModifiedby(QString());
         setStatus_id(0);
         setUsebillingasshipping(true);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
         m_saledate = m_returndate = m_created = m_modified = now;
         m_order_id = 0;
     }

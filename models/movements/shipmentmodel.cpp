@@ -51,7 +51,7 @@ QMap<int, int> setCounts(int quantity_id, bool *ok)
 ShipmentModel::ShipmentModel(QQuickItem *parent)
     : QQuickItem(parent)
     , m_sendermodel(new LocationModel(this))
-    , m_date_sent(QDateTime::currentDateTimeUtc())
+    , m_date_sent(QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC))
     , m_recipientmodel(new LocationModel(this))
     , m_date_received(m_date_sent)
     , m_quantities(new ProductQuantityTableModel(this))
@@ -178,7 +178,7 @@ void ShipmentModel::load(int shipment_id)
         setQuantity_id(0);
         setSender(0);
         setRecipient(0);
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
         setDate_sent(now);
         setDate_received(now);
         m_created = now;

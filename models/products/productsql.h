@@ -2,6 +2,8 @@
 // Small shared pieces of the product models' SQL: the audit time text, texts
 // bound to NOT NULL columns and the statement log lines.
 
+#include "app/core/ravelclock.h"
+
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
@@ -11,7 +13,7 @@ namespace ProductSql {
 // Current UTC time as stored in the audit columns.
 inline QString now()
 {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return RavelClock::storedNow();
 }
 
 // A text that binds as '' rather than NULL.

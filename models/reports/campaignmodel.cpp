@@ -62,8 +62,8 @@ QDateTime CampaignModel::readDate(const QVariant &value)
 
 CampaignModel::CampaignModel(QQuickItem *parent)
     : QQuickItem(parent)
-    , m_campaign_start(QDateTime::currentDateTime())
-    , m_campaign_end(QDateTime::currentDateTime().addDays(7))
+    , m_campaign_start(QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs()))
+    , m_campaign_end(m_campaign_start.addDays(7))
     , m_templatemodel(new TemplateModel(this))
 {
 }
@@ -126,7 +126,7 @@ void CampaignModel::setNo_start_date(bool no_start_date)
     m_no_start_date = no_start_date;
     emit no_start_dateChanged(m_no_start_date);
     if (!no_start_date && !m_campaign_start.isValid()) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
         setCampaign_start(m_campaign_end.isValid() ? qMin(m_campaign_end, now) : now);
     }
 }
@@ -138,7 +138,7 @@ void CampaignModel::setNo_end_date(bool no_end_date)
     m_no_end_date = no_end_date;
     emit no_end_dateChanged(m_no_end_date);
     if (!no_end_date && !m_campaign_end.isValid()) {
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
         setCampaign_end(m_campaign_start.isValid() ? qMax(m_campaign_start, now) : now);
     }
 }
@@ -246,7 +246,7 @@ void CampaignModel::load(int campaign_id)
     m_all_manufacturers = false;
     m_template_id = 0;
     m_json.clear();
-    m_created = QDateTime::currentDateTimeUtc();
+    m_created = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
     m_modified = m_created;
     m_createdby.clear();
     m_modifiedby.clear();

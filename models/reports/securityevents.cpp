@@ -61,7 +61,7 @@ void SecurityEventModel::newEvent()
 
 void SecurityEventModel::closeEvent(int offset)
 {
-    const QDateTime current = QDateTime::currentDateTimeUtc();
+    const QDateTime current = QDateTime::fromMSecsSinceEpoch(RavelClock::storedNowMs(), Qt::UTC);
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("UPDATE securityevents SET lastseen=:lastseen, modified=:modified, modifiedby=:modifiedby "

@@ -6,6 +6,7 @@
 #include "displayfixture.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -292,6 +293,29 @@ private slots:
         QCOMPARE(rows.at(0).duration, 3);
         QCOMPARE(rows.at(0).start, QStringLiteral("2026-03-02 09:00:01"));
         QCOMPARE(stats.interaction_end(), QDateTime::fromMSecsSinceEpoch(baseMs() + 5000, Qt::UTC));
+    }
+
+    // A display whose clock runs 7 minutes ahead of the server's, as its
+    // last sync measured: the visit's times are stored on the server's.
+    void interactionTimesOnTheServersClock()
+    {
+        const qint64 fast = 7 * 60 * 1000;
+        RavelClock::setServerOffsetMs(-fast);
+        const auto clockRight = qScopeGuard([] { RavelClock::setServerOffsetMs(0); });
+        LiveStats stats;
+        onPickup(stats, 1000, 60000);
+        feed(stats, 0, {A1, B});
+        feed(stats, 1001, {B}); // picked up
+        feed(stats, 5000, {B, A1}); // put back
+        const QList<QVariantList> visits = visitRows();
+        QCOMPARE(visits.size(), 1);
+        QCOMPARE(visits.at(0).at(2).toString(), QStringLiteral("2026-03-02 08:53:01"));
+        QCOMPARE(visits.at(0).at(3).toString(), QStringLiteral("2026-03-02 08:53:05"));
+        const QList<Row> rows = productRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).start, QStringLiteral("2026-03-02 08:53:01"));
+        QCOMPARE(rows.at(0).end, QStringLiteral("2026-03-02 08:53:05"));
+        QCOMPARE(rows.at(0).duration, 3);
     }
 
     void pickupGoesMissingAndReturns()

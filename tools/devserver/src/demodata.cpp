@@ -283,7 +283,7 @@ bool createDemoData(Store &store, int products, QString *error)
     // sales at both shops, and tagged items of different ages.
     const qint64 manchesterDisplay = w.insert("devices", {{"title", "Demo Display Manchester"}, {"location_id", locations.value(1)},
                                                           {"version_app", 1331}, {"version_schema", 1}});
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = Store::nowUtc();
     auto stamp = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
     // Today's history lies between the store's midnight (the local time) and
     // now, so that today and this month hold some at any hour: what would

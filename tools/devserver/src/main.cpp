@@ -3,6 +3,7 @@
 //   ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]
 //                   [--iterations N] [--demo-products N] [--test-control]
 //                   [--body-budget BYTES] [--body-grace MS] [--fail mode[:path[:count[:delay_ms]]]]...
+//                   [--clock-offset-ms MS]  (its clock this far from the machine's)
 //
 // Binds 127.0.0.1 only. Prints "listening on <port>" when ready.
 
@@ -36,7 +37,7 @@ void usage()
                  "usage: ravel-devserver [--port N] [--store DIR] [--schema FILE] [--quiet]\n"
                  "                       [--iterations N] [--demo-products N] [--test-control]\n"
                  "                       [--body-budget BYTES] [--body-grace MS]\n"
-                 "                       [--fail mode[:path[:count[:delay_ms]]]]...\n"
+                 "                       [--fail mode[:path[:count[:delay_ms]]]]... [--clock-offset-ms MS]\n"
                  "modes: refuse_login error malformed_json truncated_gzip drop_connection slow blank fail_commit\n");
 }
 
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
             options.quiet = true;
         } else if (!std::strcmp(arg, "--iterations")) {
             options.passwordIterations = std::max(1, std::atoi(value()));
+        } else if (!std::strcmp(arg, "--clock-offset-ms")) {
+            devserver::Store::setClockOffsetMs(std::atoll(value()));
         } else if (!std::strcmp(arg, "--demo-products")) {
             options.demoProducts = std::max(0, std::atoi(value()));
         } else if (!std::strcmp(arg, "--body-budget")) {

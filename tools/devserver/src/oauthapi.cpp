@@ -32,7 +32,7 @@ QJsonObject oauthError(const QString &code, const QString &description)
 
 QString expiry(int seconds)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(seconds).toString("yyyy-MM-dd HH:mm:ss");
+    return Store::nowUtc().addSecs(seconds).toString("yyyy-MM-dd HH:mm:ss");
 }
 
 // Form fields of an application/x-www-form-urlencoded body.

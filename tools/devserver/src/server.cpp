@@ -441,7 +441,7 @@ void DevServer::routes()
     m_http->set_post_routing_handler([](const httplib::Request &, httplib::Response &res) {
         if (!res.has_header("Date"))
             res.set_header("Date", QLocale::c()
-                                       .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+                                       .toString(Store::nowUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
                                        .toStdString());
     });
     m_http->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {

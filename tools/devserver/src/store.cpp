@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -775,9 +776,23 @@ bool Store::setPassword(qint64 user_id, const QString &username, const std::stri
     return save.exec();
 }
 
+namespace {
+std::atomic<qint64> g_clockOffset{0};
+}
+
+QDateTime Store::nowUtc()
+{
+    return QDateTime::currentDateTimeUtc().addMSecs(g_clockOffset.load());
+}
+
+void Store::setClockOffsetMs(qint64 offset)
+{
+    g_clockOffset.store(offset);
+}
+
 QString Store::now()
 {
-    return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+    return nowUtc().toString("yyyy-MM-dd HH:mm:ss");
 }
 
 QString Store::sqlLiteral(const QVariant &value)

@@ -2,6 +2,7 @@
 // The server's own SQLite store: the shared schema, the demo data and a few
 // bookkeeping tables of the server (prefix "srv_") that are never sent.
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,10 @@ public:
     bool setPassword(qint64 user_id, const QString &username, const std::string &password);
 
     static QString now();
+    // The server's clock: the machine's, moved by setClockOffsetMs() (a
+    // server whose clock differs from the devices' machine, in tests).
+    static QDateTime nowUtc();
+    static void setClockOffsetMs(qint64 offset);
     static QString sqlLiteral(const QVariant &value);
     static QString quoteIdentifier(const QString &name);
 

@@ -584,7 +584,7 @@ void SyncApi::forgetColumnWrites()
     // A column write matters to a message whose last synchronisation lies
     // before it: no device's next download starts before where its last
     // one started, nor does a recent one of a device without an id.
-    const QString stale = QDateTime::currentDateTimeUtc().addDays(-kQuietDays).toString("yyyy-MM-dd HH:mm:ss");
+    const QString stale = Store::nowUtc().addDays(-kQuietDays).toString("yyyy-MM-dd HH:mm:ss");
     Statement oldest(m_store.db(), "SELECT MIN(t) FROM (SELECT MIN(IFNULL(since, '')) AS t FROM srv_devicesync WHERE "
                                    "lastsync>=:stale UNION ALL SELECT MIN(at) FROM srv_unplacedreceived WHERE at>=:stale "
                                    "UNION ALL SELECT MIN(since) FROM srv_unplacedfetched WHERE since>=:stale)");
@@ -607,7 +607,7 @@ void SyncApi::forgetDeletions()
 {
     // A deletion is kept until every device's downloads start after it; a
     // device silent for a month holds none back, and gets a fresh copy.
-    const QString stale = QDateTime::currentDateTimeUtc().addDays(-kQuietDays).toString("yyyy-MM-dd HH:mm:ss");
+    const QString stale = Store::nowUtc().addDays(-kQuietDays).toString("yyyy-MM-dd HH:mm:ss");
     Statement oldest(m_store.db(), "SELECT MIN(IFNULL(since, '')) FROM srv_devicesync WHERE lastsync>=?");
     oldest.bind(1, stale);
     const QString horizon = oldest.next() && !oldest.value(0).isNull() ? oldest.toText(0) : Store::now();
