@@ -46,7 +46,9 @@ LiveStats::LiveStats(QObject *parent)
 
 QString LiveStats::timeText(const QDateTime &utc)
 {
-    const qint64 correction = RavelClock::storedNowMs() - RavelClock::wallMs();
+    // The server's offset to the second: the two clocks are read a moment
+    // apart, and a millisecond's difference must not move a time a second.
+    const qint64 correction = qRound64((RavelClock::storedNowMs() - RavelClock::wallMs()) / 1000.0) * 1000;
     return utc.toUTC().addMSecs(correction).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

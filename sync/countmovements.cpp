@@ -2577,10 +2577,8 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     if (sold.isEmpty())
         return true;
     qDebug() << "CountMovements: area check" << check << "takes" << sold.size() << "items sold after its scan off again";
-    if (!Database::beginWrite(db, error))
-        return false;
-    bool ok = true;
-    {
+    return Database::inWrite(db, [&](QString *error) {
+        bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         QSqlQuery read(db);
         read.prepare(QStringLiteral("SELECT total, tagged FROM quantityproducts WHERE quantity_id=? AND product_id=? "
@@ -2603,15 +2601,8 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
             if (!ok)
                 break;
         }
-    }
-    QSqlQuery end(db);
-    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
-        *error = QStringLiteral("commit failed: ") + end.lastError().text();
-        ok = false;
-    }
-    if (!ok)
-        end.exec(QStringLiteral("ROLLBACK"));
-    return ok;
+        return ok;
+    }, error);
 }
 
 } // namespace
@@ -2684,10 +2675,8 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     if (moved.isEmpty())
         return true;
     qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements made after its scan";
-    if (!Database::beginWrite(db, error))
-        return false;
-    bool ok = true;
-    {
+    return Database::inWrite(db, [&](QString *error) {
+        bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         // Each movement again, under its own cause, with its history; on
         // the product's lowest row, split as a count is: tagged never below
@@ -2752,15 +2741,8 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
                 ok = false;
             }
         }
-    }
-    QSqlQuery end(db);
-    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
-        *error = QStringLiteral("commit failed: ") + end.lastError().text();
-        ok = false;
-    }
-    if (!ok)
-        end.exec(QStringLiteral("ROLLBACK"));
-    return ok;
+        return ok;
+    }, error);
 }
 
 bool capAhead(QString *error)

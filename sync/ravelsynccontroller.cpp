@@ -1739,18 +1739,7 @@ void RavelSyncController::restoreHeldRows()
 // no other writer comes between what it reads and what it writes.
 bool RavelSyncController::inWriteTransaction(const std::function<bool(QString *error)> &work, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!Database::beginWrite(db, error))
-        return false;
-    bool ok = work(error);
-    QSqlQuery end(db);
-    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
-        *error = QStringLiteral("commit failed: ") + end.lastError().text();
-        ok = false;
-    }
-    if (!ok)
-        end.exec(QStringLiteral("ROLLBACK"));
-    return ok;
+    return Database::inWrite(QSqlDatabase::database(), work, error);
 }
 
 QJsonObject RavelSyncController::getSchema()

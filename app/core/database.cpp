@@ -580,6 +580,28 @@ bool beginWrite(const QSqlDatabase &db, QString *error)
     return false;
 }
 
+bool inWrite(const QSqlDatabase &db, const std::function<bool(QString *error)> &work, QString *error)
+{
+    QString failure;
+    if (!beginWrite(db, &failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    bool ok = work(&failure);
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
+        failure = QStringLiteral("commit failed: ") + end.lastError().text();
+        ok = false;
+    }
+    if (!ok) {
+        end.exec(QStringLiteral("ROLLBACK"));
+        if (error)
+            *error = failure;
+    }
+    return ok;
+}
+
 bool inTransaction(const QSqlDatabase &db)
 {
     sqlite3 *handle = handleOf(db);

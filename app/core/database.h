@@ -67,6 +67,10 @@ bool isNumeric(const QVariant &value);
 // once inside a transaction, as BEGIN does. `error` gets why it failed.
 bool beginWrite(const QSqlDatabase &db, QString *error = nullptr);
 
+// Runs `work` inside a write transaction on `db` (beginWrite): committed
+// when it returns true, rolled back when it or the commit fails.
+bool inWrite(const QSqlDatabase &db, const std::function<bool(QString *error)> &work, QString *error = nullptr);
+
 // Whether `db` is inside a transaction (BEGIN or a savepoint open).
 bool inTransaction(const QSqlDatabase &db);
 
