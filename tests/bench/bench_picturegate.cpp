@@ -82,25 +82,25 @@ int main(int argc, char *argv[])
 
     struct Hidden {
         const char *name;
-        HiddenJpegs::Spec spec;
+        HiddenJpegs::Shape shape;
     };
     std::vector<Hidden> hidden(4);
     hidden[0].name = "48 MP, a scan per component of 3";
-    hidden[0].spec.splitScans = true;
+    hidden[0].shape.splitScans = true;
     hidden[1].name = "24 MP, a scan per component of 4";
-    hidden[1].spec.splitScans = true;
-    hidden[1].spec.components = 4;
-    hidden[1].spec.width = 6000;
-    hidden[1].spec.height = 4000;
+    hidden[1].shape.splitScans = true;
+    hidden[1].shape.components = 4;
+    hidden[1].shape.width = 6000;
+    hidden[1].shape.height = 4000;
     hidden[2].name = "48 MP arithmetic, a scan per component of 3";
-    hidden[2].spec.splitScans = true;
-    hidden[2].spec.arithmetic = true;
+    hidden[2].shape.splitScans = true;
+    hidden[2].shape.arithmetic = true;
     hidden[3].name = "48 MP progressive behind 1.1 MB of EXIF";
-    hidden[3].spec.progressive = true;
-    hidden[3].spec.metadataBytes = 1100 * 1000;
+    hidden[3].shape.progressive = true;
+    hidden[3].shape.metadataBytes = 1100 * 1000;
     int file = 0;
     for (const Hidden &h : hidden) {
-        const QByteArray bytes = HiddenJpegs::jpeg(h.spec);
+        const QByteArray bytes = HiddenJpegs::jpeg(h.shape);
         std::printf("%s (%.0f KB)\n", h.name, bytes.size() / 1000.0);
         for (int atOnce = 1; atOnce <= 2; ++atOnce) {
             std::vector<double> peaks;

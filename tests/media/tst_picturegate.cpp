@@ -511,22 +511,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("shown");
-        HiddenJpegs::Spec split;
+        HiddenJpegs::Shape split;
         split.splitScans = true;
         QTest::newRow("48 MP, a scan per component of 3") << HiddenJpegs::jpeg(split) << true;
-        HiddenJpegs::Spec cmyk = split;
+        HiddenJpegs::Shape cmyk = split;
         cmyk.components = 4;
         cmyk.width = 6000;
         cmyk.height = 4000;
         QTest::newRow("24 MP, a scan per component of 4") << HiddenJpegs::jpeg(cmyk) << true;
-        HiddenJpegs::Spec arithmetic = split;
+        HiddenJpegs::Shape arithmetic = split;
         arithmetic.arithmetic = true;
         QTest::newRow("48 MP arithmetic, a scan per component of 3") << HiddenJpegs::jpeg(arithmetic) << true;
-        HiddenJpegs::Spec exif;
+        HiddenJpegs::Shape exif;
         exif.progressive = true;
         exif.metadataBytes = 1100 * 1000;
         QTest::newRow("48 MP progressive behind 1.1 MB of EXIF") << HiddenJpegs::jpeg(exif) << true;
-        HiddenJpegs::Spec bare;
+        HiddenJpegs::Shape bare;
         bare.arithmetic = true;
         bare.width = 8660;
         bare.height = 5773;
