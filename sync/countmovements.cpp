@@ -2635,8 +2635,8 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     // Only once the download shows the copy.
     if (!applied)
         return true;
-    // Counted as of the last save of its scans; copied at the time of the
-    // server's line.
+    // Counted as of the last save of its scans, less the lines the scan
+    // held; copied at the time of the server's line.
     struct Moved
     {
         int cause, cause_id, product_id;
@@ -2645,31 +2645,102 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     QVector<Moved> moved;
     {
         const QString line = QStringLiteral("l.locationhistoryproduct_id");
+        const QString afterScan =
+            QStringLiteral("h.location_id=:location AND %1>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN "
+                           "quantityproducts sq ON sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND "
+                           "sq.quantity_id<>0 WHERE s.stockinventory_id=:check) AND NOT %2")
+                .arg(lineTime(QStringLiteral("l")), LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
+                                                        ? heldByScan(QStringLiteral(":check"), line)
+                                                        : QStringLiteral("0"));
+        const QString lines = QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
+                                             "l.locationhistory_id=h.locationhistory_id WHERE ")
+                              + afterScan;
+        // The moves made before the copy that came from the server: those
+        // it erased, unless they reached it after the copy.
         QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-                      "SELECT h.cause, h.cause_id, l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
-                      "0)) FROM locationhistory h JOIN locationhistoryproducts l ON "
-                      "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=:location AND h.cause NOT IN (0, 2) "
-                      "AND %1>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id "
-                      "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
-                      "s.stockinventory_id=:check) AND %1<=(SELECT MIN(c.created) FROM locationhistory c WHERE "
-                      "c.cause=2 AND c.cause_id=:check) AND NOT %2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc "
-                      "WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) GROUP BY h.cause, h.cause_id, "
-                      "l.product_id ORDER BY MIN(l.locationhistoryproduct_id)")
-                      .arg(lineTime(QStringLiteral("l")),
-                           LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
-                               ? heldByScan(QStringLiteral(":check"), line)
-                               : QStringLiteral("0"),
-                           line));
+        q.prepare(QStringLiteral("SELECT h.cause, h.cause_id, l.product_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
+                                 "0) %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM locationhistory c "
+                                 "WHERE c.cause=2 AND c.cause_id=:check) AND NOT EXISTS (SELECT 1 FROM "
+                                 "ravel_localchanges lc WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
+                                 "ORDER BY l.product_id, l.locationhistoryproduct_id")
+                      .arg(lines, lineTime(QStringLiteral("l")), line));
         q.bindValue(QStringLiteral(":location"), location);
         q.bindValue(QStringLiteral(":check"), check);
         if (!q.exec()) {
             *error = q.lastError().text();
             return false;
         }
-        while (q.next()) {
-            if (q.value(3).toLongLong() != 0)
-                moved.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
+        QVector<Moved> candidates;
+        while (q.next())
+            candidates.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
+        q.finish();
+        // What of them the copy erased: the count is the copy plus every
+        // move after the scan (whoever made it, whenever it reached the
+        // server, or unsent here); what differs from the count here is
+        // what the copy erased. A set after the scan (a typed total,
+        // another check) leaves the moves before the copy as they are.
+        QSqlQuery figures(db);
+        figures.prepare(QStringLiteral(
+                            "SELECT IFNULL((SELECT SUM(cl.new_quantity) FROM locationhistory ch JOIN "
+                            "locationhistoryproducts cl ON cl.locationhistory_id=ch.locationhistory_id WHERE ch.cause=2 "
+                            "AND ch.cause_id=:check AND ch.location_id=:location AND cl.product_id=:product), 0), "
+                            "IFNULL((SELECT SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)) %1 AND "
+                            "l.product_id=:product AND h.cause NOT IN (0, 2)), 0), EXISTS (SELECT 1 %1 AND "
+                            "l.product_id=:product AND (h.cause=0 OR (h.cause=2 AND h.cause_id<>:check))), "
+                            "IFNULL((SELECT SUM(total) FROM quantityproducts WHERE quantity_id=:set AND "
+                            "product_id=:product), 0)")
+                            .arg(lines));
+        for (int i = 0; i < candidates.size();) {
+            const int product = candidates.at(i).product_id;
+            int end = i;
+            qint64 sum = 0;
+            while (end < candidates.size() && candidates.at(end).product_id == product)
+                sum += candidates.at(end++).moved;
+            figures.bindValue(QStringLiteral(":check"), check);
+            figures.bindValue(QStringLiteral(":location"), location);
+            figures.bindValue(QStringLiteral(":product"), product);
+            figures.bindValue(QStringLiteral(":set"), set);
+            if (!figures.exec() || !figures.next()) {
+                *error = figures.lastError().text();
+                return false;
+            }
+            const qint64 due = figures.value(2).toBool()
+                                   ? sum
+                                   : figures.value(0).toLongLong() + figures.value(1).toLongLong()
+                                         - figures.value(3).toLongLong();
+            figures.finish();
+            if (due == 0) {
+                i = end;
+                continue;
+            }
+            // Under the causes of the earliest of them that make it up; the
+            // rest reached the server after the copy.
+            int take = end;
+            qint64 prefix = sum;
+            while (take > i && prefix != due)
+                prefix -= candidates.at(--take).moved;
+            if (prefix != due)
+                take = end;
+            QHash<QPair<int, int>, int> at;
+            const int first = moved.size();
+            for (int j = i; j < take; ++j) {
+                const Moved &m = candidates.at(j);
+                const QPair<int, int> cause{m.cause, m.cause_id};
+                const auto found = at.constFind(cause);
+                if (found == at.constEnd()) {
+                    at.insert(cause, moved.size());
+                    moved.append(m);
+                } else {
+                    moved[found.value()].moved += m.moved;
+                }
+            }
+            if (prefix != due && moved.size() > first)
+                moved.last().moved += due - sum;
+            for (int j = moved.size() - 1; j >= first; --j) {
+                if (moved.at(j).moved == 0)
+                    moved.remove(j);
+            }
+            i = end;
         }
     }
     if (moved.isEmpty())

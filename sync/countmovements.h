@@ -148,13 +148,16 @@ QString heldByScan(const QString &check, const QString &line);
 // False when the check or its location is not here.
 bool countReached(qint64 check, bool *reached);
 // The server copied check `check`'s confirmed set over its location, and
-// the download brought the copy (its line): what moved there after the
-// scan and reached the server before the copy stands on top of the set
-// again, once, under its own cause and with its history, as a movement
-// made here that goes up over the server's count. A line still unsent here
-// rides on top of the copy as it goes up, and one made after the copy (in
-// the server's clock) went on top of it there: neither is put back. A line
-// in the scan (heldByScan), a typed total and a check's are not moves.
+// the download brought the copy (its line): the count is the set plus
+// every move made there after the scan, once, whoever made it and whenever
+// it reached the server. A move unsent here, or one that reached the
+// server after the copy (made before it or after), stands on top of the
+// copy already; what the copy erased (the count here falls short of the
+// set plus the moves by it) stands on top again, under the causes of the
+// moves made before the copy, with its history, as a movement made here
+// that goes up over the server's count. A line in the scan (heldByScan), a
+// typed total and a check's are not moves; after a set made since the scan
+// the moves made before the copy go on top again by their times alone.
 // An area check's copy: each item it counted that was sold here after the
 // scan and is live in the area again comes off it again. Nothing before
 // the download shows the copy. One write transaction on the default

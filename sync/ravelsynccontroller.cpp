@@ -529,6 +529,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_ownCompletionRefused = false;
     m_discrepancyPageRefused = false;
     m_copyAsked = false;
+    m_putBackUpload = false;
     // Whether the check's count reached the location here before anything
     // of this operation came (applied here, or a copy met already).
     m_checkAppliedBefore = false;
@@ -859,17 +860,9 @@ void RavelSyncController::endSettledOperation()
                                                            "was refused$"));
     if (!m_failed && m_checkStepRefused && refusal.match(m_errormsg).hasMatch())
         setErrormsg(QString());
-    // The server copied the check's confirmed set over the location's
-    // stock (an Update Location, a discrepancy page's finish): what moved
-    // there after the scan goes on top again before success is told.
-    if (!m_failed && std::exchange(m_copyAsked, false) && !m_checkAppliedBefore) {
-        QString error;
-        if (!CountMovements::standOnCopy(m_primaryid, m_user_id, RavelClock::storedNow(), &error)) {
-            m_failed = true;
-            setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
-                        + error);
-        }
-    }
+    // A copy met where the queue did not run out goes on top here; what it
+    // writes goes up with the next sync.
+    putBackAfterCopy(false);
     const bool succeeded = !m_failed;
 
     const bool untold = setAsideUntold();
@@ -1009,6 +1002,8 @@ void RavelSyncController::startNextDownload()
     if (m_reply) // one request in flight at a time
         return;
     if (m_downloadQueue.isEmpty()) {
+        if (putBackAfterCopy(true))
+            return;
         endOperation();
         return;
     }
@@ -1045,10 +1040,10 @@ void RavelSyncController::startNextDownload()
     if (m_operation == QLatin1String("sync")) {
         // Only the first message's rows are taken; later ones repeat them.
         message.insert(QStringLiteral("syncdata"), changedRows(text.endsWith(QLatin1String("syncapi/sync/start"))));
-    } else if (isDiscrepancyOperation(m_operation)) {
+    } else if (isDiscrepancyOperation(m_operation) && !m_putBackUpload) {
         if (text.contains(QLatin1String("syncapi/stockcount")))
             addDiscrepancyPage(message, url);
-    } else if (uploadOperations().contains(m_operation)) {
+    } else if (uploadOperations().contains(m_operation) || m_putBackUpload) {
         qDebug() << "RavelSyncController::startNextDownload operation: syncupload";
         if (text.endsWith(QLatin1String("syncapi/syncupload"))) {
             // The download before may have moved the check aside from a
@@ -2630,6 +2625,11 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     qDebug() << "m_pendingdata isEmpty";
     const QString id = QString::number(m_primaryid);
     append(serverUrl(QStringLiteral("syncapi/synccomplete/%1").arg(m_sync_id)));
+    // The upload of what went on top of a copy asks for its download alone.
+    if (m_putBackUpload) {
+        append(serverUrl(QStringLiteral("syncapi/getsync")));
+        return true;
+    }
     QList<QUrl> steps;
     if (m_operation == QLatin1String("createstockcount"))
         steps << serverUrl(QStringLiteral("syncapi/stockcount"));
@@ -2743,6 +2743,40 @@ bool RavelSyncController::checkPassedHere() const
     q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
     q.addBindValue(m_primaryid);
     return q.exec() && q.next() && q.value(0).toInt() > last;
+}
+
+// The server copied the check's confirmed set over the location's stock
+// (an Update Location, a discrepancy page's finish) and the download brought
+// it: what moved there after the scan goes on top again, and the counts
+// that wait here (that put-back, the moves made here, a count applied here)
+// go up in the same operation (`mayUpload`), before success is told. True
+// when that upload is queued.
+bool RavelSyncController::putBackAfterCopy(bool mayUpload)
+{
+    // A retried completion the download shows as done from here is a
+    // success (as the operation's end tells it): its put-back goes up too.
+    if (m_failed && mayUpload && m_copyAsked && m_ownCompletionRefused && !m_checkTakenFurther
+        && !m_discrepancyPageRefused && completedFromHere()) {
+        m_failed = false;
+        setErrormsg(QString());
+    }
+    if (m_failed || !std::exchange(m_copyAsked, false))
+        return false;
+    // A count applied here before (it goes up as a set) has nothing to put back.
+    QString error;
+    if (!m_checkAppliedBefore && !CountMovements::standOnCopy(m_primaryid, m_user_id, RavelClock::storedNow(), &error)) {
+        m_failed = true;
+        setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
+                    + error);
+        return false;
+    }
+    if (!mayUpload || m_copyAfterUpload || m_putBackUpload || !CountMovements::waiting(m_user_id))
+        return false;
+    m_putBackUpload = true;
+    noteUploadSecond(m_device_id, m_operationStarted);
+    setOperationStage(QStringLiteral("upload"));
+    append(serverUrl(QStringLiteral("syncapi/syncupload")));
+    return true;
 }
 
 void RavelSyncController::noteCopyAsked()

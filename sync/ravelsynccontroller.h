@@ -377,6 +377,7 @@ private:
     // count on the location) when this device last heard of it.
     bool completedOnServer() const;
     void noteCopyAsked();
+    bool putBackAfterCopy(bool mayUpload);
     void takeCheckAsServerHolds();
     void takeOperationsCheck();
     void requestDeadlinePassed();
@@ -440,6 +441,7 @@ private:
     // the location; whether the check's count had reached it here then.
     bool m_copyAsked = false;
     bool m_checkAppliedBefore = false;
+    bool m_putBackUpload = false; // the upload of what went on top of the copy
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;

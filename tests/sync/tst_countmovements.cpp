@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <memory>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -246,6 +247,39 @@ class TestCountMovements : public QObject
             sale.addTags({m_printed.value(device.name)});
             sale.setRemovestockconfirm(true);
             return !m_printed.value(device.name).isEmpty() && sale.markTagsSold(true);
+        }
+        if (what == QLatin1String("b") || what == QLatin1String("n")) {
+            // A shipment of the tag this device's last label run made, from
+            // the shop to another location, packed ("b"); the last one
+            // packed from the shop cancelled, its stock returned ("n").
+            int shipment = 0;
+            if (what == QLatin1String("b")) {
+                const int recipient =
+                    scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
+                ShipmentModel s;
+                s.setSender(kShop);
+                s.setRecipient(recipient);
+                s.quantities()->addTags({m_printed.value(device.name)});
+                s.setShipmentstatus_id(1);
+                QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+                s.save();
+                if (recipient <= 0 || m_printed.value(device.name).isEmpty() || saved.count() != 1
+                    || s.quantities()->getQuantity(product) != 1)
+                    return false;
+                shipment = s.shipment_id();
+            } else {
+                shipment = scalar("SELECT MAX(s.shipment_id) FROM shipments s WHERE s.sender=? AND s.status=0 AND "
+                                  "(SELECT h.shipmentstatus_id FROM shipmenthistory h WHERE h.shipment_id=s.shipment_id "
+                                  "ORDER BY h.created DESC, h.shipmenthistory_id DESC LIMIT 1)=2",
+                                  {kShop})
+                               .toInt();
+            }
+            ShipmentModel moved;
+            moved.setShipment_id(shipment);
+            QSignalSpy saved(&moved, &ShipmentModel::saveSuccessful);
+            moved.setShipmentstatus_id(what == QLatin1String("b") ? 2 : 6);
+            moved.save();
+            return shipment > 0 && saved.count() == 1;
         }
         if (what == QLatin1String("p")) {
             // The printed label's new tag and item, as the label page makes them.
@@ -511,6 +545,36 @@ class TestCountMovements : public QObject
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
+    }
+
+    // `other` syncs once the server has copied a check's count over the
+    // shop, before the download of `d`'s step that follows the copy: what
+    // it moved before the copy reaches the server after it.
+    void syncAfterCopy(Device &d, Device &other, bool *synced)
+    {
+        auto copied = std::make_shared<bool>(false);
+        NetworkAccess::setRequestHook([this, &d, &other, copied, synced](QNetworkAccessManager::Operation,
+                                                                          QNetworkRequest &request) {
+            const QString path = request.url().path();
+            if (path.endsWith(QLatin1String("/updatelocation"))) {
+                *copied = true;
+                return;
+            }
+            if (!*copied || !path.endsWith(QLatin1String("syncapi/getsync")))
+                return;
+            NetworkAccess::setRequestHook({});
+            *synced = run(other, "syncupload");
+            *synced = use(d) && *synced;
+        });
+    }
+
+    // A completion's step has ended: the server holds the count the
+    // completing device shows, and no count or history line of it waits
+    // there to go up.
+    void verifyServerHolds(Device &d, int product)
+    {
+        QCOMPARE(serverTotal(product), shown(d, product));
+        QVERIFY(!CountMovements::waiting(d.controller->user_id()));
     }
 
     // What the server took so far it took a minute ago, and every device
@@ -794,6 +858,43 @@ private slots:
             << "" << "Hs=5 H-1 Hu~ Hu A: H:" << "=4" << true;
         QTest::newRow("the handheld's own removal after the scan, sent before its Update Location")
             << "" << "Hs=5 H-1 H: Hu A: H:" << "=4" << true;
+        // Xc/Y, Xu/Y: Y syncs once the server has copied X's count, before
+        // the download of X's step that follows the copy: what Y moved
+        // before the copy reaches the server after it, on top of the copy.
+        QTest::newRow("the handheld's discrepancy page, a desktop's sale before the copy reaching the server after it")
+            << "" << "Hs=5 A-1 Hc/A A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a desktop's check-in before the copy reaching the server after it")
+            << "" << "Hs=5 A+2 Hc/A A: H:" << "=7" << true;
+        QTest::newRow("the desktop's discrepancy page, sales elsewhere synced before the copy and after it")
+            << "" << "As=5 H-1 H: B-1 Ac/B A: H:" << "=3" << true;
+        QTest::newRow("the desktop's discrepancy page, its own sale unsent, another's reaching the server after the copy")
+            << "" << "As=5 A-1 B-1 Ac/B A: H:" << "=3" << true;
+        QTest::newRow("the handheld's Update Location, a desktop's sale before the copy reaching the server after it")
+            << "" << "Hs=5 A-1 Hu/A A: H:" << "=4" << true;
+        QTest::newRow("the handheld's Update Location, its own sale and a desktop's reaching the server after the copy")
+            << "" << "Hs=5 H-1 A-1 Hu/A A: H:" << "=3" << true;
+        // Another device's sale of a tag the scan found (Xx), synced before
+        // the completion, unsent, or reaching the server after the copy.
+        QTest::newRow("the handheld's discrepancy page, a desktop's tag sale after the scan synced")
+            << "" << "Ap A: H: Hs=5 Ax A: Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a desktop's tag sale after the scan unsent")
+            << "" << "Ap A: H: Hs=5 Ax Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a desktop's tag sale reaching the server after the copy")
+            << "" << "Ap A: H: Hs=5 Ax Hc/A A: H:" << "=4" << true;
+        QTest::newRow("the handheld's Update Location, a desktop's tag sale after the scan synced")
+            << "" << "Ap A: H: Hs=5 Ax A: Hu A: H:" << "=4" << true;
+        // Xb: X packs a shipment of its last label run's tag from the shop;
+        // Xn: X cancels the shop's last packed shipment, its stock returned.
+        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled after the scan, synced")
+            << "" << "Ap A: Ab A: H: Hs=5 An A: Hc A: H:" << "=6" << true;
+        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled after the scan, unsent")
+            << "" << "Ap A: Ab A: H: Hs=5 An Hc A: H:" << "=6" << true;
+        QTest::newRow("the handheld's Update Location, a packed shipment cancelled, reaching the server after the copy")
+            << "" << "Ap A: Ab A: H: Hs=5 An Hu/A A: H:" << "=6" << true;
+        QTest::newRow("the handheld's Update Location, a first check-in of a product new to the shop after the scan")
+            << "fresh" << "Hs- A+2 A: Hu A: H:" << "=2" << true;
+        QTest::newRow("the discrepancy page, a first check-in of a product new to the shop reaching the server after the copy")
+            << "fresh" << "Hs- A+2 Hc/A A: H:" << "=2" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
@@ -980,6 +1081,7 @@ private slots:
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", true);
         });
         int scanned = -2; // what the last scan counted of the product (-1: none of it)
+        QChar confirmedBy; // the device whose report confirmed a check that its next sync sends
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", false);
@@ -1012,10 +1114,21 @@ private slots:
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
-            if (what == QLatin1String(":")) {
-                QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
-            } else if (what == QLatin1String(".") || what == QLatin1String(".~")) {
-                QVERIFY2(syncSingle(*d, what == QLatin1String(".~")), qPrintable(step));
+            if (what == QLatin1String(":") || what == QLatin1String(".")) {
+                if (what == QLatin1String(":"))
+                    QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                else
+                    QVERIFY2(syncSingle(*d), qPrintable(step));
+                // The sync that sends a confirmed report leaves the server
+                // holding the count, as the page's own finish does.
+                if (confirmedBy == d->name.at(0)) {
+                    confirmedBy = QChar();
+                    verifyServerHolds(*d, product);
+                    if (QTest::currentTestFailed())
+                        return;
+                }
+            } else if (what == QLatin1String(".~")) {
+                QVERIFY2(syncSingle(*d, true), qPrintable(step));
             } else if (what == QLatin1String("~")) {
                 const int cuts = m_proxy.cuts();
                 m_proxy.arm("POST /syncapi/syncupload/", 0);
@@ -1117,11 +1230,25 @@ private slots:
             } else if (what.startsWith(QLatin1String("s=")) || what == QLatin1String("s-")) {
                 scanned = what == QLatin1String("s-") ? -1 : what.mid(2).toInt();
                 QVERIFY2(scan(*d, product, scanned), qPrintable(step));
-            } else if (what == QLatin1String("c") || what == QLatin1String("r")) {
-                QVERIFY2(confirm(*d, what == QLatin1String("c")), qPrintable(step));
+            } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
+                bool between = false;
+                const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                if (what.startsWith(QLatin1String("c/"))) {
+                    QVERIFY(what.size() == 3 && device(what.at(2)));
+                    syncAfterCopy(*d, *device(what.at(2)), &between);
+                }
+                QVERIFY2(confirm(*d, what != QLatin1String("r")), qPrintable(step));
+                QVERIFY2(between == what.startsWith(QLatin1String("c/")), qPrintable(step));
                 // The user is told of success alone.
                 QCOMPARE(d->controller->errormsg(), QString());
                 QCOMPARE(d->controller->noticemsg(), QString());
+                if (what == QLatin1String("r")) {
+                    confirmedBy = d->name.at(0);
+                } else {
+                    verifyServerHolds(*d, product);
+                    if (QTest::currentTestFailed())
+                        return;
+                }
             } else if (what == QLatin1String("u~")) {
                 // The handheld's Update Location reaches the server, its
                 // answer cut: the operation fails.
@@ -1135,7 +1262,7 @@ private slots:
                 QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
                 QCOMPARE(m_proxy.cuts(), cuts + 1);
                 QVERIFY(!d->controller->lastOperationSucceeded());
-            } else if (what == QLatin1String("u")) {
+            } else if (what == QLatin1String("u") || what.startsWith(QLatin1String("u/"))) {
                 // The handheld's Update Location: the server copies the
                 // confirmed set onto the location.
                 QVERIFY(use(*d));
@@ -1143,9 +1270,19 @@ private slots:
                                          "location_id=?",
                                          {kShop})
                                       .toInt();
+                bool between = false;
+                const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                if (what.startsWith(QLatin1String("u/"))) {
+                    QVERIFY(what.size() == 3 && device(what.at(2)));
+                    syncAfterCopy(*d, *device(what.at(2)), &between);
+                }
                 QVERIFY2(check > 0 && run(*d, "updatelocation", false, check), qPrintable(step));
+                QVERIFY2(between == what.startsWith(QLatin1String("u/")), qPrintable(step));
                 QCOMPARE(d->controller->errormsg(), QString());
                 QCOMPARE(d->controller->noticemsg(), QString());
+                verifyServerHolds(*d, product);
+                if (QTest::currentTestFailed())
+                    return;
             } else if (what.startsWith(QLatin1Char('t'))) {
                 const QString by = what.mid(1);
                 d->skew = by.endsWith(QLatin1Char('y')) ? by.chopped(1).toLongLong() * 365 * 24 * 3600 * 1000
