@@ -2733,8 +2733,18 @@ bool setTotalsChanged(sqlite3 *handle, QSet<qint64> *sets, QString *stoodAt)
 void setTotalsSummed(sqlite3 *handle)
 {
     SetTotals &t = setTotals();
-    if (!t.applying || t.handle != handle || !t.hooked)
+    if (t.handle != handle)
         return;
+    // Summed outside a batch the notes follow (a single message's reply, a
+    // carried copy): they hold what was noted since the last batch's sum,
+    // and their transaction may yet be undone. The next batch sums again.
+    if (!t.applying || !t.hooked) {
+        t.totalsKnown = false;
+        t.totalsWritten.clear();
+        t.totalsStood.clear();
+        t.totalsStoodAll = true;
+        return;
+    }
     flushPending(t);
     t.totalsKnown = true;
     t.totalsWritten.clear();

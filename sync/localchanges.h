@@ -229,7 +229,8 @@ bool chainWaits(sqlite3 *handle);
 // stock row written since stood when they were summed, a JSON array of
 // [key, existed, quantity_id, total] (empty when too many were written).
 bool setTotalsChanged(sqlite3 *handle, QSet<qint64> *sets, QString *stoodAt);
-// They were summed in the batch applying on `handle`, as its rows stand now.
+// They were summed on `handle`, as its rows stand now: kept when summed in
+// the batch applying there, else held by no batch after.
 void setTotalsSummed(sqlite3 *handle);
 // The batch's statements wrote stock rows (whatever the hook saw).
 void noteStockWritten(sqlite3 *handle);

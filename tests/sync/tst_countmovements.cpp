@@ -86,6 +86,7 @@ class TestCountMovements : public QObject
     QHash<QString, qint64> m_checks; // the last stock check scanned on each device
     QMetaObject::Connection m_fallBack; // a last synchronisation held back in a second (X'Y)
     Device *m_inUse = nullptr;
+    bool m_keepOpen = false; // the device in use keeps its database open for its next step
 
     Device *device(QChar name)
     {
@@ -116,6 +117,13 @@ class TestCountMovements : public QObject
     // The program works on `device`: its database, its last sync, its user.
     bool use(Device &device)
     {
+        // A program keeps its database open between its own steps.
+        if (m_keepOpen && m_inUse == &device && QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen()) {
+            SessionState::setLastSynced(device.lastSynced);
+            SessionState::setUserId(device.controller->user_id());
+            LocalChanges::setAuthor(device.controller->user_id());
+            return true;
+        }
         {
             QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
             if (db.isOpen())
@@ -168,11 +176,16 @@ class TestCountMovements : public QObject
     {
         if (!use(device))
             return false;
+        // The session is the device's user's: another user's logs in anew.
+        if (m_session && m_session->username() != device.controller->username()) {
+            delete m_session;
+            m_session = nullptr;
+        }
         if (!m_session) {
             m_session = new AppSettings;
             m_session->setMultipartsync(false);
-            m_session->setUsername(DevServerProcess::AdminUser);
-            m_session->setPassword(DevServerProcess::AdminPassword);
+            m_session->setUsername(device.controller->username());
+            m_session->setPassword(device.controller->password());
         }
         AppSettings &s = *m_session;
         SessionState::setLastSynced(device.lastSynced);
@@ -595,6 +608,37 @@ class TestCountMovements : public QObject
         for (Device &d : m_devices)
             d.lastSynced = qMin(d.lastSynced, before);
         return m_server.storeExec("UPDATE srv_changes SET changed=? WHERE changed>?", {stamp, stamp});
+    }
+
+    // The shop's entries since `firstEntry` on the server or the device in
+    // use, oldest first: "old,new,variance" each.
+    QStringList shopEntries(qint64 firstEntry, bool onServer)
+    {
+        const QString sql = QStringLiteral("SELECT old_quantity||','||new_quantity||','||variance FROM locationhistory "
+                                           "WHERE location_id=? AND locationhistory_id>? ORDER BY locationhistory_id");
+        return onServer ? m_server.storeRows(sql, {kShop, firstEntry}) : heldRows(sql, {kShop, firstEntry});
+    }
+
+    // A statement's first column on the device in use.
+    static QStringList heldRows(const QString &sql, const QVariantList &values)
+    {
+        QSqlQuery q;
+        QStringList out;
+        if (!SqlTest::run(q, sql, values))
+            return {QStringLiteral("failed: ") + sql};
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    int serverShopTotal()
+    {
+        return m_server
+            .storeRows("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
+                       "l.quantity_id=qp.quantity_id WHERE l.location_id=?",
+                       {kShop})
+            .value(0)
+            .toInt();
     }
 
     qint64 lastLine()
@@ -1851,6 +1895,173 @@ private slots:
                             {kShop, runEpcs.value(0)})
                          .toInt(),
                      1);
+        }
+    }
+
+    void refusedCheckInChains_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::addColumn<bool>("access"); // the shop's access withdrawn, else the stock right
+        QTest::addColumn<bool>("givenUp"); // given up and made again, else it waits
+        for (const bool single : {false, true}) {
+            for (const bool access : {false, true}) {
+                for (const bool givenUp : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                                 .arg(single ? "single message" : "paged",
+                                                      access ? "the shop's access withdrawn" : "the stock right withdrawn",
+                                                      givenUp ? "given up and made again" : "waiting")))
+                        << single << access << givenUp;
+            }
+        }
+    }
+
+    // The clerk on H sells one and syncs, loses a right, checks in 2 (set
+    // aside, told); the check-in waits, or is given up; A sells one; the
+    // right returns and the check-in goes up (made again when given up).
+    // The count is right everywhere and every line of the location's
+    // history, the product's and the entries', starts where the one before
+    // it ended, on the server and every device.
+    void refusedCheckInChains()
+    {
+        QFETCH(bool, singleMessage);
+        QFETCH(bool, access);
+        QFETCH(bool, givenUp);
+        static int row = 50;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        Device &h = *device('H');
+        Device &a = *device('A');
+        const int clerk = m_server.storeRows("SELECT user_id FROM users WHERE name='Shop Clerk'").value(0).toInt();
+        QVERIFY(clerk > 0);
+        const QString clerkLevels =
+            m_server.storeRows("SELECT permissions FROM users WHERE user_id=?", {clerk}).value(0);
+        // The clerk's levels as an administrator sets them; the devices hear at their next sync.
+        const auto setLevels = [&](bool stock, bool shop) {
+            const QString levels =
+                QStringLiteral("{\"locations\":\"restrictedread\",\"products\":\"read\",\"tags\":\"read\",\"goodsin\":"
+                               "\"%1\",\"goodsout\":\"%1\",\"stockchecks\":\"read\",\"location_filters\":[{"
+                               "\"location_id\":%2},{\"location_id\":%3}]}")
+                    .arg(stock ? "write" : "read")
+                    .arg(shop ? kShop : 2)
+                    .arg(shop ? 2 : 3);
+            return m_server.storeExec("UPDATE users SET permissions=?, modified=? WHERE user_id=?", {levels, now(), clerk})
+                   && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('users', ?, ?)",
+                                         {clerk, now()});
+        };
+        // H stands at the other shop the clerk keeps.
+        const QString placed =
+            m_server.storeRows("SELECT location_id FROM devices WHERE device_id=?", {h.controller->device_id()}).value(0);
+        QVERIFY(m_server.storeExec("UPDATE devices SET location_id=2 WHERE device_id=?", {h.controller->device_id()}));
+        const auto adminAgain = qScopeGuard([&] {
+            m_server.storeExec("UPDATE users SET permissions=?, modified=? WHERE user_id=?", {clerkLevels, now(), clerk});
+            m_server.storeExec("UPDATE devices SET location_id=? WHERE device_id=?", {placed, h.controller->device_id()});
+            h.controller->setUsername(DevServerProcess::AdminUser);
+            h.controller->setPassword(DevServerProcess::AdminPassword);
+            run(h, "login");
+        });
+        // The user H's sync tells.
+        const auto told = [&]() -> RavelSyncController * {
+            return singleMessage ? m_session->synccontroller() : h.controller;
+        };
+        const auto syncH = [&] { return singleMessage ? syncSingle(h) : run(h, "syncupload"); };
+        QVERIFY(setLevels(true, true));
+        settle();
+        h.controller->setUsername(DevServerProcess::ClerkUser);
+        h.controller->setPassword(DevServerProcess::ClerkPassword);
+        QVERIFY2(singleMessage ? syncSingle(h) : run(h, "login"), qPrintable(h.controller->errormsg()));
+        QVERIFY(m_session || !singleMessage);
+        QCOMPARE(told()->user_id(), clerk);
+        settle();
+        const int base = serverTotal(product);
+        const int shopBase = serverShopTotal();
+        const qint64 firstLine = lastLine();
+        const qint64 firstEntry =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistory_id), 0) FROM locationhistory").value(0).toLongLong();
+
+        QVERIFY(move(h, "-1", product));
+        QVERIFY2(syncH(), qPrintable(told()->errormsg()));
+        QCOMPARE(serverTotal(product), base - 1);
+        // A's sale reaches the server while H's program runs on, after H's
+        // next sync: its rows are heard of from then on. H keeps its
+        // database open from its check-in to the end, as its program does,
+        // so A's steps come first.
+        const QString second = now();
+        QVERIFY(QTest::qWaitFor([&] { return now() > second; }, 5000));
+        const QString afterH = now();
+        QVERIFY(move(a, "-1", product));
+        QVERIFY2(run(a, "syncupload"), qPrintable(a.controller->errormsg()));
+        QCOMPARE(serverTotal(product), base - 2);
+        QList<QPair<QString, qint64>> heardLater;
+        for (const QString &r : m_server.storeRows("SELECT tbl||','||id FROM srv_changes WHERE changed>=?", {afterH}))
+            heardLater << qMakePair(r.section(QLatin1Char(','), 0, 0), r.section(QLatin1Char(','), 1).toLongLong());
+        QVERIFY(!heardLater.isEmpty());
+        // Written, for a download, at `when`.
+        const auto heard = [&](const QString &when) {
+            for (const auto &r : qAsConst(heardLater)) {
+                if (!m_server.storeExec("UPDATE srv_changes SET changed=? WHERE tbl=? AND id=?", {when, r.first, r.second})
+                    || (m_server.storeRows("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name='modified'", {r.first})
+                                .value(0) == QLatin1String("1")
+                        && !m_server.storeExec(QStringLiteral("UPDATE \"%1\" SET modified=? WHERE rowid=?").arg(r.first),
+                                               {when, r.second})))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(heard(QStringLiteral("2000-01-01 00:00:00")));
+        m_keepOpen = true;
+        const auto closes = qScopeGuard([this] { m_keepOpen = false; });
+
+        QVERIFY(setLevels(access, !access));
+        QVERIFY(move(h, "+2", product));
+        QVERIFY2(syncH(), qPrintable(told()->errormsg()));
+        QCOMPARE(serverTotal(product), base - 2);
+        QCOMPARE(shown(h, product), base + 1);
+        QVERIFY(!told()->setaside().isEmpty());
+        QVERIFY2(told()->noticemsg().contains("were not sent"), qPrintable(told()->noticemsg()));
+        if (givenUp) {
+            while (!told()->setaside().isEmpty()) {
+                const QVariantMap m = told()->setaside().first().toMap();
+                const QString error = told()->giveUp(m.value("table").toString(), m.value("key").toLongLong());
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+            }
+            QCOMPARE(shown(h, product), base - 1);
+        }
+        QVERIFY(heard(now()));
+        QVERIFY(setLevels(true, true));
+        if (givenUp)
+            QVERIFY(move(h, "+2", product));
+        QVERIFY2(syncH(), qPrintable(told()->errormsg()));
+        QCOMPARE(told()->errormsg(), QString());
+        QVERIFY(told()->setaside().isEmpty());
+        QVERIFY2(!told()->noticemsg().contains("were not sent"), qPrintable(told()->noticemsg()));
+        QCOMPARE(shown(h, product), base);
+        QCOMPARE(serverTotal(product), base);
+        settle();
+        verifyEnds(product, base, base, firstLine);
+
+        // The entries: the sale, the other sale, the check-in, chained from
+        // the shop's total, the same on every device.
+        const QStringList entries = shopEntries(firstEntry, true);
+        QCOMPARE(entries.size(), 3);
+        int at = shopBase;
+        for (const QString &entry : entries) {
+            const QStringList v = entry.split(QLatin1Char(','));
+            QCOMPARE(v.size(), 3);
+            QVERIFY2(v.at(0).toInt() == at, qPrintable(entries.join(QLatin1Char(' '))));
+            QCOMPARE(v.at(1).toInt() - v.at(0).toInt(), v.at(2).toInt());
+            at = v.at(1).toInt();
+        }
+        QCOMPARE(at, serverShopTotal());
+        QCOMPARE(at, shopBase);
+        const QString lines = QStringLiteral(
+            "SELECT lp.old_quantity||','||lp.new_quantity FROM locationhistoryproducts lp JOIN locationhistory h ON "
+            "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? AND "
+            "lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id");
+        const QStringList serverLines = m_server.storeRows(lines, {kShop, product, firstLine});
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(shopEntries(firstEntry, false), entries);
+            QCOMPARE(heldRows(lines, {kShop, product, firstLine}), serverLines);
         }
     }
 };
