@@ -825,9 +825,12 @@ class TestSoak : public QObject
         freeDisk(d);
         if (syncFirst && !operate(d, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool())
             return;
-        // The answer lost after the server took it, or an error before.
+        // The answer lost after the server took it, an error before, or the
+        // program killed part way.
         QString injected;
-        if (fault < 2) {
+        if (fault == 3) {
+            operate(d, QStringLiteral("arm %1").arg(1 + m_checkRnd.bounded(6)), QString(), false, &died);
+        } else if (fault < 2) {
             const QByteArray line(d.single && !update ? "POST / " : "POST /syncapi/stockcount");
             m_proxy->arm(line, fault == 0 ? 0 : 10);
             ++m_count["injected"];
@@ -840,13 +843,16 @@ class TestSoak : public QObject
         }
         QString created = m_open.created;
         const QJsonObject r = operate(d, QStringLiteral("checkdone %1 %2").arg(created.replace(QLatin1Char(' '), QLatin1Char('T')), update ? QStringLiteral("update") : QStringLiteral("page")),
-                                      injected, false, &died);
+                                      injected, fault == 3, &died);
         ++m_open.attempts;
         ++m_count[update ? "checksupdate" : "checkspage"];
         if (died) {
+            ++m_count["kills"];
             restart(d, kDemo);
             return;
         }
+        if (fault == 3)
+            ++m_count["killsmissed"];
         if (r.value("ok").toBool()) {
             ++m_count["checksdone"];
             m_open = {};
@@ -920,9 +926,9 @@ class TestSoak : public QObject
         if (m_onceRnd.bounded(100) < 6)
             onceOnTwo();
         const int check = m_checkRnd.bounded(100);
-        if (check < 6)
+        if (check < 5)
             checkStep();
-        else if (check < 9)
+        else if (check < 8)
             clockMove();
         const int special = m_rnd.bounded(100);
         if (special < 4) {
@@ -1073,6 +1079,9 @@ class TestSoak : public QObject
                 continue;
             }
             freeDisk(d);
+            // Only the administrator works at the warehouse: its devices sync below.
+            if (d.location == SoakWrites::movementLocation() && d.user == QLatin1String(kDemo.name))
+                continue;
             const QList<const User *> users = d.location == 2 ? QList<const User *>{&kKeeper, &kDemo}
                                                               : QList<const User *>{&kDemo};
             for (const User *u : users) {
