@@ -6,7 +6,9 @@
 // the server's keys, new rows made in the same second on
 // two devices, downloads that fail after an upload's completion, a stock
 // check's right taken away between its steps, schema changes while changes
-// wait and a device's disk that fills. Some devices, chosen from the seed,
+// wait and a device's disk that fills; stock checks of the warehouse
+// completed on the discrepancy page or through Update Location while the
+// other devices trade, and device clocks set on or back between syncs. Some devices, chosen from the seed,
 // sync by single messages (the multipartsync setting off). At the end
 // every device syncs until nothing changes, and no
 // committed write may be lost, reverted, duplicated or stored under another
@@ -121,7 +123,18 @@ class TestSoak : public QObject
     // told to, on a thread of its own (this one blocks on the devices).
     QThread m_proxyThread;
     CuttingProxy *m_proxy = nullptr;
-    QList<Device> m_devices;
+    QList<Device> m_devices;  // the traders
+    QList<Device> m_checkers; // at the warehouse, where they check the stock
+
+    QList<Device *> everyDevice()
+    {
+        QList<Device *> all;
+        for (Device &d : m_devices)
+            all << &d;
+        for (Device &d : m_checkers)
+            all << &d;
+        return all;
+    }
     // The runs CI repeats, the same operations every time, with their
     // lengths: seed 5 once caught a user locked out by a change they never
     // made; seed 1126984203 a typed total beside trashed products that moved
@@ -147,6 +160,16 @@ class TestSoak : public QObject
     };
     QList<Once> m_once;
     QList<QJsonObject> m_onceMovements; // what they move, once
+    // The stock checks of the warehouse and the clocks moved, drawn apart
+    // from the operations' numbers too.
+    QRandomGenerator m_checkRnd;
+    struct OpenCheck
+    {
+        int device = -1;   // where it was scanned
+        QString created;   // its creation stamp, the same on every copy
+        int attempts = 0;  // completions tried
+    };
+    OpenCheck m_open;
 
     // A login refused on a device its user may not use: one whose server row
     // stands where the user may not read, or an unplaced one another user
@@ -314,7 +337,10 @@ class TestSoak : public QObject
         const bool refusal = error.contains("right to change") || error.contains("do not have access");
         const bool notTheirs = command.startsWith(QLatin1String("login ")) && mayNotUse(actor, error);
         // A full disk fails what writes to the database, on purpose.
-        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull || notTheirs || outside)
+        // A check another device has not heard of yet is not there to complete.
+        const bool noCheck = r.value("nocheck").toBool();
+        if (command.startsWith(QLatin1String("write")) || ownRefusal || stockStep || d.diskFull || notTheirs || outside
+            || noCheck)
             m_notes << line;
         else if (refusal)
             m_faults << QStringLiteral("refused, though its user made no refused write here: ") + line;
@@ -411,6 +437,17 @@ class TestSoak : public QObject
         qInfo().noquote() << m_history.last();
         ++m_count[granted ? "keeperback" : "keepergone"];
         return true;
+    }
+
+    // The devices' clocks, measured against the server's, agree to about a
+    // second: a set (a typed total, a check's scan) and any movement or set
+    // on either side of it are two seconds apart or more by the true clock,
+    // so that which came first is plain.
+    void keepApart(bool set)
+    {
+        const qint64 after = (set ? qMax(m_lastMoveMs, m_lastSetMs) : m_lastSetMs) + 2000;
+        if (!QTest::qWaitFor([after] { return QDateTime::currentMSecsSinceEpoch() >= after; }, 5000))
+            m_faults << QStringLiteral("the true clock stands still");
     }
 
     // A running device with `user` logged in.
@@ -644,8 +681,10 @@ class TestSoak : public QObject
         freeDisk(a);
         freeDisk(b);
         bool died = false;
+        keepApart(false);
         const QJsonObject made = operate(a, QStringLiteral("ready %1 %2").arg(o.kind).arg(m_onceRnd.generate()), QString(),
                                          false, &died);
+        m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
         if (died || !made.value("ok").toBool()) {
             m_notes << m_history.last();
             return;
@@ -675,7 +714,9 @@ class TestSoak : public QObject
                          .arg(o.product);
         qInfo().noquote() << m_history.last();
         o.line = m_history.last();
+        keepApart(false);
         const QString at = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        const qint64 atMs = QDateTime::currentMSecsSinceEpoch();
         // What a device could not do moves nothing: the action counts once
         // if either did it. Both held the record after their syncs, so
         // neither doing it is a fault of its own.
@@ -690,13 +731,15 @@ class TestSoak : public QObject
                                .arg(r.value("told").toString());
         }
         m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
         if (notDone.size() == 2) {
             m_faults << QStringLiteral("%1: neither device could do it: %2").arg(o.line, notDone.join(QLatin1String(", ")));
         } else {
             const int units = made.value("units").toInt();
             const int moved = o.kind == QLatin1String("tagsale") ? -1 : o.kind == QLatin1String("accept") ? 0 : units;
             if (moved != 0)
-                m_onceMovements << QJsonObject{{"device", "once"}, {"product", o.product}, {"moved", moved}, {"at", at}};
+                m_onceMovements << QJsonObject{
+                    {"device", "once"}, {"product", o.product}, {"moved", moved}, {"at", at}, {"t", double(atMs)}};
             m_once << o;
         }
         // Each syncs, its answer lost at times; then both again.
@@ -718,6 +761,128 @@ class TestSoak : public QObject
         for (Device *d : {&a, &b})
             operate(*d, QStringLiteral("sync"), QString(), false, &died);
         ++m_count["oncepairs"];
+    }
+
+    // A stock check of the warehouse: the administrator scans it on one
+    // device and sends it; later, while the others trade, the scanning device
+    // or another that has heard of it completes it on the discrepancy page
+    // (the desktop's form, or the handheld's where the device syncs by
+    // single messages) or through Update Location, its answer cut at times.
+    // Whatever moved after the scan stays on top of its count, once.
+    void checkStep()
+    {
+        bool died = false;
+        if (m_open.created.isEmpty()) {
+            const int at = m_checkRnd.bounded(m_checkers.size());
+            Device &d = m_checkers[at];
+            if (!ready(d, kDemo))
+                return;
+            freeDisk(d);
+            keepApart(true);
+            const QJsonObject r = operate(d, QStringLiteral("checkscan %1").arg(m_checkRnd.generate()), QString(), false,
+                                          &died);
+            m_lastSetMs = QDateTime::currentMSecsSinceEpoch();
+            ++m_count["checkscans"];
+            if (died) {
+                restart(d, kDemo);
+                return;
+            }
+            if (r.contains(QLatin1String("warehousemode")) && !r.value("warehousemode").toBool())
+                m_faults << QStringLiteral("warehousemode is false after a login: ") + m_history.last();
+            if (r.contains(QLatin1String("created")))
+                m_open = {at, r.value("created").toString(), 0};
+            return;
+        }
+        // While the report waits, the checking device may trade too: a
+        // sale or a check-in after the scan, sent or left unsent.
+        const int what = m_checkRnd.bounded(6);
+        if (what < 2) {
+            Device &d = m_checkers[m_checkRnd.bounded(m_checkers.size())];
+            if (!ready(d, kDemo))
+                return;
+            keepApart(false);
+            const QJsonObject w = operate(d, QStringLiteral("move %1").arg(m_checkRnd.generate()), QString(), false, &died);
+            m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
+            if (w.value("ok").toBool())
+                ++m_count["movements"];
+            if (what == 1)
+                operate(d, QStringLiteral("sync"), QString(), false, &died);
+            return;
+        }
+        // The scanning device, or the other after its sync.
+        const bool elsewhere = m_checkRnd.bounded(2) == 0;
+        const int at = elsewhere ? 1 - m_open.device : m_open.device;
+        const bool update = m_checkRnd.bounded(3) == 0;
+        const int fault = m_checkRnd.bounded(10);
+        completeCheck(m_checkers[at], update, elsewhere, fault);
+    }
+
+    void completeCheck(Device &d, bool update, bool syncFirst, int fault)
+    {
+        bool died = false;
+        if (!ready(d, kDemo))
+            return;
+        freeDisk(d);
+        if (syncFirst && !operate(d, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool())
+            return;
+        // The answer lost after the server took it, an error before, or the
+        // program killed part way.
+        QString injected;
+        if (fault == 3) {
+            operate(d, QStringLiteral("arm %1").arg(1 + m_checkRnd.bounded(6)), QString(), false, &died);
+        } else if (fault < 2) {
+            const QByteArray line(d.single && !update ? "POST / " : "POST /syncapi/stockcount");
+            m_proxy->arm(line, fault == 0 ? 0 : 10);
+            ++m_count["injected"];
+            ++m_count["cutsarmed"];
+            injected = QStringLiteral("answer to \"%1\" cut after %2 bytes").arg(QString::fromLatin1(line)).arg(fault == 0 ? 0 : 10);
+        } else if (fault == 2) {
+            m_server->fail(DevServerProcess::ErrorReply, d.single && !update ? QString() : QStringLiteral("syncapi/stockcount"), 1);
+            ++m_count["injected"];
+            injected = QStringLiteral("error on the stock count");
+        }
+        QString created = m_open.created;
+        const QJsonObject r = operate(d, QStringLiteral("checkdone %1 %2").arg(created.replace(QLatin1Char(' '), QLatin1Char('T')), update ? QStringLiteral("update") : QStringLiteral("page")),
+                                      injected, fault == 3, &died);
+        ++m_open.attempts;
+        ++m_count[update ? "checksupdate" : "checkspage"];
+        if (died) {
+            ++m_count["kills"];
+            restart(d, kDemo);
+            return;
+        }
+        if (fault == 3)
+            ++m_count["killsmissed"];
+        if (r.value("ok").toBool()) {
+            ++m_count["checksdone"];
+            m_open = {};
+            // Told success alone.
+            const QString told = r.value("error").toString() + r.value("notice").toString();
+            if (told.contains(QLatin1String("Stock count")) || told.contains(QLatin1String("refused")))
+                m_faults << QStringLiteral("a completion told \"%1\" beside its success: %2").arg(told, m_history.last());
+        } else if (r.value("nocheck").toBool() && &d == &m_checkers[m_open.device] && !r.contains("status")) {
+            // The check left the scanning device (its fresh copy, say) before it went up.
+            m_open = {};
+        }
+    }
+
+    // A device's wall clock set on or back by minutes while its program
+    // runs (a time service, a wake from sleep, a user), between syncs.
+    void clockMove()
+    {
+        const QList<Device *> all = everyDevice();
+        Device &d = *all[m_checkRnd.bounded(all.size())];
+        const qint64 minutes = 1 + m_checkRnd.bounded(10);
+        // Towards the true time once it is ten minutes off.
+        const bool back = qAbs(d.clockMs) > 600000 ? d.clockMs > 0 : m_checkRnd.bounded(2) == 0;
+        const qint64 by = (back ? -minutes : minutes) * 60000 + m_checkRnd.bounded(1000);
+        if (!d.process || d.process->state() != QProcess::Running)
+            return;
+        bool died = false;
+        if (operate(d, QStringLiteral("clock %1").arg(by), QString(), false, &died).value("ok").toBool()) {
+            d.clockMs += by;
+            ++m_count["clockmoves"];
+        }
     }
 
     // Each action done on two devices holds its state once on the server.
@@ -760,6 +925,11 @@ class TestSoak : public QObject
     {
         if (m_onceRnd.bounded(100) < 6)
             onceOnTwo();
+        const int check = m_checkRnd.bounded(100);
+        if (check < 5)
+            checkStep();
+        else if (check < 8)
+            clockMove();
         const int special = m_rnd.bounded(100);
         if (special < 4) {
             setDemoCatalogueRight(m_demoRevoked);
@@ -803,8 +973,7 @@ class TestSoak : public QObject
             // about a second: a set and a movement on either side of it are
             // two seconds apart or more (by the true clock), so that which
             // came first is plain.
-            const qint64 apart = kind == QLatin1String(" set") ? m_lastMoveMs : m_lastSetMs;
-            QTest::qWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() >= apart + 2000; }, 5000);
+            keepApart(kind == QLatin1String(" set"));
             const QJsonObject w = operate(d, QStringLiteral("move %1%2").arg(m_rnd.generate()).arg(kind), QString(),
                                           false, &died);
             m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
@@ -903,12 +1072,16 @@ class TestSoak : public QObject
             setDemoCatalogueRight(true);
         if (m_keeperRevoked)
             setKeeperCountRight(true);
-        for (Device &d : m_devices) {
+        for (Device *each : everyDevice()) {
+            Device &d = *each;
             if ((!d.process || d.process->state() != QProcess::Running) && !startDevice(d)) {
                 m_faults << d.name + QStringLiteral(" does not start");
                 continue;
             }
             freeDisk(d);
+            // Only the administrator works at the warehouse: its devices sync below.
+            if (d.location == SoakWrites::movementLocation() && d.user == QLatin1String(kDemo.name))
+                continue;
             const QList<const User *> users = d.location == 2 ? QList<const User *>{&kKeeper, &kDemo}
                                                               : QList<const User *>{&kDemo};
             for (const User *u : users) {
@@ -917,10 +1090,20 @@ class TestSoak : public QObject
                 login(d, *u);
             }
         }
+        // A check left open is completed on the device that scanned it.
+        for (int attempt = 0; !m_open.created.isEmpty() && attempt < 3; ++attempt) {
+            Device &d = m_checkers[m_open.device];
+            completeCheck(d, false, false, 9);
+            if (attempt == 2 && !m_open.created.isEmpty()) {
+                m_faults << QStringLiteral("the check of %1 could not be completed").arg(m_open.created);
+                m_open = {};
+            }
+        }
         QByteArray before = SoakCheck::serverDigest("soakserver");
         for (int round = 1;; ++round) {
             bool allSynced = true;
-            for (Device &d : m_devices) {
+            for (Device *each : everyDevice()) {
+                Device &d = *each;
                 bool died = false;
                 if (d.user.isEmpty() && !login(d, kDemo)) {
                     allSynced = false;
@@ -955,6 +1138,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<DevServerProcess>();
         m_devices.clear();
+        m_checkers.clear();
         m_requests = QJsonArray();
         m_history.clear();
         m_faults.clear();
@@ -985,7 +1169,8 @@ private slots:
 
     void cleanup()
     {
-        for (Device &d : m_devices) {
+        for (Device *each : everyDevice()) {
+            Device &d = *each;
             if (d.process && d.process->state() == QProcess::Running) {
                 d.process->write("quit\n");
                 d.process->waitForFinished(-1);
@@ -997,6 +1182,7 @@ private slots:
                 QSqlDatabase::removeDatabase(name);
         m_server->stop();
         m_devices.clear();
+        m_checkers.clear();
         m_proxyThread.quit();
         m_proxyThread.wait();
         m_proxy = nullptr;
@@ -1024,6 +1210,8 @@ private slots:
         m_seed = seed;
         m_rnd.seed(m_seed);
         m_onceRnd.seed(m_seed ^ 0x0ace0ace);
+        m_checkRnd.seed(m_seed ^ 0xc4ecc4ec);
+        m_open = {};
         m_once.clear();
         m_onceMovements.clear();
         const int budget = qEnvironmentVariableIsSet("RAVEL_SOAK_OPS") ? qEnvironmentVariableIntValue("RAVEL_SOAK_OPS")
@@ -1040,6 +1228,17 @@ private slots:
             QVERIFY(QDir().mkpath(d.folder));
             m_devices << d;
         }
+        // Two more stand at the warehouse, where its checks are made: a
+        // desktop and a handheld that syncs by single messages.
+        for (int i = 0; i < 2; ++i) {
+            Device d;
+            d.name = QStringLiteral("w%1").arg(i + 1);
+            d.folder = m_dir->path() + QLatin1Char('/') + d.name;
+            d.location = SoakWrites::movementLocation();
+            d.single = i == 1;
+            QVERIFY(QDir().mkpath(d.folder));
+            m_checkers << d;
+        }
         // One device or more syncs by single messages, drawn apart from the
         // operations' numbers.
         QRandomGenerator paths(m_seed ^ 0x5157u);
@@ -1050,6 +1249,9 @@ private slots:
             if (m_devices[i].single)
                 singles << m_devices[i].name;
         }
+        for (const Device &d : qAsConst(m_checkers))
+            if (d.single)
+                singles << d.name;
         // The warehouse's units half tagged, as after a stock check.
         QVERIFY(m_server->storeExec("UPDATE quantityproducts SET tagged=total/2, untagged=total-total/2 WHERE total>0 "
                                     "AND quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=?)",
@@ -1060,13 +1262,15 @@ private slots:
         // either way), drawn apart from the operations' numbers.
         QRandomGenerator clocks(m_seed ^ 0xC10Cu);
         QStringList offsets;
-        for (Device &d : m_devices) {
+        for (Device *each : everyDevice()) {
+            Device &d = *each;
             d.clockMs = (qint64(clocks.bounded(1201)) - 600) * 1000 + clocks.bounded(1000);
             offsets << QStringLiteral("%1 %2 s").arg(d.name).arg(d.clockMs / 1000.0, 0, 'f', 1);
         }
         m_history << QStringLiteral("-- clocks: %1").arg(offsets.join(QStringLiteral(", ")));
         qInfo().noquote() << m_history.last();
-        for (Device &d : m_devices) {
+        for (Device *each : everyDevice()) {
+            Device &d = *each;
             QVERIFY2(startDevice(d), qPrintable(d.name + " does not start"));
             QVERIFY2(login(d, kDemo), qPrintable(m_history.join('\n')));
             bool died = false;
@@ -1079,27 +1283,28 @@ private slots:
             randomOperation();
         settle();
 
-        for (Device &d : m_devices) {
+        for (Device *each : everyDevice()) {
+            Device &d = *each;
             d.process->write("quit\n");
             d.process->waitForFinished(-1);
         }
         SoakCheck::Figures figures;
         QList<QJsonObject> journal;
-        for (const Device &d : m_devices)
-            journal << SoakCheck::readJournal(d.folder + "/journal.jsonl");
+        for (const Device *d : everyDevice())
+            journal << SoakCheck::readJournal(d->folder + "/journal.jsonl");
         m_faults << SoakCheck::checkWrites("soakserver", journal, m_requests, &figures);
         QList<QJsonObject> movements;
-        for (const Device &d : m_devices)
-            movements << SoakCheck::readJournal(d.folder + "/movements.jsonl");
+        for (const Device *d : everyDevice())
+            movements << SoakCheck::readJournal(d->folder + "/movements.jsonl");
         movements << m_onceMovements;
         m_faults << SoakCheck::checkMovements("soakserver", counts, movements, &figures);
         m_faults << checkOnce();
-        for (const Device &d : m_devices) {
-            const QString connection = "soak" + d.name;
+        for (const Device *d : everyDevice()) {
+            const QString connection = "soak" + d->name;
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
-            db.setDatabaseName(d.folder + "/work/ravel.rvd");
+            db.setDatabaseName(d->folder + "/work/ravel.rvd");
             QVERIFY(db.open());
-            m_faults << SoakCheck::compareDevice("soakserver", connection, d.name, &figures);
+            m_faults << SoakCheck::compareDevice("soakserver", connection, d->name, &figures);
         }
 
         const QString summary =
@@ -1110,7 +1315,9 @@ private slots:
                            "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
                            "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
                            "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34; %35 stock "
-                           "movements, counts off %36, broken history chains %37; %38 actions done on two devices")
+                           "movements, counts off %36, broken history chains %37; %38 actions done on two devices; "
+                           "%39 stock checks of the warehouse scanned, %40 completed (%41 tries on the discrepancy page, "
+                           "%42 by Update Location), %43 confirmed sets unlike their scan; %44 clock moves")
                 .arg(seedText())
                 .arg(budget)
                 .arg(m_count.value("writes"))
@@ -1148,7 +1355,13 @@ private slots:
                 .arg(figures.movements)
                 .arg(figures.countsOff)
                 .arg(figures.brokenChains)
-                .arg(m_count.value("oncepairs"));
+                .arg(m_count.value("oncepairs"))
+                .arg(m_count.value("checkscans"))
+                .arg(figures.checksCompleted)
+                .arg(m_count.value("checkspage"))
+                .arg(m_count.value("checksupdate"))
+                .arg(figures.checkSetsOff)
+                .arg(m_count.value("clockmoves"));
         qInfo().noquote() << summary;
         qInfo().noquote() << QStringLiteral("stock at the warehouse: %1 movements (first rows of new products among "
                                             "them %2), %3 typed totals")

@@ -13,7 +13,15 @@
 //   freshcopy   readdress   oldschema   stock <seed> [new | scan [<check id>]]
 //   write <kind> <seed>   move <seed>   disk full|free|fillat <statement start>
 //   arm <n>   armpath <text>   ready <kind> <seed>   once <kind> <record> [<epc>]
-//   quit
+//   checkscan <seed>   checkdone <created> page|update   clock <ms>   quit
+// "checkscan" counts the warehouse in a stock check of its own (a figure or
+// two unlike what this device holds), takes it to its discrepancy report
+// and sends it; each product's count is journaled as a set with the check's
+// creation stamp ("scan"). "checkdone" completes the check of that stamp
+// (its "T" for the space): "page" saves its discrepancy report and sends it
+// as the desktop's and the handheld's forms do (finishdiscrepancies, or
+// the single message's sync), "update" asks for Update Location. "clock"
+// sets the device's wall clock on or back by ms while the program runs.
 // "ready" makes at the warehouse what an action that happens once works on
 // ("cancel": an order sold there, "checkin": a shipment to it packed at the
 // first shop, "tagsale": a new tag there, "accept": a request of the first
@@ -39,7 +47,9 @@
 #include "models/products/classificationmodels.h"
 #include "models/products/productmodel.h"
 #include "models/stock/productquantitytablemodel.h"
+#include "models/stock/stockdiscrepancytablemodel.h"
 #include "models/stock/stockinventorysql.h"
+#include "models/stock/stockinventorytablemodel.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "soakwrites.h"
@@ -140,6 +150,15 @@ public:
             return ready(words.value(1), words.value(2).toUInt());
         if (command == QLatin1String("once"))
             return once(words.value(1), words.value(2).toInt(), words.value(3));
+        if (command == QLatin1String("checkscan"))
+            return checkScan(words.value(1).toUInt());
+        if (command == QLatin1String("checkdone"))
+            return checkDone(words.value(1).replace(QLatin1Char('T'), QLatin1Char(' ')), words.value(2));
+        if (command == QLatin1String("clock")) {
+            m_skew += words.value(1).toLongLong();
+            RavelClock::setSkewMs(m_skew);
+            return {{"ok", true}, {"skew", double(m_skew)}};
+        }
         if (command == QLatin1String("arm")) {
             m_killAt = words.value(1).toInt();
             m_progress = 0;
@@ -178,6 +197,7 @@ private:
         const QString error = m_session->errormsg().isEmpty() ? m_told : m_session->errormsg();
         return {{"ok", ok},
                 {"error", error},
+                {"notice", m_session->synccontroller()->noticemsg()},
                 {"success", m_session->successmsg()},
                 {"loggedIn", m_session->loggedIn()},
                 {"user", m_session->user_id()},
@@ -393,7 +413,8 @@ private:
         const int product = products.at(rnd.bounded(products.size()));
         bool readBefore = false, readAfter = false;
         const int before = count(product, &readBefore);
-        QJsonObject entry{{"device", m_name}, {"product", product}, {"user", m_session->user_id()}};
+        QJsonObject entry{{"device", m_name}, {"product", product}, {"user", m_session->user_id()},
+                          {"t", double(QDateTime::currentMSecsSinceEpoch())}};
         int expected = 0;
         if (kind == QLatin1String("set")) {
             int n = int(rnd.bounded(6));
@@ -444,17 +465,200 @@ private:
 
     // With the product's identity beside its key: a product made here takes
     // the key the server gives it when it goes up.
-    bool journalMovement(QJsonObject entry)
+    bool journalMovement(const QJsonObject &entry) { return journalMovements({entry}); }
+    bool journalMovements(const QList<QJsonObject> &entries)
     {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT sku FROM products WHERE product_id=?"));
-        q.addBindValue(entry.value(QStringLiteral("product")).toInt());
-        if (q.exec() && q.next())
-            entry.insert(QStringLiteral("sku"), q.value(0).toString());
-        const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+        QByteArray line;
+        for (QJsonObject entry : entries) {
+            QSqlQuery q;
+            q.prepare(QStringLiteral("SELECT sku FROM products WHERE product_id=?"));
+            q.addBindValue(entry.value(QStringLiteral("product")).toInt());
+            if (q.exec() && q.next())
+                entry.insert(QStringLiteral("sku"), q.value(0).toString());
+            line += QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+        }
         QFile movements(m_folder + QStringLiteral("/movements.jsonl"));
         return movements.open(QIODevice::Append | QIODevice::WriteOnly) && movements.write(line) == line.size()
                && movements.flush() && ::fsync(movements.handle()) == 0;
+    }
+
+    // A stock check of the warehouse scanned here: its scan and confirmed
+    // sets hold what this device holds there, with one or two of the
+    // movements' products counted at a figure of their own and the tags
+    // found; the scan page saves it as counted, the check waits at its
+    // discrepancy report and goes up.
+    QJsonObject checkScan(quint32 seed)
+    {
+        QRandomGenerator rnd(seed);
+        const int location = SoakWrites::movementLocation();
+        const int user = m_session->user_id();
+        const QList<int> products = warehouseProducts();
+        if (products.isEmpty())
+            return {{"ok", false}, {"error", QStringLiteral("the warehouse holds nothing")}};
+        QHash<int, int> counted;
+        for (int i = 0, n = 1 + int(rnd.bounded(2)); i < n; ++i)
+            counted.insert(products.at(rnd.bounded(products.size())), int(rnd.bounded(7)));
+        const double scannedAt = double(QDateTime::currentMSecsSinceEpoch());
+        const QString t = RavelClock::storedNow();
+        qint64 check = 0;
+        qint64 sets[2] = {0, 0};
+        QString error;
+        const bool stored = Database::inWrite(Database::connection(), [&](QString *) {
+            QSqlQuery q;
+            if (!q.exec(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=%1").arg(location)) || !q.next())
+                return false;
+            const qint64 held = q.value(0).toLongLong();
+            for (qint64 &set : sets) {
+                if (!q.exec(QStringLiteral("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities")) || !q.next())
+                    return false;
+                set = q.value(0).toLongLong();
+                q.finish();
+                q.prepare(QStringLiteral("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, "
+                                         "modifiedby) VALUES (?, 'scscan1', ?, ?, ?, ?)"));
+                for (const QVariant &v : QVariantList{set, t, user, t, user})
+                    q.addBindValue(v);
+                if (!q.exec())
+                    return false;
+                q.prepare(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, "
+                                         "created, createdby, modified, modifiedby) SELECT ?, product_id, SUM(tagged), "
+                                         "SUM(untagged), SUM(total), ?, ?, ?, ? FROM quantityproducts WHERE quantity_id=? "
+                                         "GROUP BY product_id"));
+                for (const QVariant &v : QVariantList{set, t, user, t, user, held})
+                    q.addBindValue(v);
+                if (!q.exec())
+                    return false;
+                for (auto it = counted.cbegin(); it != counted.cend(); ++it) {
+                    q.prepare(QStringLiteral("INSERT OR IGNORE INTO quantityproducts (quantity_id, product_id, tagged, "
+                                             "untagged, total, created, createdby, modified, modifiedby) SELECT ?, ?, 0, "
+                                             "0, 0, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM quantityproducts WHERE "
+                                             "quantity_id=? AND product_id=?)"));
+                    for (const QVariant &v : QVariantList{set, it.key(), t, user, t, user, set, it.key()})
+                        q.addBindValue(v);
+                    if (!q.exec())
+                        return false;
+                    q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=?, total=? WHERE "
+                                             "quantity_id=? AND product_id=?"));
+                    for (const QVariant &v : QVariantList{it.value(), it.value(), set, it.key()})
+                        q.addBindValue(v);
+                    if (!q.exec())
+                        return false;
+                }
+                q.prepare(QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, "
+                                         "createdby, modified, modifiedby) SELECT ?, productinstance_id, 0, ?, ?, ?, ? "
+                                         "FROM quantitytags WHERE quantity_id=? AND status=0"));
+                for (const QVariant &v : QVariantList{set, t, user, t, user, held})
+                    q.addBindValue(v);
+                if (!q.exec())
+                    return false;
+            }
+            if (!q.exec(QStringLiteral("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory")) || !q.next())
+                return false;
+            check = q.value(0).toLongLong();
+            q.finish();
+            q.prepare(QStringLiteral("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?"));
+            q.addBindValue(sets[1]);
+            if (!q.exec())
+                return false;
+            q.prepare(QStringLiteral("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, "
+                                     "scan1quantity_id, confirmedquantity_id, status, created, createdby, modified, "
+                                     "modifiedby) VALUES (?, ?, 0, ?, ?, 2, ?, ?, ?, ?)"));
+            for (const QVariant &v : QVariantList{check, location, sets[0], sets[1], t, user, t, user})
+                q.addBindValue(v);
+            return q.exec();
+        }, &error);
+        if (!stored)
+            return {{"ok", false}, {"error", QStringLiteral("the scan was not stored: ") + error}};
+        {
+            StockInventoryTableModel page;
+            page.setStockinventory_id(int(check));
+            QSignalSpy saved(&page, &StockCheckTable::saveSuccessful);
+            page.setStatus_id(3);
+            page.save();
+            if (saved.count() != 1 || page.status_id() != 4)
+                return {{"ok", false}, {"error", QStringLiteral("the scan page did not save the check")}};
+        }
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE stockinventory SET status=7 WHERE stockinventory_id=?"));
+        q.addBindValue(check);
+        if (!q.exec())
+            return {{"ok", false}, {"error", QStringLiteral("the check did not reach its discrepancy report")}};
+        // What the check counted of each product: a set as of the scan.
+        QList<QJsonObject> entries;
+        q.prepare(QStringLiteral("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=? GROUP BY "
+                                 "product_id"));
+        q.addBindValue(sets[1]);
+        if (!q.exec())
+            return {{"ok", false}, {"error", QStringLiteral("the check's count could not be read")}};
+        while (q.next())
+            entries << QJsonObject{{"device", m_name}, {"product", q.value(0).toInt()}, {"user", user},
+                                   {"set", q.value(1).toInt()}, {"scan", t}, {"t", scannedAt}};
+        q.finish();
+        if (!journalMovements(entries))
+            return {{"ok", false}, {"error", QStringLiteral("the movement journal could not be written")}};
+        // The check goes up, as its scan pages send it, in a later second.
+        if (!QTest::qWaitFor([&t] { return RavelClock::storedNow() > t; }, 5000))
+            return {{"ok", false}, {"error", QStringLiteral("the device's clock stands still")}};
+        QJsonObject result;
+        if (m_single) {
+            m_session->postMessage(QStringLiteral("sync"));
+            result = outcome(false);
+        } else {
+            m_session->synccontroller()->performOperation(QStringLiteral("syncupload"));
+            result = outcome();
+        }
+        result.insert(QStringLiteral("check"), int(check));
+        result.insert(QStringLiteral("created"), t);
+        result.insert(QStringLiteral("warehousemode"), m_session->warehousemode());
+        return result;
+    }
+
+    // The check of the warehouse created at `created` completed here.
+    QJsonObject checkDone(const QString &created, const QString &how)
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT stockinventory_id, status FROM stockinventory WHERE location_id=? AND "
+                                 "created=? AND status<>0 ORDER BY stockinventory_id DESC LIMIT 1"));
+        q.addBindValue(SoakWrites::movementLocation());
+        q.addBindValue(created);
+        if (!q.exec() || !q.next())
+            return {{"ok", false}, {"error", QStringLiteral("no such check here")}, {"nocheck", true}};
+        const int check = q.value(0).toInt();
+        const int status = q.value(1).toInt();
+        q.finish();
+        QJsonObject result;
+        if (how == QLatin1String("update")) {
+            if (status != 7)
+                return {{"ok", false}, {"error", QStringLiteral("the check is at stage %1").arg(status)},
+                        {"nocheck", true}, {"status", status}};
+            m_session->synccontroller()->performOperation(QStringLiteral("updatelocation"), check);
+            result = outcome();
+        } else {
+            // The discrepancy form: its model saves on a worker, then the
+            // form hands the check to the server.
+            StockDiscrepancyTableModel page;
+            page.setStockinventory_id(check);
+            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
+            QSignalSpy failed(&page, &StockDiscrepancyTableModel::saveFailed);
+            page.asyncSave();
+            if (!QTest::qWaitFor([&] { return saved.count() + failed.count() > 0; }, kOperationLimitMs) || saved.isEmpty())
+                return {{"ok", false},
+                        {"error", failed.isEmpty() ? QStringLiteral("the report's save never ended")
+                                                   : failed.first().at(0).toString()}};
+            if (!m_single && page.status_id() > 6) {
+                m_session->synccontroller()->performOperation(QStringLiteral("finishdiscrepancies"), check);
+                result = outcome();
+            } else if (!m_single) {
+                m_session->synccontroller()->performOperation(QStringLiteral("syncupload"));
+                result = outcome();
+            } else {
+                m_session->postMessage(QStringLiteral("sync"));
+                result = outcome(false);
+            }
+        }
+        result.insert(QStringLiteral("check"), check);
+        result.insert(QStringLiteral("from"), status);
+        result.insert(QStringLiteral("warehousemode"), m_session->warehousemode());
+        return result;
     }
 
     // The warehouse's count of `product` here.
@@ -479,7 +683,11 @@ private:
         const int n = 1 + int(rnd.bounded(2));
         const int before = warehouseCount(product);
         const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        QJsonObject entry{{"device", m_name}, {"product", product}, {"user", m_session->user_id()}, {"at", now}};
+        QJsonObject entry{{"device", m_name},
+                          {"product", product},
+                          {"user", m_session->user_id()},
+                          {"at", now},
+                          {"t", double(QDateTime::currentMSecsSinceEpoch())}};
         QJsonObject out{{"ok", true}, {"product", product}, {"units", n}};
         if (kind == QLatin1String("cancel")) {
             OrderModel o;
@@ -797,6 +1005,7 @@ private:
     QString m_killPath;
     int m_ended = 0;       // operations the controller ended
     QString m_told;        // a failed synchronisation the session told its user of
+    qint64 m_skew = qEnvironmentVariable("RAVEL_SOAK_CLOCK_MS").toLongLong(); // the wall clock's, off the true time
 };
 
 } // namespace

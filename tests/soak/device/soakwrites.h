@@ -76,10 +76,10 @@ inline int userId(const QString &name)
 // the server lets no one create under restricted rights.
 inline bool mayWriteCatalogue(int user_id) { return user_id == 1; }
 
-// Stock movements go to the warehouse, where no device stands and no stock
-// check sets the counts: its count of a product is what it held at the start
-// plus every committed movement. They are the administrator's, on devices
-// that sync by the paged requests (a single message stores whole rows).
+// Stock movements go to the warehouse: its count of a product is what it
+// held at the start, or the latest set (a typed total, a completed check's
+// count as of its scan), plus every committed movement after it. They are
+// the administrator's; the warehouse's own two devices make its checks.
 inline int movementLocation() { return 3; }
 // The warehouse's first live products by key, which the movements share.
 inline int movementProducts() { return 4; }

@@ -163,25 +163,116 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
             movements << m;
         }
     }
-    // A typed total is a set: the latest (by the time its line carries)
-    // wins, and every movement made after it, or in its second, stays on
-    // top of it, whichever reached the server first.
-    QHash<int, QJsonObject> lastSet;
-    for (const QJsonObject &m : movements) {
-        if (!m.contains("set"))
+    // A check's scan counts only once the check is complete on the server:
+    // its count is then a set of every product as of the scan, 0 for what
+    // the scan did not find. A check is known by its creation stamp, the
+    // same on every copy.
+    QHash<QString, QList<QJsonObject>> scans;
+    for (const QJsonObject &m : movements)
+        if (m.contains("scan"))
+            scans[m.value("device").toString() + QLatin1Char('|') + m.value("scan").toString()] << m;
+    struct Scan
+    {
+        qint64 t = 0;
+        QHash<int, int> counted;
+    };
+    QList<Scan> completed;
+    QSet<int> universe;
+    for (auto it = start.totals.constBegin(); it != start.totals.constEnd(); ++it)
+        universe.insert(it.key());
+    for (auto it = scans.constBegin(); it != scans.constEnd(); ++it) {
+        const QString created = it.value().first().value("scan").toString();
+        QSqlQuery c(QSqlDatabase::database(server));
+        c.prepare(QStringLiteral("SELECT stockinventory_id, status, confirmedquantity_id FROM stockinventory WHERE "
+                                 "location_id=? AND created=? AND status<>0"));
+        c.addBindValue(SoakWrites::movementLocation());
+        c.addBindValue(created);
+        QList<QPair<qint64, qint64>> done;
+        if (c.exec())
+            while (c.next())
+                if (c.value(1).toInt() == 8)
+                    done.append({c.value(0).toLongLong(), c.value(2).toLongLong()});
+        if (done.isEmpty())
             continue;
-        const int product = intOf(m.value("product"));
-        if (!lastSet.contains(product) || m.value("at").toString() > lastSet.value(product).value("at").toString())
-            lastSet.insert(product, m);
+        Scan scan;
+        scan.t = qint64(it.value().first().value("t").toDouble());
+        for (const QJsonObject &m : it.value()) {
+            scan.counted.insert(intOf(m.value("product")), intOf(m.value("set")));
+            universe.insert(intOf(m.value("product")));
+        }
+        ++figures->checksCompleted;
+        // The server's confirmed set holds what the scan counted.
+        QHash<int, int> confirmed;
+        c.prepare(QStringLiteral("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=? GROUP BY "
+                                 "product_id HAVING SUM(total)<>0"));
+        c.addBindValue(done.first().second);
+        if (c.exec())
+            while (c.next())
+                confirmed.insert(c.value(0).toInt(), c.value(1).toInt());
+        QHash<int, int> want;
+        for (auto p = scan.counted.constBegin(); p != scan.counted.constEnd(); ++p)
+            if (p.value() != 0)
+                want.insert(p.key(), p.value());
+        if (done.size() != 1 || confirmed != want) {
+            ++figures->checkSetsOff;
+            faults << QStringLiteral("the check of the warehouse scanned at %1 on %2 is complete on the server %3 "
+                                     "times, its confirmed set unlike its scan")
+                          .arg(created, it.value().first().value("device").toString())
+                          .arg(done.size());
+        }
+        completed << scan;
     }
+    // Every other check of the warehouse the server holds complete is one a
+    // device scanned.
+    {
+        QSet<QString> journaled;
+        for (const QList<QJsonObject> &entries : qAsConst(scans))
+            journaled.insert(entries.first().value("scan").toString());
+        QSqlQuery c(QSqlDatabase::database(server));
+        c.prepare(QStringLiteral("SELECT stockinventory_id, created FROM stockinventory WHERE location_id=? AND status=8"));
+        c.addBindValue(SoakWrites::movementLocation());
+        if (c.exec())
+            while (c.next())
+                if (!journaled.contains(c.value(1).toString())) {
+                    ++figures->checkSetsOff;
+                    faults << QStringLiteral("check %1 of the warehouse, created at %2, is complete on the server, "
+                                             "though no device scanned it then")
+                                  .arg(c.value(0).toLongLong())
+                                  .arg(c.value(1).toString());
+                }
+    }
+    // The latest set of each product by the true clock wins (typed totals
+    // and completed checks' counts); every movement made after it stays on
+    // top of it, whichever reached the server first.
+    struct Set
+    {
+        qint64 t = -1;
+        int value = 0;
+    };
+    QHash<int, Set> lastSet;
+    const auto offer = [&lastSet](int product, qint64 t, int value) {
+        Set &set = lastSet[product];
+        if (t > set.t)
+            set = {t, value};
+    };
+    for (const QJsonObject &m : movements)
+        if (m.contains("set") && !m.contains("scan"))
+            offer(intOf(m.value("product")), qint64(m.value("t").toDouble()), intOf(m.value("set")));
+    for (const QJsonObject &m : movements)
+        universe.insert(intOf(m.value("product")));
+    for (const Scan &scan : qAsConst(completed))
+        for (const int product : qAsConst(universe))
+            offer(product, scan.t, scan.counted.value(product, 0));
     QHash<int, int> moved;
     for (const QJsonObject &m : movements) {
         const int product = intOf(m.value("product"));
+        if (m.contains("scan"))
+            continue;
         ++figures->movements;
         if (m.contains("set"))
             continue;
         const auto set = lastSet.constFind(product);
-        if (set == lastSet.constEnd() || m.value("at").toString() >= set->value("at").toString())
+        if (set == lastSet.constEnd() || qint64(m.value("t").toDouble()) >= set->t)
             moved[product] += intOf(m.value("moved"));
     }
     for (auto it = lastSet.constBegin(); it != lastSet.constEnd(); ++it)
@@ -190,7 +281,7 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
         const int product = it.key();
         const auto set = lastSet.constFind(product);
-        const int first = set != lastSet.constEnd() ? intOf(set->value("set")) : start.totals.value(product);
+        const int first = set != lastSet.constEnd() ? set->value : start.totals.value(product);
         const int expected = first + it.value();
         q.prepare(QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
                                  "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?"));

@@ -25,6 +25,8 @@ struct Figures
     int movements = 0;      // committed stock movements
     int countsOff = 0;      // counts on the server that are not the sum of their movements
     int brokenChains = 0;   // history lines that do not start where the line before ended
+    int checksCompleted = 0; // stock checks of the warehouse complete on the server
+    int checkSetsOff = 0;   // completed checks whose confirmed set is not what their scan counted
 };
 
 // The warehouse's count of each product it holds on the server, and the key of
@@ -36,12 +38,15 @@ struct CountStart
 };
 CountStart countStart(const QString &server);
 
-// Each moved product's count on the server is its start plus every committed
-// movement (`movements`: the devices' movement journals, a product known by
-// its identity where the entry names it, else by its key), and the server's
-// history lines of it since the start chain from the start to that count;
-// every other product keeps its start, and no count row or history line
-// names product 0.
+// Each moved product's count on the server is its start, or the latest set
+// (a typed total; a check's count as of its scan, 0 for what the scan did
+// not find, once the check is complete on the server), plus every committed
+// movement made after it by the true clock (`movements`: the devices'
+// movement journals, a product known by its identity where the entry names
+// it, else by its key); the server's history lines of it since the start
+// chain from the start to that count; every other product keeps its start,
+// a completed check's confirmed set holds what its scan counted, and no
+// count row or history line names product 0.
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
                            Figures *figures);
 
