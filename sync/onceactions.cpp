@@ -1171,10 +1171,19 @@ bool meet(sqlite3 *handle, QString *error)
     // whole to the server's version with the last of them: the later ones
     // replaced the first one's change, so its own take-back finds none.
     QHash<qint64, QSet<QString>> wholly;
-    for (int i = 1; ok && i < order.size(); ++i) {
+    QList<qint64> whole; // the actions taken back whole, not tag by tag
+    for (const qint64 action : qAsConst(order)) {
+        for (const QVariantList &c : met.value(action)) {
+            if (c.at(2).toString() != QLatin1String("transponders")) {
+                whole << action;
+                break;
+            }
+        }
+    }
+    for (int i = 1; ok && i < whole.size(); ++i) {
         QStringList earlier;
         for (int j = 0; j < i; ++j)
-            earlier << QString::number(order.at(j));
+            earlier << QString::number(whole.at(j));
         for (const QVariantList &r :
              rowsOf(handle,
                     QStringLiteral("SELECT r.tablename, r.rowkey FROM ravel_localoncerows r WHERE r.once_id=? AND "
@@ -1188,8 +1197,8 @@ bool meet(sqlite3 *handle, QString *error)
                                    "(%2) AND x.tablename=r.tablename AND x.rowkey=r.rowkey))")
                         .arg(kHadBefore)
                         .arg(earlier.join(QLatin1Char(','))),
-                    {order.at(i)}, &ok))
-            wholly[order.at(i)].insert(r.at(0).toString() + QLatin1Char('|') + r.at(1).toString());
+                    {whole.at(i)}, &ok))
+            wholly[whole.at(i)].insert(r.at(0).toString() + QLatin1Char('|') + r.at(1).toString());
     }
     if (!ok)
         return false;

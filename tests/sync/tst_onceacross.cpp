@@ -12,7 +12,9 @@
 // on its rows, a device's own earlier sale is no claim, a lost answer or a
 // fresh copy leaves the action to be met, one transfer request is accepted
 // once, a packing meets a cancel, tags move with a shipment, what the
-// user is told stays until seen, and a return given up goes whole.
+// user is told stays until seen, a return given up goes whole, and a step of
+// a request or a shipment that another device took further is not written
+// (B, a second desktop of the shop, asks for the stock and checks it too).
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/permissions.h"
