@@ -22,6 +22,14 @@
 
 namespace OnceActions {
 
+int answerCode(const QString &response)
+{
+    return response == QLatin1String("ACCEPTED")             ? 1
+           : response == QLatin1String("PARTIALLY ACCEPTED") ? 2
+           : response == QLatin1String("DECLINED")           ? 3
+                                                             : 0;
+}
+
 namespace {
 
 // A cancel that moved nothing here: met by a packing the server holds, it
@@ -231,6 +239,10 @@ bool serverHolds(sqlite3 *handle, const QString &table, qint64 key, const QStrin
             const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, index));
             const QByteArray at = text ? QByteArray(text) : QByteArray();
             holds = (!at.isEmpty() && !at.startsWith("0000")) == (value == 1);
+        } else if (column == QLatin1String("response")) {
+            // A request's answer by its code (answerCode).
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, index));
+            holds = answerCode(QString::fromUtf8(text ? text : "")) == value;
         } else {
             holds = sqlite3_column_type(stmt, index) != SQLITE_NULL && sqlite3_column_int64(stmt, index) == value;
         }
@@ -598,7 +610,7 @@ bool reverseHistory(sqlite3 *handle, const QString &table, qint64 key, QString *
 // again moved back, a movement of its own, and the action's history lines
 // of it turn into the record of that movement; the rest of the action,
 // not stored (the server holds the state from another device), goes.
-bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
+bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QString> &wholly = {})
 {
     bool ok = true;
     QVector<Written> rows = written(handle, action, QString(), &ok);
@@ -652,7 +664,7 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error)
         } else if (w.now != 0 && w.inserted && w.left && w.table == QLatin1String("shipments")) {
             // A shipment it made that the server may hold goes up deleted.
             ok = step(handle, QStringLiteral("UPDATE shipments SET status=1 WHERE shipment_id=?"), {w.now}, error);
-        } else if (w.now != 0 && !w.had) {
+        } else if (w.now != 0 && (!w.had || wholly.contains(w.table + QLatin1Char('|') + QString::number(w.key)))) {
             ok = giveUp(handle, w.table, w.now, w.change, error);
         } else if (w.had) {
             ok = revertImage(handle, action, w.table, w.key, error);
@@ -1154,6 +1166,42 @@ bool meet(sqlite3 *handle, QString *error)
     }
     if (!ok || met.isEmpty())
         return ok;
+    // A row (stock rows aside) whose every change here came from actions
+    // taken back now, one after the other (steps of one record), returns
+    // whole to the server's version with the last of them: the later ones
+    // replaced the first one's change, so its own take-back finds none.
+    QHash<qint64, QSet<QString>> wholly;
+    QList<qint64> whole; // the actions taken back whole, not tag by tag
+    for (const qint64 action : qAsConst(order)) {
+        for (const QVariantList &c : met.value(action)) {
+            if (c.at(2).toString() != QLatin1String("transponders")) {
+                whole << action;
+                break;
+            }
+        }
+    }
+    for (int i = 1; ok && i < whole.size(); ++i) {
+        QStringList earlier;
+        for (int j = 0; j < i; ++j)
+            earlier << QString::number(whole.at(j));
+        for (const QVariantList &r :
+             rowsOf(handle,
+                    QStringLiteral("SELECT r.tablename, r.rowkey FROM ravel_localoncerows r WHERE r.once_id=? AND "
+                                   "(r.had & %1)<>0 AND r.tablename<>'quantityproducts' AND EXISTS (SELECT 1 FROM "
+                                   "ravel_localoncerows e WHERE e.once_id IN (%2) AND e.tablename=r.tablename AND "
+                                   "e.rowkey=r.rowkey AND (e.had & %1)=0) AND NOT EXISTS (SELECT 1 FROM "
+                                   "ravel_localonceimages b JOIN ravel_localonceimages a ON a.tablename=b.tablename AND "
+                                   "a.rowkey=b.rowkey AND a.once_id IN (%2) WHERE b.once_id=r.once_id AND "
+                                   "b.tablename=r.tablename AND b.rowkey=r.rowkey AND a.afterrow<>b.beforerow AND "
+                                   "a.once_id=(SELECT MAX(x.once_id) FROM ravel_localonceimages x WHERE x.once_id IN "
+                                   "(%2) AND x.tablename=r.tablename AND x.rowkey=r.rowkey))")
+                        .arg(kHadBefore)
+                        .arg(earlier.join(QLatin1Char(','))),
+                    {whole.at(i)}, &ok))
+            wholly[whole.at(i)].insert(r.at(0).toString() + QLatin1Char('|') + r.at(1).toString());
+    }
+    if (!ok)
+        return false;
     QStringList told;
     QSet<qint64> takenTags;
     ok = untriggered(handle, "ravel_once", [&] {
@@ -1178,7 +1226,7 @@ bool meet(sqlite3 *handle, QString *error)
                               .isEmpty())
                     good = read && dropAction(handle, action, error);
             } else {
-                good = takeBackAll(handle, action, error);
+                good = takeBackAll(handle, action, error, wholly.value(action));
             }
             for (const QVariantList &c : mine) {
                 if (!told.contains(c.at(6).toString()))

@@ -44,6 +44,10 @@ struct sqlite3;
 
 namespace OnceActions {
 
+// A transfer request's answer as the value of a claim on its "response":
+// 1 "ACCEPTED", 2 "PARTIALLY ACCEPTED", 3 "DECLINED", 0 none.
+int answerCode(const QString &response);
+
 // Whether `name` is one of the notes' own tables.
 bool isOwnTable(const QString &name);
 // The statements that create them.

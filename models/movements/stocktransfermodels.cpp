@@ -278,9 +278,9 @@ bool StockTransferRequestModel::write(int *shipment, bool *claimed)
         if (!saved || s.shipment_id() == 0)
             return false;
         *shipment = s.shipment_id();
-        if (claimed)
-            *claimed = true;
     }
+    if (claimed)
+        *claimed = answered && !answeredBefore;
     if (answered && !m_responded.isValid())
         m_responded = RavelClock::storedUtc(responded);
     return true;
@@ -300,17 +300,27 @@ void StockTransferRequestModel::save()
     bool ok;
     m_failure.clear();
     {
-        // Accepted first on another device, the acceptance and the shipment
-        // it made are taken back at the sync (OnceActions).
+        // A first answer met at the sync by another device's answer or
+        // deletion of the request is taken back with the shipment it made
+        // (OnceActions): the request keeps the state the server holds.
         OnceActions::Action once(Database::connection());
         StockSql::Savepoint savepoint(Database::connection(), "requestsave");
-        bool claimed = false;
-        ok = savepoint.began() && write(&shipment, &claimed);
-        if (ok && claimed)
-            once.claim(QStringLiteral("stocktransferrequests"), m_id, QStringLiteral("responded"), 1,
-                       QStringLiteral("Transfer request %1 was already accepted on another device: its shipment was "
-                                      "made once.")
-                           .arg(m_id));
+        bool firstAnswer = false;
+        ok = savepoint.began() && write(&shipment, &firstAnswer);
+        if (ok && firstAnswer) {
+            const QString ours = shipment != 0 ? QStringLiteral("the shipment made here was taken back")
+                                               : QStringLiteral("the decline made here was not recorded");
+            const QString label = QStringLiteral("Transfer request %1 was already %2 on another device: %3.");
+            for (const char *answer : {"ACCEPTED", "PARTIALLY ACCEPTED", "DECLINED"}) {
+                const int code = OnceActions::answerCode(QLatin1String(answer));
+                const bool sends = code != 3;
+                once.claim(QStringLiteral("stocktransferrequests"), m_id, QStringLiteral("response"), code,
+                           label.arg(QString::number(m_id), QString::fromLatin1(answer).toLower(),
+                                     sends && shipment != 0 ? QStringLiteral("its shipment was made once") : ours));
+            }
+            once.claim(QStringLiteral("stocktransferrequests"), m_id, QStringLiteral("status"), 1,
+                       label.arg(QString::number(m_id), QStringLiteral("deleted"), ours));
+        }
         ok = ok && once.keep();
         ok = savepoint.release(ok);
     }

@@ -94,7 +94,7 @@ public:
     // The writes of save() without its signals, inside the caller's
     // transaction: the two sets, the row and, for a first acceptance, the
     // shipment (its id in *shipment). False when one failed.
-    // `claimed` is set when the write gives the request its first acceptance.
+    // `claimed` is set when the write gives the request its first answer here.
     bool write(int *shipment, bool *claimed = nullptr);
 
 signals:

@@ -12,7 +12,9 @@
 // on its rows, a device's own earlier sale is no claim, a lost answer or a
 // fresh copy leaves the action to be met, one transfer request is accepted
 // once, a packing meets a cancel, tags move with a shipment, what the
-// user is told stays until seen, and a return given up goes whole.
+// user is told stays until seen, a return given up goes whole, and a step of
+// a request or a shipment that another device took further is not written
+// (B, a second desktop of the shop, asks for the stock and checks it too).
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/permissions.h"
@@ -77,6 +79,7 @@ class TestOnceAcross : public QObject
     AppSettings *m_app = nullptr;
     int m_tags = 0;
     QString m_told; // what the last sync told its user
+    Device m_b;     // B, when a case uses it (deviceB())
 
     Device &device(QChar name) { return name == QLatin1Char('A') ? m_devices[0] : m_devices[1]; }
 
@@ -351,6 +354,59 @@ class TestOnceAcross : public QObject
         QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
         answer.save();
         return made.count() == 1 ? made.first().at(1).toInt() : -1;
+    }
+
+    // Waits into the next second of the stamps, so that what is stamped
+    // next is later than what was stamped before.
+    bool nextSecond()
+    {
+        const QString at = RavelClock::storedNow();
+        return QTest::qWaitFor([&at] { return RavelClock::storedNow() != at; }, 5000);
+    }
+
+    // B, the shop's second desktop, logged in by the first case that asks.
+    Device &deviceB()
+    {
+        if (!m_b.controller) {
+            m_b.name = QStringLiteral("B");
+            QDir(m_dir.path()).mkpath(m_b.name);
+            m_b.path = m_dir.filePath(QStringLiteral("B/ravel.rvd"));
+            m_b.controller = new RavelSyncController(this);
+            m_b.controller->setUsername(DevServerProcess::AdminUser);
+            m_b.controller->setPassword(DevServerProcess::AdminPassword);
+            // Its fresh copy drops the session's levels; a sync would load them.
+            if (!run(m_b, "login") || !use(m_b) || !Permissions::loadLevels(m_b.controller->user_id()))
+                qWarning() << "B did not log in:" << m_b.controller->errormsg();
+        }
+        return m_b;
+    }
+
+    // A step of transfer request `request` on the open device: "accept"
+    // (in full), "decline", "delete" (the request) or "cancel transfer".
+    bool stepRequest(const QString &step, int request)
+    {
+        if (step == "accept")
+            return acceptTransfer(request) > 0;
+        StockTransferRequestModel r;
+        r.setStocktransferrequest_id(request);
+        if (r.stocktransferrequest_id() != request || r.response() != QLatin1String("AWAITING RESPONSE"))
+            return false;
+        if (step == "decline") {
+            r.setResponse("DECLINED");
+            QSignalSpy done(&r, &StockTransferRequestModel::saveSuccessful);
+            r.save();
+            return done.count() == 1;
+        }
+        if (step == "delete") {
+            QSignalSpy done(&r, &StockTransferRequestModel::saveSuccessful);
+            r.cancel();
+            return done.count() == 1;
+        }
+        StockTransferModel t;
+        t.setStocktransfer_id(r.stocktransfer_id());
+        QSignalSpy done(&t, &StockTransferModel::saveSuccessful);
+        t.cancel();
+        return done.count() == 1;
     }
 
     // A request made on A for `product` (a settled one of the case's own),
@@ -1701,28 +1757,34 @@ private slots:
     }
 
     // A and H both mark one packed shipment Delivered and then Checked In
-    // before either syncs (H first, so A's steps are the later ones); A
-    // syncs first. H's steps, older than the state the server holds, add no
-    // history line and move no `modified`; H takes the record as the
-    // server holds it and is told.
+    // before either syncs (H first, so A's steps are the later ones, or H
+    // a second after A); A syncs first. H's steps, older than the state the
+    // server holds, add no history line and move no `modified`, whatever
+    // time they carry; H takes the record as the server holds it and is told.
     void twoOfflineCheckIns_data()
     {
         QTest::addColumn<bool>("single"); // H sends the single message
-        QTest::newRow("H paged") << false;
-        QTest::newRow("H single message") << true;
+        QTest::addColumn<bool>("later");  // H's steps are made after A's
+        for (const bool later : {false, true}) {
+            for (const bool single : {false, true})
+                QTest::addRow("H %s%s", single ? "single message" : "paged", later ? ", H's steps later" : "")
+                    << single << later;
+        }
     }
 
     void twoOfflineCheckIns()
     {
         QFETCH(bool, single);
+        QFETCH(bool, later);
         static int row = 40;
         const Case c = prepareCase("shipment", row++);
         QVERIFY(c.product > 0);
         QVERIFY(c.base >= 0);
         Device &a = device('A');
         Device &h = device('H');
-        for (Device *d : {&h, &a}) {
+        for (Device *d : later ? QList<Device *>{&a, &h} : QList<Device *>{&h, &a}) {
             QVERIFY(use(*d));
+            QVERIFY(nextSecond());
             QVERIFY(moveShipment(c.record, 4));
             QVERIFY(moveShipment(c.record, 5));
         }
@@ -1758,6 +1820,102 @@ private slots:
         }
         if (!single)
             qInfo() << "the shipment's history after two offline check-ins:" << history << "; H told:" << told;
+    }
+
+    // B asks the other location for stock; before either syncs, A and H
+    // each take the request a step: both answer it, or one deletes it (or
+    // cancels its transfer) and the other answers it. A syncs first, then
+    // H. H's step, a state the request has passed, is not written: the
+    // server, A, H and B hold A's state and its `modified` (H's step made
+    // before A's or after it), one shipment at most, no stock moved, and
+    // H's user is told what the other device did.
+    void transferSteppedOnBoth_data()
+    {
+        QTest::addColumn<QString>("first");  // A's step
+        QTest::addColumn<QString>("second"); // H's step
+        QTest::addColumn<QString>("told");   // what H's user reads
+        QTest::addColumn<bool>("older");     // H's step made before A's
+        QTest::addColumn<bool>("single");    // H sends the single message
+        const char *const steps[][3] = {{"accept", "decline", "already accepted on another device: the decline"},
+                                        {"decline", "accept", "already declined on another device: the shipment"},
+                                        {"decline", "decline", "already declined on another device: the decline"},
+                                        {"delete", "accept", "already deleted on another device: the shipment"},
+                                        {"cancel transfer", "decline", "already deleted on another device: the decline"}};
+        for (const auto &step : steps) {
+            for (const bool older : {false, true}) {
+                for (const bool single : {false, true})
+                    QTest::addRow("A %s, H %s %s, H %s", step[0], step[1], older ? "before" : "after",
+                                  single ? "single message" : "paged")
+                        << QString::fromLatin1(step[0]) << QString::fromLatin1(step[1])
+                        << QString::fromLatin1(step[2]) << older << single;
+            }
+        }
+    }
+
+    void transferSteppedOnBoth()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, told);
+        QFETCH(bool, older);
+        QFETCH(bool, single);
+        static int row = 130;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        Device &b = deviceB();
+        QVERIFY(b.controller->device_id() > 0);
+        QVERIFY(use(b));
+        QVERIFY(requestTransfer(product) > 0);
+        QVERIFY(run(b, "syncupload"));
+        settle();
+        const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
+        const int transfer =
+            serverInt("SELECT stocktransfer_id FROM stocktransferrequests WHERE stocktransferrequest_id=?", {request});
+        const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
+        const int supplier = other();
+        const int shopBase = serverTotal(product);
+        const int supplierBase = serverTotal(product, supplier);
+        for (Device *d : older ? QList<Device *>{&h, &a} : QList<Device *>{&a, &h}) {
+            QVERIFY(use(*d));
+            QVERIFY(nextSecond());
+            QVERIFY2(stepRequest(d == &a ? first : second, request), qPrintable(d->name));
+        }
+        QVERIFY(sync(a, false));
+        QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
+        const QString state = QStringLiteral("SELECT r.response||','||r.responded||','||r.status||','||r.modified||','||"
+                                             "t.status FROM stocktransferrequests r JOIN stocktransfers t ON "
+                                             "t.stocktransfer_id=r.stocktransfer_id WHERE r.stocktransferrequest_id=?");
+        const QString held = m_server.storeRows(state, {request}).value(0);
+        QVERIFY(use(a));
+        QCOMPARE(scalar(state, {request}).toString(), held);
+        QVERIFY(sync(h, single));
+        const QString heard = m_told + QLatin1Char(' ') + notices(h, single);
+        QVERIFY2(heard.contains(told), qPrintable(heard));
+        settle();
+        QVERIFY(run(b, "syncupload"));
+        QVERIFY2(!notices(a, false).contains("already"), qPrintable(notices(a, false)));
+        dismissNotices();
+        QCOMPARE(m_server.storeRows(state, {request}).value(0), held);
+        QCOMPARE(serverInt("SELECT status FROM stocktransfers WHERE stocktransfer_id=?", {transfer}),
+                 first == "cancel transfer" ? 1 : 0);
+        // A's acceptance made the one shipment; nothing of H's reached the server.
+        const int shipments = first == "accept" ? 1 : 0;
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>?", {shipmentsBefore}), shipments);
+        QCOMPARE(serverTotal(product), shopBase);
+        QCOMPARE(serverTotal(product, supplier), supplierBase);
+        for (Device *d : {&a, &h, &b}) {
+            QCOMPARE(d->controller->unsentCount(), 0);
+            QCOMPARE(shown(*d, product), shopBase);
+            QCOMPARE(shown(*d, product, supplier), supplierBase);
+            QVERIFY(use(*d));
+            QCOMPARE(scalar(state, {request}).toString(), held);
+            QCOMPARE(scalar("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}).toInt(),
+                     shipments);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "A decline, H accept after, H paged")
+            qInfo() << "an acceptance of a request declined elsewhere told H:" << heard;
     }
 
     // A tagged item sold by the order page leaves the shop's set as the

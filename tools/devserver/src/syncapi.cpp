@@ -1570,6 +1570,102 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
     }
 }
 
+bool SyncApi::keepStamp(qint64 sync_id, const QString &table, qint64 id, qint64 device_id, qint64 user_id)
+{
+    // The stamp columns this upload's write of the row changed, none written
+    // again since: each goes back to what it held before.
+    Statement &find = prepared(
+        "SELECT w.col, w.was FROM srv_columnwrites w WHERE w.tbl=:tbl AND w.id=:id AND w.col IN ('modified', "
+        "'modifiedby') AND w.device_id=:device AND IFNULL(w.user_id, :user)=:user AND w.written>=(SELECT started FROM "
+        "srv_uploads WHERE sync_id=:sync) AND EXISTS (SELECT 1 FROM srv_idmap m WHERE m.sync_id=:sync AND m.tbl=:tbl "
+        "AND m.serverid=:id) AND w.rowid=(SELECT MAX(rowid) FROM srv_columnwrites l WHERE l.tbl=:tbl AND l.id=:id AND "
+        "l.col=w.col)");
+    find.bind(":tbl", table).bind(":id", id).bind(":device", device_id).bind(":user", user_id).bind(":sync", sync_id);
+    QList<QPair<QString, QVariant>> before;
+    while (find.next())
+        before << qMakePair(find.toText(0), find.value(1));
+    for (const auto &column : qAsConst(before)) {
+        Statement put(m_store.db(), QStringLiteral("UPDATE %1 SET %2=? WHERE %3=?")
+                                        .arg(Store::quoteIdentifier(table), Store::quoteIdentifier(column.first),
+                                             Store::quoteIdentifier(m_store.primaryKey(table))));
+        put.bind(1, column.second).bind(2, id);
+        if (!put.exec())
+            return false;
+    }
+    return before.isEmpty() || m_store.markChanged(table, id);
+}
+
+void SyncApi::keepPassedState(const QString &table, qint64 target, const QStringList &names, QVariantList *values)
+{
+    const bool request = table == QLatin1String("stocktransferrequests");
+    const bool transfer = table == QLatin1String("stocktransfers");
+    if (!request && !transfer && table != QLatin1String("shipments"))
+        return;
+    const QStringList state = request    ? QStringList{"status", "response", "responded", "acceptedquantity_id"}
+                              : transfer ? QStringList{"status", "state"}
+                                         : QStringList();
+    QStringList columns{"modified", "modifiedby"};
+    columns += state;
+    QStringList quotedColumns;
+    for (const QString &c : qAsConst(columns))
+        quotedColumns << Store::quoteIdentifier(c);
+    Statement &read = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                   .arg(quotedColumns.join(", "), Store::quoteIdentifier(table),
+                                        Store::quoteIdentifier(m_store.primaryKey(table))));
+    read.bind(1, target);
+    if (!read.next())
+        return;
+    QHash<QString, QVariant> held;
+    QHash<QString, QVariant> sent;
+    for (int i = 0; i < columns.size(); ++i) {
+        held.insert(columns.at(i), read.value(i));
+        const int at = names.indexOf(columns.at(i));
+        sent.insert(columns.at(i), at >= 0 ? values->at(at) : read.value(i));
+    }
+    const auto text = [](const QVariant &v) { return normaliseTime(v.toString()); };
+    const auto answered = [&](const QHash<QString, QVariant> &row) {
+        return validTime(text(row.value("responded"))) && text(row.value("responded")) > kNever;
+    };
+    // How far a row has come: live and open, answered (a request) or
+    // complete (a transfer), deleted.
+    const auto rank = [&](const QHash<QString, QVariant> &row) {
+        if (state.isEmpty())
+            return 0; // a shipment's state is its history
+        if (row.value("status").toLongLong() == 1)
+            return 2;
+        if (request)
+            return answered(row) ? 1 : 0;
+        return row.value("state").toString() == QLatin1String("COMPLETE") ? 1 : 0;
+    };
+    const int heldRank = rank(held);
+    const int sentRank = rank(sent);
+    // Columns of a state the row has passed keep the state: a deletion
+    // stands, a request is answered once (a deleted one not at all), a
+    // complete transfer stays complete.
+    QStringList kept;
+    if (!state.isEmpty() && held.value("status").toLongLong() == 1 && sent.value("status").toLongLong() != 1)
+        kept << "status";
+    if (request && ((answered(held) && (text(sent.value("responded")) != text(held.value("responded"))
+                                        || sent.value("response").toString() != held.value("response").toString()))
+                    || (heldRank == 2 && !answered(held) && answered(sent))))
+        kept << "response" << "responded" << "acceptedquantity_id";
+    if (transfer && held.value("state").toString() == QLatin1String("COMPLETE")
+        && sent.value("state").toString() != QLatin1String("COMPLETE"))
+        kept << "state";
+    // A step no later than the state held (the same deletion too) moves no
+    // `modified`; nor does a change older than the stored one.
+    const bool passed = sentRank <= heldRank && (!kept.isEmpty() || heldRank == 2);
+    if (passed || text(sent.value("modified")) < text(held.value("modified")))
+        kept << "modified" << "modifiedby";
+    for (const QString &c : qAsConst(kept)) {
+        const int at = names.indexOf(c);
+        if (at >= 0)
+            (*values)[at] = held.value(c);
+    }
+    if (passed)
+        fprintf(stderr, "upload %s row %lld: a state it has passed keeps the stored one\n", qPrintable(table), target);
+}
+
 qint64 SyncApi::uploadedId(qint64 sync_id, const QString &table, qint64 localId)
 {
     QHash<qint64, qint64> &known = m_mapped[table];
@@ -2118,9 +2214,9 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 values[i] = storedLocation;
         }
         // A step of a shipment older than the state it holds here (a later
-        // or the same live status, cancel aside) adds no history line, and a
-        // change of the shipment older than its stored one moves no
-        // `modified`: the device takes the record as stored here.
+        // or the same live status, cancel aside) adds no history line, nor
+        // moves the shipment's `modified`: what this upload wrote there goes
+        // back. The device takes the record as stored here.
         if (table == QLatin1String("shipmenthistory") && !update) {
             const int s = names.indexOf(QStringLiteral("shipment_id"));
             const int st = names.indexOf(QStringLiteral("shipmentstatus_id"));
@@ -2133,23 +2229,14 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 if (later.next()) {
                     fprintf(stderr, "upload shipmenthistory row %lld: shipment %lld holds a later step\n", localId,
                             values.at(s).toLongLong());
+                    if (!keepStamp(sync_id, "shipments", values.at(s).toLongLong(), device_id, user_id))
+                        return recordFailed(QStringLiteral("stamp"), m_store.lastError());
                     continue;
                 }
             }
         }
-        if (table == QLatin1String("shipments") && update) {
-            const int m = names.indexOf(QStringLiteral("modified"));
-            const int by = names.indexOf(QStringLiteral("modifiedby"));
-            if (m >= 0) {
-                Statement held(m_store.db(), "SELECT modified, modifiedby FROM shipments WHERE shipment_id=?");
-                held.bind(1, target);
-                if (held.next() && normaliseTime(values.at(m).toString()) < normaliseTime(held.toText(0))) {
-                    values[m] = held.toText(0);
-                    if (by >= 0)
-                        values[by] = held.toInt(1);
-                }
-            }
-        }
+        if (update)
+            keepPassedState(table, target, names, &values);
         const QString refusal = uploadRefusal(rights, table, names, values, target);
         if (!refusal.isEmpty()) {
             if (refused)

@@ -244,6 +244,14 @@ private:
     // device did not change itself, keep their stored values in *values.
     void keepLaterChanges(qint64 attempt, const QString &table, qint64 localId, qint64 target,
                           const QStringList &names, QVariantList *values);
+    // A history step of row `id` of `table` refused: the stamp columns this
+    // upload wrote on the row take back what they held before. False on a
+    // failed write.
+    bool keepStamp(qint64 sync_id, const QString &table, qint64 id, qint64 device_id, qint64 user_id);
+    // A change of stored row `target` of a shipment, transfer or request:
+    // the columns of a state the row has passed keep the stored state, and
+    // `modified` stays when the change is no later step or is older.
+    void keepPassedState(const QString &table, qint64 target, const QStringList &names, QVariantList *values);
     bool sameRow(const QString &table, qint64 id, const QJsonObject &row);
     // Whether the sender had heard of stock check `check` as it stands: a
     // download it took (its last synchronisation, `lastsync` for a sender
