@@ -1460,9 +1460,13 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
                 // refuse: it holds that part and refuses the rest. It goes
                 // whole, what the server may hold of it put back by changes
                 // that go up. An action nothing of which went waits.
+                // Its author, or the user of the session when nobody was logged in.
                 const QVector<QVariantList> partly = rowsOf(
-                    handle, QStringLiteral("SELECT author FROM ravel_localonce WHERE once_id=? AND leftin<>0"), {action},
-                    &read);
+                    handle,
+                    QStringLiteral("SELECT CASE WHEN author<>0 THEN author ELSE IFNULL((SELECT user_id FROM "
+                                   "ravel_localstate WHERE state_id=1), 0) END FROM ravel_localonce WHERE once_id=? AND "
+                                   "leftin<>0"),
+                    {action}, &read);
                 if (read && partly.isEmpty())
                     continue;
                 const QString text = read ? givenUpText(handle, action, &read) : QString();
