@@ -766,6 +766,9 @@ void AppSettings::takeBackRefused(QNetworkReply *reply)
     QString error;
     if (!upload().refused(&error))
         qWarning() << "AppSettings: the rows of a refused message stay marked as sent:" << error;
+    // An action given up at this refusal: its user hears of it now.
+    for (const QString &text : OnceActions::takeNotices())
+        m_synccontroller->postNotice(text);
     // Nor did it hand anything out (FetchedKeys).
     if (reply->property(kAskedAloneProperty).toBool())
         FetchedKeys::nothingHandedOut();

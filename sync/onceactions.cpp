@@ -39,10 +39,12 @@ const char *kReturnIfPacked = "returnifpacked";
 // In ravel_localoncerows.had: bit 1, the row had a change before the
 // action; bit 2, a message carried it since; bit 4, a message is taking
 // it: carried once that message is on its way (its mark, kLeavingMark,
-// gone), else never carried.
+// gone), else never carried; bit 8, the server refused a message that
+// carried it.
 const int kHadBefore = 1;
 const int kCarried = 2;
 const int kLeaving = 4;
+const int kRefused = 8;
 // Beside the database while a message taking rows of actions is not yet
 // on its way, as the counts' mark is (a stock row's count and its note
 // agree on what the server may hold).
@@ -825,8 +827,8 @@ bool takeBackTagFrom(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
                    {action, tag}, error);
 }
 
-// What the server stored of action `action` is put back by changes of this
-// device's, as `user`: a row it changed gets back the values the action
+// What the server stored of action `action`, or may hold (a row a message
+// carried since), is put back by changes of this device's, as `user`: a row it changed gets back the values the action
 // changed, a stock row moves back by what the action moved it, and each of
 // its history entries is met by one that moves the other way. Rows whose
 // change has not left return to the server's versions. `skip` ("table|key"):
@@ -851,7 +853,9 @@ bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int 
                     return false;
                 continue;
             }
-            if (w.now == 0) {
+            // Answered, or carried by a message the server did not refuse:
+            // the server may hold it.
+            if (w.now == 0 || w.left) {
                 stored << w;
                 continue;
             }
@@ -931,6 +935,50 @@ bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int 
         }
     }
     return ok && dropAction(handle, action, error);
+}
+
+// What the user is told of action `action`, given up whole as the server
+// refused part of it again: read from its first claim, before it goes.
+QString givenUpText(sqlite3 *handle, qint64 action, bool *ok)
+{
+    const QVector<QVariantList> claims = rowsOf(
+        handle,
+        QStringLiteral("SELECT tablename, rowkey, col, value FROM ravel_localonceclaims WHERE once_id=? ORDER BY rowid "
+                       "LIMIT 1"),
+        {action}, ok);
+    const QString table = claims.isEmpty() ? QString() : claims.first().at(0).toString();
+    const qint64 key = claims.isEmpty() ? 0 : claims.first().at(1).toLongLong();
+    QString what = QStringLiteral("A change that happens once");
+    QString stays = QStringLiteral("nothing of it stays");
+    if (table == QLatin1String("orders")) {
+        what = QStringLiteral("The cancel of order %1").arg(key);
+        stays = QStringLiteral("the order stays as it was before the cancel, and its products were not returned");
+    } else if (table == QLatin1String("stocktransferrequests")) {
+        what = QStringLiteral("The acceptance of transfer request %1").arg(key);
+        stays = QStringLiteral("the request waits for its answer, and the shipment it made is gone");
+    } else if (table == QLatin1String("shipmenthistory")) {
+        const QVector<QVariantList> title = rowsOf(
+            handle, QStringLiteral("SELECT IFNULL(title, '') FROM shipments WHERE shipment_id=?"), {key}, ok);
+        const QString name =
+            title.isEmpty() || title.first().at(0).toString().isEmpty() ? QString::number(key) : title.first().at(0).toString();
+        const int status = claims.first().at(3).toInt();
+        const bool cancel = claims.first().at(2).toString() == QLatin1String(kReturnIfPacked) || status == 6;
+        const QString done = status == 2   ? QStringLiteral("packed")
+                             : status == 3 ? QStringLiteral("shipped")
+                             : status == 4 ? QStringLiteral("delivered")
+                                           : QStringLiteral("checked in");
+        what = cancel ? QStringLiteral("The cancel of shipment %1").arg(name)
+                      : QStringLiteral("Shipment %1 marked %2").arg(name, done);
+        stays = QStringLiteral("the shipment and its stock stay as they were before");
+    } else if (table == QLatin1String("transponders")) {
+        const QVector<QVariantList> epc =
+            rowsOf(handle, QStringLiteral("SELECT epc FROM transponders WHERE transponder_id=?"), {key}, ok);
+        what = QStringLiteral("The sale of tag %1").arg(epc.isEmpty() ? QString::number(key) : epc.first().at(0).toString());
+        stays = QStringLiteral("the tag stays in the stock");
+    }
+    return QStringLiteral("%1 was given up: the server refused part of it a second time. What it had stored is taken "
+                          "back, here and on the server with the next sync: %2.")
+        .arg(what, stays);
 }
 
 } // namespace
@@ -1337,13 +1385,30 @@ bool waitingAny()
     return q.exec(QStringLiteral("SELECT 1 FROM ravel_localonce LIMIT 1")) && q.next();
 }
 
-// The actions that wrote any of `rows` (keys by table), as SQL selecting their ids.
-QString actionsOf(const QHash<QString, QStringList> &keys)
+// The notes of the rows `keys` (keys by table), as SQL on ravel_localoncerows.
+QString rowsWhere(const QHash<QString, QStringList> &keys)
 {
     QStringList parts;
     for (auto t = keys.constBegin(); t != keys.constEnd(); ++t)
         parts << QStringLiteral("(tablename=%1 AND rowkey IN (%2))").arg(literal(t.key()), t.value().join(QLatin1Char(',')));
-    return QStringLiteral("SELECT once_id FROM ravel_localoncerows WHERE ") + parts.join(QLatin1String(" OR "));
+    return parts.join(QLatin1String(" OR "));
+}
+
+// The actions that wrote any of `rows` (keys by table), as SQL selecting their ids.
+QString actionsOf(const QHash<QString, QStringList> &keys)
+{
+    return QStringLiteral("SELECT once_id FROM ravel_localoncerows WHERE ") + rowsWhere(keys);
+}
+
+template <typename Keys>
+QHash<QString, QStringList> keysOf(const QHash<QString, Keys> &rows)
+{
+    QHash<QString, QStringList> keys;
+    for (auto t = rows.constBegin(); t != rows.constEnd(); ++t) {
+        for (const qint64 k : t.value())
+            keys[t.key()] << QString::number(k);
+    }
+    return keys;
 }
 
 template <typename Keys>
@@ -1352,17 +1417,11 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     // Most messages leave with no action noted: nothing to look up.
     if (rows.isEmpty() || !waitingAny())
         return true;
-    QHash<QString, QStringList> keys;
-    for (auto t = rows.constBegin(); t != rows.constEnd(); ++t) {
-        for (const qint64 k : t.value())
-            keys[t.key()] << QString::number(k);
-    }
+    const QHash<QString, QStringList> keys = keysOf(rows);
     if (keys.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database();
-    QStringList parts;
-    for (auto t = keys.constBegin(); t != keys.constEnd(); ++t)
-        parts << QStringLiteral("(tablename=%1 AND rowkey IN (%2))").arg(literal(t.key()), t.value().join(QLatin1Char(',')));
+    const QString where = rowsWhere(keys);
     // The rows themselves too: a message may carry some of an action's rows.
     // Each is carried once the message went: marked before anything of it
     // is written, so no kill finds rows taken without the mark.
@@ -1372,15 +1431,18 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     if (left)
         return exec(db, QStringLiteral("UPDATE ravel_localonce SET leftin=1 WHERE once_id IN (%1)").arg(actionsOf(keys)),
                     {}, error)
-               && exec(db, QStringLiteral("UPDATE ravel_localoncerows SET had=%1 WHERE %2").arg(carried, parts.join(QLatin1String(" OR "))),
+               && exec(db, QStringLiteral("UPDATE ravel_localoncerows SET had=%1 WHERE %2").arg(carried, where),
                        {}, error);
     // A refused message stored none of its rows; an action whose other rows
     // went in messages the server took stays left, its refused rows to go
     // again: the server holds part of it as this device's own, not another's.
+    // A row an earlier message carried stays carried: the server may hold
+    // it from that one.
     return exec(db,
-                QStringLiteral("UPDATE ravel_localoncerows SET had=had&%1 WHERE %2")
-                    .arg(kHadBefore)
-                    .arg(parts.join(QLatin1String(" OR "))),
+                QStringLiteral("UPDATE ravel_localoncerows SET had=(had & ~%1) | %2 WHERE %3")
+                    .arg(kLeaving)
+                    .arg(kRefused)
+                    .arg(where),
                 {}, error)
            && exec(db,
                    QStringLiteral("UPDATE ravel_localonce SET leftin=0 WHERE once_id IN (%1) AND NOT EXISTS (SELECT 1 FROM "
@@ -1414,7 +1476,63 @@ bool onWire(QString *error)
 
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
 {
-    return markLeft(rows, 0, error);
+    QSqlDatabase db = QSqlDatabase::database();
+    sqlite3 *handle = Database::handleOf(db);
+    if (rows.isEmpty() || !handle || !waitingAny())
+        return true;
+    const QHash<QString, QStringList> keys = keysOf(rows);
+    if (keys.isEmpty())
+        return true;
+    QStringList told;
+    const bool ok = Database::inWrite(
+        db,
+        [&](QString *err) {
+            bool read = true;
+            // The actions whose rows the server refused before, and again now.
+            const QVector<QVariantList> again = rowsOf(
+                handle,
+                QStringLiteral("SELECT DISTINCT once_id FROM ravel_localoncerows WHERE (had & %1)<>0 AND (%2) ORDER "
+                               "BY once_id")
+                    .arg(kRefused)
+                    .arg(rowsWhere(keys)),
+                {}, &read);
+            if (!read) {
+                *err = QStringLiteral("the notes of unsent actions could not be read");
+                return false;
+            }
+            if (!markLeft(rows, 0, err))
+                return false;
+            for (const QVariantList &a : again) {
+                const qint64 action = a.at(0).toLongLong();
+                // Other rows of it went in messages the server did not
+                // refuse: it holds that part and refuses the rest. It goes
+                // whole, what the server may hold of it put back by changes
+                // that go up. An action nothing of which went waits.
+                // Its author, or the user of the session when nobody was logged in.
+                const QVector<QVariantList> partly = rowsOf(
+                    handle,
+                    QStringLiteral("SELECT CASE WHEN author<>0 THEN author ELSE IFNULL((SELECT user_id FROM "
+                                   "ravel_localstate WHERE state_id=1), 0) END FROM ravel_localonce WHERE once_id=? AND "
+                                   "leftin<>0"),
+                    {action}, &read);
+                if (read && partly.isEmpty())
+                    continue;
+                const QString text = read ? givenUpText(handle, action, &read) : QString();
+                if (!read) {
+                    *err = QStringLiteral("the notes of unsent actions could not be read");
+                    return false;
+                }
+                if (!giveUpWhole(handle, action, {}, partly.first().at(0).toInt(), err))
+                    return false;
+                qDebug() << "OnceActions: action" << action << "refused again in part: given up whole";
+                told << text;
+            }
+            return true;
+        },
+        error);
+    if (ok)
+        notices() << told;
+    return ok;
 }
 
 bool giveUpChanges(const QString &table, const QString &where, const QVariantList &values, QString *error)

@@ -26,7 +26,9 @@
 // device's). A stock row changed again here after the action keeps
 // that change: only what the action moved goes back. A tag
 // another device sold first takes back this device's later actions on it
-// too (a return of its sale, a sale again).
+// too (a return of its sale, a sale again). An action the server stored in
+// part and refuses the rest of a second time is given up whole, the user
+// told: no action stays half stored.
 //
 // The notes live in local tables beside the record of local changes
 // (ravel_localonce, ravel_localoncerows, ravel_localonceclaims,
@@ -113,7 +115,11 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr
 // The message is on its way (as CountMovements::onWire): the rows it takes
 // are carried. Nothing is written.
 bool onWire(QString *error = nullptr);
-// The server refused that message: they are this device's again.
+// The server refused that message: they are this device's again, to go
+// again. An action part of which the server stored, refused a second time
+// for the rest, is given up whole (as giveUpActions gives it up): what the
+// server stored of it goes back by changes that go up, and the user is
+// told (takeNotices). One transaction.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
 
 // The actions that wrote changes `changes` (being given up) are given up

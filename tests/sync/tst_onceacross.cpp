@@ -12,9 +12,11 @@
 // on its rows, a device's own earlier sale is no claim, a lost answer or a
 // fresh copy leaves the action to be met, one transfer request is accepted
 // once, a packing meets a cancel, tags move with a shipment, what the
-// user is told stays until seen, a return given up goes whole, and a step of
-// a request or a shipment that another device took further is not written
-// (B, a second desktop of the shop, asks for the stock and checks it too).
+// user is told stays until seen, a return given up goes whole, and so does
+// a cancel the server stored in part and refuses the rest of twice, and a
+// step of a request or a shipment that another device took further is not
+// written (B, a second desktop of the shop, asks for the stock and checks it
+// too).
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/permissions.h"
@@ -44,6 +46,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using SqlTest::exec;
 using SqlTest::scalar;
@@ -1754,6 +1758,107 @@ private slots:
         dismissNotices();
         verifyEnds(c.product, c.base, c.base + 2, c.firstLine);
         verifyState(c);
+    }
+
+private:
+    // While set, every message that takes rows of an action's `table` is
+    // answered by the server's refusal, as a server that will never take
+    // them answers; the others reach the server.
+    void refuseMessagesTaking(QTcpServer *refuser, const QString &table)
+    {
+        connect(refuser, &QTcpServer::newConnection, refuser, [refuser] {
+            QTcpSocket *s = refuser->nextPendingConnection();
+            auto got = std::make_shared<QByteArray>();
+            connect(s, &QTcpSocket::readyRead, s, [s, got] {
+                *got += s->readAll();
+                const int end = got->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const int at = got->toLower().indexOf("content-length:");
+                const int length =
+                    at < 0 ? 0 : got->mid(at + 15, got->indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                if (got->size() < end + 4 + length)
+                    return;
+                const QByteArray body = R"({"result":"error","errormsg":"The server could not record quantityproducts"})";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+        const quint16 port = refuser->serverPort();
+        NetworkAccess::setRequestHook([table, port](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+            if (op != QNetworkAccessManager::PostOperation
+                || scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 4)<>0 AND tablename=?", {table}).toInt()
+                       == 0)
+                return;
+            QUrl there = request.url();
+            there.setPort(port);
+            request.setUrl(there);
+        });
+    }
+
+private slots:
+    // A's cancel with its return: the server stores the orders page and
+    // refuses the count's page every time. Refused a second time (paged, or
+    // by the single message), the cancel is given up whole: the order goes
+    // back on the server as it was, nothing was returned anywhere, the
+    // history chains, and A is told that, not that another device did it.
+    void refusedForGood_data()
+    {
+        QTest::addColumn<bool>("single"); // A's second try is the single message
+        QTest::newRow("refused again, paged") << false;
+        QTest::newRow("refused again, single message") << true;
+    }
+
+    void refusedForGood()
+    {
+        QFETCH(bool, single);
+        static int row = 130;
+        const Case c = prepareCase("order", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
+        Device &a = device('A');
+        const int status = serverInt("SELECT status FROM orders WHERE order_id=?", {c.record});
+        QVERIFY(status != 1);
+        QVERIFY(act(a, c));
+        QTcpServer refuser;
+        QVERIFY(refuser.listen(QHostAddress::LocalHost));
+        refuseMessagesTaking(&refuser, QStringLiteral("quantityproducts"));
+        struct Unhook
+        {
+            ~Unhook() { NetworkAccess::setRequestHook({}); }
+        } unhook;
+        QVERIFY(!run(a, "syncupload"));
+        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
+        QCOMPARE(serverTotal(c.product), c.base);
+        QVERIFY(!sync(a, single));
+        const QString told = notices(a, single);
+        const QString given = QStringLiteral("The cancel of order %1 was given up: the server refused part of it a "
+                                             "second time.")
+                                  .arg(c.record);
+        QVERIFY2(told.contains(given), qPrintable(told));
+        QVERIFY2(!told.contains("already"), qPrintable(told));
+        // Nothing of it is left to send or to meet: the syncs go through
+        // while the server still refuses the count's page.
+        settle();
+        QVERIFY2(!notices(a, single).contains("already"), qPrintable(notices(a, single)));
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base, c.firstLine);
+        QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), status);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar("SELECT status FROM orders WHERE order_id=?", {c.record}).toInt(), status);
+        }
+        // The order may be cancelled again once the server takes its return.
+        NetworkAccess::setRequestHook({});
+        QVERIFY(act(device('H'), c));
+        QVERIFY(sync(device('H'), false));
+        QVERIFY2(!m_told.contains("already"), qPrintable(m_told));
+        settle();
+        verifyEnds(c.product, c.base, c.base + 2, c.firstLine);
+        verifyState(c);
+        if (!single)
+            qInfo() << "A told after the count's page was refused twice:" << told;
     }
 
     // A and H both mark one packed shipment Delivered and then Checked In
