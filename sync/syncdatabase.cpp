@@ -1558,7 +1558,11 @@ bool wipeAndCreate(const QString &dbschema, const std::function<bool()> &reopen,
         else
             schema.append(Statement{s, {}});
     }
-    if (run(schema, true, Scope::Schema, error))
+    // The record of local changes comes with the schema: what the person
+    // saves while the rows come in is a local change, which the copy's
+    // pages keep as a download does (a local insert moves off a key a
+    // server row takes) and the next upload sends.
+    if (run(schema, true, Scope::Schema, error) && LocalChanges::ensure(QString(), error))
         return true;
     indexes->clear();
     return false;
