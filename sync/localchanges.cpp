@@ -415,6 +415,8 @@ bool ensure(const QString &seedSince, QString *error)
     QString failure;
     if (!Database::beginWrite(db, error))
         return false;
+    // Set again meanwhile (on another thread), the author stays to be stored.
+    const int author = g_author.load();
     bool ok = exec(db,
                    QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localchanges (change_id INTEGER PRIMARY KEY "
                                   "AUTOINCREMENT, tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT "
@@ -497,7 +499,7 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
               && exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=?, applying=0 WHERE state_id=1"),
-                      {g_author.load()}, &failure);
+                      {author}, &failure);
 
     // A trigger an earlier build made with other text is made again.
     QHash<QString, QString> stored;
@@ -565,7 +567,7 @@ bool ensure(const QString &seedSince, QString *error)
         failure = db.lastError().text();
         ok = false;
     }
-    if (ok)
+    if (ok && g_author.load() == author)
         g_authorUnstored.store(false);
     if (!ok) {
         db.rollback();
@@ -580,6 +582,10 @@ bool setAuthor(int userId)
 {
     g_author.store(userId);
     g_authorUnstored.store(true);
+    // A copy going in on a worker holds the write lock: the author is
+    // stored as it ends (SyncDatabase), never waited for here.
+    if (SyncDatabase::settling())
+        return true;
     QString error;
     if (storeAuthor(&error))
         return true;
@@ -597,12 +603,14 @@ bool storeAuthor(QString *error)
     if (!db.isOpen() || Database::checkPending() || !tableExists(db, QLatin1String(kState)))
         return true;
     QString failure;
-    if (!exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {g_author.load()}, &failure)) {
+    const int author = g_author.load();
+    if (!exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {author}, &failure)) {
         if (error)
             *error = failure;
         return false;
     }
-    g_authorUnstored.store(false);
+    if (g_author.load() == author)
+        g_authorUnstored.store(false);
     return true;
 }
 

@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -1558,11 +1559,19 @@ bool wipeAndCreate(const QString &dbschema, const std::function<bool()> &reopen,
         else
             schema.append(Statement{s, {}});
     }
-    // The record of local changes comes with the schema: what the person
-    // saves while the rows come in is a local change, which the copy's
-    // pages keep as a download does (a local insert moves off a key a
-    // server row takes) and the next upload sends.
-    if (run(schema, true, Scope::Schema, error) && LocalChanges::ensure(QString(), error))
+    if (!run(schema, true, Scope::Schema, error)) {
+        indexes->clear();
+        return false;
+    }
+    // The record of local changes comes with a whole schema: what the
+    // person saves while the rows come in is a local change, which the
+    // copy's pages keep as a download does (a local insert moves off a key
+    // a server row takes) and the next upload sends. The record's work on
+    // each page reads the synchronised tables; a schema without some of
+    // them gets the record once the copy is in.
+    const QStringList &tables = uploadTables();
+    const bool whole = std::all_of(tables.begin(), tables.end(), [](const QString &t) { return !columns(t).isEmpty(); });
+    if (!whole || LocalChanges::ensure(QString(), error))
         return true;
     indexes->clear();
     return false;
@@ -1784,6 +1793,10 @@ void endBackground(bool now, bool drop)
     } else if (!b->schemaJob && !b->indexesOnly) {
         g_unanalysed = !b->analysed;
     }
+    // The author set meanwhile (LocalChanges::setAuthor waits for no worker).
+    QString authorError;
+    if (!drop && !LocalChanges::storeAuthor(&authorError))
+        qWarning() << "SyncDatabase: the author could not be stored after the settle:" << authorError;
     if (!b->schemaJob && !b->indexesOnly && (g_copying || g_unsynced)) {
         g_copying = false;
         g_unsynced = false;
