@@ -1526,6 +1526,27 @@ int beginApplying(sqlite3 *handle)
     return TriggersOff;
 }
 
+int beginCopyPage(sqlite3 *handle)
+{
+    if (!handle)
+        return Untouched;
+    sqlite3_stmt *stmt = nullptr;
+    bool any = true;
+    if (sqlite3_prepare_v2(handle, "SELECT EXISTS (SELECT 1 FROM ravel_localchanges)", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        any = sqlite3_column_int(stmt, 0) != 0;
+    sqlite3_finalize(stmt);
+    if (any)
+        return beginApplying(handle);
+    // Nothing saved meanwhile: the page goes in as into a copy with no
+    // record, knowing nothing of what the batches summed before.
+    setTotals().totalsKnown = false;
+    setTotals().chainKnown = false;
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled);
+    return TriggersOff;
+}
+
 void endApplying(sqlite3 *handle, int state)
 {
     if (state == Shielded) {
@@ -2712,6 +2733,11 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     // What another device did first is taken back here; then the unsent
     // stock history starts where the counts now stand.
     return ok && OnceActions::meet(handle, error) && CountMovements::chainHistory(handle, error);
+}
+
+bool keepSavedRows(sqlite3 *handle, QString *error)
+{
+    return !handle || (mergeServerRows(handle, error) && moveClashingRows(handle, error));
 }
 
 bool setTotalsChanged(sqlite3 *handle, QSet<qint64> *sets, QString *stoodAt)

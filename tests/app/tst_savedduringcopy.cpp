@@ -26,6 +26,7 @@
 
 #include <atomic>
 
+using SqlTest::exec;
 using SqlTest::number;
 
 class TestSavedDuringCopy : public QObject
@@ -123,6 +124,12 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
         QVERIFY(s.warehousemode());
 
+        // A brand not yet sent, which the copy carries across, under the
+        // key the next new row takes.
+        const QString unsent = title + QStringLiteral(" (unsent before)");
+        QVERIFY(exec("INSERT INTO brands (title, created, modified) VALUES (?, datetime('now'), datetime('now'))",
+                     {unsent}));
+
         // A fresh copy; the person saves meanwhile.
         holding = true;
         bool saved = false;
@@ -162,7 +169,11 @@ private slots:
                         "c.rowkey=r.campaign_id WHERE r.title=?", {title}),
                  1);
         QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title=?", {title}), 1);
-        QCOMPARE(number("SELECT COUNT(*) FROM brands"), brandsBefore + 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE title=?", {unsent}), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands"), brandsBefore + 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges c JOIN brands r ON c.tablename='brands' AND "
+                        "c.rowkey=r.brand_id WHERE r.title=?", {unsent}),
+                 1);
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges c JOIN brands r ON c.tablename='brands' AND "
                         "c.rowkey=r.brand_id WHERE r.title=?", {title}),
                  1);
@@ -174,7 +185,8 @@ private slots:
         QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
         QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM campaigns WHERE title=?", {title}), QStringList{"1"});
         QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM brands WHERE title=?", {title}), QStringList{"1"});
-        QCOMPARE(m_server.rowCount("brands"), brandsBefore + 1);
+        QCOMPARE(m_server.storeRows("SELECT COUNT(*) FROM brands WHERE title=?", {unsent}), QStringList{"1"});
+        QCOMPARE(m_server.rowCount("brands"), brandsBefore + 2);
         QCOMPARE(LocalChanges::count(s.user_id()), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM campaigns WHERE title=?", {title}), 1);
     }
