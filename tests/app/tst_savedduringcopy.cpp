@@ -1,8 +1,8 @@
-// Rows saved while a device's first copy of the database comes in, against
-// the local Ravel server on both synchronisation paths: after the wipe,
-// before the server's rows are in. Each is still here once the copy ends and
-// reaches the server, once, with the next sync, whatever key the server's
-// rows took.
+// Rows saved while a fresh copy of the database comes in, against the local
+// Ravel server on both synchronisation paths: after the wipe, before the
+// server's rows are in, with an unsent row the copy carries across. Each is
+// still here once the copy ends and reaches the server, once, with the next
+// sync, whatever key the server's rows or the carried row took.
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
