@@ -787,6 +787,20 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
             if (!ok)
                 break;
         }
+        // A row saved here while the copy came in (a new row no message
+        // carried) under the key of a carried row moves out of its way,
+        // above every carried key, as a clash moves it.
+        if (entry.key > 0
+            && number(QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges WHERE tablename=? AND rowkey=? AND "
+                                     "inserted=1"),
+                      {entry.table, entry.key}, &ok)
+                   > 0) {
+            const qint64 above =
+                number(QStringLiteral("SELECT MAX(rowkey) FROM %1.entries WHERE tablename=?").arg(kSchema), {e.table}, &ok);
+            ok = ok && LocalChanges::moveNewRows(entry.table, {entry.key}, above, &failure);
+        }
+        if (!ok)
+            break;
         // A change its row cannot take stays in the kept copy only.
         QString refused;
         qint64 change = 0;

@@ -2001,6 +2001,14 @@ bool upgrade(QSqlDatabase &db, QString *error)
                    {}, error);
 }
 
+bool lookForDoubledAgain(QSqlDatabase &db, QString *error)
+{
+    return exec(db,
+                QStringLiteral("DELETE FROM ravel_localcounts WHERE tablename=%1 AND rowkey=0")
+                    .arg(literal(QLatin1String(kDoubled))),
+                {}, error);
+}
+
 QStringList indexSql()
 {
     // The sets that met the server's value are looked for on every download

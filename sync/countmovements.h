@@ -59,6 +59,10 @@ QString tableSql();
 QStringList indexSql();
 // A record of an earlier build takes the columns it lacks.
 bool upgrade(QSqlDatabase &db, QString *error);
+// The rows doubled by earlier builds are looked for again as the record is
+// next brought up to date (upgrade): a clean copy's record, made with its
+// schema, before the rows came.
+bool lookForDoubledAgain(QSqlDatabase &db, QString *error);
 // The triggers that keep the base of the count rows of `table` (none for a
 // table without counts). Their names carry the record's trigger prefix.
 QStringList triggersOf(const QString &table, const QString &key, const QStringList &columns);

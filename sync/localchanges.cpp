@@ -415,6 +415,8 @@ bool ensure(const QString &seedSince, QString *error)
     QString failure;
     if (!Database::beginWrite(db, error))
         return false;
+    // Set again meanwhile (on another thread), the author stays to be stored.
+    const int author = g_author.load();
     bool ok = exec(db,
                    QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localchanges (change_id INTEGER PRIMARY KEY "
                                   "AUTOINCREMENT, tablename TEXT NOT NULL, rowkey INTEGER NOT NULL, author INTEGER NOT "
@@ -497,7 +499,7 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstate (state_id) VALUES (1)"), {}, &failure)
               // A write cut off by a kill never leaves the switch on.
               && exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=?, applying=0 WHERE state_id=1"),
-                      {g_author.load()}, &failure);
+                      {author}, &failure);
 
     // A trigger an earlier build made with other text is made again.
     QHash<QString, QString> stored;
@@ -565,7 +567,7 @@ bool ensure(const QString &seedSince, QString *error)
         failure = db.lastError().text();
         ok = false;
     }
-    if (ok)
+    if (ok && g_author.load() == author)
         g_authorUnstored.store(false);
     if (!ok) {
         db.rollback();
@@ -580,6 +582,10 @@ bool setAuthor(int userId)
 {
     g_author.store(userId);
     g_authorUnstored.store(true);
+    // A copy going in on a worker holds the write lock: the author is
+    // stored as it ends (SyncDatabase), never waited for here.
+    if (SyncDatabase::settling())
+        return true;
     QString error;
     if (storeAuthor(&error))
         return true;
@@ -597,12 +603,14 @@ bool storeAuthor(QString *error)
     if (!db.isOpen() || Database::checkPending() || !tableExists(db, QLatin1String(kState)))
         return true;
     QString failure;
-    if (!exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {g_author.load()}, &failure)) {
+    const int author = g_author.load();
+    if (!exec(db, QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {author}, &failure)) {
         if (error)
             *error = failure;
         return false;
     }
-    g_authorUnstored.store(false);
+    if (g_author.load() == author)
+        g_authorUnstored.store(false);
     return true;
 }
 
@@ -1513,6 +1521,27 @@ int beginApplying(sqlite3 *handle)
     }
     // Nothing to shield and nothing to record: the triggers stay out of the
     // way of this connection's batch.
+    int enabled = 1;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled);
+    return TriggersOff;
+}
+
+int beginCopyPage(sqlite3 *handle)
+{
+    if (!handle)
+        return Untouched;
+    sqlite3_stmt *stmt = nullptr;
+    bool any = true;
+    if (sqlite3_prepare_v2(handle, "SELECT EXISTS (SELECT 1 FROM ravel_localchanges)", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        any = sqlite3_column_int(stmt, 0) != 0;
+    sqlite3_finalize(stmt);
+    if (any)
+        return beginApplying(handle);
+    // Nothing saved meanwhile: the page goes in as into a copy with no
+    // record, knowing nothing of what the batches summed before.
+    setTotals().totalsKnown = false;
+    setTotals().chainKnown = false;
     int enabled = 1;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled);
     return TriggersOff;
@@ -2704,6 +2733,11 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     // What another device did first is taken back here; then the unsent
     // stock history starts where the counts now stand.
     return ok && OnceActions::meet(handle, error) && CountMovements::chainHistory(handle, error);
+}
+
+bool keepSavedRows(sqlite3 *handle, QString *error)
+{
+    return !handle || (mergeServerRows(handle, error) && moveClashingRows(handle, error));
 }
 
 bool setTotalsChanged(sqlite3 *handle, QSet<qint64> *sets, QString *stoodAt)

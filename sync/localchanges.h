@@ -156,6 +156,9 @@ bool dropStandIns(QString *error = nullptr);
 // Whether table `table` exists on `handle` (its statements prepare).
 bool hasTable(sqlite3 *handle, const char *table);
 int beginApplying(sqlite3 *handle);
+// The same for a clean copy's page: with nothing saved here meanwhile it
+// goes in as into a copy with no record.
+int beginCopyPage(sqlite3 *handle);
 void endApplying(sqlite3 *handle, int state);
 void setApplying(sqlite3 *handle, bool applying);
 // The same on the default connection.
@@ -180,6 +183,12 @@ bool takeHeldBack();
 bool resolveClashes(sqlite3 *handle, QString *error = nullptr);
 // The same on the default connection.
 bool resolveClashes(QString *error = nullptr);
+// A clean copy's page: only what was saved here while the copy comes in is
+// kept, as resolveClashes keeps it (a row changed here takes the server's
+// other columns, a local insert moves off a key a server row takes); the
+// counts and actions are met once the copy is in (its carried changes, the
+// next download).
+bool keepSavedRows(sqlite3 *handle, QString *error = nullptr);
 // The local inserts no message carried yet among the rows `keys` of
 // `table` move above `above` and the table's highest key, as a clash moves
 // them (resolveClashes): with their entries and the unsent rows that name

@@ -3,6 +3,7 @@
 #include "app/core/clientindexes.h"
 #include "app/core/database.h"
 #include "app/core/workerthreads.h"
+#include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/onceactions.h"
 
@@ -21,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -1110,6 +1112,9 @@ bool fail(QString *error, const QString &text)
 // clean copy runs with relaxed sync.
 bool g_unanalysed = false;
 bool g_copying = false;
+// From a clean copy's schema to its settle: its pages only keep what is
+// saved meanwhile (LocalChanges::keepSavedRows).
+std::atomic<bool> g_copyPages{false};
 bool g_unsynced = false; // pages committed without waiting for the disk
 thread_local QStringList g_written; // server tables the last batch of this thread wrote
 // A clean copy's plain indexes, built by settle() once the rows are in:
@@ -1325,7 +1330,8 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
 
     QString failure;
     bool analysed = false;
-    const int applyState = applying ? LocalChanges::beginApplying(handle) : 0;
+    const bool copyPage = applying && scope == Scope::Data && g_copyPages;
+    const int applyState = !applying ? 0 : copyPage ? LocalChanges::beginCopyPage(handle) : LocalChanges::beginApplying(handle);
     g_written.clear();
     QSet<QByteArray> written;
     // Nor may they grow the file by more than their text could hold.
@@ -1432,7 +1438,9 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         LocalChanges::noteStockWritten(handle);
     // Local inserts whose keys server rows took move out of their way.
     QString clashFailure;
-    if (applying && (failure.isEmpty() || keepPartial) && !LocalChanges::resolveClashes(handle, &clashFailure)) {
+    if (applying && (failure.isEmpty() || keepPartial)
+        && !(copyPage ? LocalChanges::keepSavedRows(handle, &clashFailure)
+                      : LocalChanges::resolveClashes(handle, &clashFailure))) {
         qDebug() << "One of the query failed to execute. Error detail: " << clashFailure;
         if (failure.isEmpty())
             failure = clashFailure;
@@ -1440,7 +1448,7 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     if (applying)
         LocalChanges::endApplying(handle, applyState);
     // What the server's state calls for is written as this device's change.
-    if (applying && (failure.isEmpty() || keepPartial) && !OnceActions::followUp(handle, &clashFailure)) {
+    if (applying && !copyPage && (failure.isEmpty() || keepPartial) && !OnceActions::followUp(handle, &clashFailure)) {
         qDebug() << "A change the server's state calls for failed:" << clashFailure;
         if (failure.isEmpty())
             failure = clashFailure;
@@ -1558,8 +1566,27 @@ bool wipeAndCreate(const QString &dbschema, const std::function<bool()> &reopen,
         else
             schema.append(Statement{s, {}});
     }
-    if (run(schema, true, Scope::Schema, error))
+    if (!run(schema, true, Scope::Schema, error)) {
+        indexes->clear();
+        return false;
+    }
+    // The record of local changes comes with a whole schema: what the
+    // person saves while the rows come in is a local change, which the
+    // copy's pages keep as a download does (a local insert moves off a key
+    // a server row takes) and the next upload sends. The record's work on
+    // each page reads the synchronised tables; a schema without some of
+    // them gets the record once the copy is in.
+    const QStringList &tables = uploadTables();
+    const bool whole = std::all_of(tables.begin(), tables.end(), [](const QString &t) { return !columns(t).isEmpty(); });
+    if (!whole) {
+        g_copyPages = true;
         return true;
+    }
+    QSqlDatabase db = Database::connection();
+    if (LocalChanges::ensure(QString(), error) && CountMovements::lookForDoubledAgain(db, error)) {
+        g_copyPages = true;
+        return true;
+    }
     indexes->clear();
     return false;
 }
@@ -1780,6 +1807,12 @@ void endBackground(bool now, bool drop)
     } else if (!b->schemaJob && !b->indexesOnly) {
         g_unanalysed = !b->analysed;
     }
+    // The author set meanwhile (LocalChanges::setAuthor waits for no worker).
+    QString authorError;
+    if (!drop && !LocalChanges::storeAuthor(&authorError))
+        qWarning() << "SyncDatabase: the author could not be stored after the settle:" << authorError;
+    if (!b->schemaJob && !b->indexesOnly)
+        g_copyPages = false;
     if (!b->schemaJob && !b->indexesOnly && (g_copying || g_unsynced)) {
         g_copying = false;
         g_unsynced = false;
@@ -1836,6 +1869,7 @@ bool settle(QString *error)
     bool analysed = false;
     const bool unanalysed = g_unanalysed || !g_deferredIndexes.isEmpty();
     bool ok = buildAndAnalyse(std::exchange(g_deferredIndexes, {}), unanalysed, &analysed, error);
+    g_copyPages = false;
     if (g_copying || g_unsynced) {
         g_copying = false;
         g_unsynced = false;

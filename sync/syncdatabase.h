@@ -155,8 +155,10 @@ QStringList schemaWipe();
 // Clean copy, schema part: reopens the default connection, wipes the schema,
 // reopens again and runs the `dbschema` statements (split at ";") in one
 // transaction, except those that create plain (not unique) indexes, which
-// settle() runs once the rows are in. Until settle() the default connection
-// syncs to disk only at the log's checkpoints.
+// settle() runs once the rows are in; a schema with every synchronised table
+// gets the record of local changes with it (LocalChanges::ensure), so that
+// what is saved while the rows come in goes up. Until settle() the default
+// connection syncs to disk only at the log's checkpoints.
 bool copySchema(const QString &dbschema, QString *error = nullptr);
 
 // copySchema off the interface thread: on a worker, `mark` first (the
@@ -206,8 +208,7 @@ bool settle(QString *error = nullptr);
 void settleInBackground(bool clientIndexes, bool recordChanges, QObject *context,
                         const std::function<void(bool ok, const QString &error)> &done);
 // The same for a clean copy's rows (copyData) too, applied first in one
-// transaction on the worker's connection, into a schema just made (no
-// record of local changes yet). `progress` runs on the calling thread as
+// transaction on the worker's connection, into a schema just made. `progress` runs on the calling thread as
 // the rows go in, with how many of them are in; dropped with `context`.
 void copyInBackground(QVector<QByteArray> rows, bool clientIndexes, bool recordChanges, QObject *context,
                       const std::function<void(int done, int total)> &progress,

@@ -947,9 +947,10 @@ private slots:
         for (int round = 0; round < 10; ++round)
             day += QStringLiteral(" A-1 A: B+%1 B: H-1 H.").arg(1 + round % 2);
         QTest::newRow("a day of rounds with a single-message handheld") << "" << day << "+15" << true;
-        // X.~: the answer to the single message that sends X's changes lost.
+        // X.~: the answer to the single message that sends X's changes lost
+        // (its session logged in first, by a message of its own).
         QTest::newRow("a lost answer to a single-message handheld's sale, another device's check-in, the resend")
-            << "" << "H-1 H.~ A+1 A: H." << "+0" << true;
+            << "" << "H. H-1 H.~ A+1 A: H." << "+0" << true;
 
         // A typed total carried across a fresh copy stays a set.
         QTest::newRow("a typed total carried across a fresh copy, after another device's earlier sale")

@@ -722,14 +722,25 @@ private slots:
         Device &two = first == "A" ? h : a;
         if (capped) {
             // The second's next answer finds its clock was ahead of what its
-            // action stamped: its lines go up as made now.
+            // action stamped: its lines go up as made now. Its own lines of
+            // the case, unsent, all capped, however long ago they were made.
             QVERIFY(use(two));
+            const QString own = QStringLiteral("FROM locationhistoryproducts WHERE product_id=? AND "
+                                               "locationhistoryproduct_id IN (SELECT rowkey FROM ravel_localchanges "
+                                               "WHERE tablename='locationhistoryproducts' AND inserted=1)");
+            QDateTime stamped =
+                QDateTime::fromString(scalar("SELECT MIN(created) " + own, {c.product}).toString(), "yyyy-MM-dd HH:mm:ss");
+            stamped.setTimeSpec(Qt::UTC);
+            QVERIFY(stamped.isValid());
             const qint64 offset = RavelClock::serverOffsetMs();
-            RavelClock::setServerOffsetMs(offset - 3000);
+            // The clock is found ahead of the earliest of them by a second.
+            RavelClock::setServerOffsetMs(offset - (RavelClock::storedNowMs() - stamped.toMSecsSinceEpoch()) - 1000);
             QString error;
             QVERIFY2(CountMovements::capAhead(&error), qPrintable(error));
             RavelClock::setServerOffsetMs(offset);
-            QVERIFY(scalar("SELECT COUNT(*) FROM locationhistoryproducts WHERE modified<created").toInt() > 0);
+            const int lines = scalar("SELECT COUNT(*) " + own, {c.product}).toInt();
+            QVERIFY(lines > 0);
+            QCOMPARE(scalar("SELECT COUNT(*) " + own + " AND modified<created", {c.product}).toInt(), lines);
         }
         // A's clock is found fast by the answer to the download that goes
         // before its cancel: its last sync falls back into the second H's
@@ -1420,11 +1431,19 @@ private slots:
         QFETCH(QString, kill);
         QFETCH(bool, single);
         static int row = 90;
-        const int product = settledProduct(row++);
+        const int sender = other();
+        // A product of the case's own whose two units the sender holds,
+        // whatever the cases before it took.
+        int product = 0;
+        for (int tries = 0; tries < 100 && product == 0; ++tries) {
+            const int candidate = productFor(row++);
+            if (candidate > 0 && serverTotal(candidate, sender) >= 2)
+                product = candidate;
+        }
         QVERIFY(product > 0);
+        settle();
         Device &a = device('A');
         Device &h = device('H');
-        const int sender = other();
         QVERIFY(use(a));
         QVERIFY(newShipment(sender, kShop, product) > 0);
         settle();

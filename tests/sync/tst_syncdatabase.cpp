@@ -296,8 +296,11 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
         QVERIFY(number("SELECT COUNT(*) FROM calendar_table") > 7000);
         QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='interactions'"), 1);
-        // Plain indexes are built once the rows are in.
-        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL"), 0);
+        // Plain indexes are built once the rows are in (the record of local
+        // changes, made with the schema, has its own).
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name NOT "
+                        "LIKE 'ravel\\_%' ESCAPE '\\'"),
+                 0);
         QVERIFY2(SyncDatabase::settle(&error), qPrintable(error));
         QVERIFY(number("SELECT COUNT(*) FROM sqlite_master WHERE type='index'") >= 12);
         // Views are not part of the wipe.
@@ -947,9 +950,11 @@ private slots:
 
         QVERIFY(openReference(schema));
         QVERIFY(TestEnv::execScript(QStringLiteral("reference"), "BEGIN;\n" + rows.join('\n').toUtf8() + "\nCOMMIT;"));
+        // The copy holds the record of local changes besides.
         const QString objects = QStringLiteral("SELECT group_concat(type || ' ' || name || ' ' || IFNULL(sql, ''), "
                                                "char(10)) FROM (SELECT * FROM sqlite_master WHERE name NOT LIKE "
-                                               "'sqlite_stat%' ORDER BY type, name)");
+                                               "'sqlite_stat%' AND tbl_name NOT LIKE 'ravel\\_%' ESCAPE '\\' AND "
+                                               "name NOT LIKE 'ravel\\_%' ESCAPE '\\' ORDER BY type, name)");
         QCOMPARE(SqlTest::scalar(objects).toString(), SqlTest::scalar(objects, {}, QStringLiteral("reference")).toString());
         QVERIFY(SqlTest::scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index'").toInt() > 0);
         for (const QString &table : SyncDatabase::serverTables())
