@@ -4,7 +4,8 @@
 // interface thread. A location of 100,000 counts, each edited here with an
 // unsent history line: first with every line stamped ahead of the server's
 // clock (an edit made while the clock was ahead, all of it capped), then
-// with none ahead (the lines stamped before the answer). Each figure is the
+// with one line in a hundred ahead, then with none ahead (the lines stamped
+// before the answer). Each figure is the
 // minimum, median and maximum of its runs; each run starts as a program
 // does, with what was stamped before it unknown.
 // Run by hand: bench_clockcap [counts] [runs] (100,000 and 5 by default).
@@ -93,12 +94,15 @@ bool location(int counts)
     return ok;
 }
 
-// The unsent lines and their entry stamped `ms`, as made then.
-bool stampLines(qint64 ms)
+// The unsent lines (every `every`th) and their entry stamped `ms`, as made then.
+bool stampLines(qint64 ms, int every)
 {
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
-    const bool ok = Bench::exec(QStringLiteral("UPDATE locationhistoryproducts SET modified='%1'").arg(stamp(ms)))
+    const bool ok = Bench::exec(QStringLiteral("UPDATE locationhistoryproducts SET modified='%1' WHERE "
+                                               "locationhistoryproduct_id%%2=0")
+                                    .arg(stamp(ms))
+                                    .arg(every))
                     && Bench::exec(QStringLiteral("UPDATE locationhistory SET modified='%1'").arg(stamp(ms)));
     return db.commit() && ok;
 }
@@ -110,13 +114,13 @@ int linesAfter(qint64 ms)
 
 // One program start on the kept offset, then the first answer, from a
 // server whose clock is 10 minutes behind the device's: the time of the
-// measure. `ahead`: how many lines the correction must cap.
-double firstCorrection(bool ahead, int *capped)
+// measure. `every`: each every-th line is stamped ahead (0: none).
+double firstCorrection(int every, int *capped)
 {
     // A start: the offset the database kept, what was stamped unknown.
     RavelClock::setServerOffsetMs(0);
-    if (ahead)
-        stampLines(RavelClock::storedNowMs() + kAhead / 2);
+    if (every > 0)
+        stampLines(RavelClock::storedNowMs() + kAhead / 2, every);
     const qint64 before = RavelClock::storedNowMs();
     *capped = linesAfter(before - kAhead);
     Database::waitForLogCopy();
@@ -166,16 +170,22 @@ int main(int argc, char *argv[])
     }
     std::printf("%d counts at one location, each with an unsent history line\n", counts);
 
-    std::vector<double> ahead, none;
+    std::vector<double> ahead, some, none;
     int capped = 0;
     for (int run = 0; run < runs; ++run) {
-        ahead.push_back(firstCorrection(true, &capped));
+        ahead.push_back(firstCorrection(1, &capped));
         if (capped != counts)
             std::fprintf(stderr, "%d lines ahead, not %d\n", capped, counts);
     }
     report("first correction after a start, every unsent line ahead", ahead);
     for (int run = 0; run < runs; ++run) {
-        none.push_back(firstCorrection(false, &capped));
+        some.push_back(firstCorrection(100, &capped));
+        if (capped != counts / 100)
+            std::fprintf(stderr, "%d lines ahead, not %d\n", capped, counts / 100);
+    }
+    report("first correction after a start, one unsent line in 100 ahead", some);
+    for (int run = 0; run < runs; ++run) {
+        none.push_back(firstCorrection(0, &capped));
         if (capped != 0)
             std::fprintf(stderr, "%d lines ahead, not none\n", capped);
     }
