@@ -2028,7 +2028,10 @@ QStringList indexSql()
                            "WHERE countedat IS NOT NULL AND countedserver IS NOT NULL"),
             // The first rows joined with units that came with no line: looked for on every re-chain.
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_unlined ON ravel_localcounts (rowkey) WHERE "
-                           "unlined IS NOT NULL")};
+                           "unlined IS NOT NULL"),
+            // The sets counted after a time: what a correction of the clock caps.
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_counted ON ravel_localcounts (tablename, "
+                           "countedat) WHERE countedat IS NOT NULL")};
 }
 
 QStringList triggersOf(const QString &table, const QString &keyColumn, const QStringList &columns)
@@ -2824,6 +2827,21 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     }, error);
 }
 
+namespace {
+
+// Whether `table` has an index led by its stamp (`modified`): then what is
+// stamped after a time is found through it.
+bool stampIndexed(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM pragma_index_list(?) il, pragma_index_info(il.name) ii WHERE "
+                             "il.partial=0 AND ii.seqno=0 AND ii.name='modified' LIMIT 1"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
+} // namespace
+
 bool capAhead(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
@@ -2838,17 +2856,6 @@ bool capAhead(QString *error)
     }
     const qint64 nowMs = RavelClock::storedNowMs();
     const QString now = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    // The lines keep their place in the record of changes (their change
-    // ids): a cap is no new change, so what notes them (an action's rows,
-    // an upload's pages) still finds them. One transaction.
-    const bool outer = !Database::inTransaction(db);
-    if (outer && !Database::beginWrite(db, error))
-        return false;
-    bool ok = exec(db,
-                   QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_capkept (tablename TEXT NOT NULL, rowkey "
-                                  "INTEGER NOT NULL, change_id INTEGER NOT NULL, PRIMARY KEY (tablename, rowkey))"),
-                   {}, error)
-              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error);
     // With the rows of the planogram areas' sets changed here (a set of an
     // area and its tags are ordered by their stamps), and the time a set
     // here counted.
@@ -2864,19 +2871,66 @@ bool capAhead(QString *error)
          QStringLiteral("AND c.inserted=1")},
         {QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"), area},
         {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area}};
+    // The unsent rows stamped after now. Through the stamps' index what is
+    // looked at is what is stamped ahead, whatever the size of the rest.
+    const auto ahead = [&db](const Capped &t) {
+        const QString from = stampIndexed(db, t.table)
+                                 ? QStringLiteral("FROM %1 r CROSS JOIN ravel_localchanges c ON c.tablename='%1' AND "
+                                                  "c.rowkey=r.%2 WHERE r.modified>? %3")
+                                 : QStringLiteral("FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE "
+                                                  "c.tablename='%1' AND r.modified>? %3");
+        return from.arg(t.table, t.key, t.which);
+    };
+    const QString counted = QStringLiteral("FROM ravel_localcounts k WHERE k.tablename=%1 AND k.countedat>? AND EXISTS "
+                                           "(SELECT 1 FROM ravel_localchanges c WHERE c.tablename=k.tablename AND "
+                                           "c.rowkey=k.rowkey)")
+                                .arg(literal(QLatin1String(kCounted)));
+    {
+        // Nothing ahead (what a correction mostly meets): no write at all.
+        QStringList any{QStringLiteral("EXISTS (SELECT 1 %1)").arg(counted)};
+        QVariantList binds{now};
+        for (const Capped &t : capped) {
+            any << QStringLiteral("EXISTS (SELECT 1 %1)").arg(ahead(t));
+            binds << now;
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT ") + any.join(QStringLiteral(" OR ")));
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec() || !q.next()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        const bool found = q.value(0).toBool();
+        q.finish();
+        if (!found) {
+            if (!Database::inTransaction(db))
+                RavelClock::setStoredCeilingMs(nowMs);
+            return true;
+        }
+    }
+    // The lines keep their place in the record of changes (their change
+    // ids): a cap is no new change, so what notes them (an action's rows,
+    // an upload's pages) still finds them. One transaction.
+    const bool outer = !Database::inTransaction(db);
+    if (outer && !Database::beginWrite(db, error))
+        return false;
+    bool ok = exec(db,
+                   QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_capkept (tablename TEXT NOT NULL, rowkey "
+                                  "INTEGER NOT NULL, change_id INTEGER NOT NULL, PRIMARY KEY (tablename, rowkey))"),
+                   {}, error)
+              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error);
     ok = ok
          && exec(db,
-                 QStringLiteral("UPDATE ravel_localcounts SET countedat=? WHERE countedat>? AND tablename=%1 AND "
-                                "rowkey IN (SELECT c.rowkey FROM ravel_localchanges c WHERE c.tablename=%1)")
-                     .arg(literal(QLatin1String(kCounted))),
+                 QStringLiteral("UPDATE ravel_localcounts SET countedat=? WHERE rowid IN (SELECT k.rowid %1)").arg(counted),
                  {now, now}, error);
     for (const Capped &t : capped) {
         ok = ok
              && exec(db,
                      QStringLiteral("INSERT INTO temp.ravel_capkept (tablename, rowkey, change_id) SELECT c.tablename, "
-                                    "c.rowkey, c.change_id FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey WHERE "
-                                    "c.tablename='%1' %3 AND r.modified>?")
-                         .arg(t.table, t.key, t.which),
+                                    "c.rowkey, c.change_id %1")
+                         .arg(ahead(t)),
                      {now}, error)
              && exec(db,
                      QStringLiteral("UPDATE %1 SET modified=? WHERE %2 IN (SELECT rowkey FROM temp.ravel_capkept WHERE "

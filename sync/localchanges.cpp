@@ -343,6 +343,11 @@ bool upgrade(QSqlDatabase &db, QString *error)
         && !exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN clockoffset INTEGER NOT NULL DEFAULT 0"), {},
                  error))
         return false;
+    // Nor the server's time against the steady clock, and the system start it holds for.
+    if (!hasColumn(state, "clockanchor")
+        && !(exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN clockanchor INTEGER"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN clockboot TEXT"), {}, error)))
+        return false;
     if (missing.isEmpty())
         return true;
     QStringList triggers;
@@ -427,7 +432,8 @@ bool ensure(const QString &seedSince, QString *error)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstate (state_id INTEGER PRIMARY KEY CHECK "
                                      "(state_id = 1), user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL "
                                      "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0, carry INTEGER NOT NULL DEFAULT 0, "
-                                     "changing INTEGER NOT NULL DEFAULT -1, clockoffset INTEGER NOT NULL DEFAULT 0)"),
+                                     "changing INTEGER NOT NULL DEFAULT -1, clockoffset INTEGER NOT NULL DEFAULT 0, "
+                                     "clockanchor INTEGER, clockboot TEXT)"),
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localclashes (tablename TEXT NOT NULL, rowkey "

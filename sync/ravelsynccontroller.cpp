@@ -3148,13 +3148,25 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
         // The stage this device held the check at when it last changed its
         // reasons or deleted it (-1: not noted).
         const int seen = q.value(10).toInt();
-        if ((!scan1 && !scan2 && !reasons && !deleted) || q.value(5).toInt() == 1)
+        // A move of the check's stage alone made here (the verification
+        // scan started offline, its stage noted) waits beside the server's
+        // row too.
+        const bool moved = q.value(4).toBool() && !deleted;
+        if ((!scan1 && !scan2 && !reasons && !deleted && !moved) || q.value(5).toInt() == 1)
             continue;
         int server = q.value(3).toInt();
         if (q.value(4).toBool()) {
             server = serverStageOf(q.value(6), statusColumn);
             if (server < 0)
                 continue;
+        }
+        if (!scan1 && !scan2 && !reasons && !deleted) {
+            // Taken past its scans, or deleted, there since this device
+            // moved it on: the move goes back to the server's stage, and
+            // the user hears why.
+            if (seen >= 0 && seen < 6 && (server == 0 || (server >= 6 && server > seen)))
+                stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, false});
+            continue;
         }
         // Reasons set, or a delete made, at a stage the server's check has
         // passed since: they go back to the server's. Reasons a scan's merge

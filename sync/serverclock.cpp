@@ -32,21 +32,28 @@ qint64 parsedDate(const QByteArray &header)
     return t.toMSecsSinceEpoch();
 }
 
-// The offset kept with the database, unless it holds it already (a fresh
-// copy's holds none). The wall clock and the steady one drift apart by
-// milliseconds between answers: a change under that is not written.
-void keep(qint64 offset)
+// The offset kept with the database, and the server's time against the
+// steady clock with the system start it holds for, unless it holds them
+// already (a fresh copy's holds none). The wall clock and the steady one
+// drift apart by milliseconds between answers: a change under that is not
+// written.
+void keep(qint64 offset, qint64 anchor)
 {
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     if (!db.isOpen())
         return;
+    const QString boot = RavelClock::bootId();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT clockoffset FROM ravel_localstate WHERE state_id=1")) || !q.next()
-        || qAbs(q.value(0).toLongLong() - offset) < 50)
+    if (!q.exec(QStringLiteral("SELECT clockoffset, clockanchor, clockboot FROM ravel_localstate WHERE state_id=1"))
+        || !q.next()
+        || (qAbs(q.value(0).toLongLong() - offset) < 50 && !q.value(1).isNull()
+            && qAbs(q.value(1).toLongLong() - anchor) < 50 && q.value(2).toString() == boot))
         return;
     q.finish();
-    q.prepare(QStringLiteral("UPDATE ravel_localstate SET clockoffset=? WHERE state_id=1"));
+    q.prepare(QStringLiteral("UPDATE ravel_localstate SET clockoffset=?, clockanchor=?, clockboot=? WHERE state_id=1"));
     q.addBindValue(offset);
+    q.addBindValue(anchor);
+    q.addBindValue(boot.isEmpty() ? QVariant(QVariant::String) : QVariant(boot));
     if (!q.exec())
         qDebug() << "ServerClock: the offset is not kept:" << q.lastError().text();
 }
@@ -113,7 +120,7 @@ void measure(QNetworkReply *reply, const QString &named)
         if (anchor < current && ceiling / 1000 > now / 1000 && !CountMovements::capAhead(&error))
             qDebug() << "ServerClock: the lines stamped ahead are not capped:" << error;
     }
-    keep(RavelClock::serverOffsetMs());
+    keep(RavelClock::serverOffsetMs(), RavelClock::storedAnchorMs());
 }
 
 QDateTime operationStart()

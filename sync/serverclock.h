@@ -9,7 +9,8 @@
 // storedNow), so the rows of every device order in one clock. Between
 // answers the corrected time runs with the steady clock, whatever the wall
 // clock is set to. The offset to the wall clock is kept with the database
-// (ravel_localstate), for the next start.
+// (ravel_localstate), for the next start; and the corrected time against
+// the steady clock, which a start of the same system takes up again.
 
 #include <QDateTime>
 #include <QString>

@@ -107,6 +107,13 @@ Rectangle {
             if (root.requestedoperation === "" || operation !== root.requestedoperation)
                 return
             root.requestedoperation = ""
+            // A check the server holds past its scans (or deleted) opens no
+            // scan form: the user hears why, whatever the step answered.
+            var refusal = operation === "finishscan1" ? stockmodel.verificationRefusal() : ""
+            if (refusal !== "") {
+                alert.message = refusal
+                return
+            }
             if (!appsettings.synccontroller.lastOperationSucceeded) {
                 alert.message = qsTr("The server could not complete this step:") + "\n"
                         + appsettings.synccontroller.errormsg

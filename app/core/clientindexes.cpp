@@ -50,6 +50,12 @@ const QVector<Index> &all()
         // a product's lines by key: the unsent ones a download page meets
         // are chained from its count
         {"IDX_LocationHistoryProducts_ProductKey", "locationhistoryproducts", "product_id, locationhistoryproduct_id"},
+        // history and stock rows by stamp: those stamped after a time,
+        // which a correction of the device's clock caps
+        {"IDX_LocationHistory_Modified", "locationhistory", "modified"},
+        {"IDX_LocationHistoryProducts_Modified", "locationhistoryproducts", "modified"},
+        {"IDX_QuantityProducts_Modified", "quantityproducts", "modified"},
+        {"IDX_QuantityTags_Modified", "quantitytags", "modified"},
         {"IDX_StockInventoryDiscrepancies_Check", "stockinventorydiscrepancies", "stockinventory_id, product_id"},
         {"IDX_ShipmentHistory_Shipment", "shipmenthistory", "shipment_id"},
         {"IDX_InteractionProducts_Interaction", "interactionproducts", "interaction_id"},

@@ -436,6 +436,15 @@ bool openDefault(const QString &path)
             offset = q.value(0).toLongLong();
     }
     RavelClock::setServerOffsetMs(offset);
+    {
+        // Since the same system start the server's time runs with the
+        // steady clock as last measured, whatever the wall clock was set to
+        // while the program was closed.
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT clockanchor, clockboot FROM ravel_localstate WHERE state_id=1")) && q.next()
+            && !q.value(0).isNull() && !RavelClock::bootId().isEmpty() && q.value(1).toString() == RavelClock::bootId())
+            RavelClock::setStoredAnchorMs(q.value(0).toLongLong());
+    }
     return true;
 }
 

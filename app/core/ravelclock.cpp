@@ -1,6 +1,7 @@
 #include "app/core/ravelclock.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <atomic>
 #include <chrono>
@@ -48,6 +49,19 @@ qint64 steadyMs()
 #endif
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+QString bootId()
+{
+#if defined(Q_OS_LINUX) && defined(CLOCK_BOOTTIME)
+    static const QString id = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+    }();
+    return id;
+#else
+    return QString();
+#endif
 }
 
 qint64 storedAnchorMs()

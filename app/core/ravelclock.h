@@ -26,6 +26,9 @@ void setSkewMs(qint64 skew);
 // included where the system counts it), in ms from an arbitrary start: a
 // wall clock set back or forward moves it not.
 qint64 steadyMs();
+// The system start the steady clock counts from (empty where unknown): a
+// time kept against the steady clock holds while this stays the same.
+QString bootId();
 
 // How far the server's clock is ahead of the device's wall clock now
 // (0 until measured). Setting it ties the corrected time to the steady

@@ -13,6 +13,7 @@
 #include "models/stock/stockinventorysql.h"
 #include "models/stock/stocksql.h"
 #include "sync/countmovements.h"
+#include "sync/localchanges.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -255,7 +256,10 @@ bool StockCheckTable::storeVerificationStart()
         qDebug().noquote() << cls(name, ": Commit error: ") << error;
         return false;
     }
-    if (!StockInventorySql::writeRow(db, &row, user, now) || !db.commit()) {
+    // The stage it moves on from is noted: a download that shows the check
+    // taken past its scans meanwhile takes the move back, and says so.
+    if (!LocalChanges::noteCheckSeen(db, m_stockinventory_id) || !StockInventorySql::writeRow(db, &row, user, now)
+        || !db.commit()) {
         db.rollback();
         qDebug().noquote() << cls(name, ": the verification scan could not be started");
         return false;

@@ -4,6 +4,7 @@
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
+#include "models/stock/stockchecktable.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
 
@@ -75,6 +76,18 @@ QString StockInventoryModel::labelOf(int status)
 QString StockInventoryModel::statuslabel() const
 {
     return labelOf(m_status_id);
+}
+
+QString StockInventoryModel::verificationRefusal() const
+{
+    if (m_stockinventory_id == 0)
+        return QString();
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
+    q.addBindValue(m_stockinventory_id);
+    if (!q.exec() || !q.next())
+        return QString();
+    return StockCheckTable::refusalOfStage(q.value(0).toInt(), m_stockinventory_id);
 }
 
 void StockInventoryModel::processTagepcs(QStringList t)

@@ -78,6 +78,9 @@ public:
     bool returntoform() const { return m_returntoform; }
 
     Q_INVOKABLE QString statuslabel() const;
+    // Why no verification scan of the check starts, as this device holds it
+    // (taken past its scans or deleted on another device); empty when one may.
+    Q_INVOKABLE QString verificationRefusal() const;
     Q_INVOKABLE void processTagepcs(QStringList t);
 
 signals:

@@ -272,6 +272,42 @@ private slots:
         QCOMPARE(f.currentName(), QString("FormWarehouseModeDiscrepancies"));
     }
 
+    // The overview still shows the first scan when another device has
+    // completed the check: Start Verification Scan tells the user it was
+    // taken further and opens no scan form; nothing asks to try again.
+    void verificationOfACheckCompletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("multi-part sync") << true;
+        QTest::newRow("single-message sync") << false;
+    }
+
+    void verificationOfACheckCompletedElsewhere()
+    {
+        QFETCH(bool, multipart);
+        startWarehouseScan();
+        QMetaObject::invokeMethod(control("stockmodel"), "debugAddTags", Q_ARG(int, 3));
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        const int id = f.current()->property("stockinventory_id").toInt();
+        QCOMPARE(checkStatus(id), 2);
+        settings()->setMultipartsync(multipart);
+        QVERIFY(m_server.storeExec("UPDATE stockinventory SET status=8, modified=? WHERE stockinventory_id=?",
+                                   {QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"), id}));
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('stockinventory', ?, ?)",
+                                   {id, QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss")}));
+        const int depth = f.depth();
+        f.click(control("verifybutton"));
+        f.click(control("scan1completePopupok"));
+        QVERIFY(waitForAlert());
+        QCOMPARE(alertText(),
+                 QString("Stock count %1 was taken further on another device: no verification scan of it starts.").arg(id));
+        QCOMPARE(f.currentName(), QString("PageStockInventoryOverview"));
+        QCOMPARE(f.depth(), depth);
+        QCOMPARE(checkStatus(id), 8);
+        control("alert")->setProperty("message", ""); // OK
+    }
+
     // A sync that another page started does not move the scan form on or
     // close the discrepancy form: their counts and reasons stay.
     void anotherSyncMovesNothing_data()

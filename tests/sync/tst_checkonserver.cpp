@@ -419,6 +419,9 @@ private slots:
         QTest::newRow("offline, then the single message") << "offline, single" << 5;
         QTest::newRow("completed elsewhere, paged download") << "paged" << 8;
         QTest::newRow("completed elsewhere, single message") << "single" << 8;
+        // The move to the verification scan goes up after the completion.
+        QTest::newRow("completed elsewhere, offline, then the paged step") << "offline" << 8;
+        QTest::newRow("completed elsewhere, offline, then the single message") << "offline, single" << 8;
     }
 
     void staleScanPage()
@@ -495,6 +498,7 @@ private slots:
         QCOMPARE(started.count(), 1);
         QCOMPARE(page.status_id(), 4);
         QCOMPARE(localStatus(check), 4);
+        m_app->setSuccessmsg(QString());
         if (download == "offline") {
             QVERIFY(run(c, "updatescan2", check));
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
@@ -502,10 +506,18 @@ private slots:
             postSingle(c);
             QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
         }
-        QCOMPARE(serverStatus(check), 5);
-        QCOMPARE(localStatus(check), 5);
+        if (theirs == 8) {
+            // Taken past the step: the user hears so, and is asked to try nothing again.
+            const QString told = download == "offline" ? c.noticemsg() : m_app->successmsg();
+            QVERIFY2(told.contains("taken further on another device: "), qPrintable(told));
+            QVERIFY2(!told.contains("try again"), qPrintable(told));
+            if (download == "offline")
+                QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(serverStatus(check), theirs);
+        QCOMPARE(localStatus(check), theirs);
         QVERIFY(run(c, "syncupload"));
-        QCOMPARE(serverStatus(check), 5);
+        QCOMPARE(serverStatus(check), theirs);
         QCOMPARE(c.unsentCount(), 0);
     }
 

@@ -56,6 +56,8 @@ struct Device
     // (running): a wall clock moved then moves no stamp.
     qint64 anchor = 0;
     bool running = false;
+    // Its system started again: what it kept against the steady clock holds no more.
+    bool booted = false;
 };
 
 QString now()
@@ -104,7 +106,7 @@ class TestCountMovements : public QObject
             d.skew = 0;
             d.running = false;
             if (use(d))
-                exec("UPDATE ravel_localstate SET clockoffset=0");
+                exec("UPDATE ravel_localstate SET clockoffset=0, clockanchor=NULL");
         }
         RavelClock::setSkewMs(0);
         RavelClock::setServerOffsetMs(0);
@@ -138,6 +140,11 @@ class TestCountMovements : public QObject
         RavelClock::setSkewMs(device.skew);
         if (!Database::openDefault(device.path))
             return false;
+        if (device.booted && !device.running) {
+            exec("UPDATE ravel_localstate SET clockanchor=NULL");
+            RavelClock::setServerOffsetMs(scalar("SELECT clockoffset FROM ravel_localstate").toLongLong());
+        }
+        device.booted = false;
         if (device.running)
             RavelClock::setStoredAnchorMs(device.anchor);
         m_inUse = &device;
@@ -1020,6 +1027,26 @@ private slots:
             << "" << "A: Am+600 A=7 _ B-1 B: A: B: H:" << "=6" << true;
         QTest::newRow("a clock set 10 minutes back after the sync: a sale elsewhere, then a scan, the completion")
             << "" << "A: Am-600 B-1 B: _ As=5 A: Ac A: B: H:" << "=5" << true;
+        QTest::newRow("a clock set 10 minutes on after the sync: a count, then a sale elsewhere, the count synced first")
+            << "" << "A: Am+600 A=7 _ B-1 A: B: A: H:" << "=6" << true;
+        QTest::newRow("a clock set 10 minutes back after the sync: a count, then a sale elsewhere, the count synced first")
+            << "" << "A: Am-600 A=7 _ B-1 A: B: A: H:" << "=6" << true;
+        QTest::newRow("a clock set 10 minutes back after the sync: a sale seen, then a count")
+            << "" << "A: Am-600 B-1 B: A: A=7 A: B: H:" << "=7" << true;
+        // Xq: X's program is closed and starts again, the system not (its
+        // steady clock ran on).
+        QTest::newRow("a clock set 10 minutes on, the program started again: a count, then a sale elsewhere")
+            << "" << "A: Am+600 Aq A=7 _ B-1 B: A: B: H:" << "=6" << true;
+        QTest::newRow("a clock set 10 minutes on, the program started again: a count, then a sale synced after it")
+            << "" << "A: Am+600 Aq A=7 _ B-1 A: B: A: H:" << "=6" << true;
+        QTest::newRow("a clock set 10 minutes on, the program started again: a sale elsewhere, then a count")
+            << "" << "A: Am+600 Aq B-1 B: _ A=7 A: B: H:" << "=7" << true;
+        QTest::newRow("a clock set 10 minutes back, the program started again: a sale elsewhere, then a count")
+            << "" << "A: Am-600 Aq B-1 B: _ A=7 A: B: H:" << "=7" << true;
+        QTest::newRow("a clock set 10 minutes back, the program started again: a count, then a sale elsewhere")
+            << "" << "A: Am-600 Aq A=7 _ B-1 B: A: B: H:" << "=6" << true;
+        QTest::newRow("a clock set 10 minutes back, the program started again: a sale seen, then a count")
+            << "" << "A: Am-600 Aq B-1 B: A: A=7 A: B: H:" << "=7" << true;
         // What an act was made knowing holds across a fresh copy.
         QTest::newRow("a sale seen, then a count on a clock gone slow, carried across a fresh copy")
             << "" << "H-1 H: A: At-600 A=7 A! A: H:" << "=7" << true;
@@ -1335,6 +1362,12 @@ private slots:
                 QVERIFY(by != QLatin1String("+0") && d->skew != 0);
                 // Its program starts again on that clock.
                 d->running = false;
+                d->booted = true;
+            } else if (what == QLatin1String("q")) {
+                // Its program is closed and starts again on the same system.
+                d->running = false;
+                if (m_inUse == d)
+                    m_inUse = nullptr;
             } else if (what.startsWith(QLatin1Char('m'))) {
                 // Its wall clock is set n seconds on or back while its
                 // program runs (a time service's correction, a user).
@@ -1547,6 +1580,7 @@ private slots:
                 d->skew = by.endsWith(QLatin1Char('y')) ? by.chopped(1).toLongLong() * 365 * 24 * 3600 * 1000
                                                         : by.toLongLong() * 1000;
                 QVERIFY(d->skew != 0);
+                d->booted = true;
             } else if (what == QLatin1String("p")) {
                 QVERIFY(use(*d));
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("planogramfromshipments", true);

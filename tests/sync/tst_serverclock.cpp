@@ -2,10 +2,39 @@
 // the server's time to the second.
 
 #include "sync/serverclock.h"
+#include "app/core/database.h"
 #include "app/core/ravelclock.h"
+#include "sync/localchanges.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
 
+#include <QLocale>
+#include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// An answer of the server whose Date header tells `serverMs`.
+class DatedReply : public QNetworkReply
+{
+public:
+    explicit DatedReply(qint64 serverMs)
+    {
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(serverMs, Qt::UTC);
+        setRawHeader("Date", QLocale::c().toString(t, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1());
+        open(QIODevice::ReadOnly);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+} // namespace
 
 class TestServerClock : public QObject
 {
@@ -68,6 +97,51 @@ private slots:
         RavelClock::setServerOffsetMs(0);
     }
 
+    // The wall clock set while the program was closed: started again on the
+    // same system, the program's time is the server's as last measured; on
+    // a system started again, only the offset to the wall clock is known.
+    void startAfterTheClockWasSet_data()
+    {
+        QTest::addColumn<qint64>("moved");
+        QTest::addColumn<bool>("sameSystem");
+        QTest::addColumn<qint64>("off"); // how far the time is then from the server's
+        QTest::newRow("10 minutes on, the same system") << qint64(600000) << true << qint64(0);
+        QTest::newRow("10 minutes back, the same system") << qint64(-600000) << true << qint64(0);
+        QTest::newRow("10 minutes on, the system started again") << qint64(600000) << false << qint64(600000);
+    }
+
+    void startAfterTheClockWasSet()
+    {
+        QFETCH(qint64, moved);
+        QFETCH(bool, sameSystem);
+        QFETCH(qint64, off);
+        const auto clockRight = qScopeGuard([] {
+            QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+            RavelClock::setSkewMs(0);
+            RavelClock::setServerOffsetMs(0);
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("device.rvd"));
+        RavelClock::setSkewMs(0);
+        RavelClock::setServerOffsetMs(0);
+        QVERIFY(Database::openDefault(path));
+        QVERIFY(LocalChanges::ensure());
+        // An answer from a server whose clock is 5 s ahead.
+        DatedReply answer(QDateTime::currentMSecsSinceEpoch() + 5000);
+        ServerClock::measure(&answer);
+        const qint64 offset = RavelClock::serverOffsetMs();
+        QVERIFY2(qAbs(offset - 5000) < 1000, qPrintable(QString::number(offset)));
+        if (!sameSystem)
+            QVERIFY(SqlTest::exec("UPDATE ravel_localstate SET clockboot='an earlier system start'"));
+        QSqlDatabase::database().close();
+        RavelClock::setServerOffsetMs(0);
+        RavelClock::setSkewMs(moved);
+        QVERIFY(Database::openDefault(path));
+        const qint64 server = QDateTime::currentMSecsSinceEpoch() + offset;
+        const qint64 stamped = RavelClock::storedNowMs() - off;
+        QVERIFY2(qAbs(stamped - server) < 1000, qPrintable(QString::number(stamped - server)));
+    }
+
     // Answers over hours from a server whose clock is `truth` ms ahead: the
     // offset soon lies within a second of it, and then hardly falls (each
     // fall moves the last synchronisation back into an earlier second).
@@ -105,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerClock)
+RAVEL_TEST_MAIN(TestServerClock)
 #include "tst_serverclock.moc"
