@@ -141,6 +141,8 @@ public:
     // The notice of a check at `status` that no verification scan starts
     // for (deleted, or past its scans); empty for one that may.
     static QString refusalOfStage(int status, int stockinventory_id);
+    // The same of check `stockinventory_id` as the database holds it now.
+    static QString verificationRefusalOf(int stockinventory_id);
 
     // After verificationStageWanted, once the page's download of the check
     // has ended (or failed: the stage the device has then is the last it

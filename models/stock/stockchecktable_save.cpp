@@ -221,16 +221,21 @@ QString StockCheckTable::refusalOfStage(int status, int stockinventory_id)
     return QString();
 }
 
-QString StockCheckTable::verificationRefusal() const
+QString StockCheckTable::verificationRefusalOf(int stockinventory_id)
 {
-    if (m_stockinventory_id == 0)
+    if (stockinventory_id == 0)
         return QString();
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
-    q.addBindValue(m_stockinventory_id);
+    q.addBindValue(stockinventory_id);
     if (!q.exec() || !q.next())
         return QString();
-    return refusalOfStage(q.value(0).toInt(), m_stockinventory_id);
+    return refusalOfStage(q.value(0).toInt(), stockinventory_id);
+}
+
+QString StockCheckTable::verificationRefusal() const
+{
+    return verificationRefusalOf(m_stockinventory_id);
 }
 
 bool StockCheckTable::storeVerificationStart()

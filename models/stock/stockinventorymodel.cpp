@@ -80,14 +80,7 @@ QString StockInventoryModel::statuslabel() const
 
 QString StockInventoryModel::verificationRefusal() const
 {
-    if (m_stockinventory_id == 0)
-        return QString();
-    QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=?"));
-    q.addBindValue(m_stockinventory_id);
-    if (!q.exec() || !q.next())
-        return QString();
-    return StockCheckTable::refusalOfStage(q.value(0).toInt(), m_stockinventory_id);
+    return StockCheckTable::verificationRefusalOf(m_stockinventory_id);
 }
 
 void StockInventoryModel::processTagepcs(QStringList t)

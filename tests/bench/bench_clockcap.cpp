@@ -17,6 +17,7 @@
 #include "sync/serverclock.h"
 #include "sync/syncdatabase.h"
 #include "benchcommon.h"
+#include "common/datedreply.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,22 +30,6 @@
 #include <vector>
 
 namespace {
-
-// An answer of the server whose Date header tells `serverMs`.
-class DatedReply : public QNetworkReply
-{
-public:
-    explicit DatedReply(qint64 serverMs)
-    {
-        const QDateTime t = QDateTime::fromMSecsSinceEpoch(serverMs, Qt::UTC);
-        setRawHeader("Date", QLocale::c().toString(t, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1());
-        open(QIODevice::ReadOnly);
-    }
-    void abort() override {}
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-};
 
 QString stamp(qint64 ms)
 {

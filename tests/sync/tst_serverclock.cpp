@@ -7,6 +7,7 @@
 #include "sync/localchanges.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
+#include "common/datedreply.h"
 
 #include <QLocale>
 #include <QNetworkReply>
@@ -15,26 +16,6 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// An answer of the server whose Date header tells `serverMs`.
-class DatedReply : public QNetworkReply
-{
-public:
-    explicit DatedReply(qint64 serverMs)
-    {
-        const QDateTime t = QDateTime::fromMSecsSinceEpoch(serverMs, Qt::UTC);
-        setRawHeader("Date", QLocale::c().toString(t, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1());
-        open(QIODevice::ReadOnly);
-    }
-    void abort() override {}
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-};
-
-} // namespace
 
 class TestServerClock : public QObject
 {
