@@ -137,8 +137,12 @@ public slots:
     void refresh();
     void calcTotals();
     void appendToLocationStock(int location_id);
-    // Both answer whether the change was committed.
+    // Both answer whether the change was committed. A shipment's check-in
+    // (cause 1) counts in only its tags that are live: a tag sold since it
+    // was packed does not arrive (notArrived() names them).
     bool stockAdd(int location_id, int causeval, int primary_id);
+    // The tags the last check-in left out, each as "<epc> (<product>)".
+    QStringList notArrived() const { return m_notarrived; }
     bool stockRemove(int location_id, int causeval, int primary_id);
     void addFromExistingQuantity(int quantity_id);
     void showChanges();
@@ -217,6 +221,7 @@ private:
     QStringList m_removestockvalues;
     QStringList m_removeplanogramvalues;
     int m_untagcause = 6;
+    QStringList m_notarrived;
     QVariantList m_quantityvalue;
     QVariantList m_desiredproducts;
     QString m_processingmessage;
