@@ -848,7 +848,10 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     for (const QVariantList &r : sales) {
         if (!ok)
             break;
+        // Left there, not sold there (a sale elsewhere is met by its claim).
         if (!serverHolds(handle, QStringLiteral("quantitytags"), r.at(1).toLongLong(), QStringLiteral("status"), 1, &ok)
+            || !ok
+            || !serverHolds(handle, QStringLiteral("transponders"), r.at(3).toLongLong(), QStringLiteral("status"), 0, &ok)
             || !ok)
             continue;
         ok = takeBackTag(handle, r.at(0).toLongLong(), r.at(3).toLongLong(), error, true, r.at(2).toLongLong())
@@ -895,10 +898,10 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     return ok;
 }
 
-// A tag this device's unsent sale sold that the download shows live in a
-// live location's set (checked in there on another device, or returned
-// there by a cancel) leaves that set, with its unit unless the sale took
-// it from there already: as changes of this device's. In followUp.
+// A tag this device's unsent sale (an order's) sold that the download
+// shows live in a live location's set (checked in there on another device,
+// or returned there by a cancel) leaves that set, with its unit unless the
+// sale took it from there already: as changes of this device's. In followUp.
 bool soldTagsLeave(sqlite3 *handle, QString *error)
 {
     bool ok = true;
@@ -908,8 +911,9 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
             "SELECT DISTINCT k.once_id, qt.quantitytag_id, qt.quantity_id, pi.product_id, l.location_id, o.author, "
             "EXISTS (SELECT 1 FROM ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey "
             "WHERE m.once_id=k.once_id AND m.tablename='quantityproducts' AND m.d_total<0 AND "
-            "qp.quantity_id=qt.quantity_id AND qp.product_id=pi.product_id), IFNULL((SELECT MIN(m.rowkey) FROM "
-            "ravel_localoncerows m WHERE m.once_id=k.once_id AND m.tablename='orders'), 0) FROM ravel_localonceclaims k "
+            "qp.quantity_id=qt.quantity_id AND qp.product_id=pi.product_id), s.rowkey FROM ravel_localonceclaims k "
+            "JOIN (SELECT once_id, MIN(rowkey) AS rowkey FROM ravel_localoncerows WHERE tablename='orders' GROUP BY "
+            "once_id) s ON s.once_id=k.once_id "
             "JOIN ravel_localonce o ON o.once_id=k.once_id JOIN transponders tr ON tr.transponder_id=k.rowkey AND "
             "tr.status<>0 JOIN productinstances pi ON pi.transponder_id=tr.transponder_id JOIN quantitytags qt ON "
             "qt.productinstance_id=pi.productinstance_id AND qt.status=0 JOIN locations l ON l.quantity_id=qt.quantity_id "

@@ -211,17 +211,19 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         }
     }
 
-    // Tagged units of the table that are not to be moved here: at a
-    // check-in (cause 1 adding), the shipment's tags sold since it was
-    // packed (they did not arrive); at a sale, its tags on their way in a
-    // packed shipment (their units left the sender with the packing).
+    // Tagged units of the table that are not to be moved here: a
+    // shipment's (cause 1) tags that are sold, whose units left already (at
+    // a check-in, sold since the packing: they did not arrive); a sale's
+    // tags on their way in a packed shipment (their units left the sender
+    // with the packing).
     QMap<int, int> absent;
     if (add)
         m_notarrived.clear();
-    if (((add && causeval == 1) || (!add && causeval == 3)) && !m_addedepcs.isEmpty()) {
+    const bool shipment = causeval == 1;
+    if ((shipment || (!add && causeval == 3)) && !m_addedepcs.isEmpty()) {
         QSqlQuery t(db);
         t.setForwardOnly(true);
-        if (add) {
+        if (shipment) {
             t.prepare(QStringLiteral("SELECT pi.product_id, tr.epc, IFNULL(p.title, '') FROM transponders tr JOIN "
                                      "productinstances pi ON pi.transponder_id=tr.transponder_id LEFT JOIN products p ON "
                                      "p.product_id=pi.product_id WHERE tr.epc IN (%1) AND (tr.status<>0 OR pi.status<>0) "
@@ -247,7 +249,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         }
         while (t.next()) {
             ++absent[t.value(0).toInt()];
-            if (add)
+            if (add && shipment)
                 m_notarrived << QStringLiteral("%1 (%2)").arg(t.value(1).toString(), t.value(2).toString());
         }
     }

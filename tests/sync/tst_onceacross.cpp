@@ -1932,7 +1932,8 @@ private slots:
         QTest::addColumn<bool>("single"); // the device that meets the other's step sends the single message
         for (const char *variant : {"H sells at the sender before it hears of the packing, A checks in",
                                     "H sells at the sender knowing of the packing, A checks in knowing of the sale",
-                                    "H sells at the sender, B checks in before it hears of the sale",
+                                    "H sells at the sender before it hears of the packing, B checks in before it "
+                                    "hears of the sale",
                                     "A checks in, H sells at the shop before it hears of the check-in"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", variant, single ? "single message" : "paged")
@@ -1981,7 +1982,7 @@ private slots:
             return saved.count() == 1;
         };
         QString told; // what the device that checked in was told
-        if (variant.startsWith("H sells at the sender before")) {
+        if (variant.startsWith("H sells at the sender before it hears of the packing, A")) {
             QVERIFY(use(h));
             QVERIFY(sellTag(sold, sender));
             QVERIFY(sync(h, single));
@@ -1996,8 +1997,7 @@ private slots:
             settle();
             QVERIFY(checkIn(a));
             told = toldAtCheckIn;
-        } else if (variant.startsWith("H sells at the sender, B")) {
-            settle();
+        } else if (variant.startsWith("H sells at the sender before it hears of the packing, B")) {
             QVERIFY(run(b, "syncupload"));
             QVERIFY(use(h));
             QVERIFY(sellTag(sold, sender));
