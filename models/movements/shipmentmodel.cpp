@@ -324,7 +324,12 @@ QString ShipmentModel::writeSave(const QString &now)
     bool tableSaved = false;
     const auto saved = connect(m_quantities, &ProductQuantityTableModel::saveSuccessful, this,
                                [&tableSaved] { tableSaved = true; });
-    m_quantities->save();
+    // Once the products left the sender, the set is what left, kept as
+    // stored: its tags sold since stay in it (a check-in leaves them out).
+    if (m_shipment_id != 0 && m_checkedout && m_quantities->quantity_id() == m_quantity_id && m_quantity_id != 0)
+        tableSaved = true;
+    else
+        m_quantities->save();
     disconnect(saved);
     if (!tableSaved || m_quantities->quantity_id() == 0)
         return failed;

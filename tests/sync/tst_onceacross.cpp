@@ -1932,6 +1932,8 @@ private slots:
         QTest::addColumn<bool>("single"); // the device that meets the other's step sends the single message
         for (const char *variant : {"H sells at the sender before it hears of the packing, A checks in",
                                     "H sells at the sender knowing of the packing, A checks in knowing of the sale",
+                                    "H sells at the sender knowing of the packing, A checks in knowing of the sale and "
+                                    "cancels the shipment",
                                     "H sells at the sender before it hears of the packing, B checks in before it "
                                     "hears of the sale",
                                     "A checks in, H sells at the shop before it hears of the check-in"}) {
@@ -1997,6 +1999,10 @@ private slots:
             settle();
             QVERIFY(checkIn(a));
             told = toldAtCheckIn;
+            // Undone, the shipment takes back from the shop, and gives the
+            // sender, only the tag that arrived.
+            if (variant.endsWith("cancels the shipment"))
+                QVERIFY(use(a) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
         } else if (variant.startsWith("H sells at the sender before it hears of the packing, B")) {
             QVERIFY(run(b, "syncupload"));
             QVERIFY(use(h));
@@ -2020,8 +2026,10 @@ private slots:
         dismissNotices();
         b.controller->dismissNotice();
 
-        const int shopEnds = shopBase + 1;
-        const int senderEnds = senderBase - 2;
+        const bool cancelled = variant.endsWith("cancels the shipment");
+        const int shopEnds = cancelled ? shopBase : shopBase + 1;
+        const int senderEnds = cancelled ? senderBase - 1 : senderBase - 2;
+        const int holder = cancelled ? sender : kShop; // where the tag that arrived is
         QCOMPARE(serverTotal(product), shopEnds);
         QCOMPARE(serverTotal(product, sender), senderEnds);
         verifyChain(kShop, product, shopBase, shopEnds, firstLine);
@@ -2036,7 +2044,7 @@ private slots:
         QCOMPARE(m_server.storeRows(tagState, {epcs.at(1)}).value(0), QString("0,0"));
         for (const int location : {kShop, sender}) {
             QCOMPARE(serverInt(liveRows, {location, sold}), 0);
-            QCOMPARE(serverInt(liveRows, {location, epcs.at(1)}), location == kShop ? 1 : 0);
+            QCOMPARE(serverInt(liveRows, {location, epcs.at(1)}), location == holder ? 1 : 0);
         }
         for (Device *d : {&a, &h, &b}) {
             QCOMPARE(shown(*d, product), shopEnds);
@@ -2046,11 +2054,11 @@ private slots:
             QCOMPARE(scalar(tagState, {sold}).toString(), QString("1,1"));
             for (const int location : {kShop, sender}) {
                 QCOMPARE(scalar(liveRows, {location, sold}).toInt(), 0);
-                QCOMPARE(scalar(liveRows, {location, epcs.at(1)}).toInt(), location == kShop ? 1 : 0);
+                QCOMPARE(scalar(liveRows, {location, epcs.at(1)}).toInt(), location == holder ? 1 : 0);
             }
             ShipmentModel s;
             s.setShipment_id(serverInt("SELECT MAX(shipment_id) FROM shipments"));
-            QCOMPARE(s.shipmentstatus_id(), 5);
+            QCOMPARE(s.shipmentstatus_id(), cancelled ? 6 : 5);
         }
         // Told which tag did not arrive, and only then.
         const bool arrives = variant.startsWith("A checks in");
