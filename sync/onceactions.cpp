@@ -681,7 +681,9 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QStr
 // rows return to the server's versions, its unit to the stock row it left
 // and to the history line that recorded it. The same for a return that
 // made the tag live again: its unit leaves the stock row it came to.
-bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
+// `unitOnly`: the tag's rows stay as they are, and only set `onlySet`
+// (0: every set) gets its unit back.
+bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, bool unitOnly = false, qint64 onlySet = 0)
 {
     bool ok = true;
     const QVector<QVariantList> item = rowsOf(
@@ -695,7 +697,7 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
         "productinstance_id=%2)))")
                                 .arg(tag)
                                 .arg(instance);
-    for (const Written &w : written(handle, action, tagRows, &ok)) {
+    for (const Written &w : unitOnly ? QVector<Written>() : written(handle, action, tagRows, &ok)) {
         if (ok && w.now != 0 && !w.had)
             ok = giveUp(handle, w.table, w.now, w.change, error);
         else if (ok && w.had)
@@ -728,7 +730,8 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
         const QVector<QVariantList> set =
             rowsOf(handle, QStringLiteral("SELECT quantity_id FROM quantityproducts WHERE quantityproduct_id=?"),
                    {w.key}, &ok);
-        if (!ok || set.isEmpty() || sets.contains(set.first().at(0).toLongLong()))
+        if (!ok || set.isEmpty() || sets.contains(set.first().at(0).toLongLong())
+            || (onlySet != 0 && set.first().at(0).toLongLong() != onlySet))
             continue;
         sets.insert(set.first().at(0).toLongLong());
         qint64 back[3];
@@ -827,8 +830,157 @@ bool takeBackTagFrom(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
                    {action, tag}, error);
 }
 
+// Where a tag went meanwhile on the server, met by this device's unsent
+// sale or check-in of it (none of whose rows of it a message carried): a
+// sale that took the tag's unit from a set the tag had left there (packed
+// into a shipment on another device) gives that unit back, the tag still
+// sold; a check-in that made a tag live that the server holds sold takes
+// that tag's arrival back (it did not arrive), and its user is told.
+// Inside meet, triggers off.
+bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
+{
+    bool ok = true;
+    const QString name = QStringLiteral(
+        "SELECT IFNULL((SELECT title FROM products WHERE product_id=pi.product_id), '') FROM productinstances pi WHERE "
+        "pi.transponder_id=?");
+    // Sales: each tag row they took out of a live location's set that the
+    // server holds out of it too, while the sale's movement there stands.
+    const QVector<QVariantList> sales = rowsOf(
+        handle,
+        QStringLiteral(
+            "SELECT DISTINCT r.once_id, r.rowkey, qt.quantity_id, pi.transponder_id, l.title, tr.epc FROM ravel_localoncerows r "
+            "JOIN ravel_localonceclaims k ON k.once_id=r.once_id AND k.tablename='transponders' AND k.col='status' "
+            "JOIN quantitytags qt ON qt.quantitytag_id=r.rowkey AND qt.status<>0 JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id AND pi.transponder_id=k.rowkey JOIN transponders tr ON "
+            "tr.transponder_id=pi.transponder_id JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND "
+            "l.quantity_id<>0 WHERE r.tablename='quantitytags' AND (r.had & %1)=0 AND EXISTS (SELECT 1 FROM "
+            "ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=r.once_id "
+            "AND m.tablename='quantityproducts' AND m.d_total<0 AND qp.quantity_id=qt.quantity_id AND "
+            "qp.product_id=pi.product_id) ORDER BY r.once_id, r.rowkey")
+            .arg(kCarried),
+        {}, &ok);
+    for (const QVariantList &r : sales) {
+        if (!ok)
+            break;
+        // Left there, not sold there (a sale elsewhere is met by its claim).
+        if (!serverHolds(handle, QStringLiteral("quantitytags"), r.at(1).toLongLong(), QStringLiteral("status"), 1, &ok)
+            || !ok
+            || !serverHolds(handle, QStringLiteral("transponders"), r.at(3).toLongLong(), QStringLiteral("status"), 0, &ok)
+            || !ok)
+            continue;
+        ok = takeBackTag(handle, r.at(0).toLongLong(), r.at(3).toLongLong(), error, true, r.at(2).toLongLong())
+             && step(handle,
+                     QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=? AND tablename='quantitytags' AND "
+                                    "rowkey=?"),
+                     {r.at(0), r.at(1)}, error);
+        const QString message = QStringLiteral("Tag %1 had left %2 in a shipment packed on another device before its "
+                                               "sale here: %2 was lowered once.")
+                                    .arg(r.at(5).toString(), r.at(4).toString());
+        if (ok && !told->contains(message))
+            *told << message;
+    }
+    // Check-ins: each tag row they made live in a live location's set
+    // whose tag the server holds sold (no sale of this device's).
+    const QVector<QVariantList> arrivals = rowsOf(
+        handle,
+        QStringLiteral(
+            "SELECT DISTINCT r.once_id, pi.transponder_id, tr.epc, k.rowkey, IFNULL(s.title, '') FROM ravel_localoncerows r "
+            "JOIN ravel_localonceclaims k ON k.once_id=r.once_id AND k.tablename='shipmenthistory' AND "
+            "k.col='shipmentstatus_id' AND k.value=5 JOIN quantitytags qt ON qt.quantitytag_id=r.rowkey AND "
+            "qt.status=0 JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND l.quantity_id<>0 JOIN "
+            "productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders tr ON "
+            "tr.transponder_id=pi.transponder_id LEFT JOIN shipments s ON s.shipment_id=k.rowkey WHERE "
+            "r.tablename='quantitytags' AND (tr.status<>0 OR pi.status<>0) AND NOT EXISTS (SELECT 1 FROM "
+            "ravel_localoncerows c WHERE c.once_id=r.once_id AND (c.had & %1)<>0) AND NOT EXISTS (SELECT 1 FROM "
+            "ravel_localchanges c WHERE (c.tablename='transponders' AND c.rowkey=tr.transponder_id) OR "
+            "(c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)) ORDER BY r.once_id, tr.epc")
+            .arg(kCarried),
+        {}, &ok);
+    for (const QVariantList &r : arrivals) {
+        if (!ok)
+            break;
+        const QVector<QVariantList> product = rowsOf(handle, name, {r.at(1)}, &ok);
+        ok = ok && takeBackTag(handle, r.at(0).toLongLong(), r.at(1).toLongLong(), error);
+        const QString shipment = r.at(4).toString().isEmpty() ? r.at(3).toString() : r.at(4).toString();
+        const QString message = QStringLiteral("Tag %1 (%2) did not arrive with shipment %3: it was sold before the "
+                                               "check-in, so it was not counted in.")
+                                    .arg(r.at(2).toString(),
+                                         product.isEmpty() ? QString() : product.first().at(0).toString(), shipment);
+        if (ok && !told->contains(message))
+            *told << message;
+    }
+    return ok;
+}
+
+// A tag this device's unsent sale (an order's) sold that the download
+// shows live in a live location's set (checked in there on another device,
+// or returned there by a cancel) leaves that set, with its unit unless the
+// sale took it from there already: as changes of this device's. In followUp.
+bool soldTagsLeave(sqlite3 *handle, QString *error)
+{
+    bool ok = true;
+    const QVector<QVariantList> live = rowsOf(
+        handle,
+        QStringLiteral(
+            "SELECT DISTINCT k.once_id, qt.quantitytag_id, qt.quantity_id, pi.product_id, l.location_id, o.author, "
+            "EXISTS (SELECT 1 FROM ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey "
+            "WHERE m.once_id=k.once_id AND m.tablename='quantityproducts' AND m.d_total<0 AND "
+            "qp.quantity_id=qt.quantity_id AND qp.product_id=pi.product_id), s.rowkey FROM ravel_localonceclaims k "
+            "JOIN (SELECT once_id, MIN(rowkey) AS rowkey FROM ravel_localoncerows WHERE tablename='orders' GROUP BY "
+            "once_id) s ON s.once_id=k.once_id "
+            "JOIN ravel_localonce o ON o.once_id=k.once_id JOIN transponders tr ON tr.transponder_id=k.rowkey AND "
+            "tr.status<>0 JOIN productinstances pi ON pi.transponder_id=tr.transponder_id JOIN quantitytags qt ON "
+            "qt.productinstance_id=pi.productinstance_id AND qt.status=0 JOIN locations l ON l.quantity_id=qt.quantity_id "
+            "AND l.status=0 AND l.quantity_id<>0 WHERE k.tablename='transponders' AND k.col='status' ORDER BY "
+            "k.once_id, qt.quantitytag_id"),
+        {}, &ok);
+    const QString now = RavelClock::storedNow();
+    for (const QVariantList &r : live) {
+        if (!ok)
+            break;
+        const qint64 user = r.at(5).toLongLong();
+        ok = step(handle,
+                  QStringLiteral("UPDATE quantitytags SET status=1, modified=?, modifiedby=? WHERE quantitytag_id=? AND "
+                                 "status=0"),
+                  {now, user, r.at(1)}, error);
+        if (!ok || r.at(6).toBool())
+            continue;
+        const qint64 set = r.at(2).toLongLong();
+        const qint64 product = r.at(3).toLongLong();
+        const QVector<QVariantList> held = rowsOf(
+            handle,
+            QStringLiteral("SELECT IFNULL(SUM(total), 0), IFNULL((SELECT SUM(total) FROM quantityproducts WHERE "
+                           "quantity_id=?1 AND product_id=?2), 0) FROM quantityproducts WHERE quantity_id=?1"),
+            {set, product}, &ok);
+        if (!ok || held.isEmpty())
+            break;
+        const qint64 before = held.first().at(0).toLongLong();
+        const qint64 old = held.first().at(1).toLongLong();
+        ok = step(handle,
+                  QStringLiteral("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, "
+                                 "cause_id, created, createdby, modified, modifiedby) VALUES (?, ?, ?, -1, 3, ?, ?, ?, ?, "
+                                 "?)"),
+                  {r.at(4), before, before - 1, r.at(7), now, user, now, user}, error);
+        const qint64 entry = sqlite3_last_insert_rowid(handle);
+        ok = ok
+             && step(handle,
+                     QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-1, tagged=MAX(0, IFNULL(tagged, "
+                                    "0)-1), untagged=IFNULL(total, 0)-1-MAX(0, IFNULL(tagged, 0)-1), modified=?, "
+                                    "modifiedby=? WHERE quantityproduct_id=(SELECT MIN(quantityproduct_id) FROM "
+                                    "quantityproducts WHERE quantity_id=? AND product_id=?)"),
+                     {now, user, set, product}, error)
+             && step(handle,
+                     QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, "
+                                    "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (?, ?, ?, "
+                                    "?, -1, ?, ?, ?, ?)"),
+                     {entry, product, old, old - 1, now, user, now, user}, error);
+    }
+    return ok;
+}
+
 // What the server stored of action `action`, or may hold (a row a message
-// carried since), is put back by changes of this device's, as `user`: a row it changed gets back the values the action
+// carried since), is put back by changes of this device's, as `user`: a row
+// it changed gets back the values the action
 // changed, a stock row moves back by what the action moved it, and each of
 // its history entries is met by one that moves the other way. Rows whose
 // change has not left return to the server's versions. `skip` ("table|key"):
@@ -1174,6 +1326,10 @@ bool meet(sqlite3 *handle, QString *error)
                  error)
         || !step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id IN (%1)").arg(stored), {}, error))
         return false;
+    QStringList moved;
+    if (!untriggered(handle, "ravel_oncemoved", [&] { return meetMovedTags(handle, &moved, error); }, error))
+        return false;
+    notices() << moved;
     QSet<qint64> left;
     for (const QVariantList &r : rowsOf(handle, QStringLiteral("SELECT once_id FROM ravel_localonce WHERE leftin<>0"), {},
                                         &ok))
@@ -1335,6 +1491,8 @@ bool followUp(sqlite3 *handle, QString *error)
             *error = QStringLiteral("the notes of unsent actions could not be read");
         return false;
     }
+    if (!soldTagsLeave(handle, error))
+        return false;
     QStringList told;
     for (const QVariantList &c : due) {
         const qint64 shipment = c.at(2).toLongLong();

@@ -113,6 +113,9 @@ ShipmentModel {
     onSaveSuccessful: {
         showLoading("Performing Sync")
         appsettings.postMessage("sync")
+        // a checked-in tag that did not arrive
+        if (notice !== "")
+            alert.message = notice
         if (deleted)
             stackView.cleanPop()
         else

@@ -61,6 +61,9 @@ ShipmentModel {
     onSaveSuccessful: {
         loading.message = "Performing Sync"
         appsettings.postMessage("sync")
+        // a checked-in tag that did not arrive
+        if (shipmentmodel.notice !== "")
+            alert.message = shipmentmodel.notice
         if (shipmentmodel.deleted)
             stackView.cleanPop()
         else

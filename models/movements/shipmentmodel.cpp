@@ -262,12 +262,17 @@ bool moveShipmentTags(int shipmentSet, int location, int status)
 {
     QSqlDatabase db = Database::connection();
     QSqlQuery q(db);
+    // Going live, a tag sold since the packing stays out: it did not arrive.
     q.prepare(QStringLiteral("SELECT l.quantity_id, t.productinstance_id FROM quantitytags t JOIN locations l ON "
                              "l.location_id=? AND l.quantity_id<>0 WHERE t.quantity_id=? AND t.status=0 AND (?=0 OR "
                              "EXISTS (SELECT 1 FROM quantitytags o WHERE o.quantity_id=l.quantity_id AND "
-                             "o.productinstance_id=t.productinstance_id AND o.status=0)) ORDER BY t.quantitytag_id"));
+                             "o.productinstance_id=t.productinstance_id AND o.status=0)) AND (?<>0 OR EXISTS (SELECT 1 "
+                             "FROM productinstances pi JOIN transponders tr ON tr.transponder_id=pi.transponder_id WHERE "
+                             "pi.productinstance_id=t.productinstance_id AND pi.status=0 AND tr.status=0)) ORDER BY "
+                             "t.quantitytag_id"));
     q.addBindValue(location);
     q.addBindValue(shipmentSet);
+    q.addBindValue(status);
     q.addBindValue(status);
     if (!q.exec()) {
         qDebug() << "ShipmentModel: the shipment's tags could not be read:" << q.lastError().text();
@@ -319,7 +324,12 @@ QString ShipmentModel::writeSave(const QString &now)
     bool tableSaved = false;
     const auto saved = connect(m_quantities, &ProductQuantityTableModel::saveSuccessful, this,
                                [&tableSaved] { tableSaved = true; });
-    m_quantities->save();
+    // Once the products left the sender, the set is what left, kept as
+    // stored: its tags sold since stay in it (a check-in leaves them out).
+    if (m_shipment_id != 0 && m_checkedout && m_quantities->quantity_id() == m_quantity_id && m_quantity_id != 0)
+        tableSaved = true;
+    else
+        m_quantities->save();
     disconnect(saved);
     if (!tableSaved || m_quantities->quantity_id() == 0)
         return failed;
@@ -423,6 +433,13 @@ void ShipmentModel::save()
         if (!savepoint.release(error.isEmpty()) && error.isEmpty())
             error = QStringLiteral("The shipment could not be saved");
     }
+    const QString notice = error.isEmpty() && statusChange && m_shipmentstatus_id == 5 && !m_checkedin
+                               ? notArrivedNotice()
+                               : QString();
+    if (notice != m_notice) {
+        m_notice = notice;
+        emit noticeChanged();
+    }
     if (!error.isEmpty()) {
         // Nothing was kept: the record stays as it was before the save.
         m_shipment_id = oldId;
@@ -439,6 +456,17 @@ void ShipmentModel::save()
     load(m_shipment_id);
     setUnsavedchanges(false);
     emit saveSuccessful();
+}
+
+QString ShipmentModel::notArrivedNotice() const
+{
+    const QString name = m_title.isEmpty() ? QString::number(m_shipment_id) : m_title;
+    QStringList told;
+    for (const QString &tag : m_quantities->notArrived())
+        told << QStringLiteral("Tag %1 did not arrive with shipment %2: it was sold before the check-in, so it was "
+                               "not counted in.")
+                    .arg(tag, name);
+    return told.join(QLatin1Char(' '));
 }
 
 // ---- cancel ----

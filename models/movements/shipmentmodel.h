@@ -38,6 +38,9 @@ class ShipmentModel : public QQuickItem
     Q_PROPERTY(bool unsavedchanges READ unsavedchanges WRITE setUnsavedchanges NOTIFY unsavedchangesChanged)
     Q_PROPERTY(bool deleted READ deleted WRITE setDeleted NOTIFY deletedChanged)
     Q_PROPERTY(QString processingmessage READ processingmessage WRITE setProcessingmessage NOTIFY processingmessageChanged)
+    // What the last save tells its user beside its success (a tag that did
+    // not arrive at the check-in), or empty.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
 
 public:
     enum Direction { All = 0, Inbound = 1, Outbound = 2 };
@@ -73,6 +76,7 @@ public:
     bool unsavedchanges() const { return m_unsavedchanges; }
     bool deleted() const { return m_deleted; }
     QString processingmessage() const { return m_processingmessage; }
+    QString notice() const { return m_notice; }
 
     void setDirection(Direction direction);
     void setQuantities(ProductQuantityTableModel *quantities);
@@ -88,6 +92,7 @@ signals:
     void quantitiesChanged();
     void saveSuccessful();
     void saveFailed(QString message);
+    void noticeChanged();
     void sendermodelChanged();
     void recipientmodelChanged();
     void historyChanged();
@@ -168,6 +173,7 @@ private:
     bool m_unsavedchanges = false;
     bool m_deleted = false;
     QString m_processingmessage;
+    QString m_notice;
     bool m_checkout = false;
     bool m_checkin = false;
     int m_loadedstatus = 0;
@@ -175,4 +181,6 @@ private:
     int m_loadedsender = 0;
     int m_loadedrecipient = 0;
     bool m_cancelledbefore = false;
+    // The tags the check-in just saved left out, for its user.
+    QString notArrivedNotice() const;
 };

@@ -137,8 +137,13 @@ public slots:
     void refresh();
     void calcTotals();
     void appendToLocationStock(int location_id);
-    // Both answer whether the change was committed.
+    // Both answer whether the change was committed. A shipment (cause 1)
+    // moves only its tags that are live: a tag sold since it was packed
+    // does not arrive at a check-in (notArrived() names them). A sale
+    // (cause 3) takes no unit here for a tag on its way in a shipment.
     bool stockAdd(int location_id, int causeval, int primary_id);
+    // The tags the last check-in left out, each as "<epc> (<product>)".
+    QStringList notArrived() const { return m_notarrived; }
     bool stockRemove(int location_id, int causeval, int primary_id);
     void addFromExistingQuantity(int quantity_id);
     void showChanges();
@@ -217,6 +222,7 @@ private:
     QStringList m_removestockvalues;
     QStringList m_removeplanogramvalues;
     int m_untagcause = 6;
+    QStringList m_notarrived;
     QVariantList m_quantityvalue;
     QVariantList m_desiredproducts;
     QString m_processingmessage;

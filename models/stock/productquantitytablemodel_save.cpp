@@ -211,10 +211,54 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         }
     }
 
+    // Tagged units of the table that are not to be moved here: a
+    // shipment's (cause 1) tags that are sold, whose units left already (at
+    // a check-in, sold since the packing: they did not arrive); a sale's
+    // tags on their way in a packed shipment (their units left the sender
+    // with the packing).
+    QMap<int, int> absent;
+    if (add)
+        m_notarrived.clear();
+    const bool shipment = causeval == 1;
+    if ((shipment || (!add && causeval == 3)) && !m_addedepcs.isEmpty()) {
+        QSqlQuery t(db);
+        t.setForwardOnly(true);
+        if (shipment) {
+            t.prepare(QStringLiteral("SELECT pi.product_id, tr.epc, IFNULL(p.title, '') FROM transponders tr JOIN "
+                                     "productinstances pi ON pi.transponder_id=tr.transponder_id LEFT JOIN products p ON "
+                                     "p.product_id=pi.product_id WHERE tr.epc IN (%1) AND (tr.status<>0 OR pi.status<>0) "
+                                     "GROUP BY pi.productinstance_id ORDER BY tr.epc")
+                          .arg(StockSql::epcInList(m_addedepcs, name)));
+        } else {
+            t.prepare(QStringLiteral(
+                          "SELECT pi.product_id, tr.epc, '' FROM transponders tr JOIN productinstances pi ON "
+                          "pi.transponder_id=tr.transponder_id WHERE tr.epc IN (%1) AND tr.status=0 AND pi.status=0 AND "
+                          "NOT EXISTS (SELECT 1 FROM quantitytags h WHERE h.quantity_id=:here AND "
+                          "h.productinstance_id=pi.productinstance_id AND h.status=0) AND EXISTS (SELECT 1 FROM "
+                          "quantitytags s JOIN shipments sh ON sh.quantity_id=s.quantity_id AND sh.status=0 AND "
+                          "sh.quantity_id<>0 WHERE s.productinstance_id=pi.productinstance_id AND s.status=0 AND %2 "
+                          "BETWEEN 2 AND 4) GROUP BY pi.productinstance_id")
+                          .arg(StockSql::epcInList(m_addedepcs, name),
+                               StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"),
+                                                               QStringLiteral("sh.shipment_id"))));
+            t.bindValue(QStringLiteral(":here"), quantity_id);
+        }
+        if (!t.exec()) {
+            qDebug() << name << "the table's tags could not be read:" << t.lastError().text();
+            ok = false;
+        }
+        while (t.next()) {
+            ++absent[t.value(0).toInt()];
+            if (add && shipment)
+                m_notarrived << QStringLiteral("%1 (%2)").arg(t.value(1).toString(), t.value(2).toString());
+        }
+    }
+
     QMap<int, int> corrections;
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
         const int p = it.key();
-        const int q = it.value().value(QStringLiteral("quantity")).toInt();
+        const int listed = it.value().value(QStringLiteral("quantity")).toInt();
+        const int q = listed > 0 ? qMax(0, listed - absent.value(p)) : listed;
         const int o = it.value().value(QStringLiteral("origquantity")).toInt();
         const bool held = stockdata.contains(p);
         Work &w = stockdata[p];

@@ -2149,6 +2149,189 @@ private slots:
                      1);
         }
     }
+
+    // Tag `epc` sold by the order page at `location`, on the open device.
+    bool sellTag(const QString &epc, int location)
+    {
+        OrderModel o;
+        o.quantities()->addTags({epc});
+        o.setLocation_id(location);
+        QSignalSpy done(&o, &OrderModel::saveSuccessful);
+        o.save();
+        return done.count() == 1;
+    }
+
+    // The lines of `product` at `location` on the server after `firstLine`
+    // chain from `base` to `expected`.
+    void verifyChain(int location, int product, int base, int expected, qint64 firstLine)
+    {
+        const QStringList lines =
+            m_server.storeRows("SELECT lp.old_quantity||','||lp.new_quantity||','||lp.variance FROM "
+                               "locationhistoryproducts lp JOIN locationhistory h ON "
+                               "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? "
+                               "AND lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id",
+                               {location, product, firstLine});
+        int at = base;
+        for (const QString &line : lines) {
+            const QStringList v = line.split(QLatin1Char(','));
+            QCOMPARE(v.size(), 3);
+            QVERIFY2(v.at(0).toInt() == at, qPrintable(lines.join(QLatin1Char(' '))));
+            QCOMPARE(v.at(1).toInt() - v.at(0).toInt(), v.at(2).toInt());
+            at = v.at(1).toInt();
+        }
+        QVERIFY2(at == expected, qPrintable(lines.join(QLatin1Char(' '))));
+    }
+
+    // Two scanned tags of the sender go to the shop in a shipment packed on
+    // A; one of them is sold at the sender or the shop before the check-in
+    // arrives where it is sold. Whatever each device knew, the tag leaves
+    // once: the sender lowered by the two packed, the shop raised by the
+    // one that arrived, the sold tag live nowhere, and whoever checked in
+    // the shipment knowing of the sale, or met it at the sync, told which
+    // tag did not arrive.
+    void packedTagSold_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("single"); // the device that meets the other's step sends the single message
+        for (const char *variant : {"H sells at the sender before it hears of the packing, A checks in",
+                                    "H sells at the sender knowing of the packing, A checks in knowing of the sale",
+                                    "H sells at the sender knowing of the packing, A checks in knowing of the sale and "
+                                    "cancels the shipment",
+                                    "H sells at the sender before it hears of the packing, B checks in before it "
+                                    "hears of the sale",
+                                    "A checks in, H sells at the shop before it hears of the check-in"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s, %s", variant, single ? "single message" : "paged")
+                    << QString::fromLatin1(variant) << single;
+        }
+    }
+
+    void packedTagSold()
+    {
+        QFETCH(QString, variant);
+        QFETCH(bool, single);
+        static int row = 130;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        Device &b = deviceB();
+        QVERIFY(b.controller && b.controller->device_id() > 0);
+        const int sender = other();
+        const QStringList epcs{newTag(a, product, sender), newTag(a, product, sender)};
+        QVERIFY(!epcs.at(0).isEmpty() && !epcs.at(1).isEmpty());
+        const QString sold = epcs.at(0);
+        settle();
+        QVERIFY(run(b, "syncupload"));
+        const int shopBase = serverTotal(product);
+        const int senderBase = serverTotal(product, sender);
+        const qint64 firstLine = lastLine();
+        QVERIFY(use(a));
+        const int shipment = newShipment(sender, kShop, product, epcs);
+        QVERIFY(shipment > 0);
+        QVERIFY(packShipment(shipment));
+        QVERIFY(sync(a, false));
+        // The check-in on `d`; what it told its user beside success.
+        QString toldAtCheckIn;
+        const auto checkIn = [&](Device &d) {
+            if (!use(d))
+                return false;
+            ShipmentModel s;
+            s.setShipment_id(serverInt("SELECT MAX(shipment_id) FROM shipments"));
+            if (s.shipmentstatus_id() != 2)
+                return false;
+            QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+            s.setShipmentstatus_id(5);
+            s.save();
+            toldAtCheckIn = s.property("notice").toString();
+            return saved.count() == 1;
+        };
+        QString told; // what the device that checked in was told
+        if (variant.startsWith("H sells at the sender before it hears of the packing, A")) {
+            QVERIFY(use(h));
+            QVERIFY(sellTag(sold, sender));
+            QVERIFY(sync(h, single));
+            settle();
+            QVERIFY(checkIn(a));
+            told = toldAtCheckIn;
+        } else if (variant.startsWith("H sells at the sender knowing")) {
+            settle();
+            QVERIFY(use(h));
+            QVERIFY(sellTag(sold, sender));
+            QVERIFY(sync(h, single));
+            settle();
+            QVERIFY(checkIn(a));
+            told = toldAtCheckIn;
+            // Undone, the shipment takes back from the shop, and gives the
+            // sender, only the tag that arrived.
+            if (variant.endsWith("cancels the shipment"))
+                QVERIFY(use(a) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
+        } else if (variant.startsWith("H sells at the sender before it hears of the packing, B")) {
+            QVERIFY(run(b, "syncupload"));
+            QVERIFY(use(h));
+            QVERIFY(sellTag(sold, sender));
+            QVERIFY(sync(h, false));
+            QVERIFY(checkIn(b));
+            QVERIFY2(!toldAtCheckIn.contains(sold), qPrintable(toldAtCheckIn));
+            QVERIFY(sync(b, single));
+            told = m_told + QLatin1Char(' ') + notices(b, single);
+        } else {
+            settle();
+            QVERIFY(checkIn(a));
+            QVERIFY(sync(a, false));
+            QVERIFY(use(h));
+            QVERIFY(sellTag(sold, kShop));
+            QVERIFY(sync(h, single));
+            told = m_told + QLatin1Char(' ') + toldAtCheckIn;
+        }
+        settle();
+        QVERIFY(run(b, "syncupload"));
+        dismissNotices();
+        b.controller->dismissNotice();
+
+        const bool cancelled = variant.endsWith("cancels the shipment");
+        const int shopEnds = cancelled ? shopBase : shopBase + 1;
+        const int senderEnds = cancelled ? senderBase - 1 : senderBase - 2;
+        const int holder = cancelled ? sender : kShop; // where the tag that arrived is
+        QCOMPARE(serverTotal(product), shopEnds);
+        QCOMPARE(serverTotal(product, sender), senderEnds);
+        verifyChain(kShop, product, shopBase, shopEnds, firstLine);
+        verifyChain(sender, product, senderBase, senderEnds, firstLine);
+        const QString liveRows = QStringLiteral(
+            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
+            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.location_id=? AND t.epc=? AND qt.status=0");
+        const QString tagState = QStringLiteral("SELECT t.status||','||pi.status FROM transponders t JOIN productinstances "
+                                                "pi ON pi.transponder_id=t.transponder_id WHERE t.epc=?");
+        QCOMPARE(m_server.storeRows(tagState, {sold}).value(0), QString("1,1"));
+        QCOMPARE(m_server.storeRows(tagState, {epcs.at(1)}).value(0), QString("0,0"));
+        for (const int location : {kShop, sender}) {
+            QCOMPARE(serverInt(liveRows, {location, sold}), 0);
+            QCOMPARE(serverInt(liveRows, {location, epcs.at(1)}), location == holder ? 1 : 0);
+        }
+        for (Device *d : {&a, &h, &b}) {
+            QCOMPARE(shown(*d, product), shopEnds);
+            QCOMPARE(shown(*d, product, sender), senderEnds);
+            QCOMPARE(d->controller->unsentCount(), 0);
+            QVERIFY(use(*d));
+            QCOMPARE(scalar(tagState, {sold}).toString(), QString("1,1"));
+            for (const int location : {kShop, sender}) {
+                QCOMPARE(scalar(liveRows, {location, sold}).toInt(), 0);
+                QCOMPARE(scalar(liveRows, {location, epcs.at(1)}).toInt(), location == holder ? 1 : 0);
+            }
+            ShipmentModel s;
+            s.setShipment_id(serverInt("SELECT MAX(shipment_id) FROM shipments"));
+            QCOMPARE(s.shipmentstatus_id(), cancelled ? 6 : 5);
+        }
+        // Told which tag did not arrive, and only then.
+        const bool arrives = variant.startsWith("A checks in");
+        if (arrives)
+            QVERIFY2(!told.contains("did not arrive"), qPrintable(told));
+        else
+            QVERIFY2(told.contains(sold) && told.contains("did not arrive"), qPrintable(told));
+        if (!arrives && !single && variant.contains("B checks in"))
+            qInfo() << "a check-in of a shipment whose tag was sold elsewhere told B:" << told;
+    }
 };
 
 RAVEL_TEST_MAIN(TestOnceAcross)
