@@ -2743,12 +2743,43 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
             i = end;
         }
     }
-    if (moved.isEmpty())
+    // The tags that came to the location after the scan, live, not in the
+    // confirmed set, that the copy took off (its time on their rows): they
+    // came with a movement after the scan, so they stay live on top too.
+    QList<int> arrived;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:set AND qt.status<>0 AND pi.status=0 AND "
+            "qt.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
+            "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=:check) AND "
+            "qt.modified=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check) AND NOT "
+            "EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags ct ON ct.quantity_id=s.confirmedquantity_id AND "
+            "ct.status=0 AND ct.productinstance_id=qt.productinstance_id WHERE s.stockinventory_id=:check) AND NOT "
+            "EXISTS (SELECT 1 FROM quantitytags o WHERE o.productinstance_id=qt.productinstance_id AND o.status=0 AND "
+            "o.quantity_id<>:set AND o.quantity_id IN (SELECT quantity_id FROM locations)) GROUP BY "
+            "qt.productinstance_id ORDER BY qt.productinstance_id"));
+        q.bindValue(QStringLiteral(":set"), set);
+        q.bindValue(QStringLiteral(":check"), check);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            arrived.append(q.value(0).toInt());
+    }
+    if (moved.isEmpty() && arrived.isEmpty())
         return true;
-    qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements made after its scan";
+    qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements and" << arrived.size()
+             << "tags that came after its scan";
     return Database::inWrite(db, [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
+        for (const int item : qAsConst(arrived)) {
+            if (!writer.tag(int(set), item, 0, error))
+                return false;
+        }
         // Each movement again, under its own cause, with its history; on
         // the product's lowest row, split as a count is: tagged never below
         // zero nor above the total. Recorded changes, they go up as
