@@ -2641,6 +2641,7 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     {
         int cause, cause_id, product_id;
         qint64 moved;
+        QString at; // when the earliest move it stands for was made
     };
     QVector<Moved> moved;
     {
@@ -2659,7 +2660,7 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
         // it erased, unless they reached it after the copy.
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT h.cause, h.cause_id, l.product_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
-                                 "0) %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM locationhistory c "
+                                 "0), %2 %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM locationhistory c "
                                  "WHERE c.cause=2 AND c.cause_id=:check) AND NOT EXISTS (SELECT 1 FROM "
                                  "ravel_localchanges lc WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
                                  "ORDER BY l.product_id, l.locationhistoryproduct_id")
@@ -2672,7 +2673,8 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
         }
         QVector<Moved> candidates;
         while (q.next())
-            candidates.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
+            candidates.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong(),
+                               q.value(4).toString()});
         q.finish();
         // What of them the copy erased: the count is the copy plus every
         // move after the scan (whoever made it, whenever it reached the
@@ -2805,17 +2807,21 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
             const qint64 total = old + m.moved;
             const qint64 tagged = qMax<qint64>(0, qMin(read.value(2).toLongLong(), total));
             read.finish();
+            // Stamped as the moves it stands for: a later set (another
+            // check's scan, a typed total) that counted them holds it under.
+            const QString at = m.at.isEmpty() ? now : m.at;
             const QPair<int, int> cause{m.cause, m.cause_id};
             int entry = entries.value(cause);
             if (entry == 0) {
-                entry = StockSql::insertHistory(db, int(location), 0, 0, m.cause, m.cause_id, user, now, error);
+                entry = StockSql::insertHistory(db, int(location), 0, 0, m.cause, m.cause_id, user, at, error);
                 if (entry == 0) {
                     ok = false;
                     break;
                 }
                 entries.insert(cause, entry);
             }
-            if (!writer.historyLine(entry, m.product_id, int(old), int(total), error)) {
+            StockSql::SetWriter stamped(db, user, at);
+            if (!stamped.historyLine(entry, m.product_id, int(old), int(total), error)) {
                 ok = false;
                 break;
             }

@@ -950,6 +950,13 @@ private slots:
             << "" << "Hs=5 Hu A+2 A-1 A: H:" << "=6" << true;
         QTest::newRow("a desktop's sale after a single-message discrepancy page, before it heard of the copy")
             << "" << "H. Hs=5 Hr H. A-1 A: H." << "=4" << true;
+        // A scan made before the scanner heard of another check's copy
+        // counted what that copy put back (a move before this scan): the
+        // scanner's own sale after its scan stays on top of its count.
+        QTest::newRow("a single-message handheld's scan before it heard of a desktop's copy, then its sale")
+            << "" << "As=5 A+1 A: H: Hs=7 Ac H. H-1 H. Hr H. A: H." << "=6" << true;
+        QTest::newRow("a handheld's scan before it heard of a desktop's copy, then its sale")
+            << "" << "As=5 A+1 A: H: Hs=7 Ac H: H-1 H: Hc A: H:" << "=6" << true;
         // Xb: X packs a shipment of its last label run's tag from the shop;
         // Xn: X cancels the shop's last packed shipment, its stock returned.
         QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled after the scan, synced")
