@@ -942,6 +942,8 @@ private slots:
             << "" << "Hs=5 Ap A: Hu A: H: HxA H: A:" << "=5" << true;
         QTest::newRow("a tag printed after the scan unsent at the handheld's Update Location, sold elsewhere")
             << "" << "Hs=5 Hp Hu A: H: AxH A: H:" << "=5" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, the discrepancy page by a single message, sold on the handheld")
+            << "" << "H. Hs=5 Ap A: Hr H. A: H. HxA H. A:" << "=5" << true;
         // A movement after the copy on a device that has not heard of it:
         // its line, made from the count before the copy, chains on the copy.
         QTest::newRow("a desktop's sale after the handheld's discrepancy page, before it heard of the copy")
