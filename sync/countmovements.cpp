@@ -2652,6 +2652,7 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     {
         int cause, cause_id, product_id;
         qint64 moved;
+        QString at; // when the earliest move it stands for was made
     };
     QVector<Moved> moved;
     {
@@ -2670,7 +2671,7 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
         // it erased, unless they reached it after the copy.
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT h.cause, h.cause_id, l.product_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
-                                 "0) %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM locationhistory c "
+                                 "0), %2 %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM locationhistory c "
                                  "WHERE c.cause=2 AND c.cause_id=:check) AND NOT EXISTS (SELECT 1 FROM "
                                  "ravel_localchanges lc WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
                                  "ORDER BY l.product_id, l.locationhistoryproduct_id")
@@ -2683,7 +2684,8 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
         }
         QVector<Moved> candidates;
         while (q.next())
-            candidates.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong()});
+            candidates.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong(),
+                               q.value(4).toString()});
         q.finish();
         // What of them the copy erased: the count is the copy plus every
         // move after the scan (whoever made it, whenever it reached the
@@ -2754,12 +2756,43 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
             i = end;
         }
     }
-    if (moved.isEmpty())
+    // The tags that came to the location after the scan, live, not in the
+    // confirmed set, that the copy took off (its time on their rows): they
+    // came with a movement after the scan, so they stay live on top too.
+    QList<int> arrived;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:set AND qt.status<>0 AND pi.status=0 AND "
+            "qt.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
+            "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=:check) AND "
+            "qt.modified=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check) AND NOT "
+            "EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags ct ON ct.quantity_id=s.confirmedquantity_id AND "
+            "ct.status=0 AND ct.productinstance_id=qt.productinstance_id WHERE s.stockinventory_id=:check) AND NOT "
+            "EXISTS (SELECT 1 FROM quantitytags o WHERE o.productinstance_id=qt.productinstance_id AND o.status=0 AND "
+            "o.quantity_id<>:set AND o.quantity_id IN (SELECT quantity_id FROM locations)) GROUP BY "
+            "qt.productinstance_id ORDER BY qt.productinstance_id"));
+        q.bindValue(QStringLiteral(":set"), set);
+        q.bindValue(QStringLiteral(":check"), check);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            arrived.append(q.value(0).toInt());
+    }
+    if (moved.isEmpty() && arrived.isEmpty())
         return true;
-    qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements made after its scan";
+    qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements and" << arrived.size()
+             << "tags that came after its scan";
     return Database::inWrite(db, [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
+        for (const int item : qAsConst(arrived)) {
+            if (!writer.tag(int(set), item, 0, error))
+                return false;
+        }
         // Each movement again, under its own cause, with its history; on
         // the product's lowest row, split as a count is: tagged never below
         // zero nor above the total. Recorded changes, they go up as
@@ -2785,17 +2818,21 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
             const qint64 total = old + m.moved;
             const qint64 tagged = qMax<qint64>(0, qMin(read.value(2).toLongLong(), total));
             read.finish();
+            // Stamped as the moves it stands for: a later set (another
+            // check's scan, a typed total) that counted them holds it under.
+            const QString at = m.at.isEmpty() ? now : m.at;
             const QPair<int, int> cause{m.cause, m.cause_id};
             int entry = entries.value(cause);
             if (entry == 0) {
-                entry = StockSql::insertHistory(db, int(location), 0, 0, m.cause, m.cause_id, user, now, error);
+                entry = StockSql::insertHistory(db, int(location), 0, 0, m.cause, m.cause_id, user, at, error);
                 if (entry == 0) {
                     ok = false;
                     break;
                 }
                 entries.insert(cause, entry);
             }
-            if (!writer.historyLine(entry, m.product_id, int(old), int(total), error)) {
+            StockSql::SetWriter stamped(db, user, at);
+            if (!stamped.historyLine(entry, m.product_id, int(old), int(total), error)) {
                 ok = false;
                 break;
             }

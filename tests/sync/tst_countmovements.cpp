@@ -260,13 +260,15 @@ class TestCountMovements : public QObject
             o.save();
             return saved.count() == 1;
         }
-        if (what == QLatin1String("x")) {
-            // A sale of the tag this device's last label run made, its
-            // stock removal confirmed as the sales page asks.
+        if (what == QLatin1String("x") || (what.size() == 2 && what.at(0) == QLatin1Char('x'))) {
+            // A sale of the tag this device's last label run made ("x") or
+            // device Y's ("xY"), its stock removal confirmed as the sales
+            // page asks.
+            const QString printer = what.size() == 2 ? this->device(what.at(1))->name : device.name;
             ProductQuantityTableModel sale;
-            sale.addTags({m_printed.value(device.name)});
+            sale.addTags({m_printed.value(printer)});
             sale.setRemovestockconfirm(true);
-            return !m_printed.value(device.name).isEmpty() && sale.markTagsSold(true);
+            return !m_printed.value(printer).isEmpty() && sale.markTagsSold(true);
         }
         if (what == QLatin1String("b") || what == QLatin1String("n")) {
             // A shipment of the tag this device's last label run made, from
@@ -934,6 +936,36 @@ private slots:
             << "" << "Ap A: H: Hs=5 Ax Hc/A A: H:" << "=4" << true;
         QTest::newRow("the handheld's Update Location, a desktop's tag sale after the scan synced")
             << "" << "Ap A: H: Hs=5 Ax A: Hu A: H:" << "=4" << true;
+        // A tag printed after the scan stays live at the shop through the
+        // copy (it is a movement after the scan): the completing device or
+        // another sells it afterwards (XxY: X sells Y's last printed tag).
+        QTest::newRow("a tag printed elsewhere after the scan, the handheld's discrepancy page, sold on the handheld")
+            << "" << "Hs=5 Ap A: Hc A: H: HxA H: A:" << "=5" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, the handheld's discrepancy page, sold where printed")
+            << "" << "Hs=5 Ap A: Hc A: H: Ax A: H:" << "=5" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, the desktop's discrepancy page, sold on that desktop")
+            << "" << "As=5 Hp H: Ac A: H: AxH A: H:" << "=5" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, the handheld's Update Location, sold on the handheld")
+            << "" << "Hs=5 Ap A: Hu A: H: HxA H: A:" << "=5" << true;
+        QTest::newRow("a tag printed after the scan unsent at the handheld's Update Location, sold elsewhere")
+            << "" << "Hs=5 Hp Hu A: H: AxH A: H:" << "=5" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, the discrepancy page by a single message, sold on the handheld")
+            << "" << "H. Hs=5 Ap A: Hr H. A: H. HxA H. A:" << "=5" << true;
+        // A movement after the copy on a device that has not heard of it:
+        // its line, made from the count before the copy, chains on the copy.
+        QTest::newRow("a desktop's sale after the handheld's discrepancy page, before it heard of the copy")
+            << "" << "Hs=5 Hc A-1 A: H:" << "=4" << true;
+        QTest::newRow("a desktop's check-in and sale after the handheld's Update Location, before it heard of the copy")
+            << "" << "Hs=5 Hu A+2 A-1 A: H:" << "=6" << true;
+        QTest::newRow("a desktop's sale after a single-message discrepancy page, before it heard of the copy")
+            << "" << "H. Hs=5 Hr H. A-1 A: H." << "=4" << true;
+        // A scan made before the scanner heard of another check's copy
+        // counted what that copy put back (a move before this scan): the
+        // scanner's own sale after its scan stays on top of its count.
+        QTest::newRow("a single-message handheld's scan before it heard of a desktop's copy, then its sale")
+            << "" << "As=5 A+1 A: H: Hs=7 Ac H. H-1 H. Hr H. A: H." << "=6" << true;
+        QTest::newRow("a handheld's scan before it heard of a desktop's copy, then its sale")
+            << "" << "As=5 A+1 A: H: Hs=7 Ac H: H-1 H: Hc A: H:" << "=6" << true;
         // Xb: X packs a shipment of its last label run's tag from the shop;
         // Xn: X cancels the shop's last packed shipment, its stock returned.
         QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled after the scan, synced")
