@@ -2551,12 +2551,13 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // The server copied area check `check`'s confirmed set over the area: an
 // item it counted that was sold here since the scan, its tag live in the
 // area again, comes off it again (as its sale took it off), once.
-bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error)
+bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
 {
     qint64 area = 0, confirmed = 0;
     QString scanned;
     if (!checkArea(db, check, &area, &confirmed, &scanned))
         return true;
+    *shown = true;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area AND qt.status=0 "
@@ -2577,7 +2578,7 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     if (sold.isEmpty())
         return true;
     qDebug() << "CountMovements: area check" << check << "takes" << sold.size() << "items sold after its scan off again";
-    return Database::inWrite(db, [&](QString *error) {
+    return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         QSqlQuery read(db);
@@ -2602,7 +2603,7 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                 break;
         }
         return ok;
-    }, error);
+    }(error);
 }
 
 } // namespace
@@ -2622,19 +2623,23 @@ bool countReached(qint64 check, bool *reached)
     return check > 0 && q.exec() && q.next();
 }
 
-bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
+namespace {
+
+const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
+
+// standOnCopy inside the caller's write transaction; `shown`: the download
+// showed the copy (what it erased is back on top now).
+bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    QString ignored;
-    if (!error)
-        error = &ignored;
+    *shown = false;
     qint64 location = 0, set = 0;
     bool applied = false;
     if (!checkLocation(db, check, &location, &set, &applied))
-        return standOnAreaCopy(db, check, user, now, error);
+        return standOnAreaCopy(db, check, user, now, error, shown);
     // Only once the download shows the copy.
     if (!applied)
         return true;
+    *shown = true;
     // Counted as of the last save of its scans, less the lines the scan
     // held; copied at the time of the server's line.
     struct Moved
@@ -2746,7 +2751,7 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     if (moved.isEmpty())
         return true;
     qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements made after its scan";
-    return Database::inWrite(db, [&](QString *error) {
+    return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         // Each movement again, under its own cause, with its history; on
@@ -2813,7 +2818,63 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
             }
         }
         return ok;
-    }, error);
+    }(error);
+}
+
+} // namespace
+
+bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    bool shown = false;
+    return Database::inWrite(db, [&](QString *error) { return standOnCopyIn(db, check, user, now, error, &shown); },
+                             error);
+}
+
+bool awaitPutBack(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)").arg(kAwaitsPutBack),
+                {check}, error);
+}
+
+bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
+{
+    *met = false;
+    QSqlDatabase db = QSqlDatabase::database();
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    QList<qint64> checks;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT checkid FROM ravel_scanheld WHERE line=%1 ORDER BY checkid").arg(kAwaitsPutBack))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            checks.append(q.value(0).toLongLong());
+    }
+    for (const qint64 check : qAsConst(checks)) {
+        // The put-back and the note's end in one transaction: once only.
+        const bool ok = Database::inWrite(db, [&](QString *error) {
+            bool shown = false;
+            if (!standOnCopyIn(db, check, user, now, error, &shown))
+                return false;
+            *met = *met || shown;
+            return (!shown
+                       || exec(db,
+                               QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsPutBack),
+                               {check}, error));
+        }, error);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 bool capAhead(QString *error)
