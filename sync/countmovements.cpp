@@ -72,6 +72,7 @@ const char *kAreaSeen = "ravel_areaseen";
 // The history lines a stock check's scan held here that carry a time not
 // before its save (noteScan).
 const char *kScanHeld = "ravel_scanheld";
+const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
 const char *kLines = "locationhistoryproducts";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -2057,11 +2058,13 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                     .arg(trigger("scangone"), t, k)};
     }
     if (table == QLatin1String("stockinventory")) {
-        // A check's notes go with it.
+        // A check's notes go with it; that its copy awaits its put-back
+        // stays while a download takes its row out and in again
+        // (standOnNotedCopies drops it once the check is gone).
         return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN DELETE FROM ravel_scanheld "
-                               "WHERE checkid=OLD.%3; END")
+                               "WHERE checkid=OLD.%3 AND line<>%4; END")
                     .arg(SyncDatabase::quoted(QStringLiteral("ravel_lc_stockinventory_scangone")),
-                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn))};
+                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn), QLatin1String(kAwaitsPutBack))};
     }
     if (!counted(table))
         return {};
@@ -2625,8 +2628,6 @@ bool countReached(qint64 check, bool *reached)
 
 namespace {
 
-const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
-
 // standOnCopy inside the caller's write transaction; `shown`: the download
 // showed the copy (what it erased is back on top now).
 bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
@@ -2859,6 +2860,16 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
         while (q.next())
             checks.append(q.value(0).toLongLong());
     }
+    // The notes of checks no longer here.
+    if (!checks.isEmpty()
+        && !Database::inWrite(db, [&](QString *error) {
+               return exec(db,
+                           QStringLiteral("DELETE FROM ravel_scanheld WHERE line=%1 AND checkid NOT IN (SELECT "
+                                          "stockinventory_id FROM stockinventory)")
+                               .arg(kAwaitsPutBack),
+                           {}, error);
+           }, error))
+        return false;
     for (const qint64 check : qAsConst(checks)) {
         // The put-back and the note's end in one transaction: once only.
         const bool ok = Database::inWrite(db, [&](QString *error) {
@@ -3041,9 +3052,9 @@ bool restore(const QString &schema, QString *error)
                 && !exec(db,
                          QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) SELECT n.checkid, n.line "
                                         "FROM %1.scanheld n WHERE n.checkid IN (SELECT stockinventory_id FROM "
-                                        "stockinventory) AND n.line IN (SELECT locationhistoryproduct_id FROM "
-                                        "locationhistoryproducts)")
-                             .arg(schema),
+                                        "stockinventory) AND (n.line=%2 OR n.line IN (SELECT "
+                                        "locationhistoryproduct_id FROM locationhistoryproducts))")
+                             .arg(schema, QLatin1String(kAwaitsPutBack)),
                          {}, error))
                 return false;
             if (q.exec(QStringLiteral("SELECT 1 FROM %1.areaheld LIMIT 0").arg(schema))

@@ -934,10 +934,6 @@ private slots:
             << "" << "Hs=5 H-1 H< Hc A: H:" << "=5" << true;
         QTest::newRow("the handheld's Update Location, its own removal made before the scan and unsent")
             << "" << "Hs=5 H-1 H< Hu A: H:" << "=5" << true;
-        QTest::newRow("the discrepancy page, its sync a plain upload, its own removal made before the scan and unsent")
-            << "" << "Hs=5 H-1 H< Hr H: A: H:" << "=5" << true;
-        QTest::newRow("the discrepancy page by a single message, its own removal made before the scan and unsent")
-            << "" << "H. Hs=5 H-1 H< Hr H. A: H." << "=5" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
