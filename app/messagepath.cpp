@@ -1321,6 +1321,12 @@ bool AppSettings::processSync(const QJsonObject &reply)
         // Rows left out until it moved on follow in the next message.
         heldKeysReleased() = LocalChanges::releaseSentKeys(thisSync);
     }
+    // A check's copy this download showed: what moved after its scan goes
+    // on top once, and up with the next message.
+    bool putBack = false;
+    QString putBackError;
+    if (!CountMovements::standOnNotedCopies(SessionState::userId(), RavelClock::storedNow(), &putBack, &putBackError))
+        return fail(tr("The movements after the stock check's scan could not be kept: %1").arg(putBackError));
     qDebug() << "process sync end";
     return true;
 }

@@ -72,6 +72,7 @@ const char *kAreaSeen = "ravel_areaseen";
 // The history lines a stock check's scan held here that carry a time not
 // before its save (noteScan).
 const char *kScanHeld = "ravel_scanheld";
+const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
 const char *kLines = "locationhistoryproducts";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -2068,11 +2069,13 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                     .arg(trigger("scangone"), t, k)};
     }
     if (table == QLatin1String("stockinventory")) {
-        // A check's notes go with it.
+        // A check's notes go with it; that its copy awaits its put-back
+        // stays while a download takes its row out and in again
+        // (standOnNotedCopies drops it once the check is gone).
         return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN DELETE FROM ravel_scanheld "
-                               "WHERE checkid=OLD.%3; END")
+                               "WHERE checkid=OLD.%3 AND line<>%4; END")
                     .arg(SyncDatabase::quoted(QStringLiteral("ravel_lc_stockinventory_scangone")),
-                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn))};
+                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn), QLatin1String(kAwaitsPutBack))};
     }
     if (!counted(table))
         return {};
@@ -2562,12 +2565,13 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // The server copied area check `check`'s confirmed set over the area: an
 // item it counted that was sold here since the scan, its tag live in the
 // area again, comes off it again (as its sale took it off), once.
-bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error)
+bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
 {
     qint64 area = 0, confirmed = 0;
     QString scanned;
     if (!checkArea(db, check, &area, &confirmed, &scanned))
         return true;
+    *shown = true;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area AND qt.status=0 "
@@ -2588,7 +2592,7 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     if (sold.isEmpty())
         return true;
     qDebug() << "CountMovements: area check" << check << "takes" << sold.size() << "items sold after its scan off again";
-    return Database::inWrite(db, [&](QString *error) {
+    return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         QSqlQuery read(db);
@@ -2613,7 +2617,7 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                 break;
         }
         return ok;
-    }, error);
+    }(error);
 }
 
 } // namespace
@@ -2633,19 +2637,21 @@ bool countReached(qint64 check, bool *reached)
     return check > 0 && q.exec() && q.next();
 }
 
-bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
+namespace {
+
+// standOnCopy inside the caller's write transaction; `shown`: the download
+// showed the copy (what it erased is back on top now).
+bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    QString ignored;
-    if (!error)
-        error = &ignored;
+    *shown = false;
     qint64 location = 0, set = 0;
     bool applied = false;
     if (!checkLocation(db, check, &location, &set, &applied))
-        return standOnAreaCopy(db, check, user, now, error);
+        return standOnAreaCopy(db, check, user, now, error, shown);
     // Only once the download shows the copy.
     if (!applied)
         return true;
+    *shown = true;
     // Counted as of the last save of its scans, less the lines the scan
     // held; copied at the time of the server's line.
     struct Moved
@@ -2786,7 +2792,7 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
         return true;
     qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements and" << arrived.size()
              << "tags that came after its scan";
-    return Database::inWrite(db, [&](QString *error) {
+    return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         for (const int item : qAsConst(arrived)) {
@@ -2861,7 +2867,73 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
             }
         }
         return ok;
-    }, error);
+    }(error);
+}
+
+} // namespace
+
+bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    bool shown = false;
+    return Database::inWrite(db, [&](QString *error) { return standOnCopyIn(db, check, user, now, error, &shown); },
+                             error);
+}
+
+bool awaitPutBack(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)").arg(kAwaitsPutBack),
+                {check}, error);
+}
+
+bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
+{
+    *met = false;
+    QSqlDatabase db = QSqlDatabase::database();
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    QList<qint64> checks;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT checkid FROM ravel_scanheld WHERE line=%1 ORDER BY checkid").arg(kAwaitsPutBack))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            checks.append(q.value(0).toLongLong());
+    }
+    // The notes of checks no longer here.
+    if (!checks.isEmpty()
+        && !Database::inWrite(db, [&](QString *error) {
+               return exec(db,
+                           QStringLiteral("DELETE FROM ravel_scanheld WHERE line=%1 AND checkid NOT IN (SELECT "
+                                          "stockinventory_id FROM stockinventory)")
+                               .arg(kAwaitsPutBack),
+                           {}, error);
+           }, error))
+        return false;
+    for (const qint64 check : qAsConst(checks)) {
+        // The put-back and the note's end in one transaction: once only.
+        const bool ok = Database::inWrite(db, [&](QString *error) {
+            bool shown = false;
+            if (!standOnCopyIn(db, check, user, now, error, &shown))
+                return false;
+            *met = *met || shown;
+            return (!shown
+                       || exec(db,
+                               QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsPutBack),
+                               {check}, error));
+        }, error);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 namespace {
@@ -3079,9 +3151,9 @@ bool restore(const QString &schema, QString *error)
                 && !exec(db,
                          QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) SELECT n.checkid, n.line "
                                         "FROM %1.scanheld n WHERE n.checkid IN (SELECT stockinventory_id FROM "
-                                        "stockinventory) AND n.line IN (SELECT locationhistoryproduct_id FROM "
-                                        "locationhistoryproducts)")
-                             .arg(schema),
+                                        "stockinventory) AND (n.line=%2 OR n.line IN (SELECT "
+                                        "locationhistoryproduct_id FROM locationhistoryproducts))")
+                             .arg(schema, QLatin1String(kAwaitsPutBack)),
                          {}, error))
                 return false;
             if (q.exec(QStringLiteral("SELECT 1 FROM %1.areaheld LIMIT 0").arg(schema))

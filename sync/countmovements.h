@@ -167,6 +167,14 @@ bool countReached(qint64 check, bool *reached);
 // the download shows the copy. One write transaction on the default
 // connection, as `user` at `now`.
 bool standOnCopy(qint64 check, int user, const QString &now, QString *error = nullptr);
+// A durable note that check `check`'s copy awaits its put-back, written
+// before the step that copies it is asked: a lost answer, a kill or a
+// restart leaves it for the next download.
+bool awaitPutBack(qint64 check, QString *error = nullptr);
+// For every noted check whose copy the download shows: standOnCopy and the
+// note's end in one write transaction, once, whichever operation's
+// download it is (`met`: one was). A note whose copy has not come stays.
+bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error = nullptr);
 
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or the earlier one its maker capped it to on finding its

@@ -738,9 +738,12 @@ void RavelSyncController::singleshotNextDownload()
             return;
         }
         m_firstRequestWaits = false;
-        setOperationStarted(ServerClock::operationStart());
-        if (opensUpload(m_operation))
-            noteUploadSecond(m_device_id, m_operationStarted);
+        // The put-back keeps its operation's time: the server keys what the
+        // operation's download showed this device by it.
+        if (!m_putBackUpload)
+            setOperationStarted(ServerClock::operationStart());
+        if (opensUpload(m_operation) || m_putBackUpload)
+            noteUploadSecond(m_device_id, m_putBackUpload ? ServerClock::operationStart() : m_operationStarted);
     }
     m_singleShotPending = false;
     startNextDownload();
@@ -2760,21 +2763,30 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
         m_failed = false;
         setErrormsg(QString());
     }
-    if (m_failed || !std::exchange(m_copyAsked, false))
+    const bool asked = std::exchange(m_copyAsked, false);
+    // In a whole database: the copies noted here (this operation's, or one
+    // whose download was cut before) that a download showed go on top once.
+    if (m_failed || copyPending())
         return false;
-    // A count applied here before (it goes up as a set) has nothing to put back.
     QString error;
-    if (!m_checkAppliedBefore && !CountMovements::standOnCopy(m_primaryid, m_user_id, RavelClock::storedNow(), &error)) {
+    bool met = false;
+    if (!CountMovements::standOnNotedCopies(m_user_id, RavelClock::storedNow(), &met, &error)) {
         m_failed = true;
         setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
                     + error);
         return false;
     }
-    if (!mayUpload || m_copyAfterUpload || m_putBackUpload || !CountMovements::waiting(m_user_id))
+    if (!mayUpload || !(asked || (met && uploadOperations().contains(m_operation))) || m_copyAfterUpload || m_putBackUpload
+        || !CountMovements::waiting(m_user_id))
         return false;
     m_putBackUpload = true;
-    noteUploadSecond(m_device_id, m_operationStarted);
     setOperationStage(QStringLiteral("upload"));
+    // New rows go up in a later second than the last synchronisation and
+    // the last upload, as a first request does (singleshotNextDownload
+    // waits for it).
+    m_firstRequestWaits = msUntilSecondAfter(SessionState::lastSynced()) > 0 || msUntilAfterUploadSecond(m_device_id) > 0;
+    if (!m_firstRequestWaits)
+        noteUploadSecond(m_device_id, ServerClock::operationStart());
     append(serverUrl(QStringLiteral("syncapi/syncupload")));
     return true;
 }
@@ -2785,6 +2797,11 @@ void RavelSyncController::noteCopyAsked()
     // erased by the copy (the server refuses it). A copy whose answer was
     // lost is met by the retry that asks again.
     m_copyAsked = m_primaryid > 0;
+    // Noted for good before the step is asked: a download cut after it
+    // leaves the put-back to the next one that shows the copy.
+    QString error;
+    if (m_copyAsked && !m_checkAppliedBefore && !CountMovements::awaitPutBack(m_primaryid, &error))
+        fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
 }
 
 namespace {

@@ -410,7 +410,7 @@ class TestCountMovements : public QObject
 
     // The desktop's discrepancy report of `device`'s last check saved at
     // its confirmation: the confirmed set goes onto the shop's stock.
-    bool confirm(Device &device, bool finish = true)
+    bool confirm(Device &device, bool finish = true, bool cutDownload = false)
     {
         if (!use(device) || m_checks.isEmpty())
             return false;
@@ -431,8 +431,23 @@ class TestCountMovements : public QObject
         settings.remove("multipartsync");
         // The page then finishes the check on the server: its reasons, the
         // server's copy of the confirmed set onto the location, the download.
-        return saved.count() == 1 && scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).toInt() == 8
-               && (!finish || run(device, "finishdiscrepancies", false, int(check)));
+        if (saved.count() != 1 || scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).toInt() != 8)
+            return false;
+        if (!cutDownload)
+            return !finish || run(device, "finishdiscrepancies", false, int(check));
+        // The server copies the count; the download after it is cut.
+        const int cuts = m_proxy.cuts();
+        cutDownloadAfter(int(check));
+        return run(device, "finishdiscrepancies", true, int(check)) && m_proxy.cuts() == cuts + 1
+               && !device.controller->lastOperationSucceeded();
+    }
+
+    // The answer to the download that follows check `check`'s copy onto
+    // its location is cut.
+    void cutDownloadAfter(int check)
+    {
+        m_proxy.beforeRequest(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(),
+                              [this] { m_proxy.arm("POST /syncapi/getsync", 0); });
     }
 
     // A total typed into the shop's quantity table and saved.
@@ -860,6 +875,10 @@ private slots:
             << "" << "Hs=5 A-1 A: Hu H: A:" << "=4" << true;
         QTest::newRow("a sale synced after the handheld's Update Location")
             << "" << "Hs=5 A-1 Hu A: H:" << "=4" << true;
+        // Its sync and its Update Location in one second: the put-back
+        // goes up in a later one.
+        QTest::newRow("a sale synced, the handheld's sync and Update Location at the start of a second")
+            << "" << "Hs=5 A-1 A: _ H: Hu A: H:" << "=4" << true;
         QTest::newRow("a label run synced to the handheld before its Update Location")
             << "" << "Hs=5 Ap A: H: Hu H: A:" << "=6" << true;
         // With the settings a first login leaves (warehousemode true): the
@@ -978,6 +997,26 @@ private slots:
             << "fresh" << "Hs- A+2 A: Hu A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop reaching the server after the copy")
             << "fresh" << "Hs- A+2 Hc/A A: H:" << "=2" << true;
+        // Xu-, Xc-: X's Update Location, X's discrepancy page: the server
+        // copies the count, the download after it is cut; X0: X's program
+        // is killed and starts again. The next sync that shows the copy
+        // puts back what moved after the scan, once.
+        QTest::newRow("the handheld's Update Location, its download cut, a desktop's check-in put back by the next sync")
+            << "" << "Hs=5 A+2 A: Hu- H: A: H:" << "=7" << true;
+        QTest::newRow("the handheld's Update Location, its download cut, its own removal, the program restarted")
+            << "" << "Hs=5 H-1 Hu- H0 H: A: H:" << "=4" << true;
+        QTest::newRow("the handheld's Update Location, its download cut, the next sync by a single message")
+            << "" << "Hs=5 A+2 A: Hu- H. H. A: H." << "=7" << true;
+        QTest::newRow("the handheld's discrepancy page, its download cut, a desktop's check-in put back by the next sync")
+            << "" << "Hs=5 A+2 A: Hc- H: A: H:" << "=7" << true;
+        QTest::newRow("the desktop's discrepancy page, its download cut, a handheld's sale put back after a restart")
+            << "" << "As=5 H-1 H: Ac- A0 A: H: A:" << "=4" << true;
+        // X<: the movements X has not sent were made an hour earlier,
+        // before the scan (a page saved offline): under the scan, once.
+        QTest::newRow("the handheld's discrepancy page, its own removal made before the scan and unsent")
+            << "" << "Hs=5 H-1 H< Hc A: H:" << "=5" << true;
+        QTest::newRow("the handheld's Update Location, its own removal made before the scan and unsent")
+            << "" << "Hs=5 H-1 H< Hu A: H:" << "=5" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
@@ -1366,6 +1405,31 @@ private slots:
                 QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
                 QCOMPARE(m_proxy.cuts(), cuts + 1);
                 QVERIFY(!d->controller->lastOperationSucceeded());
+            } else if (what == QLatin1String("u-")) {
+                // The handheld's Update Location: the server copies the
+                // count, the download after it is cut.
+                QVERIFY(use(*d));
+                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                         "location_id=?",
+                                         {kShop})
+                                      .toInt();
+                const int cuts = m_proxy.cuts();
+                cutDownloadAfter(check);
+                QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
+                QCOMPARE(m_proxy.cuts(), cuts + 1);
+                QVERIFY(!d->controller->lastOperationSucceeded());
+            } else if (what == QLatin1String("c-")) {
+                QVERIFY2(confirm(*d, true, true), qPrintable(step));
+            } else if (what == QLatin1String("0")) {
+                // Its program is killed and starts again: a new controller
+                // of the same device and user, the clock measured afresh.
+                RavelSyncController *fresh = new RavelSyncController(this);
+                fresh->setUsername(DevServerProcess::AdminUser);
+                fresh->setPassword(DevServerProcess::AdminPassword);
+                fresh->setUser_id(d->controller->user_id());
+                fresh->setDevice_id(d->controller->device_id());
+                delete std::exchange(d->controller, fresh);
+                d->running = false;
             } else if (what == QLatin1String("u") || what.startsWith(QLatin1String("u/"))) {
                 // The handheld's Update Location: the server copies the
                 // confirmed set onto the location.
@@ -1380,7 +1444,23 @@ private slots:
                     QVERIFY(what.size() == 3 && device(what.at(2)));
                     syncAfterCopy(*d, *device(what.at(2)), &between);
                 }
+                // What goes up after the step's download (the put-back)
+                // goes in a later second than that download, as a first
+                // upload does.
+                bool copied = false;
+                QStringList sameSecond;
+                if (what == QLatin1String("u")) {
+                    NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                        const QString path = request.url().path();
+                        if (path.endsWith(QLatin1String("/updatelocation")))
+                            copied = true;
+                        else if (copied && path.endsWith(QLatin1String("syncapi/syncupload"))
+                                 && deviceNow() <= SessionState::lastSynced())
+                            sameSecond << deviceNow();
+                    });
+                }
                 QVERIFY2(check > 0 && run(*d, "updatelocation", false, check), qPrintable(step));
+                QCOMPARE(sameSecond, QStringList());
                 QVERIFY2(between == what.startsWith(QLatin1String("u/")), qPrintable(step));
                 QCOMPARE(d->controller->errormsg(), QString());
                 QCOMPARE(d->controller->noticemsg(), QString());
