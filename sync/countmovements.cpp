@@ -2714,10 +2714,12 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
                             "IFNULL((SELECT SUM(total) FROM quantityproducts WHERE quantity_id=:set AND "
                             "product_id=:product), 0)")
                             .arg(lines));
-        // The latest set after the scan: its figure, and its line's time
-        // and key, after which the moves stand on top of it.
-        latest.prepare(QStringLiteral("SELECT IFNULL(l.new_quantity, 0), %2, %3 %1 AND l.product_id=:product AND %4 "
-                                      "ORDER BY %5 DESC, %2 DESC, %3 DESC LIMIT 1")
+        // The latest set after the scan: its figure, its line's time and
+        // key, after which the moves stand on top of it, and whether it is
+        // still to go up (it then stands on top of the copy by itself).
+        latest.prepare(QStringLiteral("SELECT IFNULL(l.new_quantity, 0), %2, %3, EXISTS (SELECT 1 FROM ravel_localchanges "
+                                      "lc WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) %1 AND "
+                                      "l.product_id=:product AND %4 ORDER BY %5 DESC, %2 DESC, %3 DESC LIMIT 1")
                            .arg(lines, lineTime(QStringLiteral("l")), line, otherSet,
                                 setTime(QStringLiteral("h"), QStringLiteral("l"))));
         after.prepare(QStringLiteral("SELECT IFNULL(SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), 0) %1 AND "
@@ -2750,7 +2752,11 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
             // goes first, as a correction.
             QVector<Moved> moves;
             qint64 correction = 0;
-            if (latest.next()) {
+            if (latest.next() && latest.value(3).toBool()) {
+                latest.finish();
+                continue;
+            }
+            if (latest.isValid()) {
                 const qint64 setFigure = latest.value(0).toLongLong();
                 const QString setAt = latest.value(1).toString();
                 const qint64 setLine = latest.value(2).toLongLong();

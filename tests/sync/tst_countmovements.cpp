@@ -966,6 +966,12 @@ private slots:
             << "" << "As=5 _ Bk=0 B: _ B+2 B: Ac A: B: H:" << "=2" << true;
         QTest::newRow("the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop")
             << "" << "As=5 _ B=0 B: A: _ A-1 Ac A: B: H:" << "=-1" << true;
+        QTest::newRow("the desktop's discrepancy page, its own typed total after the scan unsent")
+            << "" << "As=5 _ A=0 Ac A: B: H:" << "=0" << true;
+        QTest::newRow("the handheld's Update Location, its own typed total after the scan unsent, a sale elsewhere")
+            << "" << "Hs=5 _ H=0 _ B-1 B: Hu H: A: B:" << "=-1" << true;
+        QTest::newRow("the desktop's discrepancy page, a typed total after the scan reaching the server after the copy")
+            << "" << "As=5 _ B=0 Ac/B A: B: H:" << "=0" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
