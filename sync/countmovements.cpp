@@ -2663,13 +2663,14 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
     QVector<Moved> moved;
     {
         const QString line = QStringLiteral("l.locationhistoryproduct_id");
+        const QString scanTime = QStringLiteral("(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq "
+                                                "ON sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND "
+                                                "sq.quantity_id<>0 WHERE s.stockinventory_id=:check)");
         const QString afterScan =
-            QStringLiteral("h.location_id=:location AND %1>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN "
-                           "quantityproducts sq ON sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND "
-                           "sq.quantity_id<>0 WHERE s.stockinventory_id=:check) AND NOT %2")
-                .arg(lineTime(QStringLiteral("l")), LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
-                                                        ? heldByScan(QStringLiteral(":check"), line)
-                                                        : QStringLiteral("0"));
+            QStringLiteral("h.location_id=:location AND %1>=%2 AND NOT %3")
+                .arg(lineTime(QStringLiteral("l")), scanTime,
+                     LocalChanges::hasTable(Database::handleOf(db), kScanHeld) ? heldByScan(QStringLiteral(":check"), line)
+                                                                               : QStringLiteral("0"));
         const QString lines = QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
                                              "l.locationhistory_id=h.locationhistory_id WHERE ")
                               + afterScan;
@@ -2677,8 +2678,8 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         // it erased, unless they reached it after the copy.
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT h.cause, h.cause_id, l.product_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
-                                 "0), %2 %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM locationhistory c "
-                                 "WHERE c.cause=2 AND c.cause_id=:check) AND NOT EXISTS (SELECT 1 FROM "
+                                 "0), %2, %3 %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM "
+                                 "locationhistory c WHERE c.cause=2 AND c.cause_id=:check) AND NOT EXISTS (SELECT 1 FROM "
                                  "ravel_localchanges lc WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
                                  "ORDER BY l.product_id, l.locationhistoryproduct_id")
                       .arg(lines, lineTime(QStringLiteral("l")), line));
@@ -2688,33 +2689,62 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             *error = q.lastError().text();
             return false;
         }
-        QVector<Moved> candidates;
+        struct Candidate
+        {
+            Moved move;
+            QString at;
+            qint64 line;
+        };
+        QMap<int, QVector<Candidate>> candidates;
         while (q.next())
-            candidates.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toLongLong(),
-                               q.value(4).toString()});
+            candidates[q.value(2).toInt()].append({{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                                                    q.value(3).toLongLong(), q.value(4).toString()},
+                                                   q.value(4).toString(), q.value(5).toLongLong()});
         q.finish();
-        // What of them the copy erased: the count is the copy plus every
-        // move after the scan (whoever made it, whenever it reached the
-        // server, or unsent here); what differs from the count here is
-        // what the copy erased. A set after the scan (a typed total,
-        // another check) leaves the moves before the copy as they are.
-        QSqlQuery figures(db);
+        // A set made after the scan (a typed total, another check counted
+        // later) is the later count: the products it touched too.
+        const QString otherSet = QStringLiteral("h.cause IN (0, 2) AND NOT (h.cause=2 AND h.cause_id=:check) AND %1>=%2")
+                                     .arg(setTime(QStringLiteral("h"), QStringLiteral("l")), scanTime);
+        q.prepare(QStringLiteral("SELECT DISTINCT l.product_id %1 AND %2").arg(lines, otherSet));
+        q.bindValue(QStringLiteral(":location"), location);
+        q.bindValue(QStringLiteral(":check"), check);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            candidates[q.value(0).toInt()];
+        q.finish();
+        // What of them the copy erased: the count is the latest set (the
+        // copy, or a set made after the scan) plus every move after it
+        // (whoever made it, whenever it reached the server, or unsent
+        // here); what differs from the count here is what the copy erased.
+        QSqlQuery figures(db), latest(db), after(db);
         figures.prepare(QStringLiteral(
                             "SELECT IFNULL((SELECT SUM(cl.new_quantity) FROM locationhistory ch JOIN "
                             "locationhistoryproducts cl ON cl.locationhistory_id=ch.locationhistory_id WHERE ch.cause=2 "
                             "AND ch.cause_id=:check AND ch.location_id=:location AND cl.product_id=:product), 0), "
                             "IFNULL((SELECT SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)) %1 AND "
-                            "l.product_id=:product AND h.cause NOT IN (0, 2)), 0), EXISTS (SELECT 1 %1 AND "
-                            "l.product_id=:product AND (h.cause=0 OR (h.cause=2 AND h.cause_id<>:check))), "
+                            "l.product_id=:product AND h.cause NOT IN (0, 2)), 0), EXISTS (SELECT 1 FROM "
+                            "locationhistory ch JOIN locationhistoryproducts cl ON "
+                            "cl.locationhistory_id=ch.locationhistory_id WHERE ch.cause=2 AND ch.cause_id=:check AND "
+                            "ch.location_id=:location AND cl.product_id=:product), "
                             "IFNULL((SELECT SUM(total) FROM quantityproducts WHERE quantity_id=:set AND "
                             "product_id=:product), 0)")
                             .arg(lines));
-        for (int i = 0; i < candidates.size();) {
-            const int product = candidates.at(i).product_id;
-            int end = i;
-            qint64 sum = 0;
-            while (end < candidates.size() && candidates.at(end).product_id == product)
-                sum += candidates.at(end++).moved;
+        // The latest set after the scan: its figure, its line's time and
+        // key, after which the moves stand on top of it, and whether it is
+        // still to go up (it then stands on top of the copy by itself).
+        latest.prepare(QStringLiteral("SELECT IFNULL(l.new_quantity, 0), %2, %3, EXISTS (SELECT 1 FROM ravel_localchanges "
+                                      "lc WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) %1 AND "
+                                      "l.product_id=:product AND %4 ORDER BY %5 DESC, %2 DESC, %3 DESC LIMIT 1")
+                           .arg(lines, lineTime(QStringLiteral("l")), line, otherSet,
+                                setTime(QStringLiteral("h"), QStringLiteral("l"))));
+        after.prepare(QStringLiteral("SELECT IFNULL(SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), 0) %1 AND "
+                                     "l.product_id=:product AND h.cause NOT IN (0, 2) AND (%2>:at OR (%2=:at AND %3>:line))")
+                          .arg(lines, lineTime(QStringLiteral("l")), line));
+        for (auto group = candidates.cbegin(); group != candidates.cend(); ++group) {
+            const int product = group.key();
             figures.bindValue(QStringLiteral(":check"), check);
             figures.bindValue(QStringLiteral(":location"), location);
             figures.bindValue(QStringLiteral(":product"), product);
@@ -2723,27 +2753,74 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 *error = figures.lastError().text();
                 return false;
             }
-            const qint64 due = figures.value(2).toBool()
-                                   ? sum
-                                   : figures.value(0).toLongLong() + figures.value(1).toLongLong()
-                                         - figures.value(3).toLongLong();
+            const qint64 copied = figures.value(0).toLongLong();
+            qint64 due = copied + figures.value(1).toLongLong() - figures.value(3).toLongLong();
+            const bool copyLine = figures.value(2).toBool();
+            const qint64 holds = figures.value(3).toLongLong();
             figures.finish();
-            if (due == 0) {
-                i = end;
+            latest.bindValue(QStringLiteral(":location"), location);
+            latest.bindValue(QStringLiteral(":check"), check);
+            latest.bindValue(QStringLiteral(":product"), product);
+            if (!latest.exec()) {
+                *error = latest.lastError().text();
+                return false;
+            }
+            // The moves that make up what is due: all after the scan, or
+            // those after the latest set; the set's own step from the copy
+            // goes first, as a correction.
+            QVector<Moved> moves;
+            qint64 correction = 0;
+            if (latest.next() && latest.value(3).toBool()) {
+                latest.finish();
                 continue;
             }
+            if (latest.isValid()) {
+                const qint64 setFigure = latest.value(0).toLongLong();
+                const QString setAt = latest.value(1).toString();
+                const qint64 setLine = latest.value(2).toLongLong();
+                latest.finish();
+                after.bindValue(QStringLiteral(":location"), location);
+                after.bindValue(QStringLiteral(":check"), check);
+                after.bindValue(QStringLiteral(":product"), product);
+                after.bindValue(QStringLiteral(":at"), setAt);
+                after.bindValue(QStringLiteral(":line"), setLine);
+                if (!after.exec() || !after.next()) {
+                    *error = after.lastError().text();
+                    return false;
+                }
+                due = setFigure + after.value(0).toLongLong() - holds;
+                after.finish();
+                for (const Candidate &c : group.value()) {
+                    if (c.at > setAt || (c.at == setAt && c.line > setLine))
+                        moves.append(c.move);
+                }
+                if (copyLine)
+                    correction = setFigure - copied;
+            } else {
+                latest.finish();
+                for (const Candidate &c : group.value())
+                    moves.append(c.move);
+            }
+            if (due == 0)
+                continue;
+            due -= correction;
+            qint64 sum = 0;
+            for (const Moved &m : qAsConst(moves))
+                sum += m.moved;
             // Under the causes of the earliest of them that make it up; the
             // rest reached the server after the copy.
-            int take = end;
+            int take = moves.size();
             qint64 prefix = sum;
-            while (take > i && prefix != due)
-                prefix -= candidates.at(--take).moved;
+            while (take > 0 && prefix != due)
+                prefix -= moves.at(--take).moved;
             if (prefix != due)
-                take = end;
-            QHash<QPair<int, int>, int> at;
+                take = moves.size();
             const int first = moved.size();
-            for (int j = i; j < take; ++j) {
-                const Moved &m = candidates.at(j);
+            if (correction != 0 || (prefix != due && moves.isEmpty()))
+                moved.append({7, int(location), product, correction});
+            QHash<QPair<int, int>, int> at;
+            for (int j = 0; j < take; ++j) {
+                const Moved &m = moves.at(j);
                 const QPair<int, int> cause{m.cause, m.cause_id};
                 const auto found = at.constFind(cause);
                 if (found == at.constEnd()) {
@@ -2759,7 +2836,6 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 if (moved.at(j).moved == 0)
                     moved.remove(j);
             }
-            i = end;
         }
     }
     // The tags that came to the location after the scan, live, not in the

@@ -160,8 +160,10 @@ bool countReached(qint64 check, bool *reached);
 // set plus the moves by it) stands on top again, under the causes of the
 // moves made before the copy, with its history, as a movement made here
 // that goes up over the server's count. A line in the scan (heldByScan), a
-// typed total and a check's are not moves; after a set made since the scan
-// the moves made before the copy go on top again by their times alone.
+// typed total and a check's are not moves; a set made since the scan (a
+// typed total, another check counted later) is the later count: the count
+// is that set plus the moves made after it, the step from the copy to the
+// set a correction.
 // An area check's copy: each item it counted that was sold here after the
 // scan and is live in the area again comes off it again. Nothing before
 // the download shows the copy. One write transaction on the default

@@ -358,7 +358,7 @@ class TestCountMovements : public QObject
     // (none of it, no row, when negative) and the shop's other products as
     // held, taken to its discrepancy report (stage 7); the next second
     // begins before anything else moves.
-    bool scan(Device &device, int product, int counted)
+    bool scan(Device &device, int product, int counted, bool single = false)
     {
         if (!use(device))
             return false;
@@ -405,7 +405,8 @@ class TestCountMovements : public QObject
             return false;
         m_checks[device.name] = check;
         // The check goes up, as its scan pages send it.
-        return QTest::qWaitFor([&] { return deviceNow() > at; }, 5000) && run(device, "syncupload");
+        return QTest::qWaitFor([&] { return deviceNow() > at; }, 5000)
+               && (single ? syncSingle(device) : run(device, "syncupload"));
     }
 
     // The desktop's discrepancy report of `device`'s last check saved at
@@ -910,6 +911,11 @@ private slots:
             << "" << "H. Hs=5 A+2 A: Hr H. A: H." << "=7" << true;
         QTest::newRow("the discrepancy page by a single message, its own sale after the scan")
             << "" << "H. Hs=5 H-1 Hr H. A: H." << "=4" << true;
+        // Xs.=n: the scan goes up by a single message.
+        QTest::newRow("the discrepancy page by a single message, the scan sent by a single message too")
+            << "" << "H. Hs.=5 Hr H. A: H." << "=5" << true;
+        QTest::newRow("the discrepancy page by a single message, the scan by a single message, a check-in after it")
+            << "" << "H. Hs.=5 A+2 A: Hr H. A: H." << "=7" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
@@ -1017,6 +1023,33 @@ private slots:
             << "" << "Hs=5 H-1 H< Hc A: H:" << "=5" << true;
         QTest::newRow("the handheld's Update Location, its own removal made before the scan and unsent")
             << "" << "Hs=5 H-1 H< Hu A: H:" << "=5" << true;
+        // A set made after the scan (a typed total, another check's
+        // completion) is later than the scan: the latest set wins, and only
+        // what moved after it stays on top.
+        QTest::newRow("the desktop's discrepancy page, a typed total and a check-in synced after the scan")
+            << "" << "As=5 _ B=0 B: _ B+2 B: Ac A: B: H:" << "=2" << true;
+        QTest::newRow("the handheld's discrepancy page, a typed total and a check-in synced after the scan")
+            << "" << "Hs=5 _ B=0 B: _ B+2 B: Hc A: B: H:" << "=2" << true;
+        QTest::newRow("the handheld's Update Location, a typed total and a check-in synced after the scan")
+            << "" << "Hs=5 _ B=0 B: _ B+2 B: Hu H: A: B:" << "=2" << true;
+        QTest::newRow("the discrepancy page by a single message, a typed total and a check-in synced after the scan")
+            << "" << "H. Hs=5 _ B=0 B: _ B+2 B: Hr H. A: B:" << "=2" << true;
+        QTest::newRow("the desktop's discrepancy page, a typed total synced after the scan, nothing moved after it")
+            << "" << "As=5 _ B=0 B: Ac A: B: H:" << "=0" << true;
+        QTest::newRow("the desktop's discrepancy page, a check-in, a typed total, a check-in and a sale synced after the scan")
+            << "" << "As=5 _ B+1 B: _ B=0 B: _ B+2 B: _ B-1 B: Ac A: B: H:" << "=1" << true;
+        QTest::newRow("the desktop's discrepancy page, two typed totals after the scan, a check-in between them")
+            << "" << "As=5 _ B=0 B: _ H+2 H: _ B=3 B: Ac A: B: H:" << "=3" << true;
+        QTest::newRow("the desktop's discrepancy page, another check completed after the scan, a check-in after it")
+            << "" << "As=5 _ Bk=0 B: _ B+2 B: Ac A: B: H:" << "=2" << true;
+        QTest::newRow("the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop")
+            << "" << "As=5 _ B=0 B: A: _ A-1 Ac A: B: H:" << "=-1" << true;
+        QTest::newRow("the desktop's discrepancy page, its own typed total after the scan unsent")
+            << "" << "As=5 _ A=0 Ac A: B: H:" << "=0" << true;
+        QTest::newRow("the handheld's Update Location, its own typed total after the scan unsent, a sale elsewhere")
+            << "" << "Hs=5 _ H=0 _ B-1 B: Hu H: A: B:" << "=-1" << true;
+        QTest::newRow("the desktop's discrepancy page, a typed total after the scan reaching the server after the copy")
+            << "" << "As=5 _ B=0 Ac/B A: B: H:" << "=0" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
@@ -1183,7 +1216,7 @@ private slots:
         // is one the server holds one row of. Either is taken from the far
         // end so that the other cases keep their products.
         QSet<int> figures;
-        static const QRegularExpression figure(QStringLiteral("^[A-Z](?:[ks])?=(\\d+)$"));
+        static const QRegularExpression figure(QStringLiteral("^[A-Z](?:[ks]\\.?)?=(\\d+)$"));
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QRegularExpressionMatch m = figure.match(step);
             if (m.hasMatch())
@@ -1370,9 +1403,11 @@ private slots:
                 ProductQuantityTableModel shop;
                 shop.loadLocation(kShop);
                 QVERIFY2(typeTotal(*d, other, shop.getQuantity(other) + 1), qPrintable(step));
-            } else if (what.startsWith(QLatin1String("s=")) || what == QLatin1String("s-")) {
-                scanned = what == QLatin1String("s-") ? -1 : what.mid(2).toInt();
-                QVERIFY2(scan(*d, product, scanned), qPrintable(step));
+            } else if (what.startsWith(QLatin1String("s=")) || what == QLatin1String("s-")
+                       || what.startsWith(QLatin1String("s.="))) {
+                const bool single = what.startsWith(QLatin1String("s."));
+                scanned = what == QLatin1String("s-") ? -1 : what.mid(single ? 3 : 2).toInt();
+                QVERIFY2(scan(*d, product, scanned, single), qPrintable(step));
             } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
                 bool between = false;
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
@@ -1506,11 +1541,13 @@ private slots:
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
-            // The check is complete everywhere, its confirmed set what was counted.
+            // The scanned check is complete everywhere, its confirmed set what
+            // was counted.
             const QString set = QStringLiteral(
                 "SELECT s.status||','||IFNULL((SELECT SUM(qp.total) FROM quantityproducts qp WHERE "
                 "qp.quantity_id=s.confirmedquantity_id AND qp.product_id=?), -1) FROM stockinventory s WHERE "
-                "s.location_id=? AND s.status<>0 ORDER BY s.created DESC, s.stockinventory_id DESC LIMIT 1");
+                "s.location_id=? AND s.status<>0 AND IFNULL(s.scan1quantity_id, 0)<>0 ORDER BY s.created DESC, "
+                "s.stockinventory_id DESC LIMIT 1");
             const QString want = QStringLiteral("8,%1").arg(scanned);
             QCOMPARE(m_server.storeRows(set, {product, kShop}).value(0), want);
             for (Device &d : m_devices) {
