@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -594,23 +595,13 @@ QString countOfLine(sqlite3 *handle, qint64 key, bool *ok)
     return r.isEmpty() ? QString() : r.first().at(0).toString() + QLatin1Char('|') + r.first().at(1).toString();
 }
 
-// A history row of the action turns into the record of its undoing: it
-// moves the other way (the chaining places it after the counts).
-bool reverseHistory(sqlite3 *handle, const QString &table, qint64 key, QString *error)
-{
-    return step(handle,
-                QStringLiteral("UPDATE %1 SET old_quantity=new_quantity, new_quantity=old_quantity, "
-                               "variance=-IFNULL(variance, 0) WHERE %2=?")
-                    .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table))),
-                {key}, error);
-}
-
 // Every movement of the action goes back: its rows return to the server's
 // versions, its new rows go, and a stock row moves back by what the action
 // moved it (what else moved it here stays). A stock row a message carried
 // since may be stored on the server with the action's movement: it goes up
 // again moved back, a movement of its own, and the action's history lines
-// of it turn into the record of that movement; the rest of the action,
+// of it turn into the record of that movement (by what the count moved,
+// not what the lines said); the rest of the action,
 // not stored (the server holds the state from another device), goes.
 bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QString> &wholly = {})
 {
@@ -624,7 +615,7 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QStr
                                                                      : 3;
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const Written &a, const Written &b) { return rank(a) < rank(b); });
-    QSet<QString> movedBack; // "set|product" whose movement goes up moved back
+    QHash<QString, qint64> movedBack; // "set|product" whose movement goes up moved back: by how much, left to record
     QSet<qint64> reversedEntries;
     for (const Written &w : qAsConst(rows)) {
         if (!ok)
@@ -645,24 +636,47 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QStr
             if (ok && w.left && (w.moved[0] != 0 || w.moved[1] != 0 || w.moved[2] != 0)) {
                 const QString count = countOf(handle, row, &ok);
                 if (!count.isEmpty())
-                    movedBack.insert(count);
+                    movedBack[count] += -w.moved[0];
             }
         } else if (w.table == QLatin1String("locationhistoryproducts") && w.now != 0 && !w.had) {
             const QString count = countOfLine(handle, w.now, &ok);
             if (ok && movedBack.contains(count)) {
-                ok = reverseHistory(handle, w.table, w.now, error);
-                const QVector<QVariantList> entry = rowsOf(
+                // The lines record what the count moved back, no more: a
+                // line the action wrote beyond it (a correction up to a
+                // removal the count could not follow) goes.
+                const QVector<QVariantList> line = rowsOf(
                     handle,
-                    QStringLiteral("SELECT locationhistory_id FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
+                    QStringLiteral("SELECT locationhistory_id, IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0) FROM "
+                                   "locationhistoryproducts WHERE locationhistoryproduct_id=?"),
                     {w.now}, &ok);
-                if (!entry.isEmpty())
-                    reversedEntries.insert(entry.first().at(0).toLongLong());
+                if (!ok || line.isEmpty())
+                    continue;
+                qint64 &rest = movedBack[count];
+                const qint64 reversed = -line.first().at(1).toLongLong();
+                const qint64 back = reversed * rest > 0 ? (reversed > 0 ? qMin(reversed, rest) : qMax(reversed, rest)) : 0;
+                rest -= back;
+                if (back == 0 && !w.left) {
+                    ok = giveUp(handle, w.table, w.now, w.change, error);
+                    continue;
+                }
+                ok = step(handle,
+                          QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, "
+                                         "new_quantity=IFNULL(new_quantity, 0)+?1, variance=?1 WHERE "
+                                         "locationhistoryproduct_id=?2"),
+                          {back, w.now}, error);
+                reversedEntries.insert(line.first().at(0).toLongLong());
             } else if (ok) {
                 ok = giveUp(handle, w.table, w.now, w.change, error);
             }
         } else if (w.table == QLatin1String("locationhistory") && w.now != 0 && !w.had
                    && reversedEntries.contains(w.now)) {
-            ok = reverseHistory(handle, w.table, w.now, error);
+            // It moves by what its lines now record.
+            ok = step(handle,
+                      QStringLiteral("UPDATE locationhistory SET old_quantity=new_quantity, variance=(SELECT "
+                                     "IFNULL(SUM(variance), 0) FROM locationhistoryproducts WHERE locationhistory_id=?1), "
+                                     "new_quantity=IFNULL(new_quantity, 0)+(SELECT IFNULL(SUM(variance), 0) FROM "
+                                     "locationhistoryproducts WHERE locationhistory_id=?1) WHERE locationhistory_id=?1"),
+                      {w.now}, error);
         } else if (w.now != 0 && w.inserted && w.left && w.table == QLatin1String("shipments")) {
             // A shipment it made that the server may hold goes up deleted.
             ok = step(handle, QStringLiteral("UPDATE shipments SET status=1 WHERE shipment_id=?"), {w.now}, error);

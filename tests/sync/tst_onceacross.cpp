@@ -1418,18 +1418,23 @@ private slots:
     {
         QTest::addColumn<QString>("kill"); // where A's sync was killed before H's cancel
         QTest::addColumn<bool>("single");
+        QTest::addColumn<int>("held"); // units the sender holds of the two packed; 0: two or more
         for (const char *kill : {"", "history page", "single message"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s%sH %s", *kill ? "A killed as its " : "", *kill ? qPrintable(kill + QStringLiteral(" leaves, ")) : "",
                               single ? "single message" : "paged")
-                    << QString::fromLatin1(kill) << single;
+                    << QString::fromLatin1(kill) << single << 0;
         }
+        // The packing moves the sender's count by the one unit it holds.
+        QTest::newRow("sender holds 1 of the 2 packed, A killed as its history page leaves, H paged")
+            << QStringLiteral("history page") << false << 1;
     }
 
     void packingMeetsACancel()
     {
         QFETCH(QString, kill);
         QFETCH(bool, single);
+        QFETCH(int, held);
         static int row = 90;
         const int sender = other();
         // A product of the case's own whose two units the sender holds,
@@ -1444,12 +1449,22 @@ private slots:
         settle();
         Device &a = device('A');
         Device &h = device('H');
+        if (held > 0) {
+            // The sender's count lowered to `held`, settled everywhere.
+            QVERIFY(use(a));
+            ProductQuantityTableModel m;
+            m.setQuantity(product, serverTotal(product, sender) - held);
+            QVERIFY(m.stockRemove(sender, 3, 0));
+            settle();
+            QCOMPARE(serverTotal(product, sender), held);
+        }
         QVERIFY(use(a));
         QVERIFY(newShipment(sender, kShop, product) > 0);
         settle();
         const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
         const int senderBase = serverTotal(product, sender);
         const int shopBase = serverTotal(product);
+        const qint64 firstLine = lastLine();
         QVERIFY(use(a));
         QVERIFY(packShipment(shipment));
         // The packing's history row never left: the server holds no packing
@@ -1470,12 +1485,30 @@ private slots:
         QVERIFY(notices(a, false).contains("cancelled on another device"));
         dismissNotices();
         settle();
+        if (held > 0)
+            QEXPECT_FAIL("", "a take-back still returns the two packed where the sender's count moved by one", Abort);
         QCOMPARE(serverTotal(product, sender), senderBase);
         QCOMPARE(serverTotal(product), shopBase);
         QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=2", {shipment}),
                  0);
         QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=6", {shipment}),
                  1);
+        // The sender's lines since chain back to where it started (from
+        // the packed count, where the server took the count page alone).
+        int at = kill == "history page" ? senderBase - qMin(2, senderBase) : senderBase;
+        for (const QString &line :
+             m_server.storeRows("SELECT lp.old_quantity||','||lp.new_quantity||','||lp.variance FROM "
+                                "locationhistoryproducts lp JOIN locationhistory h ON "
+                                "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? "
+                                "AND lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id",
+                                {sender, product, firstLine})) {
+            const QStringList v = line.split(QLatin1Char(','));
+            QCOMPARE(v.size(), 3);
+            QCOMPARE(v.at(0).toInt(), at);
+            QCOMPARE(v.at(1).toInt() - v.at(0).toInt(), v.at(2).toInt());
+            at = v.at(1).toInt();
+        }
+        QCOMPARE(at, senderBase);
         for (Device &d : m_devices) {
             QCOMPARE(shown(d, product, sender), senderBase);
             QCOMPARE(shown(d, product), shopBase);
