@@ -2745,22 +2745,23 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                           .arg(lines, lineTime(QStringLiteral("l")), line));
         for (auto group = candidates.cbegin(); group != candidates.cend(); ++group) {
             const int product = group.key();
-            figures.bindValue(QStringLiteral(":check"), check);
-            figures.bindValue(QStringLiteral(":location"), location);
-            figures.bindValue(QStringLiteral(":product"), product);
+            const auto bindKeys = [&](QSqlQuery &query) {
+                query.bindValue(QStringLiteral(":check"), check);
+                query.bindValue(QStringLiteral(":location"), location);
+                query.bindValue(QStringLiteral(":product"), product);
+            };
+            bindKeys(figures);
             figures.bindValue(QStringLiteral(":set"), set);
             if (!figures.exec() || !figures.next()) {
                 *error = figures.lastError().text();
                 return false;
             }
             const qint64 copied = figures.value(0).toLongLong();
-            qint64 due = copied + figures.value(1).toLongLong() - figures.value(3).toLongLong();
             const bool copyLine = figures.value(2).toBool();
             const qint64 holds = figures.value(3).toLongLong();
+            qint64 due = copied + figures.value(1).toLongLong() - holds;
             figures.finish();
-            latest.bindValue(QStringLiteral(":location"), location);
-            latest.bindValue(QStringLiteral(":check"), check);
-            latest.bindValue(QStringLiteral(":product"), product);
+            bindKeys(latest);
             if (!latest.exec()) {
                 *error = latest.lastError().text();
                 return false;
@@ -2779,9 +2780,7 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 const QString setAt = latest.value(1).toString();
                 const qint64 setLine = latest.value(2).toLongLong();
                 latest.finish();
-                after.bindValue(QStringLiteral(":location"), location);
-                after.bindValue(QStringLiteral(":check"), check);
-                after.bindValue(QStringLiteral(":product"), product);
+                bindKeys(after);
                 after.bindValue(QStringLiteral(":at"), setAt);
                 after.bindValue(QStringLiteral(":line"), setLine);
                 if (!after.exec() || !after.next()) {
