@@ -2,6 +2,7 @@
 
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
+#include "models/stock/stocksql.h"
 #include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
@@ -404,9 +405,23 @@ bool packingStored(sqlite3 *handle, qint64 action, qint64 shipment, bool *ok)
                 .isEmpty();
 }
 
+// The stock writer on the connection of `handle` (the calling thread's),
+// or none when `handle` is another's.
+bool writerConnection(sqlite3 *handle, QSqlDatabase *db, QString *error)
+{
+    *db = Database::connection();
+    if (Database::handleOf(*db) == handle)
+        return true;
+    if (error)
+        *error = QStringLiteral("the stock could not be written on this connection");
+    return false;
+}
+
 // The units shipment `shipment` took from its sender return there, as a
-// movement of this device's: its counts, a history entry with its lines,
-// and its tagged items live in the sender's set again.
+// movement of this device's, written as the shipment page's cancel writes
+// its return: its counts, a history entry with its lines, and its tagged
+// items live in the sender's set again. A tag of it sold since did not
+// come back: neither its unit nor its row.
 bool returnPacked(sqlite3 *handle, qint64 shipment, int user, QString *error)
 {
     bool ok = true;
@@ -424,66 +439,70 @@ bool returnPacked(sqlite3 *handle, qint64 shipment, int user, QString *error)
     const qint64 set = ship.first().at(1).toLongLong();
     const qint64 home = ship.first().at(2).toLongLong();
     const QString now = RavelClock::storedNow();
+    // By product: the units that left, those of its tags sold since, its
+    // live tags, and what the sender holds of it (every row of the pair).
+    const QString item = QStringLiteral(
+        "SELECT COUNT(DISTINCT t.productinstance_id) FROM quantitytags t JOIN productinstances i ON "
+        "i.productinstance_id=t.productinstance_id JOIN transponders tr ON tr.transponder_id=i.transponder_id WHERE "
+        "t.quantity_id=u.quantity_id AND t.status=0 AND i.product_id=u.product_id AND ");
     const QVector<QVariantList> units = rowsOf(
         handle,
-        QStringLiteral("SELECT p.product_id, p.total, (SELECT COUNT(*) FROM quantitytags t JOIN productinstances i ON "
-                       "i.productinstance_id=t.productinstance_id WHERE t.quantity_id=p.quantity_id AND t.status=0 AND "
-                       "i.product_id=p.product_id), IFNULL(h.total, 0) FROM quantityproducts p LEFT JOIN "
-                       "quantityproducts h ON h.quantity_id=? AND h.product_id=p.product_id WHERE p.quantity_id=? AND "
-                       "p.total>0 ORDER BY p.product_id"),
+        QStringLiteral("SELECT u.product_id, u.total, (%1(tr.status<>0 OR i.status<>0)), (%1tr.status=0 AND "
+                       "i.status=0), IFNULL((SELECT SUM(h.total) FROM quantityproducts h WHERE h.quantity_id=?1 AND "
+                       "h.product_id=u.product_id), 0), IFNULL((SELECT SUM(h.tagged) FROM quantityproducts h WHERE "
+                       "h.quantity_id=?1 AND h.product_id=u.product_id), 0) FROM (SELECT quantity_id, product_id, "
+                       "SUM(total) AS total FROM quantityproducts WHERE quantity_id=?2 GROUP BY product_id) u WHERE "
+                       "u.total>0 ORDER BY u.product_id")
+            .arg(item),
         {home, set}, &ok);
     const QVector<QVariantList> whole = rowsOf(
         handle, QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE quantity_id=?"), {home}, &ok);
     if (!ok || units.isEmpty())
         return ok;
+    QSqlDatabase db;
+    if (!writerConnection(handle, &db, error))
+        return false;
+    struct Back
+    {
+        int product;
+        qint64 old, n, tagged;
+    };
+    QVector<Back> back;
     qint64 moved = 0;
-    for (const QVariantList &u : units)
-        moved += u.at(1).toLongLong();
-    const qint64 before = whole.isEmpty() ? 0 : whole.first().at(0).toLongLong();
-    ok = step(handle,
-              QStringLiteral("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, "
-                             "cause_id, created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
-              {sender, before, before + moved, moved, shipment, now, user, now, user}, error);
-    const qint64 entry = sqlite3_last_insert_rowid(handle);
     for (const QVariantList &u : units) {
+        const qint64 n = qMax<qint64>(0, u.at(1).toLongLong() - u.at(2).toLongLong());
+        if (n == 0)
+            continue;
+        const qint64 old = u.at(4).toLongLong();
+        const qint64 tagged = qMin(old + n, u.at(5).toLongLong() + qMin(u.at(3).toLongLong(), n));
+        back.append({u.at(0).toInt(), old, n, qMax<qint64>(0, tagged)});
+        moved += n;
+    }
+    if (back.isEmpty())
+        return true;
+    const qint64 before = whole.isEmpty() ? 0 : whole.first().at(0).toLongLong();
+    const int entry = StockSql::insertHistory(db, int(sender), int(before), int(before + moved), 1, int(shipment), user,
+                                              now, error);
+    ok = entry != 0;
+    StockSql::SetWriter writer(db, user, now);
+    for (const Back &b : qAsConst(back)) {
         if (!ok)
             break;
-        const qint64 product = u.at(0).toLongLong();
-        const qint64 n = u.at(1).toLongLong();
-        const qint64 tags = qMin(u.at(2).toLongLong(), n);
-        const qint64 old = u.at(3).toLongLong();
-        ok = step(handle,
-                  QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=MIN(IFNULL(total, 0)+?, "
-                                 "IFNULL(tagged, 0)+?), untagged=IFNULL(total, 0)+?-MIN(IFNULL(total, 0)+?, "
-                                 "IFNULL(tagged, 0)+?), modified=?, modifiedby=? WHERE quantity_id=? AND product_id=?"),
-                  {n, n, tags, n, n, tags, now, user, home, product}, error)
-             && (sqlite3_changes(handle) > 0
-                 || step(handle,
-                         QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, "
-                                        "created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {home, product, tags, n - tags, n, now, user, now, user}, error))
-             && step(handle,
-                     QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, "
-                                    "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (?, ?, ?, "
-                                    "?, ?, ?, ?, ?, ?)"),
-                     {entry, product, old, old + n, n, now, user, now, user}, error);
+        const int total = int(b.old + b.n);
+        ok = writer.product(int(home), b.product, int(b.tagged), total - int(b.tagged), total, error)
+             && writer.historyLine(entry, b.product, int(b.old), total, error);
     }
     const QVector<QVariantList> items = rowsOf(
-        handle, QStringLiteral("SELECT productinstance_id FROM quantitytags WHERE quantity_id=? AND status=0"), {set},
-        &ok);
+        handle,
+        QStringLiteral("SELECT t.productinstance_id FROM quantitytags t JOIN productinstances i ON "
+                       "i.productinstance_id=t.productinstance_id JOIN transponders tr ON "
+                       "tr.transponder_id=i.transponder_id WHERE t.quantity_id=? AND t.status=0 AND i.status=0 AND "
+                       "tr.status=0 GROUP BY t.productinstance_id ORDER BY MIN(t.quantitytag_id)"),
+        {set}, &ok);
     for (const QVariantList &i : items) {
         if (!ok)
             break;
-        ok = step(handle,
-                  QStringLiteral("UPDATE quantitytags SET status=0, modified=?, modifiedby=? WHERE quantity_id=? AND "
-                                 "productinstance_id=? AND status<>0"),
-                  {now, user, home, i.at(0)}, error)
-             && (sqlite3_changes(handle) > 0
-                 || step(handle,
-                         QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, "
-                                        "createdby, modified, modifiedby) SELECT ?, ?, 0, ?, ?, ?, ? WHERE NOT EXISTS "
-                                        "(SELECT 1 FROM quantitytags WHERE quantity_id=? AND productinstance_id=?)"),
-                         {home, i.at(0), now, user, now, user, home, i.at(0)}, error));
+        ok = writer.tag(int(home), i.at(0).toInt(), 0, error);
     }
     return ok;
 }
@@ -949,45 +968,36 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
             "k.once_id, qt.quantitytag_id"),
         {}, &ok);
     const QString now = RavelClock::storedNow();
+    QSqlDatabase db;
+    if (!live.isEmpty() && !writerConnection(handle, &db, error))
+        return false;
     for (const QVariantList &r : live) {
         if (!ok)
             break;
-        const qint64 user = r.at(5).toLongLong();
-        ok = step(handle,
-                  QStringLiteral("UPDATE quantitytags SET status=1, modified=?, modifiedby=? WHERE quantitytag_id=? AND "
-                                 "status=0"),
-                  {now, user, r.at(1)}, error);
+        const int user = r.at(5).toInt();
+        const int set = r.at(2).toInt();
+        const int product = r.at(3).toInt();
+        const QVector<QVariantList> item = rowsOf(
+            handle, QStringLiteral("SELECT productinstance_id FROM quantitytags WHERE quantitytag_id=?"), {r.at(1)}, &ok);
+        StockSql::SetWriter writer(db, user, now);
+        ok = ok && !item.isEmpty() && writer.tag(set, item.first().at(0).toInt(), 1, error);
         if (!ok || r.at(6).toBool())
             continue;
-        const qint64 set = r.at(2).toLongLong();
-        const qint64 product = r.at(3).toLongLong();
         const QVector<QVariantList> held = rowsOf(
             handle,
             QStringLiteral("SELECT IFNULL(SUM(total), 0), IFNULL((SELECT SUM(total) FROM quantityproducts WHERE "
-                           "quantity_id=?1 AND product_id=?2), 0) FROM quantityproducts WHERE quantity_id=?1"),
+                           "quantity_id=?1 AND product_id=?2), 0), IFNULL((SELECT SUM(tagged) FROM quantityproducts "
+                           "WHERE quantity_id=?1 AND product_id=?2), 0) FROM quantityproducts WHERE quantity_id=?1"),
             {set, product}, &ok);
         if (!ok || held.isEmpty())
             break;
-        const qint64 before = held.first().at(0).toLongLong();
-        const qint64 old = held.first().at(1).toLongLong();
-        ok = step(handle,
-                  QStringLiteral("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, variance, cause, "
-                                 "cause_id, created, createdby, modified, modifiedby) VALUES (?, ?, ?, -1, 3, ?, ?, ?, ?, "
-                                 "?)"),
-                  {r.at(4), before, before - 1, r.at(7), now, user, now, user}, error);
-        const qint64 entry = sqlite3_last_insert_rowid(handle);
-        ok = ok
-             && step(handle,
-                     QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)-1, tagged=MAX(0, IFNULL(tagged, "
-                                    "0)-1), untagged=IFNULL(total, 0)-1-MAX(0, IFNULL(tagged, 0)-1), modified=?, "
-                                    "modifiedby=? WHERE quantityproduct_id=(SELECT MIN(quantityproduct_id) FROM "
-                                    "quantityproducts WHERE quantity_id=? AND product_id=?)"),
-                     {now, user, set, product}, error)
-             && step(handle,
-                     QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, "
-                                    "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (?, ?, ?, "
-                                    "?, -1, ?, ?, ?, ?)"),
-                     {entry, product, old, old - 1, now, user, now, user}, error);
+        const int before = held.first().at(0).toInt();
+        const int old = held.first().at(1).toInt();
+        const int tagged = qMax(0, qMin(old - 1, held.first().at(2).toInt() - 1));
+        const int entry =
+            StockSql::insertHistory(db, r.at(4).toInt(), before, before - 1, 3, r.at(7).toInt(), user, now, error);
+        ok = entry != 0 && writer.product(set, product, tagged, old - 1 - tagged, old - 1, error)
+             && writer.historyLine(entry, product, old, old - 1, error);
     }
     return ok;
 }

@@ -527,6 +527,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_deleteGivenUp = false;
     m_checkStepRefused = false;
     m_ownCompletionRefused = false;
+    m_heldRefusal.clear();
     m_discrepancyPageRefused = false;
     m_copyAsked = false;
     m_putBackUpload = false;
@@ -669,6 +670,12 @@ void RavelSyncController::refuseOperation(const QString &message)
 
 void RavelSyncController::fail(const QString &message)
 {
+    halt();
+    setErrormsg(message);
+}
+
+void RavelSyncController::halt()
+{
     m_failed = true;
     // A page waiting for the e-mail's outcome hears of every failure.
     if (isEmailOperation(m_operation))
@@ -684,7 +691,6 @@ void RavelSyncController::fail(const QString &message)
         qDebug() << "RavelSyncController: fetching the server's copies of the uploaded rows";
         append(serverUrl(QStringLiteral("syncapi/getsync")));
     }
-    setErrormsg(message);
 }
 
 bool RavelSyncController::isGetsync(const QUrl &url)
@@ -858,11 +864,12 @@ void RavelSyncController::endSettledOperation()
     } else if (m_noticemsg == QLatin1String(kCheckFurtherNotice)) {
         setNoticemsg(QString());
     }
-    // An operation told as a success carries no refusal of its step.
-    static const QRegularExpression refusal(QStringLiteral("^Stock count \\d+ was taken further on another device: \\w+ "
-                                                           "was refused$"));
-    if (!m_failed && m_checkStepRefused && refusal.match(m_errormsg).hasMatch())
-        setErrormsg(QString());
+    // A completion's refusal held for the download: the step was not this
+    // user's, done already, so the user hears it (unless a failure since
+    // says more).
+    if (m_failed && !m_heldRefusal.isEmpty() && m_errormsg.isEmpty())
+        setErrormsg(m_heldRefusal);
+    m_heldRefusal.clear();
     // A copy met where the queue did not run out goes on top here; what it
     // writes goes up with the next sync.
     putBackAfterCopy(false);
@@ -2102,10 +2109,21 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         // A step refused for a check the server took further: the download
         // brings the check as the server holds it.
         const bool further = m_checkStepRefused && text.contains(QLatin1String(" was taken further on another device: "));
-        fail(text);
+        // A completion the server may hold from here (its earlier answer
+        // lost): the download judges it, and its refusal is told only then,
+        // if the download does not show it done from here.
+        const bool judged = (completion || page || further) && !m_getsyncSent && !m_copyAfterUpload;
+        const bool mayBeOwn = judged && (completion || m_operation == QLatin1String("finishdiscrepancies"));
+        if (mayBeOwn) {
+            halt();
+            setErrormsg(QString());
+            m_heldRefusal = text;
+        } else {
+            fail(text);
+        }
         const QUrl getsync = serverUrl(QStringLiteral("syncapi/getsync"));
-        if ((completion || page || further) && !m_getsyncSent && !m_copyAfterUpload) {
-            m_ownCompletionRefused = completion || m_operation == QLatin1String("finishdiscrepancies");
+        if (judged) {
+            m_ownCompletionRefused = mayBeOwn;
             if (!m_downloadQueue.contains(getsync))
                 append(getsync);
         }

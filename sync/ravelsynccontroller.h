@@ -311,6 +311,8 @@ private:
     void endOperation();
     void endSettledOperation();
     void fail(const QString &message);
+    // fail() without a text: what the user is told waits (m_heldRefusal).
+    void halt();
     static bool isGetsync(const QUrl &url);
     void requestTimedOut();
 
@@ -436,6 +438,7 @@ private:
     bool m_deleteGivenUp = false;       // the delete of the operation's check went back to the server's check
     bool m_checkStepRefused = false;   // the server refused a step of the check
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
+    QString m_heldRefusal; // its refusal, told only if the download does not show it done from here
     bool m_discrepancyPageRefused = false; // the server refused a discrepancy page of the check
     // The operation asked the server to copy its check's confirmed set over
     // the location; whether the check's count had reached it here then.

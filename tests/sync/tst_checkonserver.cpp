@@ -235,10 +235,21 @@ private slots:
         QVERIFY(!c.lastOperationSucceeded());
         QCOMPARE(serverStatus(check), 8);
 
-        QVERIFY(run(c, operation, check));
+        // Every text the page is shown while the retry runs, not only the last.
+        QStringList seen;
+        const auto errors = connect(&c, &RavelSyncController::errormsgChanged, this,
+                                    [&seen](const QString &text) { seen << QStringLiteral("error: ") + text; });
+        const auto notices = connect(&c, &RavelSyncController::noticemsgChanged, this,
+                                     [&seen](const QString &text) { seen << QStringLiteral("notice: ") + text; });
+        const bool retried = run(c, operation, check);
+        disconnect(errors);
+        disconnect(notices);
+        QVERIFY(retried);
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
         QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
+        for (const QString &text : qAsConst(seen))
+            QVERIFY2(!text.contains("refused") && !text.contains("another device"), qPrintable(text));
         QCOMPARE(serverStatus(check), 8);
         QCOMPARE(localStatus(check), 8);
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)),

@@ -1605,6 +1605,108 @@ private slots:
         }
     }
 
+    // A packs two scanned tags of the shop; H, not knowing, cancels the
+    // shipment: its sync returns what left the shop as the shipment page's
+    // cancel returns it. A tag of it sold since (on B, knowing of the
+    // packing) did not come back; a count the server holds in two rows of
+    // the pair (an earlier version's double, the second at zero) takes the
+    // return once.
+    void cancelReturnsWhatLeft_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("single");
+        for (const char *variant : {"a tag of it sold on B after the packing", "the shop's count in two rows"}) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s, H %s", variant, single ? "single message" : "paged")
+                    << QString::fromLatin1(variant) << single;
+        }
+    }
+
+    void cancelReturnsWhatLeft()
+    {
+        QFETCH(QString, variant);
+        QFETCH(bool, single);
+        static int row = 140;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        Device &b = deviceB();
+        QVERIFY(b.controller && b.controller->device_id() > 0);
+        const int recipient = other();
+        const bool sale = variant.startsWith("a tag of it sold");
+        const QString held = QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l "
+                                            "ON l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?");
+        if (!sale) {
+            const QString at = now();
+            QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, "
+                                       "status, created, createdby, modified, modifiedby) SELECT quantity_id, ?, 0, 0, 0, "
+                                       "0, ?, 1, ?, 1 FROM locations WHERE location_id=?",
+                                       {product, at, at, kShop}));
+            QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT 'quantityproducts', "
+                                       "MAX(quantityproduct_id), ? FROM quantityproducts",
+                                       {at}));
+        }
+        const QString epc1 = newTag(a, product);
+        const QString epc2 = newTag(a, product);
+        QVERIFY(!epc1.isEmpty() && !epc2.isEmpty());
+        QVERIFY(use(a));
+        QVERIFY(newShipment(kShop, recipient, product, {epc1, epc2}) > 0);
+        settle();
+        QVERIFY(run(b, "syncupload"));
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        const int shopBase = serverInt(held, {kShop, product});
+        if (!sale)
+            QCOMPARE(serverInt("SELECT COUNT(*) FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
+                               "WHERE l.location_id=? AND qp.product_id=?",
+                               {kShop, product}),
+                     2);
+        const qint64 firstLine = lastLine();
+        QVERIFY(use(a));
+        QVERIFY(packShipment(shipment));
+        QVERIFY(sync(a, false));
+        if (sale) {
+            QVERIFY(run(b, "syncupload"));
+            QVERIFY(use(b));
+            QVERIFY(sellTag(epc1, kShop));
+            QVERIFY(run(b, "syncupload"));
+        }
+        QVERIFY(use(h));
+        {
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 1);
+        }
+        QVERIFY(moveShipment(shipment, 6));
+        QVERIFY(sync(h, single));
+        QVERIFY2(m_told.contains("packed on another device"), qPrintable(m_told));
+        dismissNotices();
+        settle();
+        QVERIFY(run(b, "syncupload"));
+        b.controller->dismissNotice();
+
+        const int expected = sale ? shopBase - 1 : shopBase;
+        QCOMPARE(serverInt(held, {kShop, product}), expected);
+        verifyChain(kShop, product, shopBase, expected, firstLine);
+        const QString liveAtShop = QStringLiteral(
+            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
+            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.location_id=? AND t.epc=? AND qt.status=0");
+        QCOMPARE(serverInt(liveAtShop, {kShop, epc1}), sale ? 0 : 1);
+        QCOMPARE(serverInt(liveAtShop, {kShop, epc2}), 1);
+        for (Device *d : {&a, &h, &b}) {
+            QCOMPARE(shown(*d, product), expected);
+            QCOMPARE(d->controller->unsentCount(), 0);
+            QVERIFY(use(*d));
+            QCOMPARE(scalar(held, {kShop, product}).toInt(), expected);
+            QCOMPARE(scalar(liveAtShop, {kShop, epc1}).toInt(), sale ? 0 : 1);
+            QCOMPARE(scalar(liveAtShop, {kShop, epc2}).toInt(), 1);
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 6);
+        }
+    }
+
     // A and H each make a shipment of the shop's and pack it before either
     // syncs: both take the same new key here. H's moves to another key when
     // A's reaches it; its packing goes with it, is no claim A's packing met,
