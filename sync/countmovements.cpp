@@ -2564,7 +2564,10 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 
 // The server copied area check `check`'s confirmed set over the area: an
 // item it counted that was sold here since the scan, its tag live in the
-// area again, comes off it again (as its sale took it off), once.
+// area again, comes off it again (as its sale took it off), once. Where the
+// product's row is still this device's set (the copy met it as the earlier
+// set), the count holds the sales after the scan already: only the tag
+// comes off.
 bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
 {
     qint64 area = 0, confirmed = 0;
@@ -2596,8 +2599,16 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         QSqlQuery read(db);
-        read.prepare(QStringLiteral("SELECT total, tagged FROM quantityproducts WHERE quantity_id=? AND product_id=? "
-                                    "ORDER BY quantityproduct_id LIMIT 1"));
+        const QString standing =
+            recordExists(Database::handleOf(db))
+                ? QStringLiteral("EXISTS (SELECT 1 FROM ravel_localcounts b JOIN ravel_localchanges c ON "
+                                 "c.tablename=b.tablename AND c.rowkey=b.rowkey WHERE b.tablename=%1 AND "
+                                 "b.rowkey=r.%2 AND b.countedat IS NOT NULL AND b.sentstate<>2)")
+                      .arg(literal(QLatin1String(kCounted)), key())
+                : QStringLiteral("0");
+        read.prepare(QStringLiteral("SELECT r.total, r.tagged, %1 FROM quantityproducts r WHERE r.quantity_id=? AND "
+                                    "r.product_id=? ORDER BY r.%2 LIMIT 1")
+                         .arg(standing, key()));
         for (const auto &item : qAsConst(sold)) {
             read.addBindValue(area);
             read.addBindValue(item.first);
@@ -2609,9 +2620,10 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
             const bool held = read.next();
             const int total = held ? read.value(0).toInt() : 0;
             const int tagged = held ? read.value(1).toInt() : 0;
+            const bool set = held && read.value(2).toBool();
             read.finish();
             ok = writer.tag(int(area), item.second, 1, error)
-                 && (!held || total <= 0
+                 && (!held || set || total <= 0
                      || writer.product(int(area), item.first, qMax(0, tagged - 1), 0, total - 1, error));
             if (!ok)
                 break;
