@@ -754,10 +754,13 @@ const char *kCorrectionCauses = "(7, 8, 9)";
 // set `quantity_id` (its unsent lines), judged again on the count after
 // every movement that reached it (`server`, then its own lines in order): a
 // count below zero or already holding what went is not corrected, one
-// short of it is corrected by what it lacks. `delta` tells how much that
-// moves the count.
-bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 server, qint64 *delta,
-                        QString *error)
+// short of it is corrected by what it lacks. `own`: the movement of the
+// count the server does not hold yet; the first lines that make up the
+// rest went up with the count (their history did not) and were judged on
+// the server's count already: they stay as they are. `delta` tells how
+// much that moves the count.
+bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 server, qint64 own,
+                        qint64 *delta, QString *error)
 {
     *delta = 0;
     struct Line
@@ -797,9 +800,29 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
         if (!any)
             return true;
     }
+    // The lines the server's count holds: the first whose movements add
+    // up to what it holds of them (none where no such lines are found).
+    qint64 held = -own;
+    for (const Line &l : qAsConst(lines))
+        held += l.neu - l.old;
+    int heldLines = 0;
+    if (held != 0) {
+        qint64 prefix = 0;
+        heldLines = -1;
+        for (int i = 0; i < lines.size() && heldLines < 0; ++i) {
+            prefix += lines.at(i).neu - lines.at(i).old;
+            if (prefix == held)
+                heldLines = i + 1;
+        }
+        if (heldLines < 0)
+            heldLines = 0;
+    }
     qint64 at = server;
-    for (const Line &l : qAsConst(lines)) {
-        if (!l.correction) {
+    if (heldLines > 0)
+        at -= held;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &l = lines.at(i);
+        if (!l.correction || i < heldLines) {
             at += l.neu - l.old;
             continue;
         }
@@ -1069,7 +1092,9 @@ bool rebase(sqlite3 *handle, QString *error)
             // The movement is on the total (what a later set counted comes
             // off once its line is here: settleUnder).
             qint64 total = 0, corrected = 0;
-            if (corrections && !rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], &corrected, error))
+            if (corrections
+                && !rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], m.local[0] - m.base[0],
+                                       &corrected, error))
                 return false;
             if (!sum(theirs[0], m.local[0] - m.base[0] + corrected, &total)) {
                 if (!refuse(handle, m.key, error))
