@@ -754,10 +754,13 @@ const char *kCorrectionCauses = "(7, 8, 9)";
 // set `quantity_id` (its unsent lines), judged again on the count after
 // every movement that reached it (`server`, then its own lines in order): a
 // count below zero or already holding what went is not corrected, one
-// short of it is corrected by what it lacks. `delta` tells how much that
-// moves the count.
-bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 server, qint64 *delta,
-                        QString *error)
+// short of it is corrected by what it lacks. `own`: the movement of the
+// count the server does not hold yet; the first lines that make up the
+// rest went up with the count (their history did not) and were judged on
+// the server's count already: they stay as they are. `delta` tells how
+// much that moves the count.
+bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, qint64 server, qint64 own,
+                        qint64 *delta, QString *error)
 {
     *delta = 0;
     struct Line
@@ -797,9 +800,29 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
         if (!any)
             return true;
     }
+    // The lines the server's count holds: the first whose movements add
+    // up to what it holds of them (none where no such lines are found).
+    qint64 held = -own;
+    for (const Line &l : qAsConst(lines))
+        held += l.neu - l.old;
+    int heldLines = 0;
+    if (held != 0) {
+        qint64 prefix = 0;
+        heldLines = -1;
+        for (int i = 0; i < lines.size() && heldLines < 0; ++i) {
+            prefix += lines.at(i).neu - lines.at(i).old;
+            if (prefix == held)
+                heldLines = i + 1;
+        }
+        if (heldLines < 0)
+            heldLines = 0;
+    }
     qint64 at = server;
-    for (const Line &l : qAsConst(lines)) {
-        if (!l.correction) {
+    if (heldLines > 0)
+        at -= held;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &l = lines.at(i);
+        if (!l.correction || i < heldLines) {
             at += l.neu - l.old;
             continue;
         }
@@ -1069,7 +1092,9 @@ bool rebase(sqlite3 *handle, QString *error)
             // The movement is on the total (what a later set counted comes
             // off once its line is here: settleUnder).
             qint64 total = 0, corrected = 0;
-            if (corrections && !rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], &corrected, error))
+            if (corrections
+                && !rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], m.local[0] - m.base[0],
+                                       &corrected, error))
                 return false;
             if (!sum(theirs[0], m.local[0] - m.base[0] + corrected, &total)) {
                 if (!refuse(handle, m.key, error))
@@ -2564,7 +2589,10 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 
 // The server copied area check `check`'s confirmed set over the area: an
 // item it counted that was sold here since the scan, its tag live in the
-// area again, comes off it again (as its sale took it off), once.
+// area again, comes off it again (as its sale took it off), once. Where the
+// product's row is still this device's set (the copy met it as the earlier
+// set), the count holds the sales after the scan already: only the tag
+// comes off.
 bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
 {
     qint64 area = 0, confirmed = 0;
@@ -2596,8 +2624,16 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
         QSqlQuery read(db);
-        read.prepare(QStringLiteral("SELECT total, tagged FROM quantityproducts WHERE quantity_id=? AND product_id=? "
-                                    "ORDER BY quantityproduct_id LIMIT 1"));
+        const QString standing =
+            recordExists(Database::handleOf(db))
+                ? QStringLiteral("EXISTS (SELECT 1 FROM ravel_localcounts b JOIN ravel_localchanges c ON "
+                                 "c.tablename=b.tablename AND c.rowkey=b.rowkey WHERE b.tablename=%1 AND "
+                                 "b.rowkey=r.%2 AND b.countedat IS NOT NULL AND b.sentstate<>2)")
+                      .arg(literal(QLatin1String(kCounted)), key())
+                : QStringLiteral("0");
+        read.prepare(QStringLiteral("SELECT r.total, r.tagged, %1 FROM quantityproducts r WHERE r.quantity_id=? AND "
+                                    "r.product_id=? ORDER BY r.%2 LIMIT 1")
+                         .arg(standing, key()));
         for (const auto &item : qAsConst(sold)) {
             read.addBindValue(area);
             read.addBindValue(item.first);
@@ -2609,9 +2645,10 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
             const bool held = read.next();
             const int total = held ? read.value(0).toInt() : 0;
             const int tagged = held ? read.value(1).toInt() : 0;
+            const bool set = held && read.value(2).toBool();
             read.finish();
             ok = writer.tag(int(area), item.second, 1, error)
-                 && (!held || total <= 0
+                 && (!held || set || total <= 0
                      || writer.product(int(area), item.first, qMax(0, tagged - 1), 0, total - 1, error));
             if (!ok)
                 break;

@@ -1803,6 +1803,16 @@ private slots:
             << "Hs H: A: Af";
         QTest::newRow("sold on the counting desktop, the check finished on the server") << "As Af";
         QTest::newRow("sold on the handheld unsent, the check finished on the server") << "Hs Af H:";
+        // Af=: the server's copy falls in the second of the sale (sold,
+        // confirmed and finished within one second).
+        QTest::newRow("sold on the counting desktop, the server's copy in the second of the sale") << "As Af=";
+        QTest::newRow("sold on the counting desktop and synced, the server's copy in the second of the sale")
+            << "As A: Af=";
+        QTest::newRow("sold on the handheld and synced, the server's copy in the second of the sale") << "Hs H: Af=";
+        QTest::newRow("sold on the handheld and synced to the counting desktop, the server's copy in the second of the "
+                      "sale")
+            << "Hs H: A: Af=";
+        QTest::newRow("sold on the handheld unsent, the server's copy in the second of the sale") << "Hs Af= H:";
     }
 
     void areaCheckCompletion()
@@ -1816,12 +1826,15 @@ private slots:
             m_server.storeRows("SELECT area_id FROM areas WHERE location_id=? ORDER BY area_id LIMIT 1", {kShop}).value(0).toInt();
         QVERIFY(area > 0);
         Device &a = *device('A');
-        QString epc;
+        // Two of the product in the area, the sold one among them: a sale
+        // taken off twice reads below the count.
+        QString epc, kept;
+        QVERIFY(placeAreaTag(a, area, product, &kept));
         QVERIFY(placeAreaTag(a, area, product, &epc));
         const QString held = kAreaHeld;
         QString t;
         const int counted = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
-        QVERIFY(counted >= 1);
+        QVERIFY(counted >= 2);
 
         // The check's scan found what the area holds, its tag among it; the
         // next second begins before anything moves.
@@ -1854,9 +1867,12 @@ private slots:
 
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         settings.setValue("planogramfromsales", true);
-        const auto off = qScopeGuard([] {
+        const auto off = qScopeGuard([this] {
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
+            m_proxy.disarm();
         });
+        QString soldAt; // the sale's stamp
+        bool restamped = false; // the server's copy moved into the second of the sale
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             Device *d = device(step.at(0));
             QVERIFY(d);
@@ -1868,7 +1884,12 @@ private slots:
                 ProductQuantityTableModel sale;
                 sale.addTags({epc});
                 QVERIFY(sale.markTagsSold(true));
-            } else if (what == QLatin1String("c") || what == QLatin1String("f")) {
+                soldAt = scalar("SELECT CASE WHEN t.status<>0 THEN t.modified ELSE pi.modified END FROM transponders t "
+                                "JOIN productinstances pi ON pi.transponder_id=t.transponder_id WHERE t.epc=?",
+                                {epc})
+                             .toString();
+                QVERIFY(!soldAt.isEmpty());
+            } else if (what == QLatin1String("c") || what.startsWith(QLatin1Char('f'))) {
                 QVERIFY(use(*d));
                 const int local = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
                                          "area_id=?",
@@ -1882,11 +1903,31 @@ private slots:
                 m.save();
                 QCOMPARE(saved.count(), 1);
                 QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {local}).toInt(), 8);
-                if (what == QLatin1String("f")) {
+                if (what == QLatin1String("f=")) {
+                    // The server's copy is stamped in the second of the
+                    // sale, before the download that brings it.
+                    m_proxy.beforeRequest(
+                        QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(local).toUtf8(),
+                        [this, area, soldAt, &restamped] {
+                            m_proxy.beforeRequest("POST /syncapi/getsync", [this, area, soldAt, &restamped] {
+                                restamped = true;
+                                for (const char *table : {"quantityproducts", "quantities"})
+                                    restamped = m_server.storeExec(QStringLiteral("UPDATE %1 SET modified=? WHERE "
+                                                                                  "quantity_id=(SELECT actualquantity_id "
+                                                                                  "FROM areas WHERE area_id=?) AND "
+                                                                                  "modified>?")
+                                                                       .arg(QLatin1String(table)),
+                                                                   {soldAt, area, soldAt})
+                                                && restamped;
+                            });
+                        });
+                }
+                if (what.startsWith(QLatin1Char('f'))) {
                     // The page then finishes the check on the server.
                     QVERIFY2(run(*d, "finishdiscrepancies", false, local), qPrintable(d->controller->errormsg()));
                     QCOMPARE(d->controller->errormsg(), QString());
                     QCOMPARE(d->controller->noticemsg(), QString());
+                    QCOMPARE(restamped, what == QLatin1String("f="));
                 }
             }
         }

@@ -1428,6 +1428,10 @@ private slots:
         // The packing moves the sender's count by the one unit it holds.
         QTest::newRow("sender holds 1 of the 2 packed, A killed as its history page leaves, H paged")
             << QStringLiteral("history page") << false << 1;
+        QTest::newRow("sender holds 1 of the 2 packed, A killed as its history page leaves, H single message")
+            << QStringLiteral("history page") << true << 1;
+        QTest::newRow("sender holds 1 of the 2 packed, A killed as its single message leaves, H paged")
+            << QStringLiteral("single message") << false << 1;
     }
 
     void packingMeetsACancel()
@@ -1485,8 +1489,6 @@ private slots:
         QVERIFY(notices(a, false).contains("cancelled on another device"));
         dismissNotices();
         settle();
-        if (held > 0)
-            QEXPECT_FAIL("", "a take-back still returns the two packed where the sender's count moved by one", Abort);
         QCOMPARE(serverTotal(product, sender), senderBase);
         QCOMPARE(serverTotal(product), shopBase);
         QCOMPARE(serverInt("SELECT COUNT(*) FROM shipmenthistory WHERE shipment_id=? AND shipmentstatus_id=2", {shipment}),
