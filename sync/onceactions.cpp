@@ -1583,8 +1583,9 @@ QHash<QString, QStringList> keysOf(const QHash<QString, Keys> &rows)
     return keys;
 }
 
+// `refusal`: the server refused the message (else it never took it).
 template <typename Keys>
-bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
+bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error, bool refusal = true)
 {
     // Most messages leave with no action noted: nothing to look up.
     if (rows.isEmpty() || !waitingAny())
@@ -1613,7 +1614,7 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     return exec(db,
                 QStringLiteral("UPDATE ravel_localoncerows SET had=(had & ~%1) | %2 WHERE %3")
                     .arg(kLeaving)
-                    .arg(kRefused)
+                    .arg(refusal ? kRefused : 0)
                     .arg(where),
                 {}, error)
            && exec(db,
@@ -1646,7 +1647,7 @@ bool onWire(QString *error)
     return CountMovements::clearLeavingMark(Database::handleOf(QSqlDatabase::database()), kLeavingMark, error);
 }
 
-bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
+bool refused(const QHash<QString, QSet<qint64>> &rows, bool byServer, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
     sqlite3 *handle = Database::handleOf(db);
@@ -1659,6 +1660,9 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
     const bool ok = Database::inWrite(
         db,
         [&](QString *err) {
+            // Not the server's refusal: only what went waits again.
+            if (!byServer)
+                return markLeft(rows, 0, err, false);
             bool read = true;
             // The actions whose rows the server refused before, and again now.
             const QVector<QVariantList> again = rowsOf(

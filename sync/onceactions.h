@@ -115,12 +115,13 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr
 // The message is on its way (as CountMovements::onWire): the rows it takes
 // are carried. Nothing is written.
 bool onWire(QString *error = nullptr);
-// The server refused that message: they are this device's again, to go
-// again. An action part of which the server stored, refused a second time
-// for the rest, is given up whole (as giveUpActions gives it up): what the
-// server stored of it goes back by changes that go up, and the user is
-// told (takeNotices). One transaction.
-bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+// That message stored nothing: they are this device's again, to go again.
+// `byServer`: the server refused the rows (not a server briefly gone, busy
+// or unreached). An action part of which the server stored, refused by it a
+// second time for the rest, is given up whole (as giveUpActions gives it
+// up): what the server stored of it goes back by changes that go up, and
+// the user is told (takeNotices). One transaction.
+bool refused(const QHash<QString, QSet<qint64>> &rows, bool byServer, QString *error = nullptr);
 
 // The actions that wrote changes `changes` (being given up) are given up
 // whole, as `user`, inside the caller's transaction: their rows not sent
