@@ -1103,6 +1103,31 @@ bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int 
     return ok && dropAction(handle, action, error);
 }
 
+// The transfer request action `action` answers, when a message carried the
+// request's row since (or the server answered it): the server may hold the
+// answer, and it keeps a request's first answer, so the action stays. 0
+// when none.
+qint64 answerHeld(sqlite3 *handle, qint64 action, bool *ok)
+{
+    const QVector<QVariantList> r = rowsOf(
+        handle,
+        QStringLiteral("SELECT c.rowkey FROM ravel_localonceclaims c JOIN ravel_localoncerows r ON r.once_id=c.once_id "
+                       "AND r.tablename=c.tablename AND r.rowkey=c.rowkey WHERE c.once_id=? AND "
+                       "c.tablename='stocktransferrequests' AND c.col='response' AND c.value<>0 AND ((r.had & %1)<>0 OR "
+                       "NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.tablename=r.tablename AND "
+                       "e.change_id=r.change_id)) LIMIT 1")
+            .arg(kCarried),
+        {action}, ok);
+    return r.isEmpty() ? 0 : r.first().at(0).toLongLong();
+}
+
+QString answerHeldText(qint64 request)
+{
+    return QStringLiteral("The answer to transfer request %1 went to the server, which keeps a request's first "
+                          "answer: it is not given up, and goes up as it is once the server takes it.")
+        .arg(request);
+}
+
 // What the user is told of action `action`, given up whole as the server
 // refused part of it again: read from its first claim, before it goes.
 QString givenUpText(sqlite3 *handle, qint64 action, bool *ok)
@@ -1693,6 +1718,12 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, bool byServer, QString *e
                     {action}, &read);
                 if (read && partly.isEmpty())
                     continue;
+                // Nor an answer the server may hold: it keeps it.
+                const qint64 request = read ? answerHeld(handle, action, &read) : 0;
+                if (read && request != 0) {
+                    told << answerHeldText(request);
+                    continue;
+                }
                 const QString text = read ? givenUpText(handle, action, &read) : QString();
                 if (!read) {
                     *err = QStringLiteral("the notes of unsent actions could not be read");
@@ -1768,7 +1799,14 @@ bool giveUpActions(const QList<qint64> &changes, const QSet<QString> &skip, int 
     for (const QVariantList &a : actions) {
         if (!ok)
             break;
-        ok = giveUpWhole(handle, a.at(0).toLongLong(), skip, user, error);
+        // An answer the server may hold stays: nothing of it is given up.
+        const qint64 request = answerHeld(handle, a.at(0).toLongLong(), &ok);
+        if (ok && request != 0) {
+            if (error)
+                *error = answerHeldText(request);
+            return false;
+        }
+        ok = ok && giveUpWhole(handle, a.at(0).toLongLong(), skip, user, error);
         if (ok)
             qDebug() << "OnceActions: action" << a.at(0).toLongLong() << "given up whole";
     }

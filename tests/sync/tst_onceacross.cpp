@@ -1733,15 +1733,25 @@ private slots:
         QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), orderStatus);
     }
 
-    // A clerk accepts a request on C; every page reaches the server, the
-    // answer to the completion is lost; before C syncs again the clerk
-    // loses the goods rights, the acceptance is set aside and given up. The
-    // server keeps a request's first answer: C takes the request and its
-    // shipment as the server holds them, is told so, and nothing stays
-    // stranded here or on the server.
-    void storedAcceptanceGivenUp()
+    // A clerk accepts (or declines) a request on a desktop of its own; every
+    // page reaches the server, the answer to the completion is lost; before
+    // it syncs again the clerk loses the goods rights, and the answer is set
+    // aside. The server keeps a request's first answer: giving it up is
+    // refused, the clerk told why, and it goes up once the right returns.
+    // One outcome: the request, its accepted set and its one shipment, as
+    // the server holds them, everywhere, with no stock moved.
+    void storedAnswerGivenUp_data()
     {
-        const int product = settledProduct(150);
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("accepted") << "ACCEPTED";
+        QTest::newRow("declined") << "DECLINED";
+    }
+
+    void storedAnswerGivenUp()
+    {
+        QFETCH(QString, answer);
+        static int row = 150;
+        const int product = settledProduct(row++);
         QVERIFY(product > 0);
         Device &a = device('A');
         const auto levels = [](const char *goods) {
@@ -1778,7 +1788,9 @@ private slots:
         const int shopBase = serverTotal(product);
         const int supplierBase = serverTotal(product, supplier);
         QVERIFY(grant("write"));
-        QVERIFY(acceptTransfer(request) > 0);
+        const bool accept = answer == "ACCEPTED";
+        QVERIFY(stepRequest(accept ? "accept" : "decline", request));
+        const int shipments = accept ? 1 : 0;
         // Every page stored; the answer to the completion is lost.
         const int cuts = m_proxy.cuts();
         m_proxy.arm("POST /syncapi/synccomplete/", 0);
@@ -1786,46 +1798,48 @@ private slots:
         m_proxy.disarm();
         QCOMPARE(m_proxy.cuts(), cuts + 1);
         const QString response = QStringLiteral("SELECT response FROM stocktransferrequests WHERE stocktransferrequest_id=?");
-        QCOMPARE(m_server.storeRows(response, {request}).value(0), QString("ACCEPTED"));
-        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}), 1);
+        QCOMPARE(m_server.storeRows(response, {request}).value(0), answer);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}),
+                 shipments);
         const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
-        // The clerk loses the goods rights: the acceptance is set aside, and given up.
+        // The clerk loses the goods rights: the answer is set aside. Given
+        // up, row by row, it stays, the clerk told why.
         QVERIFY(grant("read"));
         QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
         QVERIFY(grant("read"));
         c.controller->reloadSetaside();
-        QVERIFY(!c.controller->setaside().isEmpty());
-        for (int left = c.controller->setaside().size(); left > 0; --left) {
-            const QVariantMap m = c.controller->setaside().first().toMap();
-            const QString error = c.controller->giveUp(m.value("table").toString(), m.value("key").toLongLong());
-            QVERIFY2(error.isEmpty(), qPrintable(error));
-            if (c.controller->setaside().isEmpty())
-                break;
+        const QVariantList setAside = c.controller->setaside();
+        QVERIFY(!setAside.isEmpty());
+        QString told;
+        for (const QVariant &row : setAside) {
+            const QVariantMap m = row.toMap();
+            told = c.controller->giveUp(m.value("table").toString(), m.value("key").toLongLong());
+            QVERIFY2(told.contains(QStringLiteral("transfer request %1 went to the server").arg(request)),
+                     qPrintable(m.value("table").toString() + ": " + told));
         }
-        QCOMPARE(c.controller->setaside(), QVariantList());
-        const QString toldAtGivingUp = notices(c, false);
+        QCOMPARE(c.controller->setaside().size(), setAside.size());
         // The rights come back.
         QVERIFY(grant("write"));
         QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
-        const QString told = toldAtGivingUp + QLatin1Char(' ') + m_told + QLatin1Char(' ') + notices(c, false);
+        QVERIFY2(!m_told.contains("given up") && !m_told.contains("already"), qPrintable(m_told));
         settle();
         QVERIFY(grant("write"));
         QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
         dismissNotices();
         c.controller->dismissNotice();
-        // One outcome: the server's first answer, its one shipment, no stock moved.
-        QCOMPARE(m_server.storeRows(response, {request}).value(0), QString("ACCEPTED"));
-        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}), 1);
+        // One outcome: the server's first answer, its one shipment (if any), no stock moved.
+        QCOMPARE(m_server.storeRows(response, {request}).value(0), answer);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}),
+                 shipments);
         QCOMPARE(serverInt("SELECT IFNULL(SUM(qp.total), 0) FROM shipments s JOIN quantityproducts qp ON "
-                           "qp.quantity_id=s.quantity_id WHERE s.shipment_id=? AND qp.product_id=?",
-                           {shipment, product}),
-                 2);
+                           "qp.quantity_id=s.quantity_id WHERE s.shipment_id>? AND s.status=0 AND qp.product_id=?",
+                           {shipmentsBefore, product}),
+                 2 * shipments);
         // The answer's accepted set holds what was accepted.
         const QString accepted = QStringLiteral(
             "SELECT IFNULL(SUM(qp.total), 0) FROM stocktransferrequests r JOIN quantityproducts qp ON "
             "qp.quantity_id=r.acceptedquantity_id WHERE r.stocktransferrequest_id=? AND qp.product_id=?");
-        QEXPECT_FAIL("", "giving up puts back the accepted set of an answer the server keeps", Abort);
-        QCOMPARE(serverInt(accepted, {request, product}), 2);
+        QCOMPARE(serverInt(accepted, {request, product}), 2 * shipments);
         QCOMPARE(serverTotal(product), shopBase);
         QCOMPARE(serverTotal(product, supplier), supplierBase);
         for (Device *d : {&a, &device('H'), &c}) {
@@ -1834,18 +1848,19 @@ private slots:
             QVERIFY(use(*d));
             StockTransferRequestModel r;
             r.setStocktransferrequest_id(request);
-            QVERIFY2(r.response() == QLatin1String("ACCEPTED"), qPrintable(d->name + ": " + r.response()));
-            QCOMPARE(scalar(accepted, {request, product}).toInt(), 2);
-            QCOMPARE(scalar("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}).toInt(), 1);
+            QVERIFY2(r.response() == answer, qPrintable(d->name + ": " + r.response()));
+            QCOMPARE(scalar(accepted, {request, product}).toInt(), 2 * shipments);
+            QCOMPARE(scalar("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}).toInt(),
+                     shipments);
+            if (!accept)
+                continue;
             ShipmentModel s;
             s.setShipment_id(shipment);
             QCOMPARE(s.shipmentstatus_id(), 1);
             QCOMPARE(s.quantities()->getQuantity(product), 2);
         }
-        // Told what stays, not that the request waits.
-        QVERIFY2(!told.contains("waits for its answer"), qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("transfer request %1").arg(request)), qPrintable(told));
-        qInfo() << "an acceptance the server stored, given up, told the clerk:" << told;
+        if (accept)
+            qInfo() << "an acceptance the server stored, given up, told the clerk:" << told;
     }
 
     // A's cancel with its return goes in pages; the server stores the
