@@ -47,6 +47,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 using SqlTest::exec;
@@ -1947,11 +1948,14 @@ private:
     // While set, every message that takes rows of an action's `table` is
     // answered by the server's refusal, as a server that will never take
     // them answers; the others reach the server.
-    // The answer goes with `status` and `answer`; a refuser the caller
-    // closes leaves the messages where nothing listens.
+    // The answer goes with `status` and `answer`; with no status none goes
+    // (a server that never answers), and a refuser the caller closes leaves
+    // the messages where nothing listens. `taking`, when set, hears of each
+    // message as it is made: whether it goes to the refuser.
     void refuseMessagesTaking(QTcpServer *refuser, const QString &table, const QByteArray &status = "200 OK",
                               const QByteArray &answer =
-                                  R"({"result":"error","errormsg":"The server could not record quantityproducts"})")
+                                  R"({"result":"error","errormsg":"The server could not record quantityproducts"})",
+                              const std::function<void(bool)> &taking = {})
     {
         connect(refuser, &QTcpServer::newConnection, refuser, [refuser, status, answer] {
             QTcpSocket *s = refuser->nextPendingConnection();
@@ -1964,7 +1968,7 @@ private:
                 const int at = got->toLower().indexOf("content-length:");
                 const int length =
                     at < 0 ? 0 : got->mid(at + 15, got->indexOf("\r\n", at) - at - 15).trimmed().toInt();
-                if (got->size() < end + 4 + length)
+                if (got->size() < end + 4 + length || status.isEmpty())
                     return;
                 s->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
                          + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
@@ -1972,10 +1976,15 @@ private:
             });
         });
         const quint16 port = refuser->serverPort();
-        NetworkAccess::setRequestHook([table, port](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
-            if (op != QNetworkAccessManager::PostOperation
-                || scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 4)<>0 AND tablename=?", {table}).toInt()
-                       == 0)
+        NetworkAccess::setRequestHook([table, port, taking](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+            const bool taken = op == QNetworkAccessManager::PostOperation
+                               && scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 4)<>0 AND tablename=?",
+                                         {table})
+                                          .toInt()
+                                      != 0;
+            if (taking)
+                taking(taken);
+            if (!taken)
                 return;
             QUrl there = request.url();
             there.setPort(port);
@@ -2059,6 +2068,8 @@ private slots:
         QTest::newRow("busy twice, paged") << "503,503" << false;
         QTest::newRow("connection refused twice, paged") << "closed,closed" << false;
         QTest::newRow("busy, then connection refused, paged") << "503,closed" << false;
+        QTest::newRow("no answer twice, paged") << "silent,silent" << false;
+        QTest::newRow("no answer, then busy, paged") << "silent,503" << false;
         QTest::newRow("busy twice, the second by single message") << "503,503" << true;
         QTest::newRow("connection refused twice, the second by single message") << "closed,closed" << true;
     }
@@ -2084,13 +2095,20 @@ private slots:
             QTcpServer busy;
             QVERIFY(busy.listen(QHostAddress::LocalHost));
             const bool closed = kinds.at(i) == "closed";
+            const bool silent = kinds.at(i) == "silent";
+            // A server that never answers: A waits a moment for that message alone.
+            const int wait = a.controller->requestTimeout();
             refuseMessagesTaking(&busy, QStringLiteral("quantityproducts"),
-                                 closed ? QByteArray() : QByteArrayLiteral("503 Service Unavailable"),
-                                 R"({"result":"error","errormsg":"Server store is busy"})");
+                                 closed || silent ? QByteArray() : QByteArrayLiteral("503 Service Unavailable"),
+                                 R"({"result":"error","errormsg":"Server store is busy"})", [&a, wait](bool taken) {
+                                     a.controller->setRequestTimeout(taken ? 500 : wait);
+                                 });
             if (closed)
                 busy.close();
-            QVERIFY(!sync(a, single && i == 1));
+            const bool synced = sync(a, single && i == 1);
             NetworkAccess::setRequestHook({});
+            a.controller->setRequestTimeout(wait);
+            QVERIFY(!synced);
             // The orders page went; the count waits to go.
             QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
             QCOMPARE(serverTotal(c.product), c.base);
