@@ -2086,7 +2086,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         qDebug() << "Error occured: Server returned error";
         if (m_replyUrl.path().contains(QLatin1String("/syncapi/stockcount/")))
             m_checkStepRefused = true;
-        takeBackRefused(true);
+        takeBackRefused(UploadBatch::refusedByServer(reply));
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
             text = QStringLiteral("Server Error: the server refused the request");
