@@ -757,14 +757,15 @@ void AppSettings::downloadProgress(qlonglong bytesReceived, qlonglong bytesRecei
     }
 }
 
-// The server refused the "sync" message `reply` answers: none of its rows
-// was stored, and they are new rows here again.
+// The "sync" message `reply` answers stored none of its rows (refused by
+// the server, or not taken: a server briefly unable, or not reached): they
+// are new rows here again.
 void AppSettings::takeBackRefused(QNetworkReply *reply)
 {
     if (!answersUpload(reply))
         return;
     QString error;
-    if (!upload().refused(&error))
+    if (!upload().refused(UploadBatch::refusedByServer(reply), &error))
         qWarning() << "AppSettings: the rows of a refused message stay marked as sent:" << error;
     // An action given up at this refusal: its user hears of it now.
     for (const QString &text : OnceActions::takeNotices())

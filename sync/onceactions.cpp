@@ -1113,6 +1113,31 @@ bool giveUpWhole(sqlite3 *handle, qint64 action, const QSet<QString> &skip, int 
     return ok && dropAction(handle, action, error);
 }
 
+// The transfer request action `action` answers, when a message carried the
+// request's row since (or the server answered it): the server may hold the
+// answer, and it keeps a request's first answer, so the action stays. 0
+// when none.
+qint64 answerHeld(sqlite3 *handle, qint64 action, bool *ok)
+{
+    const QVector<QVariantList> r = rowsOf(
+        handle,
+        QStringLiteral("SELECT c.rowkey FROM ravel_localonceclaims c JOIN ravel_localoncerows r ON r.once_id=c.once_id "
+                       "AND r.tablename=c.tablename AND r.rowkey=c.rowkey WHERE c.once_id=? AND "
+                       "c.tablename='stocktransferrequests' AND c.col='response' AND c.value<>0 AND ((r.had & %1)<>0 OR "
+                       "NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.tablename=r.tablename AND "
+                       "e.change_id=r.change_id)) LIMIT 1")
+            .arg(kCarried),
+        {action}, ok);
+    return r.isEmpty() ? 0 : r.first().at(0).toLongLong();
+}
+
+QString answerHeldText(qint64 request)
+{
+    return QStringLiteral("The answer to transfer request %1 went to the server, which keeps a request's first "
+                          "answer: it is not given up, and goes up as it is once the server takes it.")
+        .arg(request);
+}
+
 // What the user is told of action `action`, given up whole as the server
 // refused part of it again: read from its first claim, before it goes.
 QString givenUpText(sqlite3 *handle, qint64 action, bool *ok)
@@ -1593,8 +1618,9 @@ QHash<QString, QStringList> keysOf(const QHash<QString, Keys> &rows)
     return keys;
 }
 
+// `refusal`: the server refused the message (else it never took it).
 template <typename Keys>
-bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
+bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error, bool refusal = true)
 {
     // Most messages leave with no action noted: nothing to look up.
     if (rows.isEmpty() || !waitingAny())
@@ -1623,7 +1649,7 @@ bool markLeft(const QHash<QString, Keys> &rows, int left, QString *error)
     return exec(db,
                 QStringLiteral("UPDATE ravel_localoncerows SET had=(had & ~%1) | %2 WHERE %3")
                     .arg(kLeaving)
-                    .arg(kRefused)
+                    .arg(refusal ? kRefused : 0)
                     .arg(where),
                 {}, error)
            && exec(db,
@@ -1656,7 +1682,7 @@ bool onWire(QString *error)
     return CountMovements::clearLeavingMark(Database::handleOf(QSqlDatabase::database()), kLeavingMark, error);
 }
 
-bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
+bool refused(const QHash<QString, QSet<qint64>> &rows, bool byServer, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
     sqlite3 *handle = Database::handleOf(db);
@@ -1669,6 +1695,9 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
     const bool ok = Database::inWrite(
         db,
         [&](QString *err) {
+            // Not the server's refusal: only what went waits again.
+            if (!byServer)
+                return markLeft(rows, 0, err, false);
             bool read = true;
             // The actions whose rows the server refused before, and again now.
             const QVector<QVariantList> again = rowsOf(
@@ -1699,6 +1728,12 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
                     {action}, &read);
                 if (read && partly.isEmpty())
                     continue;
+                // Nor an answer the server may hold: it keeps it.
+                const qint64 request = read ? answerHeld(handle, action, &read) : 0;
+                if (read && request != 0) {
+                    told << answerHeldText(request);
+                    continue;
+                }
                 const QString text = read ? givenUpText(handle, action, &read) : QString();
                 if (!read) {
                     *err = QStringLiteral("the notes of unsent actions could not be read");
@@ -1774,7 +1809,14 @@ bool giveUpActions(const QList<qint64> &changes, const QSet<QString> &skip, int 
     for (const QVariantList &a : actions) {
         if (!ok)
             break;
-        ok = giveUpWhole(handle, a.at(0).toLongLong(), skip, user, error);
+        // An answer the server may hold stays: nothing of it is given up.
+        const qint64 request = answerHeld(handle, a.at(0).toLongLong(), &ok);
+        if (ok && request != 0) {
+            if (error)
+                *error = answerHeldText(request);
+            return false;
+        }
+        ok = ok && giveUpWhole(handle, a.at(0).toLongLong(), skip, user, error);
         if (ok)
             qDebug() << "OnceActions: action" << a.at(0).toLongLong() << "given up whole";
     }

@@ -28,7 +28,9 @@
 // another device sold first takes back this device's later actions on it
 // too (a return of its sale, a sale again). An action the server stored in
 // part and refuses the rest of a second time is given up whole, the user
-// told: no action stays half stored.
+// told: no action stays half stored. An answer to a transfer request the
+// server may hold is never given up: the server keeps a request's first
+// answer, so the answer goes up as it is.
 //
 // The notes live in local tables beside the record of local changes
 // (ravel_localonce, ravel_localoncerows, ravel_localonceclaims,
@@ -115,18 +117,22 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, QString *error = nullptr
 // The message is on its way (as CountMovements::onWire): the rows it takes
 // are carried. Nothing is written.
 bool onWire(QString *error = nullptr);
-// The server refused that message: they are this device's again, to go
-// again. An action part of which the server stored, refused a second time
-// for the rest, is given up whole (as giveUpActions gives it up): what the
-// server stored of it goes back by changes that go up, and the user is
-// told (takeNotices). One transaction.
-bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+// That message stored nothing: they are this device's again, to go again.
+// `byServer`: the server refused the rows (not a server briefly gone, busy
+// or unreached). An action part of which the server stored, refused by it a
+// second time for the rest, is given up whole (as giveUpActions gives it
+// up): what the server stored of it goes back by changes that go up, and
+// the user is told (takeNotices); an answer to a transfer request the
+// server may hold stays to go again, the user told so. One transaction.
+bool refused(const QHash<QString, QSet<qint64>> &rows, bool byServer, QString *error = nullptr);
 
 // The actions that wrote changes `changes` (being given up) are given up
 // whole, as `user`, inside the caller's transaction: their rows not sent
 // return to the server's versions, and what the server stored of them is
 // put back by changes that go up (a stock row moved back, with a history
-// entry). Rows in `skip` ("table|key") the caller gives up itself.
+// entry). Rows in `skip` ("table|key") the caller gives up itself. False,
+// with the reason, for an answer to a transfer request that the server may
+// hold: it keeps a request's first answer, so nothing of it is given up.
 bool giveUpActions(const QList<qint64> &changes, const QSet<QString> &skip, int user, QString *error = nullptr);
 
 // Whether `user` (or nobody) has an action no message carried yet.

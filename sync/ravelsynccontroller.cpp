@@ -1887,12 +1887,12 @@ void RavelSyncController::noteOnWire()
         qWarning() << "RavelSyncController: the counts sent could not be noted as sent:" << error;
 }
 
-// The server refused the message in flight with an answer of its own: it
-// stored none of its rows, whose marks as sent are taken back.
-void RavelSyncController::takeBackRefused()
+// The message in flight stored none of its rows (refused `byServer`, or
+// not taken): their marks as sent are taken back.
+void RavelSyncController::takeBackRefused(bool byServer)
 {
     QString error;
-    if (!m_upload.refused(&error))
+    if (!m_upload.refused(byServer, &error))
         qWarning() << "RavelSyncController: the rows of a refused message stay marked as sent:" << error;
 }
 
@@ -1999,7 +1999,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         // reached: nothing was stored.
         const bool refused = m_cut == Cut::None && !m_timedOut && UploadBatch::storedNothing(reply, body);
         if (refused)
-            takeBackRefused();
+            takeBackRefused(UploadBatch::refusedByServer(reply));
         qDebug() << "Error occured (Network): Code " << reply->errorString();
         qDebug() << "Reply: " << LogSafe::redacted(body);
         if (m_cut == Cut::TooLarge)
@@ -2093,7 +2093,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         qDebug() << "Error occured: Server returned error";
         if (m_replyUrl.path().contains(QLatin1String("/syncapi/stockcount/")))
             m_checkStepRefused = true;
-        takeBackRefused();
+        takeBackRefused(UploadBatch::refusedByServer(reply));
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
             text = QStringLiteral("Server Error: the server refused the request");

@@ -352,7 +352,7 @@ private:
     void abandonWaitingStart();
     void noteOnWire();
     void writeAnswered();
-    void takeBackRefused();
+    void takeBackRefused(bool byServer);
     // The stock check a stock-count operation works on, known by its
     // location, area, creation and creator: when its row moves to another
     // key (a clash, the server storing it under another), the operation's

@@ -195,11 +195,11 @@ bool UploadBatch::dropAhead(QString *error)
     return m_aheadMarked.isEmpty() || LocalChanges::unmarkSending(std::exchange(m_aheadMarked, {}), error);
 }
 
-bool UploadBatch::refused(QString *error)
+bool UploadBatch::refused(bool byServer, QString *error)
 {
     m_leaving.clear();
     // The counts it carried keep the bases they had before it left.
-    if (!CountMovements::refused(m_message, error) || !OnceActions::refused(m_message, error))
+    if (!CountMovements::refused(m_message, error) || !OnceActions::refused(m_message, byServer, error))
         return false;
     removeKeys(m_sent, m_message);
     m_message.clear();
@@ -283,6 +283,12 @@ bool UploadBatch::storedNothing(const QNetworkReply *reply, const QByteArray &bo
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return isRefusal(body);
     return reply->error() == QNetworkReply::ConnectionRefusedError || reply->error() == QNetworkReply::HostNotFoundError;
+}
+
+bool UploadBatch::refusedByServer(const QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() < 500;
 }
 
 bool UploadBatch::isRefusal(const QByteArray &body)

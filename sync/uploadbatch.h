@@ -55,9 +55,10 @@ public:
     // The whole message went out, or the server answered it: the server may
     // hold what it carried.
     bool onWire(QString *error = nullptr);
-    // The server answered the message with a refusal of its own: nothing of
-    // it was stored.
-    bool refused(QString *error = nullptr);
+    // The message stored nothing: the server answered it with a refusal of
+    // its own (`byServer`: of its rows, see refusedByServer), or it reached
+    // no server.
+    bool refused(bool byServer, QString *error = nullptr);
     // The server answered the message and counted `counted` (table -> rows
     // taken): the rows of each table it counted whole are held there
     // (LocalChanges::markAnswered). Noted now and written by
@@ -98,6 +99,10 @@ public:
     // it with an answer of its own (`body`), or it reached no server
     // (connection refused, no such host).
     static bool storedNothing(const QNetworkReply *reply, const QByteArray &body);
+    // Whether a request that stored nothing was refused for its rows: the
+    // server answered, and not as a server briefly unable to take any
+    // (HTTP 5xx); nor was it one that reached no server.
+    static bool refusedByServer(const QNetworkReply *reply);
 
 private:
     int m_uploader = 0;

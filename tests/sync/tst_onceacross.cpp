@@ -47,6 +47,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 using SqlTest::exec;
@@ -1102,7 +1103,8 @@ private slots:
         } actions[] = {{"shipment checked in", "shipment", 2},
                        {"transfer's shipment checked in", "transfer", 2},
                        {"order cancelled with return", "order", 2},
-                       {"tag untagged with removal", "untag", -1}};
+                       {"tag untagged with removal", "untag", -1},
+                       {"tag sold by the order page", "tag", -1}};
         for (const auto &a : actions) {
             const bool checkIn = qstrcmp(a.action, "shipment") == 0 || qstrcmp(a.action, "transfer") == 0;
             for (const char *cut : {"first page", "shipment's page", "count's page", "completion", "single message",
@@ -1836,6 +1838,136 @@ private slots:
         QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {order}), orderStatus);
     }
 
+    // A clerk accepts (or declines) a request on a desktop of its own; every
+    // page reaches the server, the answer to the completion is lost; before
+    // it syncs again the clerk loses the goods rights, and the answer is set
+    // aside. The server keeps a request's first answer: giving it up is
+    // refused, the clerk told why, and it goes up once the right returns.
+    // One outcome: the request, its accepted set and its one shipment, as
+    // the server holds them, everywhere, with no stock moved.
+    void storedAnswerGivenUp_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("accepted") << "ACCEPTED";
+        QTest::newRow("declined") << "DECLINED";
+    }
+
+    void storedAnswerGivenUp()
+    {
+        QFETCH(QString, answer);
+        static int row = 150;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        const auto levels = [](const char *goods) {
+            return QStringLiteral("{\"locations\":\"read\",\"products\":\"read\",\"tags\":\"write\","
+                                  "\"goodsin\":\"%1\",\"goodsout\":\"%1\",\"stockchecks\":\"read\"}")
+                .arg(QLatin1String(goods));
+        };
+        const int clerk = serverInt("SELECT user_id FROM users WHERE name='Shop Clerk'");
+        QVERIFY(clerk > 0);
+        Device c;
+        c.name = QStringLiteral("D");
+        QVERIFY(QDir(m_dir.path()).mkpath(c.name));
+        c.path = m_dir.filePath(QStringLiteral("D/ravel.rvd"));
+        c.controller = new RavelSyncController(this);
+        c.controller->setUsername(DevServerProcess::ClerkUser);
+        c.controller->setPassword(DevServerProcess::ClerkPassword);
+        // The clerk's rights, on the server and on C.
+        const auto grant = [&](const char *goods) {
+            return m_server.storeExec("UPDATE users SET permissions=? WHERE user_id=?", {levels(goods), clerk})
+                   && use(c) && exec("UPDATE users SET permissions=? WHERE user_id=?", {levels(goods), clerk})
+                   && Permissions::loadLevels(clerk);
+        };
+        QVERIFY(m_server.storeExec("UPDATE users SET permissions=? WHERE user_id=?", {levels("write"), clerk}));
+        QVERIFY2(run(c, "login"), qPrintable(c.controller->errormsg()));
+        // C's log-in left the clerk's levels; A asks with its own.
+        QVERIFY(use(a) && Permissions::loadLevels(a.controller->user_id()));
+        QVERIFY(requestTransfer(product) > 0);
+        settle();
+        QVERIFY(grant("write"));
+        QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
+        const int request = serverInt("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests");
+        const int shipmentsBefore = serverInt("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments");
+        const int supplier = other();
+        const int shopBase = serverTotal(product);
+        const int supplierBase = serverTotal(product, supplier);
+        QVERIFY(grant("write"));
+        const bool accept = answer == "ACCEPTED";
+        QVERIFY(stepRequest(accept ? "accept" : "decline", request));
+        const int shipments = accept ? 1 : 0;
+        // Every page stored; the answer to the completion is lost.
+        const int cuts = m_proxy.cuts();
+        m_proxy.arm("POST /syncapi/synccomplete/", 0);
+        QVERIFY(!run(c, "syncupload"));
+        m_proxy.disarm();
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        const QString response = QStringLiteral("SELECT response FROM stocktransferrequests WHERE stocktransferrequest_id=?");
+        QCOMPARE(m_server.storeRows(response, {request}).value(0), answer);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}),
+                 shipments);
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        // The clerk loses the goods rights: the answer is set aside. Given
+        // up, row by row, it stays, the clerk told why.
+        QVERIFY(grant("read"));
+        QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
+        QVERIFY(grant("read"));
+        c.controller->reloadSetaside();
+        const QVariantList setAside = c.controller->setaside();
+        QVERIFY(!setAside.isEmpty());
+        QString told;
+        for (const QVariant &row : setAside) {
+            const QVariantMap m = row.toMap();
+            told = c.controller->giveUp(m.value("table").toString(), m.value("key").toLongLong());
+            QVERIFY2(told.contains(QStringLiteral("transfer request %1 went to the server").arg(request)),
+                     qPrintable(m.value("table").toString() + ": " + told));
+        }
+        QCOMPARE(c.controller->setaside().size(), setAside.size());
+        // The rights come back.
+        QVERIFY(grant("write"));
+        QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
+        QVERIFY2(!m_told.contains("given up") && !m_told.contains("already"), qPrintable(m_told));
+        settle();
+        QVERIFY(grant("write"));
+        QVERIFY2(run(c, "syncupload"), qPrintable(c.controller->errormsg()));
+        dismissNotices();
+        c.controller->dismissNotice();
+        // One outcome: the server's first answer, its one shipment (if any), no stock moved.
+        QCOMPARE(m_server.storeRows(response, {request}).value(0), answer);
+        QCOMPARE(serverInt("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}),
+                 shipments);
+        QCOMPARE(serverInt("SELECT IFNULL(SUM(qp.total), 0) FROM shipments s JOIN quantityproducts qp ON "
+                           "qp.quantity_id=s.quantity_id WHERE s.shipment_id>? AND s.status=0 AND qp.product_id=?",
+                           {shipmentsBefore, product}),
+                 2 * shipments);
+        // The answer's accepted set holds what was accepted.
+        const QString accepted = QStringLiteral(
+            "SELECT IFNULL(SUM(qp.total), 0) FROM stocktransferrequests r JOIN quantityproducts qp ON "
+            "qp.quantity_id=r.acceptedquantity_id WHERE r.stocktransferrequest_id=? AND qp.product_id=?");
+        QCOMPARE(serverInt(accepted, {request, product}), 2 * shipments);
+        QCOMPARE(serverTotal(product), shopBase);
+        QCOMPARE(serverTotal(product, supplier), supplierBase);
+        for (Device *d : {&a, &device('H'), &c}) {
+            QCOMPARE(d->controller->unsentCount(), 0);
+            QCOMPARE(shown(*d, product), shopBase);
+            QVERIFY(use(*d));
+            StockTransferRequestModel r;
+            r.setStocktransferrequest_id(request);
+            QVERIFY2(r.response() == answer, qPrintable(d->name + ": " + r.response()));
+            QCOMPARE(scalar(accepted, {request, product}).toInt(), 2 * shipments);
+            QCOMPARE(scalar("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND status=0", {shipmentsBefore}).toInt(),
+                     shipments);
+            if (!accept)
+                continue;
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), 1);
+            QCOMPARE(s.quantities()->getQuantity(product), 2);
+        }
+        if (accept)
+            qInfo() << "an acceptance the server stored, given up, told the clerk:" << told;
+    }
+
     // A's cancel with its return goes in pages; the server stores the
     // orders page and refuses the count's page. The refusal is not another
     // device's cancel: the return is sent again once the server takes it,
@@ -1920,12 +2052,19 @@ private:
     // While set, every message that takes rows of an action's `table` is
     // answered by the server's refusal, as a server that will never take
     // them answers; the others reach the server.
-    void refuseMessagesTaking(QTcpServer *refuser, const QString &table)
+    // The answer goes with `status` and `answer`; with no status none goes
+    // (a server that never answers), and a refuser the caller closes leaves
+    // the messages where nothing listens. `taking`, when set, hears of each
+    // message as it is made: whether it goes to the refuser.
+    void refuseMessagesTaking(QTcpServer *refuser, const QString &table, const QByteArray &status = "200 OK",
+                              const QByteArray &answer =
+                                  R"({"result":"error","errormsg":"The server could not record quantityproducts"})",
+                              const std::function<void(bool)> &taking = {})
     {
-        connect(refuser, &QTcpServer::newConnection, refuser, [refuser] {
+        connect(refuser, &QTcpServer::newConnection, refuser, [refuser, status, answer] {
             QTcpSocket *s = refuser->nextPendingConnection();
             auto got = std::make_shared<QByteArray>();
-            connect(s, &QTcpSocket::readyRead, s, [s, got] {
+            connect(s, &QTcpSocket::readyRead, s, [s, got, status, answer] {
                 *got += s->readAll();
                 const int end = got->indexOf("\r\n\r\n");
                 if (end < 0)
@@ -1933,19 +2072,23 @@ private:
                 const int at = got->toLower().indexOf("content-length:");
                 const int length =
                     at < 0 ? 0 : got->mid(at + 15, got->indexOf("\r\n", at) - at - 15).trimmed().toInt();
-                if (got->size() < end + 4 + length)
+                if (got->size() < end + 4 + length || status.isEmpty())
                     return;
-                const QByteArray body = R"({"result":"error","errormsg":"The server could not record quantityproducts"})";
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                s->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                         + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
                 s->disconnectFromHost();
             });
         });
         const quint16 port = refuser->serverPort();
-        NetworkAccess::setRequestHook([table, port](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
-            if (op != QNetworkAccessManager::PostOperation
-                || scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 4)<>0 AND tablename=?", {table}).toInt()
-                       == 0)
+        NetworkAccess::setRequestHook([table, port, taking](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+            const bool taken = op == QNetworkAccessManager::PostOperation
+                               && scalar("SELECT COUNT(*) FROM ravel_localoncerows WHERE (had & 4)<>0 AND tablename=?",
+                                         {table})
+                                          .toInt()
+                                      != 0;
+            if (taking)
+                taking(taken);
+            if (!taken)
                 return;
             QUrl there = request.url();
             there.setPort(port);
@@ -2015,6 +2158,80 @@ private slots:
         verifyState(c);
         if (!single)
             qInfo() << "A told after the count's page was refused twice:" << told;
+    }
+
+    // A's cancel with its return: the server stores the orders page, and
+    // the count's page meets a server briefly gone, twice in a row (busy,
+    // answering 503, or not listening), the second time by the single
+    // message or paged. Nothing of it was refused: the cancel is not given
+    // up, and it completes once the server is back, told as nothing else.
+    void brieflyFailingServer_data()
+    {
+        QTest::addColumn<QString>("failures"); // the two, in order
+        QTest::addColumn<bool>("single");      // A's second try is the single message
+        QTest::newRow("busy twice, paged") << "503,503" << false;
+        QTest::newRow("connection refused twice, paged") << "closed,closed" << false;
+        QTest::newRow("busy, then connection refused, paged") << "503,closed" << false;
+        QTest::newRow("no answer twice, paged") << "silent,silent" << false;
+        QTest::newRow("no answer, then busy, paged") << "silent,503" << false;
+        QTest::newRow("busy twice, the second by single message") << "503,503" << true;
+        QTest::newRow("connection refused twice, the second by single message") << "closed,closed" << true;
+    }
+
+    void brieflyFailingServer()
+    {
+        QFETCH(QString, failures);
+        QFETCH(bool, single);
+        static int row = 140;
+        const Case c = prepareCase("order", row++);
+        QVERIFY(c.product > 0);
+        QVERIFY(c.base >= 0);
+        Device &a = device('A');
+        const int status = serverInt("SELECT status FROM orders WHERE order_id=?", {c.record});
+        QVERIFY(status != 1);
+        QVERIFY(act(a, c));
+        struct Unhook
+        {
+            ~Unhook() { NetworkAccess::setRequestHook({}); }
+        } unhook;
+        const QStringList kinds = failures.split(QLatin1Char(','));
+        for (int i = 0; i < kinds.size(); ++i) {
+            QTcpServer busy;
+            QVERIFY(busy.listen(QHostAddress::LocalHost));
+            const bool closed = kinds.at(i) == "closed";
+            const bool silent = kinds.at(i) == "silent";
+            // A server that never answers: A waits a moment for that message alone.
+            const int wait = a.controller->requestTimeout();
+            refuseMessagesTaking(&busy, QStringLiteral("quantityproducts"),
+                                 closed || silent ? QByteArray() : QByteArrayLiteral("503 Service Unavailable"),
+                                 R"({"result":"error","errormsg":"Server store is busy"})", [&a, wait](bool taken) {
+                                     a.controller->setRequestTimeout(taken ? 500 : wait);
+                                 });
+            if (closed)
+                busy.close();
+            const bool synced = sync(a, single && i == 1);
+            NetworkAccess::setRequestHook({});
+            a.controller->setRequestTimeout(wait);
+            QVERIFY(!synced);
+            // The orders page went; the count waits to go.
+            QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
+            QCOMPARE(serverTotal(c.product), c.base);
+            QVERIFY(use(a));
+            QVERIFY(a.controller->unsentCount() > 0);
+            QCOMPARE(scalar("SELECT status FROM orders WHERE order_id=?", {c.record}).toInt(), 1);
+            QCOMPARE(shown(a, c.product), c.base + 2);
+        }
+        const QString failed = notices(a, false) + QLatin1Char(' ') + notices(a, true);
+        QVERIFY2(!failed.contains("given up"), qPrintable(failed));
+        // The server is back.
+        QVERIFY(sync(a, false));
+        QVERIFY2(!m_told.contains("already") && !m_told.contains("given up"), qPrintable(m_told));
+        settle();
+        const QString told = notices(a, false) + QLatin1Char(' ') + notices(a, true);
+        QVERIFY2(!told.contains("already") && !told.contains("given up"), qPrintable(told));
+        dismissNotices();
+        verifyEnds(c.product, c.base, c.base + 2, c.firstLine);
+        verifyState(c);
     }
 
     // A and H both mark one packed shipment Delivered and then Checked In
@@ -2336,7 +2553,10 @@ private slots:
                                     "cancels the shipment",
                                     "H sells at the sender before it hears of the packing, B checks in before it "
                                     "hears of the sale",
-                                    "A checks in, H sells at the shop before it hears of the check-in"}) {
+                                    "A checks in, H sells at the shop before it hears of the check-in",
+                                    "B cancels the shipment, H sells at the sender before it hears of the packing",
+                                    "B cancels the shipment, H sells at the sender before it hears of the cancel",
+                                    "B cancels the shipment, H sells at the shop before it hears of the cancel"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", variant, single ? "single message" : "paged")
                     << QString::fromLatin1(variant) << single;
@@ -2412,6 +2632,17 @@ private slots:
             QVERIFY2(!toldAtCheckIn.contains(sold), qPrintable(toldAtCheckIn));
             QVERIFY(sync(b, single));
             told = m_told + QLatin1Char(' ') + notices(b, single);
+        } else if (variant.startsWith("B cancels")) {
+            // The tag is back at the sender; H sells it knowing at most of the packing.
+            if (!variant.endsWith("of the packing"))
+                settle();
+            QVERIFY(run(b, "syncupload"));
+            QVERIFY(use(b) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
+            QVERIFY(run(b, "syncupload"));
+            QVERIFY(use(h));
+            QVERIFY(sellTag(sold, variant.contains("at the shop") ? kShop : sender));
+            QVERIFY(sync(h, single));
+            told = m_told + QLatin1Char(' ') + notices(h, single);
         } else {
             settle();
             QVERIFY(checkIn(a));
@@ -2426,7 +2657,10 @@ private slots:
         dismissNotices();
         b.controller->dismissNotice();
 
-        const bool cancelled = variant.endsWith("cancels the shipment");
+        // Cancelled before any check-in, the shipment gave the sender back
+        // both: the sale takes the one sold from there.
+        const bool elsewhere = variant.startsWith("B cancels");
+        const bool cancelled = variant.endsWith("cancels the shipment") || elsewhere;
         const int shopEnds = cancelled ? shopBase : shopBase + 1;
         const int senderEnds = cancelled ? senderBase - 1 : senderBase - 2;
         const int holder = cancelled ? sender : kShop; // where the tag that arrived is
@@ -2461,7 +2695,9 @@ private slots:
             QCOMPARE(s.shipmentstatus_id(), cancelled ? 6 : 5);
         }
         // Told which tag did not arrive, and only then.
-        const bool arrives = variant.startsWith("A checks in");
+        const bool arrives = variant.startsWith("A checks in") || elsewhere;
+        if (elsewhere)
+            QVERIFY2(!told.contains("already"), qPrintable(told));
         if (arrives)
             QVERIFY2(!told.contains("did not arrive"), qPrintable(told));
         else

@@ -894,7 +894,7 @@ private slots:
         if (then == "left" || then == "refused")
             QVERIFY2(batch.left(&error), qPrintable(error));
         if (then == "refused")
-            QVERIFY2(batch.refused(&error), qPrintable(error));
+            QVERIFY2(batch.refused(true, &error), qPrintable(error));
         else if (then == "drop")
             QVERIFY2(batch.dropAhead(&error), qPrintable(error));
         else if (then == "clear")
