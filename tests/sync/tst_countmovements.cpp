@@ -1921,6 +1921,10 @@ private slots:
         QTest::newRow("a sale made before the count reached the server before the completion") << true << true << 9 << 9;
         QTest::newRow("a sale made before the count reaches the server after the completion") << false << true << 9 << 9;
         QTest::newRow("a sale made after the count reaches the server before the completion") << true << false << 9 << 8;
+        // (-1: the shelf counted as the completing device held it, its
+        // count unchanged there, so the completion wrote no line of it.)
+        QTest::newRow("a sale made before a count that found what the device held reached the server first")
+            << true << true << -1 << -1;
     }
 
     void completionSetsTheCount()
@@ -1935,6 +1939,8 @@ private slots:
         settle();
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
+        if (counted < 0)
+            counted = expected = base;
         Device &a = *device('A');
         Device &h = *device('H');
         if (!saleEarlier)
