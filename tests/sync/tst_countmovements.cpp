@@ -916,6 +916,9 @@ private slots:
             << "" << "H. Hs.=5 Hr H. A: H." << "=5" << true;
         QTest::newRow("the discrepancy page by a single message, the scan by a single message, a check-in after it")
             << "" << "H. Hs.=5 A+2 A: Hr H. A: H." << "=7" << true;
+        // Xs=b, Xs.=b: the scan counts what the shelf held at the start.
+        QTest::newRow("the discrepancy page by a single message, the scan finding what it held, a sale before it synced after it")
+            << "" << "H. A-1 _ Hs.=b A: Hr H. A: H." << "+0" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
@@ -1406,7 +1409,9 @@ private slots:
             } else if (what.startsWith(QLatin1String("s=")) || what == QLatin1String("s-")
                        || what.startsWith(QLatin1String("s.="))) {
                 const bool single = what.startsWith(QLatin1String("s."));
-                scanned = what == QLatin1String("s-") ? -1 : what.mid(single ? 3 : 2).toInt();
+                scanned = what == QLatin1String("s-")      ? -1
+                          : what.endsWith(QLatin1String("=b")) ? base
+                                                                : what.mid(single ? 3 : 2).toInt();
                 QVERIFY2(scan(*d, product, scanned, single), qPrintable(step));
             } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
                 bool between = false;
