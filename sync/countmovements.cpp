@@ -746,6 +746,60 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
                    {server - old, shift, shift, server - old, entry, entry}, error);
 }
 
+bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error);
+
+// A set's row moves from `from` to `to` as it meets the server's count (or
+// takes the movements made after it), and this device holds no unsent line
+// of its product at its location (the set counted what it held here, so it
+// wrote none): a line of that step goes into the location's last unsent
+// entry of a set, stamped as that entry, so that the server's history
+// records what the count's upload moves. As in startFromServer, on the
+// product's lowest row; recorded as this device's own write.
+bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *error)
+{
+    if (from == to)
+        return true;
+    QVector<QVariant> found;
+    const QString sql = QStringLiteral(
+        "SELECT h.locationhistory_id, r.product_id, (SELECT IFNULL(SUM(o.total), 0) FROM quantityproducts o WHERE "
+        "o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<>r.%1), h.created, h.createdby, "
+        "h.modified, h.modifiedby FROM quantityproducts r JOIN locations lo ON lo.quantity_id=r.quantity_id AND "
+        "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
+        "ravel_localchanges c ON c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted=1 "
+        "WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE lw.quantity_id=r.quantity_id AND "
+        "lw.product_id=r.product_id AND lw.%1<r.%1) AND NOT EXISTS (SELECT 1 FROM locationhistoryproducts l JOIN "
+        "locationhistory lh ON lh.locationhistory_id=l.locationhistory_id AND lh.location_id=lo.location_id JOIN "
+        "ravel_localchanges lc ON lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id "
+        "AND lc.inserted<>0 WHERE l.product_id=r.product_id) ORDER BY h.locationhistory_id DESC LIMIT 1")
+                            .arg(key(), QLatin1String(kSetCauses));
+    if (!readRow(handle, sql, {row}, &found, error))
+        return false;
+    if (found.isEmpty())
+        return true;
+    const qint64 entry = found.at(0).toLongLong();
+    qint64 old = 0, neu = 0;
+    if (!sum(from, found.at(2).toLongLong(), &old) || !sum(to, found.at(2).toLongLong(), &neu))
+        return true;
+    qDebug() << "CountMovements: quantityproducts" << row << "set, its step from" << from << "to" << to
+             << "takes a line in entry" << entry;
+    return asOwnWrites(
+        handle, "ravel_setline",
+        [&] {
+            return step(handle,
+                        QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, "
+                                       "old_quantity, new_quantity, variance, created, createdby, modified, modifiedby) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {entry, found.at(1), old, neu, neu - old, found.at(3), found.at(4), found.at(5), found.at(6)},
+                        error)
+                   && step(handle,
+                           QStringLiteral("UPDATE locationhistory SET new_quantity=IFNULL(new_quantity, 0)+?, "
+                                          "variance=IFNULL(new_quantity, 0)+?-IFNULL(old_quantity, 0) WHERE "
+                                          "locationhistory_id=?"),
+                           {neu - old, neu - old, entry}, error);
+        },
+        error);
+}
+
 // The history causes of a correction before a sale or a shipment takes a
 // count below zero.
 const char *kCorrectionCauses = "(7, 8, 9)";
@@ -1070,6 +1124,7 @@ bool rebase(sqlite3 *handle, QString *error)
             }
             if (stillSet) {
                 if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
+                    || !lineForSet(handle, m.key, theirs[0], ours[0], error)
                     || !step(handle,
                              QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
                              {ours[0], ours[1], ours[2], m.key}, error)
@@ -1219,6 +1274,7 @@ bool settleSets(sqlite3 *handle, QString *error)
             // and ends by what it takes further. Into its base too, as in
             // rebase.
             if (!startFromServer(handle, m.key, 0, after - m.countedAdd, error, true)
+                || !lineForSet(handle, m.key, m.local[0], ours[0], error)
                 || !step(handle,
                          QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, base_total=IFNULL(base_total, 0)+?, "
                                         "base_untagged=IFNULL(base_untagged, 0)+? WHERE tablename=%1 AND rowkey=?")

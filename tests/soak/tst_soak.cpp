@@ -1297,7 +1297,7 @@ private slots:
         for (const Device *d : everyDevice())
             movements << SoakCheck::readJournal(d->folder + "/movements.jsonl");
         movements << m_onceMovements;
-        m_faults << SoakCheck::checkMovements("soakserver", counts, movements, &figures);
+        m_faults << SoakCheck::checkMovements("soakserver", counts, movements, m_requests, &figures);
         m_faults << checkOnce();
         for (const Device *d : everyDevice()) {
             const QString connection = "soak" + d->name;
@@ -1315,7 +1315,8 @@ private slots:
                            "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
                            "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
                            "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34; %35 stock "
-                           "movements, counts off %36, broken history chains %37; %38 actions done on two devices; "
+                           "movements, counts off %36, broken history chains %37 (and %45 of products an upload stopped "
+                           "between their count and their lines); %38 actions done on two devices; "
                            "%39 stock checks of the warehouse scanned, %40 completed (%41 tries on the discrepancy page, "
                            "%42 by Update Location), %43 confirmed sets unlike their scan; %44 clock moves")
                 .arg(seedText())
@@ -1361,7 +1362,8 @@ private slots:
                 .arg(m_count.value("checkspage"))
                 .arg(m_count.value("checksupdate"))
                 .arg(figures.checkSetsOff)
-                .arg(m_count.value("clockmoves"));
+                .arg(m_count.value("clockmoves"))
+                .arg(figures.cutChains);
         qInfo().noquote() << summary;
         qInfo().noquote() << QStringLiteral("stock at the warehouse: %1 movements (first rows of new products among "
                                             "them %2), %3 typed totals")

@@ -916,6 +916,9 @@ private slots:
             << "" << "H. Hs.=5 Hr H. A: H." << "=5" << true;
         QTest::newRow("the discrepancy page by a single message, the scan by a single message, a check-in after it")
             << "" << "H. Hs.=5 A+2 A: Hr H. A: H." << "=7" << true;
+        // Xs=b, Xs.=b: the scan counts what the shelf held at the start.
+        QTest::newRow("the discrepancy page by a single message, the scan finding what it held, a sale before it synced after it")
+            << "" << "H. A-1 _ Hs.=b A: Hr H. A: H." << "+0" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
@@ -1406,7 +1409,9 @@ private slots:
             } else if (what.startsWith(QLatin1String("s=")) || what == QLatin1String("s-")
                        || what.startsWith(QLatin1String("s.="))) {
                 const bool single = what.startsWith(QLatin1String("s."));
-                scanned = what == QLatin1String("s-") ? -1 : what.mid(single ? 3 : 2).toInt();
+                scanned = what == QLatin1String("s-")      ? -1
+                          : what.endsWith(QLatin1String("=b")) ? base
+                                                                : what.mid(single ? 3 : 2).toInt();
                 QVERIFY2(scan(*d, product, scanned, single), qPrintable(step));
             } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
                 bool between = false;
@@ -1962,6 +1967,10 @@ private slots:
         QTest::newRow("a sale made before the count reached the server before the completion") << true << true << 9 << 9;
         QTest::newRow("a sale made before the count reaches the server after the completion") << false << true << 9 << 9;
         QTest::newRow("a sale made after the count reaches the server before the completion") << true << false << 9 << 8;
+        // (-1: the shelf counted as the completing device held it, its
+        // count unchanged there, so the completion wrote no line of it.)
+        QTest::newRow("a sale made before a count that found what the device held reached the server first")
+            << true << true << -1 << -1;
     }
 
     void completionSetsTheCount()
@@ -1976,6 +1985,8 @@ private slots:
         settle();
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
+        if (counted < 0)
+            counted = expected = base;
         Device &a = *device('A');
         Device &h = *device('H');
         if (!saleEarlier)

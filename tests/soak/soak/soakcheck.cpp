@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -142,9 +143,41 @@ CountStart countStart(const QString &server)
 }
 
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &journaled,
-                           Figures *figures)
+                           const QJsonArray &requests, Figures *figures)
 {
     QStringList faults;
+    // The products whose warehouse count went up in a page of an upload
+    // that never completed.
+    QSet<int> cutUploads;
+    {
+        QSqlQuery set(QSqlDatabase::database(server));
+        set.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=?"));
+        set.addBindValue(SoakWrites::movementLocation());
+        const qint64 warehouseSet = set.exec() && set.next() ? set.value(0).toLongLong() : -1;
+        static const QRegularExpression page(QStringLiteral("^syncapi/syncupload/(\\d+)$"));
+        static const QRegularExpression complete(QStringLiteral("^syncapi/synccomplete/(\\d+)$"));
+        QSet<QString> completed;
+        QHash<QString, QSet<int>> counted; // upload -> products
+        for (const QJsonValue &v : requests) {
+            const QJsonObject request = v.toObject();
+            const QString path = request.value("path").toString();
+            const QString outcome = request.value("outcome").toString();
+            const QRegularExpressionMatch done = complete.match(path);
+            if (done.hasMatch() && outcome == QLatin1String("syncuploadcomplete"))
+                completed.insert(done.captured(1));
+            const QRegularExpressionMatch sent = page.match(path);
+            if (!sent.hasMatch() || outcome != QLatin1String("syncuploaddata"))
+                continue;
+            const QJsonArray rows =
+                request.value("message").toObject().value("syncdata").toObject().value("quantityproducts").toArray();
+            for (const QJsonValue &row : rows)
+                if (qint64(row.toObject().value("quantity_id").toDouble()) == warehouseSet)
+                    counted[sent.captured(1)].insert(intOf(row.toObject().value("product_id")));
+        }
+        for (auto it = counted.constBegin(); it != counted.constEnd(); ++it)
+            if (!completed.contains(it.key()))
+                cutUploads.unite(it.value());
+    }
     // A movement names the product by the key its device held; a product
     // made on a device may be stored under another key by its upload: the
     // server's key is the one of the product with its identity.
@@ -308,7 +341,9 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         int at = start.totals.value(product);
         if (q.exec()) {
             while (q.next()) {
-                if (q.value(1).toInt() != at) {
+                if (q.value(1).toInt() != at && cutUploads.contains(product)) {
+                    ++figures->cutChains;
+                } else if (q.value(1).toInt() != at) {
                     ++figures->brokenChains;
                     faults << QStringLiteral("history line %1 of product %2 at the warehouse starts at %3, the line "
                                              "before it ended at %4")

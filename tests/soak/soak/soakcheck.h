@@ -25,6 +25,7 @@ struct Figures
     int movements = 0;      // committed stock movements
     int countsOff = 0;      // counts on the server that are not the sum of their movements
     int brokenChains = 0;   // history lines that do not start where the line before ended
+    int cutChains = 0;      // such lines of a product whose count an upload stopped part way sent without its lines
     int checksCompleted = 0; // stock checks of the warehouse complete on the server
     int checkSetsOff = 0;   // completed checks whose confirmed set is not what their scan counted
 };
@@ -46,9 +47,14 @@ CountStart countStart(const QString &server);
 // it, else by its key); the server's history lines of it since the start
 // chain from the start to that count; every other product keeps its start,
 // a completed check's confirmed set holds what its scan counted, and no
-// count row or history line names product 0.
+// count row or history line names product 0. Uploads go a table a page, and
+// the server keeps each page (`requests`, what it answered): one that
+// stopped after the page of a product's count and before its lines leaves
+// the count moved without them until the device sends them, and a line
+// another device makes meanwhile starts from the moved count. Those
+// products' breaks are counted apart (cutChains), not as faults.
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
-                           Figures *figures);
+                           const QJsonArray &requests, Figures *figures);
 
 // Journal entries of every device, oldest first per device.
 QList<QJsonObject> readJournal(const QString &path);
