@@ -1549,12 +1549,6 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        // The server's copy of a count applied here already (warehousemode
-        // false, paged) still takes the tag that came after the scan off:
-        // no put-back is noted for it.
-        QEXPECT_FAIL("a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
-                     "warehousemode false, sold on the handheld",
-                     "the server's copy after a count applied here takes a later tag off (the sale moves nothing)", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
