@@ -2732,6 +2732,36 @@ bool countReached(qint64 check, bool *reached)
 
 namespace {
 
+// The tags of location set `set` that came after check `check`'s scan,
+// live, not in its confirmed set, that the server's copy took off (the time
+// of the copy's line on their rows; a line of the count applied here that
+// is still to go up is no copy).
+bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *arrived, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
+        "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:set AND qt.status<>0 AND pi.status=0 AND "
+        "qt.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
+        "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=:check) AND "
+        "qt.modified=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND NOT "
+        "EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE lc.tablename='locationhistory' AND "
+        "lc.rowkey=c.locationhistory_id)) AND NOT EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags ct ON "
+        "ct.quantity_id=s.confirmedquantity_id AND ct.status=0 AND ct.productinstance_id=qt.productinstance_id WHERE "
+        "s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 FROM quantitytags o WHERE "
+        "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>:set AND o.quantity_id IN "
+        "(SELECT quantity_id FROM locations)) GROUP BY qt.productinstance_id ORDER BY qt.productinstance_id"));
+    q.bindValue(QStringLiteral(":set"), set);
+    q.bindValue(QStringLiteral(":check"), check);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        arrived->append(q.value(0).toInt());
+    return true;
+}
+
 // standOnCopy inside the caller's write transaction; `shown`: the download
 // showed the copy (what it erased is back on top now).
 bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
@@ -2930,32 +2960,12 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             }
         }
     }
-    // The tags that came to the location after the scan, live, not in the
-    // confirmed set, that the copy took off (its time on their rows): they
-    // came with a movement after the scan, so they stay live on top too.
+    // The tags that came to the location after the scan that the copy took
+    // off: they came with a movement after the scan, so they stay live on
+    // top too.
     QList<int> arrived;
-    {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
-            "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:set AND qt.status<>0 AND pi.status=0 AND "
-            "qt.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
-            "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=:check) AND "
-            "qt.modified=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check) AND NOT "
-            "EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags ct ON ct.quantity_id=s.confirmedquantity_id AND "
-            "ct.status=0 AND ct.productinstance_id=qt.productinstance_id WHERE s.stockinventory_id=:check) AND NOT "
-            "EXISTS (SELECT 1 FROM quantitytags o WHERE o.productinstance_id=qt.productinstance_id AND o.status=0 AND "
-            "o.quantity_id<>:set AND o.quantity_id IN (SELECT quantity_id FROM locations)) GROUP BY "
-            "qt.productinstance_id ORDER BY qt.productinstance_id"));
-        q.bindValue(QStringLiteral(":set"), set);
-        q.bindValue(QStringLiteral(":check"), check);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        while (q.next())
-            arrived.append(q.value(0).toInt());
-    }
+    if (!arrivedAfterScan(db, check, set, &arrived, error))
+        return false;
     if (moved.isEmpty() && arrived.isEmpty())
         return true;
     qDebug() << "CountMovements: stock check" << check << "puts back" << moved.size() << "movements and" << arrived.size()
@@ -3046,6 +3056,29 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
     bool shown = false;
     return Database::inWrite(db, [&](QString *error) { return standOnCopyIn(db, check, user, now, error, &shown); },
                              error);
+}
+
+bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    return Database::inWrite(db, [&](QString *error) {
+        qint64 location = 0, set = 0;
+        bool applied = false;
+        QList<int> arrived;
+        if (!checkLocation(db, check, &location, &set, &applied) || !applied)
+            return true;
+        if (!arrivedAfterScan(db, check, set, &arrived, error))
+            return false;
+        StockSql::SetWriter writer(db, user, now);
+        for (const int item : qAsConst(arrived)) {
+            if (!writer.tag(int(set), item, 0, error))
+                return false;
+        }
+        return true;
+    }, error);
 }
 
 bool awaitPutBack(qint64 check, QString *error)

@@ -2794,6 +2794,15 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
                     + error);
         return false;
     }
+    // A count applied here before the copy goes up over it by itself; the
+    // tags that came after the scan, which the copy took off, stay live.
+    if (asked && m_checkAppliedBefore
+        && !CountMovements::keepArrivedOnCopy(m_primaryid, m_user_id, RavelClock::storedNow(), &error)) {
+        m_failed = true;
+        setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
+                    + error);
+        return false;
+    }
     if (!mayUpload || !(asked || (met && uploadOperations().contains(m_operation))) || m_copyAfterUpload || m_putBackUpload
         || !CountMovements::waiting(m_user_id))
         return false;

@@ -122,6 +122,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     // what moved at the location since the scan's last save stays on top.
     QString countedAt = now;
     QHash<int, qint64> since, sinceServer; // by product: all, those the server holds
+    bool keepArrived = false; // a location's tags that came after the scan stay live
     bool ok = true;
     {
         QSqlQuery q(db);
@@ -160,6 +161,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             }
         } else if (found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
             countedAt = q.value(0).toString();
+            keepArrived = true;
             const int location = q.value(1).toInt();
             const bool record = q.value(2).toBool();
             // What the scanning device held when it saved the scan is in
@@ -295,9 +297,18 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     }
     if (ok) {
         QSqlQuery q(db);
+        // A tag that came to the location after the scan (a later second
+        // than its last save) came with a movement that stays on top of the
+        // count: it stays live with it.
         q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE quantity_id=:recipient"));
+                                 "WHERE quantity_id=:recipient%1")
+                      .arg(keepArrived ? QStringLiteral(" AND NOT (status=0 AND created>:counted AND productinstance_id "
+                                                        "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
+                                                        "quantity_id=:source))")
+                                       : QString()));
         bindCommon(q);
+        if (keepArrived)
+            q.bindValue(QStringLiteral(":counted"), countedAt);
         ok = execOrLog(q, "ERROR: updateQuantity unable to reset the quantity tags table: ");
     }
     if (ok) {

@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <iterator>
 #include <memory>
 #include <QJsonArray>
@@ -119,6 +120,10 @@ class TestSoak : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DevServerProcess> m_server;
+    // The device program and the library it loads as they were built when
+    // the test started: a build of the tree that relinks them meanwhile (in
+    // place) leaves a device that starts again the same program.
+    QTemporaryDir m_program;
     // The devices reach the server through it: it loses the answers it is
     // told to, on a thread of its own (this one blocks on the devices).
     QThread m_proxyThread;
@@ -218,12 +223,14 @@ class TestSoak : public QObject
         env.insert("QT_LOGGING_RULES", qEnvironmentVariable("RAVEL_SOAK_LOGGING", "*.debug=false;qt.qpa.*=false"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("RAVEL_SOAK_CLOCK_MS", QString::number(d.clockMs));
+        const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+        env.insert("LD_LIBRARY_PATH", m_program.path() + (libraries.isEmpty() ? QString() : QLatin1Char(':') + libraries));
         d.process->setProcessEnvironment(env);
         d.process->setStandardErrorFile(d.folder + "/device.log", QIODevice::Append);
         QStringList arguments{d.folder, m_proxy->baseUrl(), d.name};
         if (d.single)
             arguments << QStringLiteral("single");
-        d.process->start(QStringLiteral(RAVEL_SOAK_DEVICE_BIN), arguments);
+        d.process->start(m_program.filePath(QFileInfo(QStringLiteral(RAVEL_SOAK_DEVICE_BIN)).fileName()), arguments);
         d.user.clear();
         d.diskFull = false;
         bool died = false;
@@ -732,7 +739,14 @@ class TestSoak : public QObject
         }
         m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
         m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
-        if (notDone.size() == 2) {
+        // A tag of a product trashed on another device (before the tag was
+        // made where that was not heard of yet) is no item any page sells.
+        const bool trashed = o.kind == QLatin1String("tagsale")
+                             && m_server->storeRows("SELECT status FROM products WHERE product_id=?", {o.product}).value(0)
+                                    != QLatin1String("0");
+        if (notDone.size() == 2 && trashed) {
+            m_notes << QStringLiteral("%1: its product is in the trash: %2").arg(o.line, notDone.join(QLatin1String(", ")));
+        } else if (notDone.size() == 2) {
             m_faults << QStringLiteral("%1: neither device could do it: %2").arg(o.line, notDone.join(QLatin1String(", ")));
         } else {
             const int units = made.value("units").toInt();
@@ -1130,6 +1144,11 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
+        QVERIFY(m_program.isValid());
+        for (const char *built : {RAVEL_SOAK_DEVICE_BIN, RAVEL_SOAK_DEVICE_LIB}) {
+            const QString from = QString::fromUtf8(built);
+            QVERIFY2(QFile::copy(from, m_program.filePath(QFileInfo(from).fileName())), built);
+        }
     }
 
     // Each run has its own server, devices and folder.

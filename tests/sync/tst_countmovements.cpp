@@ -979,6 +979,16 @@ private slots:
             << "" << "Hs=5 Hp Hu A: H: AxH A: H:" << "=5" << true;
         QTest::newRow("a tag printed elsewhere after the scan, the discrepancy page by a single message, sold on the handheld")
             << "" << "H. Hs=5 Ap A: Hr H. A: H. HxA H. A:" << "=5" << true;
+        // The completing device holds the tag when it applies the count
+        // itself (a single message, or warehousemode false).
+        QTest::newRow("a tag printed elsewhere after the scan, heard by the handheld before its single-message "
+                      "discrepancy page, sold on the handheld")
+            << "" << "H. Hs=5 Ap A: H. Hr H. A: H. HxA H. A:" << "=5" << true;
+        QTest::newRow("a tag printed on the handheld after the scan, its single-message discrepancy page, sold elsewhere")
+            << "" << "H. Hs=5 Hp Hr H. A: H. AxH A: H." << "=5" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
+                      "warehousemode false, sold on the handheld")
+            << "" << "w0 Hs=5 Ap A: H: Hc A: H: HxA H: A:" << "=5" << true;
         // A movement after the copy on a device that has not heard of it:
         // its line, made from the count before the copy, chains on the copy.
         QTest::newRow("a desktop's sale after the handheld's discrepancy page, before it heard of the copy")
