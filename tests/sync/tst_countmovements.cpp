@@ -1050,6 +1050,19 @@ private slots:
             << "" << "Hs=5 _ H=0 _ B-1 B: Hu H: A: B:" << "=-1" << true;
         QTest::newRow("the desktop's discrepancy page, a typed total after the scan reaching the server after the copy")
             << "" << "As=5 _ B=0 Ac/B A: B: H:" << "=0" << true;
+        // The single-message page applies the count on the handheld: a set
+        // after the scan that it holds by then stays the later count.
+        QTest::newRow("the discrepancy page by a single message, a typed total after the scan synced to the handheld")
+            << "" << "H. Hs=5 _ B=0 B: H. _ H. Hr H. A: B:" << "=0" << true;
+        QTest::newRow("the discrepancy page by a single message, a typed total and a check-in synced to the handheld")
+            << "" << "H. Hs=5 _ B=0 B: _ B+2 B: H. _ H. Hr H. A: B:" << "=2" << true;
+        QTest::newRow("the discrepancy page by a single message, its own typed total after the scan")
+            << "" << "H. Hs=5 _ H=0 Hr H. A: B:" << "=0" << true;
+        // The handheld's page applies the count while a desktop's Update
+        // Location of the check loses its answer: the check has two lines
+        // of the product on the server, its copy is put back on once.
+        QTest::newRow("the discrepancy page by a single message beside a desktop's Update Location, a sale after the scan")
+            << "" << "H. Hs=5 A-1 A: B: Hr Bu~ H. B: A: H." << "=4" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
