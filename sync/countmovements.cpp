@@ -2605,6 +2605,31 @@ QString heldByScan(const QString &check, const QString &line)
     return QStringLiteral("EXISTS (SELECT 1 FROM ravel_scanheld sh WHERE sh.checkid=%1 AND sh.line=%2)").arg(check, line);
 }
 
+bool setSinceScan(QSqlDatabase &db, qint64 check, int location, const QString &at, QSet<int> *products, QString *error)
+{
+    products->clear();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT DISTINCT l.product_id FROM locationhistory h JOIN locationhistoryproducts l ON "
+                             "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=:location AND h.cause IN %1 "
+                             "AND NOT (h.cause=2 AND h.cause_id=:check) AND %2>=:at%3")
+                  .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
+                       LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
+                           ? QStringLiteral(" AND NOT ") + heldByScan(QStringLiteral(":check"),
+                                                                      QStringLiteral("l.locationhistoryproduct_id"))
+                           : QString()));
+    q.bindValue(QStringLiteral(":location"), location);
+    q.bindValue(QStringLiteral(":check"), check);
+    q.bindValue(QStringLiteral(":at"), at);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        products->insert(q.value(0).toInt());
+    return true;
+}
+
 namespace {
 
 // The location of whole-location check `check` with its stock set, and
@@ -2842,11 +2867,14 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         // copy, or a set made after the scan) plus every move after it
         // (whoever made it, whenever it reached the server, or unsent
         // here); what differs from the count here is what the copy erased.
+        // What the copy set is the confirmed set's figure: the check may
+        // have more lines than the server's copy (a device that applied
+        // the count itself sends its own, chained from its count).
         QSqlQuery figures(db), latest(db), after(db);
         figures.prepare(QStringLiteral(
-                            "SELECT IFNULL((SELECT SUM(cl.new_quantity) FROM locationhistory ch JOIN "
-                            "locationhistoryproducts cl ON cl.locationhistory_id=ch.locationhistory_id WHERE ch.cause=2 "
-                            "AND ch.cause_id=:check AND ch.location_id=:location AND cl.product_id=:product), 0), "
+                            "SELECT IFNULL((SELECT SUM(cq.total) FROM stockinventory cs JOIN quantityproducts cq ON "
+                            "cq.quantity_id=cs.confirmedquantity_id AND cq.quantity_id<>0 WHERE "
+                            "cs.stockinventory_id=:check AND cq.product_id=:product), 0), "
                             "IFNULL((SELECT SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)) %1 AND "
                             "l.product_id=:product AND h.cause NOT IN (0, 2)), 0), EXISTS (SELECT 1 FROM "
                             "locationhistory ch JOIN locationhistoryproducts cl ON "

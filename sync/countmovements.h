@@ -145,6 +145,11 @@ bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, Q
 // Whether history line `line` (SQL, a line's key) was held here when stock
 // check `check` (SQL) saved its scan, as noteScan noted it.
 QString heldByScan(const QString &check, const QString &line);
+// The products of `location` that a set made after stock check `check`'s
+// scan of `at` counted (a typed total, another check's count; not a line
+// the scan held): their later count is that set, not the check's.
+bool setSinceScan(QSqlDatabase &db, qint64 check, int location, const QString &at, QSet<int> *products,
+                  QString *error = nullptr);
 
 // Whether the count of whole-location stock check `check` reached its
 // location here (its history line is here); an area check's is taken as

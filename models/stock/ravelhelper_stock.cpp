@@ -103,6 +103,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         return false;
     }
 
+    // The products a set made after the scan counted (a typed total,
+    // another check): that set is their later count, the check leaves them.
+    QSet<int> later;
+    QString laterJson = QStringLiteral("[]");
     // Binds the common values whose placeholders the statement has.
     auto bindCommon = [&](QSqlQuery &q) {
         const QString sql = q.lastQuery();
@@ -110,7 +114,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             {QStringLiteral(":source"), source},         {QStringLiteral(":recipient"), recipient},
             {QStringLiteral(":modified"), now},          {QStringLiteral(":modifiedby"), user},
             {QStringLiteral(":created"), now},           {QStringLiteral(":createdby"), user},
-            {QStringLiteral(":source2"), source},        {QStringLiteral(":recipient2"), recipient}};
+            {QStringLiteral(":source2"), source},        {QStringLiteral(":recipient2"), recipient},
+            {QStringLiteral(":later"), laterJson}};
         for (const auto &v : values) {
             const QRegularExpression re(QRegularExpression::escape(v.first) + QStringLiteral("(?![A-Za-z0-9_])"));
             if (sql.contains(re))
@@ -193,8 +198,28 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                 if (m.value(2).toLongLong() != 0)
                     sinceServer.insert(m.value(0).toInt(), m.value(2).toLongLong());
             }
+            m.finish();
+            QString err;
+            if (ok && !CountMovements::setSinceScan(db, q.value(3).toLongLong(), location, countedAt, &later, &err)) {
+                qDebug() << "ERROR: matchQuantity unable to read the sets since the scan: " << err;
+                ok = false;
+            }
+            for (const int product : qAsConst(later)) {
+                since.remove(product);
+                sinceServer.remove(product);
+            }
         }
     }
+    if (!later.isEmpty()) {
+        QStringList ids;
+        for (const int product : qAsConst(later))
+            ids << QString::number(product);
+        laterJson = QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
+        qDebug() << "matchQuantity: set again since the scan of" << countedAt << ":" << laterJson;
+    }
+    const QString notLater = QStringLiteral("NOT IN (SELECT value FROM json_each(:later))");
+    const QString notLaterItem = QStringLiteral("NOT IN (SELECT lp.productinstance_id FROM productinstances lp WHERE "
+                                                "lp.product_id IN (SELECT value FROM json_each(:later)))");
     // The movements since the scan, by product, for the statements below.
     QString sinceJson = QStringLiteral("[]");
     qint64 sinceTotal = 0;
@@ -246,6 +271,17 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                 ok = false;
             }
         }
+        // The products set again since the scan keep their counts.
+        if (ok && !later.isEmpty()) {
+            QSqlQuery kept(db);
+            kept.prepare(QStringLiteral("SELECT IFNULL(SUM(CASE WHEN quantity_id=:recipient THEN total ELSE -total END), 0) "
+                                        "FROM quantityproducts WHERE quantity_id IN (:source, :recipient2) AND product_id "
+                                        "IN (SELECT value FROM json_each(:later))"));
+            bindCommon(kept);
+            ok = execOrLog(kept, "ERROR: matchQuantity unable to read the counts set since the scan: ") && kept.next();
+            if (ok)
+                newTotal += kept.value(0).toInt();
+        }
         int entry = 0;
         if (ok) {
             QString err;
@@ -272,8 +308,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                 "LEFT JOIN (SELECT product_id, SUM(total) AS total FROM quantityproducts WHERE quantity_id=:source2 "
                 "GROUP BY product_id) AS s ON s.product_id=p.product_id "
                 "LEFT JOIN %1 AS a ON a.product_id=p.product_id "
-                "WHERE IFNULL(r.total,0) != IFNULL(s.total,0)+IFNULL(a.v,0) OR IFNULL(a.v,0) != 0 ORDER BY "
-                "p.product_id").arg(sinceTable));
+                "WHERE (IFNULL(r.total,0) != IFNULL(s.total,0)+IFNULL(a.v,0) OR IFNULL(a.v,0) != 0) AND "
+                "p.product_id %2 ORDER BY p.product_id").arg(sinceTable, notLater));
             bindCommon(lines);
             lines.bindValue(QStringLiteral(":entry"), entry);
             lines.bindValue(QStringLiteral(":since"), sinceJson);
@@ -291,7 +327,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     if (ok) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE quantityproducts SET tagged=0, untagged=0, total=0, modified=:modified, "
-                                 "modifiedby=:modifiedby WHERE quantity_id=:recipient"));
+                                 "modifiedby=:modifiedby WHERE quantity_id=:recipient AND product_id %1")
+                      .arg(notLater));
         bindCommon(q);
         ok = execOrLog(q, "ERROR: updateQuantity unable to reset the quantity products table: ");
     }
@@ -301,8 +338,9 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         // than its last save) came with a movement that stays on top of the
         // count: it stays live with it.
         q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
-                                 "WHERE quantity_id=:recipient%1")
-                      .arg(keepArrived ? QStringLiteral(" AND NOT (status=0 AND created>:counted AND productinstance_id "
+                                 "WHERE quantity_id=:recipient AND productinstance_id %1%2")
+                      .arg(notLaterItem,
+                           keepArrived ? QStringLiteral(" AND NOT (status=0 AND created>:counted AND productinstance_id "
                                                         "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
                                                         "quantity_id=:source))")
                                        : QString()));
@@ -319,7 +357,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "SELECT :recipient, s.product_id, s.tagged, s.untagged, s.total, :created, :createdby, :modified, "
             ":modifiedby FROM quantityproducts AS s WHERE s.quantity_id=:source AND s.total>0 "
             "AND NOT EXISTS (SELECT 1 FROM quantityproducts AS r WHERE r.quantity_id=:recipient2 "
-            "AND r.product_id=s.product_id) GROUP BY s.product_id"));
+            "AND r.product_id=s.product_id) AND s.product_id %1 GROUP BY s.product_id").arg(notLater));
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to INSERT INTO quantityproducts: ");
     }
@@ -339,13 +377,15 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "LIMIT 1),0) ELSE 0 END, "
             "total=CASE WHEN %1 THEN IFNULL((SELECT s.total FROM quantityproducts AS s WHERE s.quantity_id=:source3 "
             "AND s.product_id=quantityproducts.product_id ORDER BY s.quantityproduct_id LIMIT 1),0) ELSE 0 END, "
-            "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient").arg(lowest));
+            "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient AND product_id %2")
+                      .arg(lowest, notLater));
         q.bindValue(QStringLiteral(":source1"), source);
         q.bindValue(QStringLiteral(":source2"), source);
         q.bindValue(QStringLiteral(":source3"), source);
         q.bindValue(QStringLiteral(":modified"), now);
         q.bindValue(QStringLiteral(":modifiedby"), user);
         q.bindValue(QStringLiteral(":recipient"), recipient);
+        q.bindValue(QStringLiteral(":later"), laterJson);
         ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantityproducts: ");
     }
     if (ok) {
@@ -356,7 +396,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "SELECT :recipient, s.productinstance_id, s.status, :created, :createdby, :modified, :modifiedby "
             "FROM quantitytags AS s WHERE s.quantity_id=:source AND NOT EXISTS (SELECT 1 FROM quantitytags AS r "
             "WHERE r.quantity_id=:recipient2 AND r.productinstance_id=s.productinstance_id) "
-            "GROUP BY s.productinstance_id"));
+            "AND s.productinstance_id %1 GROUP BY s.productinstance_id").arg(notLaterItem));
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to INSERT INTO quantitytags: ");
     }
@@ -366,12 +406,14 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "UPDATE quantitytags SET status=(SELECT s.status FROM quantitytags AS s WHERE s.quantity_id=:source1 "
             "AND s.productinstance_id=quantitytags.productinstance_id ORDER BY s.quantitytag_id LIMIT 1), "
             "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient AND productinstance_id IN "
-            "(SELECT productinstance_id FROM quantitytags WHERE quantity_id=:source2)"));
+            "(SELECT productinstance_id FROM quantitytags WHERE quantity_id=:source2) AND productinstance_id %1")
+                      .arg(notLaterItem));
         q.bindValue(QStringLiteral(":source1"), source);
         q.bindValue(QStringLiteral(":source2"), source);
         q.bindValue(QStringLiteral(":modified"), now);
         q.bindValue(QStringLiteral(":modifiedby"), user);
         q.bindValue(QStringLiteral(":recipient"), recipient);
+        q.bindValue(QStringLiteral(":later"), laterJson);
         ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantitytags: ");
     }
     // The movements since the scan go on top of the product's row, split
@@ -390,9 +432,19 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         ok = execOrLog(q, "ERROR: matchQuantity unable to add the movements since the scan: ");
     }
     // A copied set holds what was counted: a set, the later one wins.
-    if (ok) {
+    QList<int> counted; // every product, unless some were set again since the scan
+    if (ok && !later.isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT DISTINCT product_id FROM quantityproducts WHERE quantity_id=:recipient AND "
+                                 "product_id %1").arg(notLater));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to read the counted products: ");
+        while (ok && q.next())
+            counted << q.value(0).toInt();
+    }
+    if (ok && (later.isEmpty() || !counted.isEmpty())) {
         QString err;
-        ok = CountMovements::setCounted(db, recipient, {}, countedAt, &err, sinceServer);
+        ok = CountMovements::setCounted(db, recipient, counted, countedAt, &err, sinceServer);
         if (!ok)
             qDebug() << "ERROR: matchQuantity unable to mark the copied counts: " << err;
     }

@@ -1063,6 +1063,23 @@ private slots:
             << "" << "Hs=5 _ H=0 _ B-1 B: Hu H: A: B:" << "=-1" << true;
         QTest::newRow("the desktop's discrepancy page, a typed total after the scan reaching the server after the copy")
             << "" << "As=5 _ B=0 Ac/B A: B: H:" << "=0" << true;
+        // The single-message page applies the count on the handheld: a set
+        // after the scan that it holds by then stays the later count.
+        QTest::newRow("the discrepancy page by a single message, a typed total after the scan synced to the handheld")
+            << "" << "H. Hs=5 _ B=0 B: H. _ H. Hr H. A: B:" << "=0" << true;
+        QTest::newRow("the discrepancy page by a single message, a typed total and a check-in synced to the handheld")
+            << "" << "H. Hs=5 _ B=0 B: _ B+2 B: H. _ H. Hr H. A: B:" << "=2" << true;
+        QTest::newRow("the discrepancy page by a single message, its own typed total after the scan")
+            << "" << "H. Hs=5 _ H=0 Hr H. A: B:" << "=0" << true;
+        QTest::newRow("the discrepancy page by a single message, another check completed after the scan synced to it")
+            << "" << "H. Hs=5 _ Bk=0 B: _ B+2 B: H. _ H. Hr H. A: B:" << "=2" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, a typed total synced to it, then its own sale")
+            << "" << "w0 As=5 _ B=0 B: A: _ A-1 Ac A: B: H:" << "=-1" << true;
+        // The handheld's page applies the count while a desktop's Update
+        // Location of the check loses its answer: the check has two lines
+        // of the product on the server, its copy is put back on once.
+        QTest::newRow("the discrepancy page by a single message beside a desktop's Update Location, a sale after the scan")
+            << "" << "H. Hs=5 A-1 A: B: Hr Bu~ H. B: A: H." << "=4" << true;
 
 
         // X.: syncs by a single message. The handheld's changes go up after
@@ -1554,6 +1571,10 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
+        // The page applies the count here, then the server copies it too,
+        // over the typed total; nothing puts that set back.
+        QEXPECT_FAIL("the discrepancy page with warehousemode false, a typed total synced to it, then its own sale",
+                     "the server's copy after a count applied here erases a set made after the scan", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
