@@ -600,7 +600,9 @@ private slots:
                                     "VALUES (900011, '%2', '%1', '%1')").arg(t, title)));
         const QString synced = SessionState::lastSynced();
         const QByteArray before = snapshot();
-        c.setRequestTimeout(1000);
+        // Only the time-out row waits on the device's bound; the others get
+        // their failure's answer however long a loaded machine takes.
+        c.setRequestTimeout(failure == int(DevServerProcess::Slow) ? 1000 : 60000);
         QVERIFY(m_server.fail(DevServerProcess::Failure(failure), path, 1, 5000));
         QSignalSpy complete(&c, &RavelSyncController::databaseDownloadComplete);
         QVERIFY(run(c, "syncupload"));
