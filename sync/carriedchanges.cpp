@@ -554,14 +554,16 @@ QString nextFile()
 // The tokens of the carry files whose changes the database holds: stashed
 // from it (not wiped since) or made again in it.
 const char *kHeld = "ravel_carried";
+const QString kStashed = QStringLiteral("stashed:");
+const QString kMade = QStringLiteral("made:");
 
-bool holdToken(const QString &token, QString *error)
+bool holdToken(const QString &how, const QString &token, QString *error)
 {
     return token.isEmpty()
            || (run(QStringLiteral("CREATE TABLE IF NOT EXISTS main.%1 (token TEXT PRIMARY KEY)").arg(QLatin1String(kHeld)),
                    {}, error)
                && run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (token) VALUES (?)").arg(QLatin1String(kHeld)),
-                      {token}, error));
+                      {how + token}, error));
 }
 
 // The attached carry file's token (empty for a file without one).
@@ -573,10 +575,14 @@ QString tokenOf()
     return q.value(0).toString();
 }
 
-bool tokenHeld(const QString &token)
+// Whether the database holds `token` as made again (`how` kMade) or either way.
+bool tokenHeld(const QString &token, const QString &how = QString())
 {
-    return !token.isEmpty() && tableExists(QStringLiteral("main"), QLatin1String(kHeld))
-           && number(QStringLiteral("SELECT COUNT(*) FROM main.%1 WHERE token=?").arg(QLatin1String(kHeld)), {token}) > 0;
+    if (token.isEmpty() || !tableExists(QStringLiteral("main"), QLatin1String(kHeld)))
+        return false;
+    return number(QStringLiteral("SELECT COUNT(*) FROM main.%1 WHERE token IN (?, ?)").arg(QLatin1String(kHeld)),
+                  {kMade + token, how.isEmpty() ? kStashed + token : kMade + token})
+           > 0;
 }
 
 // Whether the database holds the changes of the carry file `file` already;
@@ -712,7 +718,7 @@ bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
                      {}, &failure)
               && run(QStringLiteral("INSERT INTO %1.origin (sameserver, client, token) VALUES (?, ?, ?)").arg(kSchema),
                      {sameServer ? 1 : 0, client, token}, &failure)
-              && holdToken(token, &failure);
+              && holdToken(kStashed, token, &failure);
     if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localstandins")))
         ok = run(QStringLiteral("CREATE TABLE %1.standins AS SELECT tablename, rowkey, serverrow FROM "
                                 "main.ravel_localstandins WHERE rowkey<0")
@@ -844,7 +850,7 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
 
     // Made again already (the program ended before the file was removed).
     const QString token = tokenOf();
-    if (tokenHeld(token)) {
+    if (tokenHeld(token, kMade)) {
         detach();
         qDebug() << "CarriedChanges: the changes of" << file << "were made again already";
         QString removal;
@@ -858,7 +864,7 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
             *error = failure;
         return false;
     }
-    bool ok = holdToken(token, &failure);
+    bool ok = holdToken(kMade, token, &failure);
     QHash<QString, QHash<qint64, qint64>> storedElsewhere;
     QHash<QString, QHash<qint64, Changed>> changedSince;
     if (newDevice)
