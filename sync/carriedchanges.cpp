@@ -864,7 +864,9 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
             *error = failure;
         return false;
     }
-    bool ok = holdToken(kMade, token, &failure);
+    // What moved here on the carried counts' rows while the copy came in
+    // stays on top of them.
+    bool ok = holdToken(kMade, token, &failure) && CountMovements::holdMovedInCopy(kSchema, &failure);
     QHash<QString, QHash<qint64, qint64>> storedElsewhere;
     QHash<QString, QHash<qint64, Changed>> changedSince;
     if (newDevice)

@@ -795,6 +795,16 @@ private slots:
         QTest::newRow("a sale whose completion answer is lost, another device's check-in, the resend")
             << "" << "A-2 A^ B+1 B: A:" << "-1" << true;
         QTest::newRow("a sale carried across a fresh copy") << "" << "H-1 A+1 A: H! H:" << "+0" << true;
+        // X!+n, X!-n: X takes a fresh copy and moves n as its pages come
+        // in, after the page of its counts; X!<+n, X!<-n: before it.
+        QTest::newRow("a check-in as a fresh copy comes in") << "" << "A+1 A: H!+2 H: A:" << "+3" << true;
+        QTest::newRow("a sale as a fresh copy comes in") << "" << "A+1 A: H!-1 H: A:" << "+0" << true;
+        QTest::newRow("a check-in as a fresh copy comes in, before its counts") << "" << "A+1 A: H!<+2 H: A:" << "+3" << true;
+        QTest::newRow("a typed total carried, a sale as the fresh copy comes in") << "" << "H=7 H!-1 H: A:" << "=6" << true;
+        QTest::newRow("an unsent check-in carried, a sale as the fresh copy comes in")
+            << "" << "H+2 A-1 A: H!-1 H: A:" << "+0" << true;
+        QTest::newRow("an unsent sale carried, a check-in as the fresh copy comes in")
+            << "" << "H-1 A+1 A: H!+2 H: A:" << "+2" << true;
         QTest::newRow("the disk fills as a sale goes up, another device's check-in")
             << "" << "H-1 H# A+1 A: H:" << "+0" << false;
         QTest::newRow("the resend after a lost answer, movements on both sides")
@@ -1393,6 +1403,33 @@ private slots:
                              {stamp}));
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
+                QVERIFY(d->controller->unsentCount() > 0);
+            } else if (what.startsWith(QLatin1String("!+")) || what.startsWith(QLatin1String("!-"))
+                       || what.startsWith(QLatin1String("!<"))) {
+                // X!+n, X!-n: a fresh copy, and n checked in or sold as its
+                // pages come in, once the page of the counts is in; X!<+n,
+                // X!<-n: before it is (the request for it out, its answer
+                // not yet read).
+                const bool before = what.at(1) == QLatin1Char('<');
+                const QString movement = what.mid(before ? 2 : 1);
+                const QByteArray counts = "/syncapi/getdata/quantityproducts/";
+                bool seen = false;
+                bool moved = false;
+                bool movedOk = false;
+                NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                    const QByteArray path = request.url().path().toUtf8();
+                    const bool count = path.startsWith(counts);
+                    const bool now = path.startsWith("/syncapi/getdata/") && (before ? count : seen && !count);
+                    seen = seen || count;
+                    if (now && !moved) {
+                        moved = true;
+                        QMetaObject::invokeMethod(this, [&, d] { movedOk = move(*d, movement, product); },
+                                                  Qt::QueuedConnection);
+                    }
+                });
+                const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
+                QVERIFY2(moved && movedOk, qPrintable(step));
                 QVERIFY(d->controller->unsentCount() > 0);
             } else if (what.startsWith(QLatin1Char('='))) {
                 const int typed = what == QLatin1String("=b") ? base : what.mid(1).toInt();
