@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QMap>
-#include <QPointer>
 #include <QUuid>
 #include <QFile>
 #include <QFileInfo>

@@ -1033,6 +1033,14 @@ private slots:
             << "" << "Hs=5 H-1 H< Hc A: H:" << "=5" << true;
         QTest::newRow("the handheld's Update Location, its own removal made before the scan and unsent")
             << "" << "Hs=5 H-1 H< Hu A: H:" << "=5" << true;
+        // Its own sale unsent, then a scan that counted without it.
+        QTest::newRow("the handheld's discrepancy page, its own sale before the scan, unsent")
+            << "" << "H-1 _ Hs=5 Hc A: H:" << "=5" << true;
+        QTest::newRow("the discrepancy page by a single message, its own sale before the scan, unsent")
+            << "" << "H. H-1 _ Hs=5 Hr H. A: H." << "=5" << true;
+        QTest::newRow("the desktop's discrepancy page, its own sale before the scan, unsent, the completion carried "
+                      "across a fresh copy")
+            << "" << "A-1 _ As=5 Ar A! A: H:" << "=5" << true;
         // A set made after the scan (a typed total, another check's
         // completion) is later than the scan: the latest set wins, and only
         // what moved after it stays on top.
