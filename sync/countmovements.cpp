@@ -2069,13 +2069,14 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                     .arg(trigger("scangone"), t, k)};
     }
     if (table == QLatin1String("stockinventory")) {
-        // A check's notes go with it; that its copy awaits its put-back
-        // stays while a download takes its row out and in again
-        // (standOnNotedCopies drops it once the check is gone).
-        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN DELETE FROM ravel_scanheld "
-                               "WHERE checkid=OLD.%3 AND line<>%4; END")
+        // A check's notes go with it. A download takes its row out and in
+        // again (a single message's reply, a page): the notes stay, and
+        // standOnNotedCopies drops them once the check is gone.
+        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN NOT %5 BEGIN DELETE FROM "
+                               "ravel_scanheld WHERE checkid=OLD.%3 AND line<>%4; END")
                     .arg(SyncDatabase::quoted(QStringLiteral("ravel_lc_stockinventory_scangone")),
-                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn), QLatin1String(kAwaitsPutBack))};
+                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn), QLatin1String(kAwaitsPutBack),
+                         applying)};
     }
     if (!counted(table))
         return {};
@@ -2983,13 +2984,23 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
         while (q.next())
             checks.append(q.value(0).toLongLong());
     }
-    // The notes of checks no longer here.
-    if (!checks.isEmpty()
+    // The notes of checks no longer here (a download's deletion keeps them).
+    bool gone = false;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_scanheld WHERE checkid NOT IN (SELECT "
+                                   "stockinventory_id FROM stockinventory))"))
+            || !q.next()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        gone = q.value(0).toBool();
+    }
+    if (gone
         && !Database::inWrite(db, [&](QString *error) {
                return exec(db,
-                           QStringLiteral("DELETE FROM ravel_scanheld WHERE line=%1 AND checkid NOT IN (SELECT "
-                                          "stockinventory_id FROM stockinventory)")
-                               .arg(kAwaitsPutBack),
+                           QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid NOT IN (SELECT stockinventory_id "
+                                          "FROM stockinventory)"),
                            {}, error);
            }, error))
         return false;

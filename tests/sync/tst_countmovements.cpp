@@ -247,6 +247,21 @@ class TestCountMovements : public QObject
     // A movement of `product` on `device` through the models: a sale of n
     // ("-n"), a shipment check-in of n ("+n") or a label printed with
     // "increase this location's stock" ("p", one unit).
+    // The lines a scan held when saved on `device`, by check (its ravel_scanheld
+    // notes but that of a copy awaiting its put-back).
+    QStringList scanHeld(Device &device)
+    {
+        QStringList notes;
+        if (!use(device))
+            return notes;
+        QSqlQuery q;
+        if (q.exec("SELECT checkid||':'||line FROM ravel_scanheld WHERE line<>0 ORDER BY checkid, line")) {
+            while (q.next())
+                notes << q.value(0).toString();
+        }
+        return notes;
+    }
+
     bool move(Device &device, const QString &what, int product)
     {
         if (!use(device))
@@ -1034,6 +1049,11 @@ private slots:
         QTest::newRow("the handheld's Update Location, its own removal made before the scan and unsent")
             << "" << "Hs=5 H-1 H< Hu A: H:" << "=5" << true;
         // Its own sale unsent, then a scan that counted without it.
+        // Xh: what X's last scan held when saved is still noted. A sale
+        // stamped on a clock 10 minutes fast reaches the scanning device
+        // before the scan.
+        QTest::newRow("the discrepancy page by a single message, a sale stamped ahead held by the scan")
+            << "" << "H. Bt+600 B-1 B: H. Hs=5 Hr H. Hh A: B: H." << "=5" << true;
         QTest::newRow("the handheld's discrepancy page, its own sale before the scan, unsent")
             << "" << "H-1 _ Hs=5 Hc A: H:" << "=5" << true;
         QTest::newRow("the discrepancy page by a single message, its own sale before the scan, unsent")
@@ -1275,6 +1295,7 @@ private slots:
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", true);
         });
         int scanned = -2; // what the last scan counted of the product (-1: none of it)
+        QStringList scanNotes; // the lines the last scan held, as it noted them
         QChar confirmedBy; // the device whose report confirmed a check that its next sync sends
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
@@ -1453,6 +1474,13 @@ private slots:
                 const bool single = what.startsWith(QLatin1String("s."));
                 scanned = what == QLatin1String("s-") ? -1 : what.mid(single ? 3 : 2).toInt();
                 QVERIFY2(scan(*d, product, scanned, single), qPrintable(step));
+                scanNotes = scanHeld(*d);
+            } else if (what == QLatin1String("h")) {
+                // What the scan held when saved here is still noted, whatever
+                // replaced the check's row since.
+                if (scanNotes.isEmpty())
+                    QSKIP("the scan held no line stamped after it");
+                QCOMPARE(scanHeld(*d), scanNotes);
             } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
                 bool between = false;
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
