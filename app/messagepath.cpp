@@ -1357,14 +1357,6 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, QVector<QByteArray>
         emit m_synccontroller->databaseKept(kept);
     }
     const bool wiping = reply.contains(QStringLiteral("dbschema"));
-    // Unsent changes go on after a copy from the same server: the message
-    // that asked for it named this device.
-    if (wiping && !CarriedChanges::stash(RavelSyncController::copyPending(), namedDevice, &error)) {
-        setErrormsg(tr("The changes not yet sent could not be kept for the fresh copy, so it was not made: %1")
-                        .arg(error));
-        then(false);
-        return;
-    }
     const auto settled = [this, wiping, then](bool ok, const QString &settleError) {
         then(cleanCopySettled(ok, settleError, wiping));
     };
@@ -1403,11 +1395,13 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, QVector<QByteArray>
         applyRows(std::move(data));
         return;
     }
+    // Unsent changes go on after a copy from the same server: the message
+    // that asked for it named this device.
     // From the wipe until the rows are in, the database is not ready: the
     // mark, on the disk before the wipe, makes the next login copy again
     // after an interruption. Both wait for the disk, off the interface thread.
-    SyncDatabase::copySchemaInBackground(
-        reply.value(QStringLiteral("dbschema")).toString(),
+    const bool started = CarriedChanges::stashAndCopySchema(
+        reply.value(QStringLiteral("dbschema")).toString(), RavelSyncController::copyPending(), namedDevice,
         &RavelSyncController::markCopyPending, this,
         [this, then, applyRows, data](bool ok, const QString &schemaError) {
             if (!ok) {
@@ -1417,7 +1411,13 @@ void AppSettings::processCleanCopy(const QJsonObject &reply, QVector<QByteArray>
                 return;
             }
             applyRows(data);
-        });
+        },
+        &error);
+    if (!started) {
+        setErrormsg(tr("The changes not yet sent could not be kept for the fresh copy, so it was not made: %1")
+                        .arg(error));
+        then(false);
+    }
 }
 
 bool AppSettings::cleanCopySettled(bool settled, const QString &settleError, bool wiping)

@@ -9,6 +9,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QMap>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -17,6 +19,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QVector>
+
+#include <atomic>
+#include <memory>
 
 namespace CarriedChanges {
 
@@ -518,7 +523,99 @@ bool standInsToMove()
     return !read || pending != 0;
 }
 
+// The carry files there are, oldest first: path(), then path() and ".2",
+// ".3"... (a copy that did not finish, then one more attempt each).
+QMap<int, QString> chain()
+{
+    QMap<int, QString> found;
+    const QString first = path();
+    const QFileInfo info(first);
+    if (info.exists())
+        found.insert(1, first);
+    const QDir dir = info.absoluteDir();
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    const QStringList names = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files);
+    for (const QString &name : names) {
+        bool number = false;
+        const int n = name.mid(prefix.size()).toInt(&number);
+        if (number && n >= 2)
+            found.insert(n, dir.filePath(name));
+    }
+    return found;
+}
+
+QString nextFile()
+{
+    const QMap<int, QString> files = chain();
+    return files.isEmpty() ? path() : path() + QLatin1Char('.') + QString::number(files.lastKey() + 1);
+}
+
+// The tokens of the carry files whose changes the database holds: stashed
+// from it (not wiped since) or made again in it.
+const char *kHeld = "ravel_carried";
+const QString kStashed = QStringLiteral("stashed:");
+const QString kMade = QStringLiteral("made:");
+
+bool holdToken(const QString &how, const QString &token, QString *error)
+{
+    return token.isEmpty()
+           || (run(QStringLiteral("CREATE TABLE IF NOT EXISTS main.%1 (token TEXT PRIMARY KEY)").arg(QLatin1String(kHeld)),
+                   {}, error)
+               && run(QStringLiteral("INSERT OR IGNORE INTO main.%1 (token) VALUES (?)").arg(QLatin1String(kHeld)),
+                      {how + token}, error));
+}
+
+// The attached carry file's token (empty for a file without one).
+QString tokenOf()
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(QStringLiteral("SELECT IFNULL(token, '') FROM %1.origin").arg(kSchema)) || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+// Whether the database holds `token` as made again (`how` kMade) or either way.
+bool tokenHeld(const QString &token, const QString &how = QString())
+{
+    if (token.isEmpty() || !tableExists(QStringLiteral("main"), QLatin1String(kHeld)))
+        return false;
+    return number(QStringLiteral("SELECT COUNT(*) FROM main.%1 WHERE token IN (?, ?)").arg(QLatin1String(kHeld)),
+                  {kMade + token, how.isEmpty() ? kStashed + token : kMade + token})
+           > 0;
+}
+
+// Whether the database holds the changes of the carry file `file` already;
+// `client` gets the client row the file's database held.
+bool heldHere(const QString &file, QString *client)
+{
+    client->clear();
+    if (!attach(file, nullptr))
+        return false;
+    const bool held = tokenHeld(tokenOf());
+    QSqlQuery q(QSqlDatabase::database());
+    if (q.exec(QStringLiteral("SELECT IFNULL(client, '') FROM %1.origin").arg(kSchema)) && q.next())
+        *client = q.value(0).toString();
+    q.finish();
+    detach();
+    return held;
+}
+
 } // namespace
+
+QString recordMark(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ravel_localchanges'"))
+        || !q.next())
+        return QStringLiteral("unread");
+    if (q.value(0).toInt() == 0)
+        return QStringLiteral("none");
+    if (!q.exec(QStringLiteral("SELECT IFNULL((SELECT seq FROM sqlite_sequence WHERE name='ravel_localchanges'), 0) "
+                               "|| ':' || (SELECT COUNT(*) FROM ravel_localchanges)"))
+        || !q.next())
+        return QStringLiteral("unread");
+    return q.value(0).toString();
+}
 
 QString path()
 {
@@ -526,18 +623,30 @@ QString path()
     return (file.isEmpty() ? QString::fromLatin1(Database::fileName) : file) + QStringLiteral(".carried");
 }
 
-bool stash(bool copyPending, bool sameServer, QString *error)
+bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
 {
-    const QString file = path();
-    if (QFileInfo::exists(file)) {
-        if (copyPending) {
-            qDebug() << "CarriedChanges: the last copy did not finish; its carried changes are kept";
-            return true;
+    // Before anything is read: a write after it stops the wipe.
+    if (mark)
+        *mark = recordMark(QSqlDatabase::database());
+    const QMap<int, QString> files = chain();
+    // The client of the database a copy that did not finish was to replace.
+    QString replaced;
+    for (const QString &earlier : files) {
+        // A copy that did not finish wiped what its carry file holds: kept,
+        // and what was saved in that copy goes in a file after it. A file
+        // this database holds (made again, or stashed from it and never
+        // wiped) is gone, as is every file once a copy finished.
+        QString client;
+        if (copyPending && !heldHere(earlier, &client)) {
+            qDebug() << "CarriedChanges: the last copy did not finish; its carried changes are kept in" << earlier;
+            if (!client.isEmpty())
+                replaced = client;
+            continue;
         }
-        // Made again already, when that copy finished.
-        if (!removeFile(file, error))
+        if (!removeFile(earlier, error))
             return false;
     }
+    const QString file = nextFile();
     if (!tableExists(QStringLiteral("main"), QStringLiteral("ravel_localchanges")))
         return true;
     // Stand-ins changed or named since go out of the way of the server's
@@ -587,16 +696,28 @@ bool stash(bool copyPending, bool sameServer, QString *error)
             *error = failure;
         return false;
     }
-    bool ok = transaction(&failure)
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A copy cut short before its client row came: the rows saved in it
+    // are the same client's as the database it was to replace.
+    QString client = clientOf(QStringLiteral("main"));
+    if (client.isEmpty())
+        client = replaced;
+    bool ok = transaction(&failure);
+    // In the transaction that reads the record: what the stash holds.
+    if (ok && mark)
+        *mark = recordMark(QSqlDatabase::database());
+    ok = ok
               && run(QStringLiteral("CREATE TABLE %1.entries (seq INTEGER PRIMARY KEY, tablename TEXT NOT NULL, "
                                     "rowkey INTEGER NOT NULL, author INTEGER NOT NULL, inserted INTEGER NOT NULL, "
                                     "changedcolumns INTEGER NOT NULL, reason TEXT)")
                          .arg(kSchema),
                      {}, &failure)
-              && run(QStringLiteral("CREATE TABLE %1.origin (sameserver INTEGER NOT NULL, client TEXT)").arg(kSchema), {},
-                     &failure)
-              && run(QStringLiteral("INSERT INTO %1.origin (sameserver, client) VALUES (?, ?)").arg(kSchema),
-                     {sameServer ? 1 : 0, clientOf(QStringLiteral("main"))}, &failure);
+              && run(QStringLiteral("CREATE TABLE %1.origin (sameserver INTEGER NOT NULL, client TEXT, token TEXT)")
+                         .arg(kSchema),
+                     {}, &failure)
+              && run(QStringLiteral("INSERT INTO %1.origin (sameserver, client, token) VALUES (?, ?, ?)").arg(kSchema),
+                     {sameServer ? 1 : 0, client, token}, &failure)
+              && holdToken(kStashed, token, &failure);
     if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localstandins")))
         ok = run(QStringLiteral("CREATE TABLE %1.standins AS SELECT tablename, rowkey, serverrow FROM "
                                 "main.ravel_localstandins WHERE rowkey<0")
@@ -665,13 +786,14 @@ bool stash(bool copyPending, bool sameServer, QString *error)
     return true;
 }
 
-bool restore(int deviceId, QString *error, int *restored, QString *notice)
+namespace {
+
+bool restoreFile(const QString &file, int deviceId, QString *error, int *restored, QString *notice)
 {
     if (restored)
         *restored = 0;
     if (notice)
         notice->clear();
-    const QString file = path();
     if (!QFileInfo::exists(file))
         return true;
     QString failure;
@@ -725,13 +847,25 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         return true;
     }
 
+    // Made again already (the program ended before the file was removed).
+    const QString token = tokenOf();
+    if (tokenHeld(token, kMade)) {
+        detach();
+        qDebug() << "CarriedChanges: the changes of" << file << "were made again already";
+        QString removal;
+        if (!removeFile(file, &removal))
+            qWarning() << "CarriedChanges:" << removal;
+        return true;
+    }
     if (!transaction(&failure)) {
         detach();
         if (error)
             *error = failure;
         return false;
     }
-    bool ok = true;
+    // What moved here on the carried counts' rows while the copy came in
+    // stays on top of them.
+    bool ok = holdToken(kMade, token, &failure) && CountMovements::holdMovedInCopy(kSchema, &failure);
     QHash<QString, QHash<qint64, qint64>> storedElsewhere;
     QHash<QString, QHash<qint64, Changed>> changedSince;
     if (newDevice)
@@ -885,6 +1019,72 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         *notice = QStringLiteral("%1 of the changes not yet sent could not be made again in the fresh copy: the copy "
                                  "kept of the old database holds them")
                       .arg(leftOut);
+    return true;
+}
+
+// The copy's schema, then, when a change was saved between the stash
+// (`stashed`, the record as it held) and the wipe, the stash again.
+void copyAfterStash(const QString &dbschema, bool copyPending, bool sameServer,
+                    const std::function<bool(QString *)> &mark, QObject *context,
+                    const std::function<void(bool, const QString &)> &done, const QString &stashed)
+{
+    auto moved = std::make_shared<std::atomic<bool>>(false);
+    SyncDatabase::copySchemaInBackground(
+        dbschema, mark, context,
+        [=](bool ok, const QString &failure) {
+            if (ok || !*moved) {
+                done(ok, failure);
+                return;
+            }
+            qDebug() << "CarriedChanges: a change was saved before the wipe: the stash is made again";
+            QString again;
+            QString error;
+            if (!stash(copyPending, sameServer, &error, &again)) {
+                done(false, QStringLiteral("the changes not yet sent could not be kept for the fresh copy: ") + error);
+                return;
+            }
+            copyAfterStash(dbschema, copyPending, sameServer, mark, context, done, again);
+        },
+        [moved, stashed](const QSqlDatabase &db) {
+            if (recordMark(db) == stashed)
+                return true;
+            *moved = true;
+            return false;
+        });
+}
+
+} // namespace
+
+bool restore(int deviceId, QString *error, int *restored, QString *notice)
+{
+    if (restored)
+        *restored = 0;
+    if (notice)
+        notice->clear();
+    // Oldest first: what a copy that did not finish took out, then what was
+    // saved in it.
+    const QMap<int, QString> files = chain();
+    for (const QString &file : files) {
+        int made = 0;
+        QString told;
+        if (!restoreFile(file, deviceId, error, &made, &told))
+            return false;
+        if (restored)
+            *restored += made;
+        if (notice && !told.isEmpty())
+            *notice = notice->isEmpty() ? told : *notice + QLatin1Char(' ') + told;
+    }
+    return true;
+}
+
+bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServer,
+                        const std::function<bool(QString *)> &mark, QObject *context,
+                        const std::function<void(bool ok, const QString &error)> &done, QString *error)
+{
+    QString stashed;
+    if (!stash(copyPending, sameServer, error, &stashed))
+        return false;
+    copyAfterStash(dbschema, copyPending, sameServer, mark, context, done, stashed);
     return true;
 }
 

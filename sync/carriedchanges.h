@@ -23,12 +23,23 @@
 // copy of the old database (Database::keepBackup) still holds everything.
 // Default connection, main thread.
 
+#include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
+
+class QObject;
 
 namespace CarriedChanges {
 
-// The carry file of the default connection's database ("<file>.carried").
+// The carry file of the default connection's database ("<file>.carried");
+// after a copy that did not finish, what was saved in it is carried in
+// "<file>.carried.2" (and so on), made again after the first.
 QString path();
+
+// What the record of local changes of `db` holds, as a text that any write
+// recorded since changes (any thread's connection).
+QString recordMark(const QSqlDatabase &db);
 
 // Writes the unsent changes of the default database to the carry file,
 // before a fresh copy wipes it. With `copyPending` (the last copy did not
@@ -37,8 +48,17 @@ QString path();
 // edited: the copy may come from another server) the changes are made
 // again only if the fresh copy holds the same client row. False, with
 // `error`, when the changes could not be written: the copy must not wipe
-// the database then.
-bool stash(bool copyPending, bool sameServer, QString *error = nullptr);
+// the database then. `mark` gets recordMark() as the stash read the record.
+bool stash(bool copyPending, bool sameServer, QString *error = nullptr, QString *mark = nullptr);
+
+// A fresh copy's start on either message path: stash(), then
+// SyncDatabase::copySchemaInBackground (`mark` first). A change saved between
+// the stash and the wipe keeps the database as it is: the stash is made
+// again with it, then the wipe. False, with `error`, when the first stash
+// failed (nothing started); a later one that fails ends in `done`, unwiped.
+bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServer,
+                        const std::function<bool(QString *)> &mark, QObject *context,
+                        const std::function<void(bool ok, const QString &error)> &done, QString *error = nullptr);
 
 // Makes the carried changes again over the fresh copy, in one transaction,
 // then removes the carry file. The record of local changes must be in place

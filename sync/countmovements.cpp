@@ -2150,13 +2150,14 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                     .arg(trigger("scangone"), t, k)};
     }
     if (table == QLatin1String("stockinventory")) {
-        // A check's notes go with it; that its copy awaits its put-back
-        // stays while a download takes its row out and in again
-        // (standOnNotedCopies drops it once the check is gone).
-        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN DELETE FROM ravel_scanheld "
-                               "WHERE checkid=OLD.%3 AND line<>%4; END")
+        // A check's notes go with it. A download takes its row out and in
+        // again (a single message's reply, a page): the notes stay, and
+        // standOnNotedCopies drops them once the check is gone.
+        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN NOT %5 BEGIN DELETE FROM "
+                               "ravel_scanheld WHERE checkid=OLD.%3 AND line<>%4; END")
                     .arg(SyncDatabase::quoted(QStringLiteral("ravel_lc_stockinventory_scangone")),
-                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn), QLatin1String(kAwaitsPutBack))};
+                         SyncDatabase::quoted(table), SyncDatabase::quoted(keyColumn), QLatin1String(kAwaitsPutBack),
+                         applying)};
     }
     if (!counted(table))
         return {};
@@ -3137,13 +3138,23 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
         while (q.next())
             checks.append(q.value(0).toLongLong());
     }
-    // The notes of checks no longer here.
-    if (!checks.isEmpty()
+    // The notes of checks no longer here (a download's deletion keeps them).
+    bool gone = false;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_scanheld WHERE checkid NOT IN (SELECT "
+                                   "stockinventory_id FROM stockinventory))"))
+            || !q.next()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        gone = q.value(0).toBool();
+    }
+    if (gone
         && !Database::inWrite(db, [&](QString *error) {
                return exec(db,
-                           QStringLiteral("DELETE FROM ravel_scanheld WHERE line=%1 AND checkid NOT IN (SELECT "
-                                          "stockinventory_id FROM stockinventory)")
-                               .arg(kAwaitsPutBack),
+                           QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid NOT IN (SELECT stockinventory_id "
+                                          "FROM stockinventory)"),
                            {}, error);
            }, error))
         return false;
@@ -3351,6 +3362,28 @@ bool stash(const QString &schema, QString *error)
            && (isMarked(leavingMark(handle)) || exec(db, settleSql(true, schema + QStringLiteral(".counts")), {}, error));
 }
 
+bool holdMovedInCopy(const QString &schema, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    sqlite3 *handle = Database::handleOf(db);
+    if (!handle || !recordExists(handle))
+        return true;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT 1 FROM %1.counts LIMIT 0").arg(schema)))
+        return true;
+    q.finish();
+    const QString k = key();
+    return exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.ravel_copymoved"), {}, error)
+           && exec(db,
+                   QStringLiteral("CREATE TEMP TABLE ravel_copymoved AS SELECT q.%1 AS rowkey, IFNULL(q.total, 0)-"
+                                  "IFNULL(f.base_total, 0) AS moved FROM quantityproducts q JOIN ravel_localcounts f ON "
+                                  "f.tablename=%2 AND f.rowkey=q.%1 AND f.countedat IS NULL JOIN ravel_localchanges c ON "
+                                  "c.tablename=f.tablename AND c.rowkey=f.rowkey AND c.inserted=0 AND "
+                                  "c.changedcolumns<>-1 WHERE q.%1 IN (SELECT rowkey FROM %3.counts WHERE tablename=%2)")
+                       .arg(k, literal(QLatin1String(kCounted)), schema),
+                   {}, error);
+}
+
 bool restore(const QString &schema, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
@@ -3425,10 +3458,20 @@ bool restore(const QString &schema, QString *error)
     // carried change moved. The split follows the writer's: the tagged
     // units it wrote, else the fresh copy's, never below zero nor above the
     // units there are; the rest untagged.
-    const QString total = QStringLiteral("CASE WHEN %3 THEN IFNULL(r.total, 0) WHEN (e.changedcolumns>>%1)&1 THEN "
-                                         "f.base_total+IFNULL(r.total, 0)-%2 ELSE quantityproducts.total END")
+    // With what moved here on the fresh copy's row before the carried
+    // change was made again over it (holdMovedInCopy).
+    bool movedInCopy = false;
+    {
+        QSqlQuery q(db);
+        movedInCopy = q.exec(QStringLiteral("SELECT 1 FROM temp.ravel_copymoved LIMIT 0"));
+    }
+    const QString total = QStringLiteral("CASE WHEN %3 THEN IFNULL(r.total, 0)%4 WHEN (e.changedcolumns>>%1)&1 THEN "
+                                         "f.base_total%4+IFNULL(r.total, 0)-%2 ELSE quantityproducts.total END")
                               .arg(LocalChanges::changedColumnBit(columns.indexOf(QStringLiteral("total"))))
-                              .arg(was.at(0), isSet);
+                              .arg(was.at(0), isSet,
+                                   movedInCopy ? QStringLiteral("+IFNULL((SELECT m.moved FROM temp.ravel_copymoved m "
+                                                                "WHERE m.rowkey=b.rowkey), 0)")
+                                               : QString());
     const QString tagged =
         QStringLiteral("CASE WHEN %3 THEN IFNULL(r.tagged, 0) ELSE MAX(0, MIN(CASE WHEN IFNULL(r.tagged, 0) IS NOT %1 "
                        "THEN IFNULL(r.tagged, 0) ELSE f.base_tagged END, MAX(%2, 0))) END")
@@ -3523,7 +3566,7 @@ bool restore(const QString &schema, QString *error)
                 qDebug() << "CountMovements: quantityproducts" << m.first << "carried as a set over the fresh copy's"
                          << m.second;
             }
-            return true;
+            return !movedInCopy || step(handle, QStringLiteral("DROP TABLE temp.ravel_copymoved"), {}, error);
         },
         error);
 }

@@ -213,5 +213,9 @@ bool stash(const QString &schema, QString *error = nullptr);
 // the fresh copy's value as a download's would. Default connection, inside
 // the caller's transaction.
 bool restore(const QString &schema, QString *error = nullptr);
+// Before the carried changes are made again: what moved here, while the
+// copy came in, on the fresh copy's rows of the carried counts, which
+// restore() keeps on top. Default connection, inside the caller's transaction.
+bool holdMovedInCopy(const QString &schema, QString *error = nullptr);
 
 } // namespace CountMovements

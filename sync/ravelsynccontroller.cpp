@@ -2266,12 +2266,6 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
     }
     // Unsent changes go on after the copy when it comes from the same
     // server: the login named this device.
-    if (!CarriedChanges::stash(copyPending(), m_loginDeviceId != 0, &error)) {
-        fail(QStringLiteral("Database Error: the changes not yet sent could not be kept for the fresh copy, "
-                            "so it was not made: ")
-             + error);
-        return false;
-    }
     // From the wipe until the last page is in, the database is not ready:
     // the mark, on the disk before the wipe, makes the next login copy
     // again after an interruption. Both wait for the disk, off the
@@ -2279,8 +2273,8 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
     // asks for the pages (the next start is scheduled there).
     m_schemaCopied = true;
     m_singleShotPending = true;
-    SyncDatabase::copySchemaInBackground(
-        schema, &RavelSyncController::markCopyPending, this,
+    const bool started = CarriedChanges::stashAndCopySchema(
+        schema, copyPending(), m_loginDeviceId != 0, &RavelSyncController::markCopyPending, this,
         [this, schema, paged, pages](bool ok, const QString &schemaError) {
             m_singleShotPending = false;
             if (!ok) {
@@ -2295,7 +2289,16 @@ bool RavelSyncController::processSchema(const QJsonObject &reply)
                 m_singleShotPending = true;
                 QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
             }
-        });
+        },
+        &error);
+    if (!started) {
+        m_schemaCopied = false;
+        m_singleShotPending = false;
+        fail(QStringLiteral("Database Error: the changes not yet sent could not be kept for the fresh copy, "
+                            "so it was not made: ")
+             + error);
+        return false;
+    }
     return true;
 }
 

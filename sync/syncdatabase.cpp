@@ -1529,13 +1529,15 @@ QStringList schemaWipe()
 
 namespace {
 
+std::function<void()> g_beforeWipe;
+
 // A clean copy's wipe and schema on the calling thread's connection, which
 // `reopen` opens afresh before the wipe (VACUUM wants no open statement)
 // and after it (the connection remembers the old schema). From the wipe on
 // `relax` stops waiting for the disk at every commit: an interrupted copy
 // starts again from nothing. The plain indexes go to `indexes`.
 bool wipeAndCreate(const QString &dbschema, const std::function<bool()> &reopen, const std::function<void()> &relax,
-                   QVector<Statement> *indexes, QString *error)
+                   QVector<Statement> *indexes, QString *error, const std::function<bool(const QSqlDatabase &)> &unchanged)
 {
     indexes->clear();
     if (!reopen())
@@ -1554,6 +1556,32 @@ bool wipeAndCreate(const QString &dbschema, const std::function<bool()> &reopen,
     QVector<Statement> wipe;
     for (const QString &s : schemaWipe())
         wipe.append(Statement{s, {}});
+    if (g_beforeWipe)
+        g_beforeWipe();
+    if (unchanged) {
+        // The schema goes in the write transaction that finds the database
+        // as `unchanged` knew it: nothing saved comes between.
+        QSqlDatabase db = Database::connection();
+        bool same = false;
+        const bool removed = Database::inWrite(db, [&](QString *failure) {
+            same = unchanged(db);
+            if (!same) {
+                *failure = QStringLiteral("the database changed before it was wiped");
+                return false;
+            }
+            QSqlQuery q(db);
+            for (int i = 0; i < 3; ++i) {
+                if (!q.exec(wipe.at(i).text)) {
+                    *failure = q.lastError().text();
+                    return false;
+                }
+            }
+            return true;
+        }, error);
+        if (!removed)
+            return false;
+        wipe.remove(0, 3);
+    }
     if (!run(wipe, false, Scope::Wipe, error))
         return false;
     if (!reopen())
@@ -1593,13 +1621,18 @@ bool wipeAndCreate(const QString &dbschema, const std::function<bool()> &reopen,
 
 } // namespace
 
-bool copySchema(const QString &dbschema, QString *error)
+void setBeforeWipe(const std::function<void()> &action)
+{
+    g_beforeWipe = action;
+}
+
+bool copySchema(const QString &dbschema, QString *error, const std::function<bool(const QSqlDatabase &)> &unchanged)
 {
     waitSettled();
     // A fresh connection holds no open statements.
     const bool ok = wipeAndCreate(
         dbschema, [] { return Database::reopenDefault(); },
-        [] { g_copying = Database::setRelaxedSync(true); }, &g_deferredIndexes, error);
+        [] { g_copying = Database::setRelaxedSync(true); }, &g_deferredIndexes, error, unchanged);
     // The copy's own batches alone commit relaxed from here on.
     if (g_copying) {
         g_unsynced = true;
@@ -1661,6 +1694,7 @@ struct Background
     bool schemaJob = false;
     QString schema;
     std::function<bool(QString *)> mark;
+    std::function<bool(const QSqlDatabase &)> unchanged;
     QVector<QByteArray> rows; // a clean copy's rows, applied first
     std::function<void(int, int)> progress;
     QVector<Statement> indexes; // to build; the schema's, made by a schema job
@@ -1744,7 +1778,7 @@ bool backgroundSchema(Background *b)
         if (b->handle)
             sqlite3_exec(b->handle, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     };
-    return wipeAndCreate(b->schema, reopen, relax, &b->indexes, &b->error);
+    return wipeAndCreate(b->schema, reopen, relax, &b->indexes, &b->error, b->unchanged);
 }
 
 // The worker thread's part: a clean copy's rows, the indexes, the analysis,
@@ -1926,12 +1960,13 @@ void copyInBackground(QVector<QByteArray> rows, bool clientIndexes, bool recordC
 }
 
 void copySchemaInBackground(const QString &dbschema, const std::function<bool(QString *error)> &mark,
-                            QObject *context, const std::function<void(bool ok, const QString &error)> &done)
+                            QObject *context, const std::function<void(bool ok, const QString &error)> &done,
+                            const std::function<bool(const QSqlDatabase &)> &unchanged)
 {
     waitSettled();
     if (!QCoreApplication::instance()) {
         QString error;
-        const bool ok = (!mark || mark(&error)) && copySchema(dbschema, &error);
+        const bool ok = (!mark || mark(&error)) && copySchema(dbschema, &error, unchanged);
         if (done)
             done(ok, error);
         return;
@@ -1940,6 +1975,7 @@ void copySchemaInBackground(const QString &dbschema, const std::function<bool(QS
     b->schemaJob = true;
     b->schema = dbschema;
     b->mark = mark;
+    b->unchanged = unchanged;
     b->context = context;
     b->done = done;
     startBackground(b);

@@ -159,7 +159,14 @@ QStringList schemaWipe();
 // gets the record of local changes with it (LocalChanges::ensure), so that
 // what is saved while the rows come in goes up. Until settle() the default
 // connection syncs to disk only at the log's checkpoints.
-bool copySchema(const QString &dbschema, QString *error = nullptr);
+// With `unchanged`, the wipe begins in a write transaction in which
+// `unchanged` (on the wiping connection) tells that the database is still
+// as the caller knew it; when it is not, nothing is wiped and the copy fails.
+bool copySchema(const QString &dbschema, QString *error = nullptr,
+                const std::function<bool(const QSqlDatabase &)> &unchanged = {});
+
+// For tests: `action` runs on the wiping thread just before each wipe.
+void setBeforeWipe(const std::function<void()> &action);
 
 // copySchema off the interface thread: on a worker, `mark` first (the
 // copy's mark, on the disk before anything is wiped; false, with its error,
@@ -170,7 +177,8 @@ bool copySchema(const QString &dbschema, QString *error = nullptr);
 // first; until it has run, settling() holds. Without an application object
 // it all runs at once on the calling thread.
 void copySchemaInBackground(const QString &dbschema, const std::function<bool(QString *error)> &mark,
-                            QObject *context, const std::function<void(bool ok, const QString &error)> &done);
+                            QObject *context, const std::function<void(bool ok, const QString &error)> &done,
+                            const std::function<bool(const QSqlDatabase &)> &unchanged = {});
 
 // Clean copy, data part: the `dbdata` statements in one transaction. The
 // tables are analysed once, by settle(), when all pages are in.

@@ -1,8 +1,10 @@
 // Rows saved while a fresh copy of the database comes in, against the local
 // Ravel server on both synchronisation paths: after the wipe, before the
-// server's rows are in, with an unsent row the copy carries across. Each is
-// still here once the copy ends and reaches the server, once, with the next
-// sync, whatever key the server's rows or the carried row took.
+// server's rows are in, or just before the wipe, after the unsent rows were
+// set aside for it; or in a copy cut short, then made again. With an unsent
+// row the copy carries across. Each is still here once the copy ends and
+// reaches the server, once, with the next sync, whatever key the server's
+// rows or the carried row took.
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
@@ -10,6 +12,7 @@
 #include "sync/carriedchanges.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
 #include "common/alteringproxy.h"
 #include "common/devserverprocess.h"
 #include "common/gate.h"
@@ -19,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -76,31 +80,45 @@ private slots:
         TestEnv::clearSettings();
         QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
         QFile::remove("ravel.rvd");
-        QFile::remove(CarriedChanges::path());
+        for (const QString &carried : QDir().entryList({QFileInfo(CarriedChanges::path()).fileName() + "*"}))
+            QFile::remove(carried);
         QVERIFY(Database::openDefault("ravel.rvd"));
     }
 
     void reachesTheServerWithTheNextSync_data()
     {
         QTest::addColumn<bool>("multipart");
+        QTest::addColumn<QString>("when");
         // The controller's copy waits for its first data page, held at
         // the server; the single message's copy carries its rows with it,
         // and the person saves as they start to go in.
-        QTest::newRow("controller, a data page held") << true;
-        QTest::newRow("single messages, as the rows go in") << false;
+        QTest::newRow("controller, a data page held") << true << "page";
+        QTest::newRow("single messages, as the rows go in") << false << "rows";
+        // Saved once the unsent rows are set aside, before the wipe.
+        QTest::newRow("controller, before the wipe") << true << "wipe";
+        QTest::newRow("single messages, before the wipe") << false << "wipe";
+        // Saved while the first data page is held; that page then comes cut
+        // short, and the copy is made again.
+        QTest::newRow("controller, cut, made again") << true << "retry";
+        QTest::newRow("controller, cut, made again by single message") << true << "retry by message";
     }
     void reachesTheServerWithTheNextSync()
     {
         QFETCH(bool, multipart);
+        QFETCH(QString, when);
         const QString title = QStringLiteral("Saved during the copy, %1").arg(QTest::currentDataTag());
         AlteringProxy proxy;
         Gate page;
         std::atomic<bool> holding{false};
+        std::atomic<bool> cut{when.startsWith(QLatin1String("retry"))};
         std::atomic<int> pages{0};
         QVERIFY(proxy.start(m_server.port()));
         proxy.alter("/syncapi/getdata*", [&](const QByteArray &body) {
-            if (holding && ++pages == 1)
+            if (holding && ++pages == 1) {
                 page.pass();
+                if (cut)
+                    return body.left(body.size() / 2);
+            }
             return body;
         });
         {
@@ -134,7 +152,8 @@ private slots:
         holding = true;
         bool saved = false;
         bool tried = false;
-        if (!multipart) {
+        std::atomic<bool> wiping{false};
+        if (when == QLatin1String("rows")) {
             connect(&s, &AppSettings::processingmessageChanged, this, [&](const QString &text) {
                 if (!tried && text == QLatin1String("Adding Data From Server To Local Database")) {
                     tried = true;
@@ -142,23 +161,54 @@ private slots:
                 }
             });
         }
+        if (when == QLatin1String("wipe")) {
+            // On the wiping thread: the save runs on the interface thread
+            // while the wipe waits for it.
+            page.open();
+            SyncDatabase::setBeforeWipe([&] {
+                if (!wiping.exchange(true)) {
+                    QMetaObject::invokeMethod(this, [&] { saved = saveRows(title); }, Qt::BlockingQueuedConnection);
+                }
+            });
+        }
         RavelSyncController *c = s.synccontroller();
         QSignalSpy copied(c, &RavelSyncController::operationComplete);
         QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
         home.clear();
-        if (multipart) {
+        const auto copiedBy = [&](bool controller) {
+            return QTest::qWaitFor([&] {
+                return (controller ? copied.count() > 0 : home.count() + setup.count() > 0) && !s.isWaiting()
+                       && !s.isSyncing() && c->operation().isEmpty();
+            }, 120000);
+        };
+        if (multipart && when != QLatin1String("wipe")) {
             c->performOperation(QStringLiteral("newcopy"), 0);
             QTRY_COMPARE_WITH_TIMEOUT(page.arrived(), 1, 60000);
             saved = saveRows(title);
             page.open();
+        } else if (multipart) {
+            c->performOperation(QStringLiteral("newcopy"), 0);
         } else {
             s.postMessage(QStringLiteral("clean_copy"));
         }
-        QVERIFY(QTest::qWaitFor([&] {
-            return (multipart ? copied.count() > 0 : home.count() + setup.count() > 0) && !s.isWaiting()
-                   && !s.isSyncing() && c->operation().isEmpty();
-        }, 120000));
+        QVERIFY(copiedBy(multipart));
+        SyncDatabase::setBeforeWipe({});
         QVERIFY(saved);
+        if (cut) {
+            // The copy did not finish; it is made again.
+            QVERIFY(!c->errormsg().isEmpty());
+            QVERIFY(RavelSyncController::copyPending());
+            cut = false;
+            copied.clear();
+            home.clear();
+            setup.clear();
+            const bool controller = when == QLatin1String("retry");
+            if (controller)
+                c->performOperation(QStringLiteral("newcopy"), 0);
+            else
+                s.postMessage(QStringLiteral("clean_copy"));
+            QVERIFY(copiedBy(controller));
+        }
         QVERIFY2(s.errormsg().isEmpty() && c->errormsg().isEmpty(), qPrintable(s.errormsg() + c->errormsg()));
         QVERIFY(!RavelSyncController::copyPending());
         QVERIFY(pages > 0 || !multipart);

@@ -247,6 +247,21 @@ class TestCountMovements : public QObject
     // A movement of `product` on `device` through the models: a sale of n
     // ("-n"), a shipment check-in of n ("+n") or a label printed with
     // "increase this location's stock" ("p", one unit).
+    // The lines a scan held when saved on `device`, by check (its ravel_scanheld
+    // notes but that of a copy awaiting its put-back).
+    QStringList scanHeld(Device &device)
+    {
+        QStringList notes;
+        if (!use(device))
+            return notes;
+        QSqlQuery q;
+        if (q.exec("SELECT checkid||':'||line FROM ravel_scanheld WHERE line<>0 ORDER BY checkid, line")) {
+            while (q.next())
+                notes << q.value(0).toString();
+        }
+        return notes;
+    }
+
     bool move(Device &device, const QString &what, int product)
     {
         if (!use(device))
@@ -795,6 +810,16 @@ private slots:
         QTest::newRow("a sale whose completion answer is lost, another device's check-in, the resend")
             << "" << "A-2 A^ B+1 B: A:" << "-1" << true;
         QTest::newRow("a sale carried across a fresh copy") << "" << "H-1 A+1 A: H! H:" << "+0" << true;
+        // X!+n, X!-n: X takes a fresh copy and moves n as its pages come
+        // in, after the page of its counts; X!<+n, X!<-n: before it.
+        QTest::newRow("a check-in as a fresh copy comes in") << "" << "A+1 A: H!+2 H: A:" << "+3" << true;
+        QTest::newRow("a sale as a fresh copy comes in") << "" << "A+1 A: H!-1 H: A:" << "+0" << true;
+        QTest::newRow("a check-in as a fresh copy comes in, before its counts") << "" << "A+1 A: H!<+2 H: A:" << "+3" << true;
+        QTest::newRow("a typed total carried, a sale as the fresh copy comes in") << "" << "H=7 H!-1 H: A:" << "=6" << true;
+        QTest::newRow("an unsent check-in carried, a sale as the fresh copy comes in")
+            << "" << "H+2 A-1 A: H!-1 H: A:" << "+0" << true;
+        QTest::newRow("an unsent sale carried, a check-in as the fresh copy comes in")
+            << "" << "H-1 A+1 A: H!+2 H: A:" << "+2" << true;
         QTest::newRow("the disk fills as a sale goes up, another device's check-in")
             << "" << "H-1 H# A+1 A: H:" << "+0" << false;
         QTest::newRow("the resend after a lost answer, movements on both sides")
@@ -1036,6 +1061,19 @@ private slots:
             << "" << "Hs=5 H-1 H< Hc A: H:" << "=5" << true;
         QTest::newRow("the handheld's Update Location, its own removal made before the scan and unsent")
             << "" << "Hs=5 H-1 H< Hu A: H:" << "=5" << true;
+        // Its own sale unsent, then a scan that counted without it.
+        // Xh: what X's last scan held when saved is still noted. A sale
+        // stamped on a clock 10 minutes fast reaches the scanning device
+        // before the scan.
+        QTest::newRow("the discrepancy page by a single message, a sale stamped ahead held by the scan")
+            << "" << "H. Bt+600 B-1 B: H. Hs=5 Hr H. Hh A: B: H." << "=5" << true;
+        QTest::newRow("the handheld's discrepancy page, its own sale before the scan, unsent")
+            << "" << "H-1 _ Hs=5 Hc A: H:" << "=5" << true;
+        QTest::newRow("the discrepancy page by a single message, its own sale before the scan, unsent")
+            << "" << "H. H-1 _ Hs=5 Hr H. A: H." << "=5" << true;
+        QTest::newRow("the desktop's discrepancy page, its own sale before the scan, unsent, the completion carried "
+                      "across a fresh copy")
+            << "" << "A-1 _ As=5 Ar A! A: H:" << "=5" << true;
         // A set made after the scan (a typed total, another check's
         // completion) is later than the scan: the latest set wins, and only
         // what moved after it stays on top.
@@ -1287,6 +1325,7 @@ private slots:
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", true);
         });
         int scanned = -2; // what the last scan counted of the product (-1: none of it)
+        QStringList scanNotes; // the lines the last scan held, as it noted them
         QChar confirmedBy; // the device whose report confirmed a check that its next sync sends
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
@@ -1424,6 +1463,33 @@ private slots:
             } else if (what == QLatin1String("!")) {
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY(d->controller->unsentCount() > 0);
+            } else if (what.startsWith(QLatin1String("!+")) || what.startsWith(QLatin1String("!-"))
+                       || what.startsWith(QLatin1String("!<"))) {
+                // X!+n, X!-n: a fresh copy, and n checked in or sold as its
+                // pages come in, once the page of the counts is in; X!<+n,
+                // X!<-n: before it is (the request for it out, its answer
+                // not yet read).
+                const bool before = what.at(1) == QLatin1Char('<');
+                const QString movement = what.mid(before ? 2 : 1);
+                const QByteArray counts = "/syncapi/getdata/quantityproducts/";
+                bool seen = false;
+                bool moved = false;
+                bool movedOk = false;
+                NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                    const QByteArray path = request.url().path().toUtf8();
+                    const bool count = path.startsWith(counts);
+                    const bool now = path.startsWith("/syncapi/getdata/") && (before ? count : seen && !count);
+                    seen = seen || count;
+                    if (now && !moved) {
+                        moved = true;
+                        QMetaObject::invokeMethod(this, [&, d] { movedOk = move(*d, movement, product); },
+                                                  Qt::QueuedConnection);
+                    }
+                });
+                const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
+                QVERIFY2(moved && movedOk, qPrintable(step));
+                QVERIFY(d->controller->unsentCount() > 0);
             } else if (what.startsWith(QLatin1Char('='))) {
                 const int typed = what == QLatin1String("=b") ? base : what.mid(1).toInt();
                 QVERIFY2(typeTotal(*d, product, typed), qPrintable(step));
@@ -1440,6 +1506,13 @@ private slots:
                           : what.endsWith(QLatin1String("=b")) ? base
                                                                 : what.mid(single ? 3 : 2).toInt();
                 QVERIFY2(scan(*d, product, scanned, single), qPrintable(step));
+                scanNotes = scanHeld(*d);
+            } else if (what == QLatin1String("h")) {
+                // What the scan held when saved here is still noted, whatever
+                // replaced the check's row since.
+                if (scanNotes.isEmpty())
+                    QSKIP("the scan held no line stamped after it");
+                QCOMPARE(scanHeld(*d), scanNotes);
             } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
                 bool between = false;
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });

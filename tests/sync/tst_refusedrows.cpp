@@ -404,6 +404,7 @@ private slots:
             // change is left in the database.
             QVERIFY(CarriedChanges::stash(false, true));
             QVERIFY(exec("DELETE FROM ravel_localchanges"));
+            QVERIFY(exec("DROP TABLE ravel_carried")); // with the database's note of what it stashed
             RavelSyncController::setCopyPending(true);
         } else {
             QVERIFY(exec("DROP TABLE IF EXISTS countries")); // older than the server's schema

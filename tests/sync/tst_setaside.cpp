@@ -978,6 +978,9 @@ private slots:
         before.close();
 
         if (how == "pending") {
+            // The copy's wipe took the database's note of what it stashed;
+            // an edit saved in the copy that did not finish.
+            QVERIFY(exec("DROP TABLE ravel_carried"));
             QVERIFY(writeAs(3, "UPDATE brands SET title='Later' WHERE brand_id=1"));
             QVERIFY(CarriedChanges::stash(true, true));
             QFile after(file);
@@ -994,7 +997,9 @@ private slots:
         const QStringList kept = dir.entryList({pattern}, QDir::Files);
         QCOMPARE(kept.size(), aside ? 1 : 0);
         QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), aside ? 0 : 1);
-        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(), QString(aside ? "Acme" : "Carried"));
+        // What was saved in the copy that did not finish comes after what it carried.
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(),
+                 QString(aside ? "Acme" : how == "pending" ? "Later" : "Carried"));
         // The user hears where the changes are.
         QCOMPARE(notice.isEmpty(), !aside);
         if (aside) {
