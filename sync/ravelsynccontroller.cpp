@@ -3156,7 +3156,7 @@ bool giveUpCompletion(qint64 check, QString *error)
 
 } // namespace
 
-bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
+bool RavelSyncController::giveUpStaleScans(bool *given, QString *error, bool completions)
 {
     *given = false;
     QSqlDatabase db = QSqlDatabase::database();
@@ -3228,9 +3228,10 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, false});
             // A completion made here of a check another device completed
             // (or deleted) there meanwhile: the server's row is not the one
-            // this device wrote (its own that arrived carries its stamp).
+            // this device wrote (its own that arrived carries its stamp; no
+            // step of the server's stamps it again on this path).
             // The check is completed once: this copy goes back to the server's.
-            else if (local == 8 && seen >= 0 && (server == 0 || server > seen)
+            else if (completions && local == 8 && seen >= 0 && (server == 0 || server > seen)
                      && serverColumnOf(q.value(6), modifiedColumn) != q.value(11).toString())
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, true});
             continue;
