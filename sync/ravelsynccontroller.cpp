@@ -2838,6 +2838,19 @@ namespace {
 
 // The stage of the server's version of a check kept beside a change made
 // here (`serverrow`, the row's values as text); -1 when it cannot be read.
+// Column `column` (its index) of the server's version of a row, as text;
+// empty when unknown.
+QString serverColumnOf(const QVariant &serverrow, int column)
+{
+    if (serverrow.isNull() || column < 0)
+        return QString();
+    QSqlQuery v(QSqlDatabase::database());
+    if (!v.exec(QStringLiteral("SELECT column%1 FROM (VALUES (%2))").arg(column + 1).arg(serverrow.toString()))
+        || !v.next())
+        return QString();
+    return v.value(0).toString();
+}
+
 int serverStageOf(const QVariant &serverrow, int statusColumn)
 {
     if (serverrow.isNull())
@@ -3146,13 +3159,15 @@ bool giveUpCompletion(qint64 check, QString *error)
 
 } // namespace
 
-bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
+bool RavelSyncController::giveUpStaleScans(bool *given, QString *error, bool completions)
 {
     *given = false;
     QSqlDatabase db = QSqlDatabase::database();
     const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
     if (statusColumn < 0)
         return true;
+    const int modifiedColumn =
+        SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("modified"));
     // The checks with unsent rows of their scans or reasons, that the
     // server holds (not new here), with the stage the server gave them: the
     // row itself, or the server's version kept beside a change made here.
@@ -3172,7 +3187,7 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
                                "c.change_id IS NOT NULL, IFNULL(c.inserted, 0), o.serverrow, %1, %2, EXISTS (SELECT 1 "
                                "FROM ravel_localchanges dc JOIN stockinventorydiscrepancies d ON "
                                "d.stockinventorydiscrepancy_id=dc.rowkey WHERE dc.tablename='stockinventorydiscrepancies' "
-                               "AND d.stockinventory_id=s.stockinventory_id), IFNULL(n.status, -1) FROM stockinventory s "
+                               "AND d.stockinventory_id=s.stockinventory_id), IFNULL(n.status, -1), s.modified FROM stockinventory s "
                                "LEFT JOIN ravel_localchanges c ON c.tablename='stockinventory' AND "
                                "c.rowkey=s.stockinventory_id LEFT JOIN ravel_localoriginals o ON "
                                "o.tablename='stockinventory' AND o.rowkey=s.stockinventory_id LEFT JOIN "
@@ -3201,7 +3216,8 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
         const bool moved = q.value(4).toBool() && !deleted;
         if ((!scan1 && !scan2 && !reasons && !deleted && !moved) || q.value(5).toInt() == 1)
             continue;
-        int server = q.value(3).toInt();
+        const int local = q.value(3).toInt();
+        int server = local;
         if (q.value(4).toBool()) {
             server = serverStageOf(q.value(6), statusColumn);
             if (server < 0)
@@ -3213,6 +3229,14 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
             // the user hears why.
             if (seen >= 0 && seen < 6 && (server == 0 || (server >= 6 && server > seen)))
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, false});
+            // A completion made here of a check another device completed
+            // (or deleted) there meanwhile: the server's row is not the one
+            // this device wrote (its own that arrived carries its stamp; no
+            // step of the server's stamps it again on this path).
+            // The check is completed once: this copy goes back to the server's.
+            else if (completions && local == 8 && seen >= 0 && (server == 0 || server > seen)
+                     && serverColumnOf(q.value(6), modifiedColumn) != q.value(11).toString())
+                stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, true});
             continue;
         }
         // Reasons set, or a delete made, at a stage the server's check has

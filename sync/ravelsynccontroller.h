@@ -169,8 +169,10 @@ public:
     // The unsent scans (and, of a check deleted there, the discrepancy rows)
     // of stock checks the server holds past the scan's stage go back to the
     // server's versions, and the check with them. *given: some did. Before
-    // an upload reads its rows, after its download.
-    static bool giveUpStaleScans(bool *given, QString *error = nullptr);
+    // an upload reads its rows, after its download. `completions`: also a
+    // completion made here (a single message's, which no step sends) of a
+    // check another device completed meanwhile.
+    static bool giveUpStaleScans(bool *given, QString *error = nullptr, bool completions = false);
     // Unsent reasons or an unsent delete of a check with no note of the
     // stage they were made at (an earlier build's, or a writer's that notes
     // none) are noted at the stage held here: the server's as this device

@@ -1022,6 +1022,12 @@ private slots:
             << "" << "Hs=5 Hu A+2 A-1 A: H:" << "=6" << true;
         QTest::newRow("a desktop's sale after a single-message discrepancy page, before it heard of the copy")
             << "" << "H. Hs=5 Hr H. A-1 A: H." << "=4" << true;
+        // One check completed on two devices: the single-message page's
+        // completion, unsent when a desktop's copy of the same check came,
+        // goes back to the server's, and what moved after the scan (put
+        // back by that copy) counts once.
+        QTest::newRow("a single-message discrepancy page unsent while a desktop completes the same check, sales between")
+            << "" << "H. Hs=5 A: B+1 B: Hr _ B-2 B: Ac H. A: H. B:" << "=4" << true;
         // A scan made before the scanner heard of another check's copy
         // counted what that copy put back (a move before this scan): the
         // scanner's own sale after its scan stays on top of its count.
