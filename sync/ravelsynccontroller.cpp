@@ -3210,6 +3210,11 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
             // the user hears why.
             if (seen >= 0 && seen < 6 && (server == 0 || (server >= 6 && server > seen)))
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, false});
+            // A completion made here with no reason changed, of a check the
+            // server's stages passed or deleted since: its copy onto the
+            // location goes back to the server's too.
+            else if (q.value(3).toInt() == 8 && seen >= 6 && (server == 0 || server > seen))
+                stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, true});
             continue;
         }
         // Reasons set, or a delete made, at a stage the server's check has
