@@ -3143,6 +3143,22 @@ bool giveUpCompletion(qint64 check, QString *error)
 
 } // namespace
 
+namespace {
+
+// Whether check `check`'s completion made here has its entry on the
+// location still unsent.
+bool completionUnsent(qint64 check)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON c.tablename='locationhistory' "
+                             "AND c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2 AND h.cause_id=? LIMIT 1"));
+    q.addBindValue(check);
+    return q.exec() && q.next();
+}
+
+} // namespace
+
 bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
 {
     *given = false;
@@ -3210,10 +3226,11 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
             // the user hears why.
             if (seen >= 0 && seen < 6 && (server == 0 || (server >= 6 && server > seen)))
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, false});
-            // A completion made here with no reason changed, of a check the
-            // server's stages passed or deleted since: its copy onto the
-            // location goes back to the server's too.
-            else if (q.value(3).toInt() == 8 && seen >= 6 && (server == 0 || server > seen))
+            // A completion made here with no reason changed, its copy onto
+            // the location not sent, of a check the server's stages passed
+            // or deleted since: the copy goes back to the server's too.
+            else if (q.value(3).toInt() == 8 && seen >= 6 && (server == 0 || server > seen)
+                     && completionUnsent(q.value(0).toLongLong()))
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, true});
             continue;
         }
