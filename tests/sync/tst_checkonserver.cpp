@@ -838,7 +838,8 @@ private slots:
     // made here after it still goes up.
     void staleChangeAfterCompletion_data()
     {
-        // "delete", "reasons": the discrepancy page's save; "reasons, sale":
+        // "delete", "reasons": the discrepancy page's save ("complete": of
+        // a check with no discrepancies); "reasons, sale":
         // then a sale here; "reasons, same second": the completion is the
         // server's own step, and the fresh copy that brings it here and the
         // download the page's step begins with fall in its second
@@ -886,6 +887,12 @@ private slots:
             << "reasons, sale" << 7 << "finishdiscrepancies" << true << false;
         QTest::newRow("a stale completion, then a sale here, the single message")
             << "reasons, sale" << 7 << "single" << true << false;
+        // The confirmation of a check with no discrepancies: the
+        // completion's set and the check's stage alone wait here.
+        QTest::newRow("a stale completion of a check with no discrepancies, a paged sync")
+            << "complete" << 7 << "paged" << true << false;
+        QTest::newRow("a stale completion of a check with no discrepancies, the single message")
+            << "complete" << 7 << "single" << true << false;
     }
 
     void staleChangeAfterCompletion()
@@ -924,9 +931,10 @@ private:
                                               "ORDER BY product_id LIMIT 2")
                                    .arg(expected));
         QCOMPARE(products.size(), 2);
-        // The discrepancies the scans left: two of each product missing.
+        // The discrepancies the scans left: two of each product missing
+        // (none for "complete").
         QString t = now();
-        for (const QString &p : products)
+        for (const QString &p : change == "complete" ? QStringList() : products)
             QVERIFY(m_server.storeExec("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
                                        "quantity, status, created, modified) VALUES (?, ?, 0, -2, 0, ?, ?)",
                                        {check, p, t, t}));
@@ -1029,7 +1037,8 @@ private:
             StockDiscrepancyTableModel page;
             page.load(check);
             QCOMPARE(page.status_id(), seen);
-            page.setReason("stolen", -2, products.first());
+            if (change != "complete")
+                page.setReason("stolen", -2, products.first());
             QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
             page.save();
             QCOMPARE(saved.count(), 1);
