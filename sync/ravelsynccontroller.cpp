@@ -3159,22 +3159,6 @@ bool giveUpCompletion(qint64 check, QString *error)
 
 } // namespace
 
-namespace {
-
-// Whether check `check`'s completion made here has its entry on the
-// location still unsent.
-bool completionUnsent(qint64 check)
-{
-    QSqlQuery q(QSqlDatabase::database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON c.tablename='locationhistory' "
-                             "AND c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2 AND h.cause_id=? LIMIT 1"));
-    q.addBindValue(check);
-    return q.exec() && q.next();
-}
-
-} // namespace
-
 bool RavelSyncController::giveUpStaleScans(bool *given, QString *error, bool completions)
 {
     *given = false;
@@ -3246,15 +3230,12 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error, bool com
             if (seen >= 0 && seen < 6 && (server == 0 || (server >= 6 && server > seen)))
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, false});
             // A completion made here of a check another device completed
-            // (or deleted) there meanwhile, the check is completed once and
-            // this copy goes back to the server's: on the single-message
-            // path, the server's row is not the one this device wrote (its
-            // own that arrived carries its stamp; no step of the server's
-            // stamps it again there); on either path, a completion with no
-            // reason changed whose copy onto the location is still unsent.
-            else if (local == 8 && seen >= 0 && (server == 0 || server > seen)
-                     && ((completions && serverColumnOf(q.value(6), modifiedColumn) != q.value(11).toString())
-                         || (seen >= 6 && completionUnsent(q.value(0).toLongLong()))))
+            // (or deleted) there meanwhile: the server's row is not the one
+            // this device wrote (its own that arrived carries its stamp; no
+            // step of the server's stamps it again on this path).
+            // The check is completed once: this copy goes back to the server's.
+            else if (completions && local == 8 && seen >= 0 && (server == 0 || server > seen)
+                     && serverColumnOf(q.value(6), modifiedColumn) != q.value(11).toString())
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, true});
             continue;
         }
