@@ -2836,30 +2836,30 @@ void RavelSyncController::noteCopyAsked()
 
 namespace {
 
-// The stage of the server's version of a check kept beside a change made
-// here (`serverrow`, the row's values as text); -1 when it cannot be read.
-// Column `column` (its index) of the server's version of a row, as text;
-// empty when unknown.
-QString serverColumnOf(const QVariant &serverrow, int column)
+// Column `column` (its index) of the server's version of a row kept beside
+// a change made here (`serverrow`, the row's values as text); invalid when
+// it cannot be read.
+QVariant serverValueOf(const QVariant &serverrow, int column)
 {
     if (serverrow.isNull() || column < 0)
-        return QString();
+        return QVariant();
     QSqlQuery v(QSqlDatabase::database());
     if (!v.exec(QStringLiteral("SELECT column%1 FROM (VALUES (%2))").arg(column + 1).arg(serverrow.toString()))
         || !v.next())
-        return QString();
-    return v.value(0).toString();
+        return QVariant();
+    return v.value(0);
 }
 
+QString serverColumnOf(const QVariant &serverrow, int column)
+{
+    return serverValueOf(serverrow, column).toString();
+}
+
+// The stage of the server's version of a check; -1 when it cannot be read.
 int serverStageOf(const QVariant &serverrow, int statusColumn)
 {
-    if (serverrow.isNull())
-        return -1;
-    QSqlQuery v(QSqlDatabase::database());
-    if (!v.exec(QStringLiteral("SELECT column%1 FROM (VALUES (%2))").arg(statusColumn + 1).arg(serverrow.toString()))
-        || !v.next())
-        return -1;
-    return v.value(0).toInt();
+    const QVariant stage = serverValueOf(serverrow, statusColumn);
+    return stage.isValid() ? stage.toInt() : -1;
 }
 
 } // namespace
