@@ -1594,9 +1594,9 @@ bool foldDoubled(sqlite3 *handle, QString *error)
                 continue;
             }
             split(total, tagged, ours);
-            const QString touched = QStringLiteral("modified=strftime('%Y-%m-%d %H:%M:%S', 'now'), modifiedby=CASE "
-                                                   "WHEN %1<>0 THEN %1 ELSE modifiedby END")
-                                        .arg(author);
+            // Stamped on the server's clock, as every write here.
+            const QString touched = QStringLiteral("modified=%2, modifiedby=CASE WHEN %1<>0 THEN %1 ELSE modifiedby END")
+                                        .arg(author, literal(RavelClock::storedNow()));
             if ((!rows.first().set
                  && !step(handle,
                           QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, %1 WHERE %2=?")

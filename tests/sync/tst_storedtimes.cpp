@@ -1,9 +1,12 @@
-// A desktop whose clock runs 7 minutes ahead of the server's: the times it
+// A device whose clock runs 7 minutes ahead of the server's: the times it
 // stamps its rows with are the server's clock as it measured it, on the
-// device as saved and on the server after the upload.
+// device as saved and on the server after the upload, by either message
+// path.
+#include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
+#include "models/movements/ordermodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/movements/stocktransfermodels.h"
 #include "models/products/productmodel.h"
@@ -46,6 +49,33 @@ class TestStoredTimes : public QObject
     RavelSyncController *m_controller = nullptr;
     QString m_lastSynced = QStringLiteral("0000-00-00 00:00:00");
     int m_product = 0; // a product the shop holds
+    AppSettings *m_session = nullptr; // the same device syncing by single messages
+
+    // One sync by single messages, as a handheld with the multi-part sync
+    // off makes it; its first logs the session in, which measures the
+    // clock anew.
+    bool syncSingle()
+    {
+        SessionState::setLastSynced(m_lastSynced);
+        if (!m_session) {
+            m_session = new AppSettings;
+            m_session->setMultipartsync(false);
+            m_session->setUsername(DevServerProcess::AdminUser);
+            m_session->setPassword(DevServerProcess::AdminPassword);
+            m_session->setDevice_id(m_controller->device_id());
+            m_session->setLocation_id(kShop);
+        }
+        AppSettings &s = *m_session;
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.postMessage(s.loggedIn() ? QStringLiteral("sync") : QStringLiteral("login"));
+        if (!QTest::qWaitFor([&] { return home.count() && !s.isWaiting() && !s.isSyncing(); }, 60000)
+            || !s.errormsg().isEmpty()) {
+            qWarning() << "single-message sync failed:" << s.errormsg();
+            return false;
+        }
+        m_lastSynced = SessionState::lastSynced();
+        return true;
+    }
 
     bool run(const QString &operation)
     {
@@ -66,13 +96,24 @@ class TestStoredTimes : public QObject
         return true;
     }
 
-    // A product the shop holds some of.
-    int heldProduct()
+    // The `n`th product (from 0) the shop holds some of.
+    int heldProduct(int n = 0)
     {
         return scalar("SELECT qp.product_id FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
-                      "WHERE l.location_id=? AND qp.total>=3 ORDER BY qp.product_id LIMIT 1",
-                      {kShop})
+                      "WHERE l.location_id=? AND qp.total>=3 ORDER BY qp.product_id LIMIT 1 OFFSET ?",
+                      {kShop, n})
             .toInt();
+    }
+
+    // The order of the shop's row of `product` in "table|order|columns":
+    // the lowest key first (`lowest`), else the highest.
+    static QString shopRow(int product, bool lowest = true)
+    {
+        return QStringLiteral("quantity_id=(SELECT quantity_id FROM locations WHERE location_id=%1) AND product_id=%2 "
+                              "DESC, %3quantityproduct_id")
+            .arg(kShop)
+            .arg(product)
+            .arg(lowest ? "-" : "");
     }
 
     // A stock check of the shop at its first scan (stage 2), as the scan
@@ -107,6 +148,7 @@ private slots:
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         settings.setValue("ravelurl", m_server.baseUrl());
         settings.setValue("user_id", 1);
+        settings.setValue("warehousemode", true); // as the first login leaves it
         QVERIFY(Database::openDefault(m_dir.filePath(QStringLiteral("ravel.rvd"))));
         m_controller = new RavelSyncController(this);
         m_controller->setUsername(DevServerProcess::AdminUser);
@@ -119,33 +161,66 @@ private slots:
         QVERIFY(m_product > 0);
     }
 
-    void cleanupTestCase() { m_server.stop(); }
+    void cleanupTestCase()
+    {
+        delete m_session;
+        m_session = nullptr;
+        m_server.stop();
+    }
 
     void onTheServersClock_data()
     {
         // The rows whose times are checked, each "table|order|columns": the
         // table's first row in that order, descending.
+        QTest::addColumn<bool>("single");
         QTest::addColumn<QString>("what");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("a shipment made, sent and received")
-            << "shipment" << QStringList{"shipments|shipment_id|date_sent,date_received,created,modified"};
-        QTest::newRow("a product's title edited") << "title" << QStringList{QStringLiteral("products|product_id=%1|modified").arg(m_product)};
-        QTest::newRow("a transfer request accepted, and the shipment it makes")
-            << "transfer"
-            << QStringList{"stocktransfers|stocktransfer_id|created,modified",
-                           "stocktransferrequests|stocktransferrequest_id|responded,created,modified",
-                           "shipments|shipment_id|date_sent,date_received,created,modified"};
-        QTest::newRow("a stock check's first scan saved")
-            << "check" << QStringList{"stockinventory|stockinventory_id|modified"};
+        for (const bool single : {false, true}) {
+            const char *path = single ? "by single message: " : "paged: ";
+            QTest::newRow(qPrintable(path + QStringLiteral("a shipment made, sent and received"))) << single
+                << "shipment" << QStringList{"shipments|shipment_id|date_sent,date_received,created,modified",
+                                             "shipmenthistory|shipmenthistory_id|created,modified"};
+            QTest::newRow(qPrintable(path + QStringLiteral("a product's title edited"))) << single << "title"
+                << QStringList{QStringLiteral("products|product_id=%1|modified").arg(m_product)};
+            QTest::newRow(qPrintable(path + QStringLiteral("a transfer request accepted, and the shipment it makes")))
+                << single << "transfer"
+                << QStringList{"stocktransfers|stocktransfer_id|created,modified",
+                               "stocktransferrequests|stocktransferrequest_id|responded,created,modified",
+                               "shipments|shipment_id|date_sent,date_received,created,modified"};
+            QTest::newRow(qPrintable(path + QStringLiteral("a stock check's first scan saved"))) << single << "check"
+                << QStringList{"stockinventory|stockinventory_id|modified"};
+            QTest::newRow(qPrintable(path + QStringLiteral("an order at the shop"))) << single << "order"
+                << QStringList{"orders|order_id|saledate,created,modified",
+                               "locationhistory|locationhistory_id|created,modified",
+                               QStringLiteral("quantityproducts|%1|modified").arg(shopRow(m_product))};
+            QTest::newRow(qPrintable(path + QStringLiteral("a total typed at the shop"))) << single << "typed"
+                << QStringList{"locationhistory|locationhistory_id|created,modified",
+                               QStringLiteral("quantityproducts|%1|modified").arg(shopRow(m_product))};
+            // Rows an earlier build left doubled on the server: the download
+            // folds them into the lowest, the other at zero.
+            const int doubled = heldProduct(single ? 2 : 1);
+            QTest::newRow(qPrintable(path + QStringLiteral("a product's rows doubled on the server, folded")))
+                << single << QStringLiteral("doubled %1").arg(doubled)
+                << QStringList{QStringLiteral("quantityproducts|%1|modified").arg(shopRow(doubled)),
+                               QStringLiteral("quantityproducts|%1|modified").arg(shopRow(doubled, false))};
+        }
     }
 
     void onTheServersClock()
     {
+        QFETCH(bool, single);
         QFETCH(QString, what);
         QFETCH(QStringList, rows);
         const int product = m_product;
         const int other = scalar("SELECT MIN(location_id) FROM locations WHERE location_id<>? AND status=0", {kShop}).toInt();
         QVERIFY(other > 0);
+        if (single && !m_session) {
+            // The device on single messages measures the clock itself.
+            RavelClock::setServerOffsetMs(0);
+            QVERIFY(syncSingle());
+            QVERIFY2(qAbs(RavelClock::serverOffsetMs() + kFast) < 2000,
+                     qPrintable(QString::number(RavelClock::serverOffsetMs())));
+        }
         // Stored times are to the second.
         QDateTime from = serverNow().addSecs(-1);
         from.setTime(QTime(from.time().hour(), from.time().minute(), from.time().second()));
@@ -194,6 +269,38 @@ private slots:
             QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
             answer.save();
             QCOMPARE(made.count(), 1);
+        } else if (what == QLatin1String("order")) {
+            OrderModel o;
+            o.quantities()->setQuantity(product, 1);
+            o.setLocation_id(kShop);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            QCOMPARE(saved.count(), 1);
+        } else if (what.startsWith(QLatin1String("doubled"))) {
+            const int doubled = what.section(QLatin1Char(' '), 1).toInt();
+            QVERIFY(doubled > 0 && doubled != product);
+            const QString t = serverNow().toString("yyyy-MM-dd HH:mm:ss");
+            QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                       "status, created, createdby, modified, modifiedby) SELECT quantity_id, ?, 3, 1, 2, "
+                                       "0, ?, 1, ?, 1 FROM locations WHERE location_id=?",
+                                       {doubled, t, t, kShop}));
+            QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                       "'quantityproducts', MAX(quantityproduct_id), ? FROM quantityproducts",
+                                       {t}));
+            QVERIFY(single ? syncSingle() : run("syncupload"));
+            const QString rows = QStringLiteral("SELECT COUNT(*) FROM quantityproducts qp JOIN locations l ON "
+                                                "l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.product_id=%2")
+                                     .arg(kShop)
+                                     .arg(doubled);
+            QCOMPARE(scalar(rows).toInt(), 2);
+            QCOMPARE(scalar(rows + QStringLiteral(" AND qp.total=0")).toInt(), 1);
+        } else if (what == QLatin1String("typed")) {
+            ProductQuantityTableModel m;
+            m.loadLocation(kShop);
+            QSignalSpy saved(&m, &ProductQuantityTableModel::saveSuccessful);
+            m.setQuantity(product, m.getQuantity(product) + 2);
+            m.save();
+            QCOMPARE(saved.count(), 1);
         } else {
             const int check = checkAtFirstScan(product);
             QVERIFY(check > 0);
@@ -223,9 +330,15 @@ private slots:
                 }
             }
         };
+        // As saved, on the server after the upload, and here as it came back.
         verifyTimes(false, serverNow().addSecs(1));
-        QVERIFY(run("syncupload"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(single ? syncSingle() : run("syncupload"));
         verifyTimes(true, serverNow().addSecs(1));
+        if (QTest::currentTestFailed())
+            return;
+        verifyTimes(false, serverNow().addSecs(1));
     }
 };
 
