@@ -196,6 +196,10 @@ private slots:
             QTest::newRow(qPrintable(path + QStringLiteral("a total typed at the shop"))) << single << "typed"
                 << QStringList{"locationhistory|locationhistory_id|created,modified",
                                QStringLiteral("quantityproducts|%1|modified").arg(shopRow(m_product))};
+            QTest::newRow(qPrintable(path + QStringLiteral("a tag at the shop sold on the untag page"))) << single
+                << "tag"
+                << QStringList{"productinstances|modified|modified", "quantitytags|modified|modified",
+                               "locationhistory|locationhistory_id|created,modified"};
             // Rows an earlier build left doubled on the server: the download
             // folds them into the lowest, the other at zero.
             const int doubled = heldProduct(single ? 2 : 1);
@@ -294,6 +298,19 @@ private slots:
                                      .arg(doubled);
             QCOMPARE(scalar(rows).toInt(), 2);
             QCOMPARE(scalar(rows + QStringLiteral(" AND qp.total=0")).toInt(), 1);
+        } else if (what == QLatin1String("tag")) {
+            const QString epc =
+                scalar("SELECT t.epc FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN "
+                       "productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+                       "t.transponder_id=pi.transponder_id WHERE l.location_id=? AND qt.status=0 AND pi.status=0 AND "
+                       "t.status=0 ORDER BY qt.quantitytag_id LIMIT 1",
+                       {kShop})
+                    .toString();
+            QVERIFY(!epc.isEmpty());
+            ProductQuantityTableModel sale;
+            sale.addTags({epc});
+            sale.setRemovestockconfirm(true);
+            QVERIFY(sale.markTagsSold(true));
         } else if (what == QLatin1String("typed")) {
             ProductQuantityTableModel m;
             m.loadLocation(kShop);
