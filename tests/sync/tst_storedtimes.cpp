@@ -189,6 +189,11 @@ private slots:
                                "shipments|shipment_id|date_sent,date_received,created,modified"};
             QTest::newRow(qPrintable(path + QStringLiteral("a stock check's first scan saved"))) << single << "check"
                 << QStringList{"stockinventory|stockinventory_id|modified"};
+            QTest::newRow(qPrintable(path + QStringLiteral("a stock check's first scan saved, its scans merged here")))
+                << single << "merged"
+                << QStringList{"stockinventory|stockinventory_id|modified",
+                               "stockinventorydiscrepancies|stockinventorydiscrepancy_id|created,modified",
+                               "quantityproducts|modified|created,modified"};
             QTest::newRow(qPrintable(path + QStringLiteral("an order at the shop"))) << single << "order"
                 << QStringList{"orders|order_id|saledate,created,modified",
                                "locationhistory|locationhistory_id|created,modified",
@@ -323,6 +328,7 @@ private slots:
             QVERIFY(check > 0);
             StockInventoryTableModel page;
             page.setStockinventory_id(check);
+            page.setLocalprocessing(what == QLatin1String("merged"));
             QSignalSpy saved(&page, &StockCheckTable::saveSuccessful);
             page.setStatus_id(3);
             page.save();
