@@ -1334,7 +1334,7 @@ private slots:
                            "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
                            "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
                            "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34; %35 stock "
-                           "movements, counts off %36, broken history chains %37 (and %45 of products an upload stopped "
+                           "movements, counts off %36, broken history chains %37 (and %45 in the windows of uploads stopped "
                            "between their count and their lines); %38 actions done on two devices; "
                            "%39 stock checks of the warehouse scanned, %40 completed (%41 tries on the discrepancy page, "
                            "%42 by Update Location), %43 confirmed sets unlike their scan; %44 clock moves")
