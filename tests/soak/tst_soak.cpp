@@ -1334,7 +1334,7 @@ private slots:
                            "lost columns %23; answers cut %24 (armed %25); catalogue right taken %26 times, given back %27; "
                            "%28 key gaps, %29 same-second pairs, %30 downloads failed after a completion, stock right "
                            "taken %31 times, %32 schema changes with unsent work, %33 full disks; single messages on %34; %35 stock "
-                           "movements, counts off %36, broken history chains %37 (and %45 of products an upload stopped "
+                           "movements, counts off %36, broken history chains %37 (and %45 in the windows of uploads stopped "
                            "between their count and their lines); %38 actions done on two devices; "
                            "%39 stock checks of the warehouse scanned, %40 completed (%41 tries on the discrepancy page, "
                            "%42 by Update Location), %43 confirmed sets unlike their scan; %44 clock moves")
@@ -1401,6 +1401,107 @@ private slots:
         QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above), %2")
                                                     .arg(m_faults.size())
                                                     .arg(seedText())));
+    }
+
+    // The oracle's excuse for an upload stopped between its count page and
+    // its lines covers that window's two breaks alone. requests: "D#" device
+    // D's upload sends the page of the product's count and stops; "D$" that
+    // upload completes; "D:o>n" device D stores a line of the product from
+    // o to n (from its start) in an upload of its own. The server holds the
+    // lines in that order, and the count where the last ends.
+    void cutUploadExcusesOnlyItsWindow_data()
+    {
+        QTest::addColumn<QString>("requests");
+        QTest::addColumn<int>("broken");
+        QTest::addColumn<int>("cut");
+        QTest::newRow("another device's line in the window, then the late line")
+            << "2# 3:-1>0 2:1>0" << 0 << 2;
+        QTest::newRow("another device's break after the late line") << "2# 3:-1>0 2:1>0 3:5>6" << 1 << 2;
+        QTest::newRow("a break by another amount in the window") << "2# 3:1>2 2:2>1" << 1 << 0;
+        QTest::newRow("a second break in the window") << "2# 3:-1>0 3:4>5 2:6>5" << 1 << 2;
+        QTest::newRow("a later break of the stopped device") << "2# 3:-1>0 2:1>0 2:3>2" << 1 << 2;
+        QTest::newRow("the upload completed") << "2# 2$ 3:-1>0 2:1>0" << 2 << 0;
+    }
+
+    void cutUploadExcusesOnlyItsWindow()
+    {
+        QFETCH(QString, requests);
+        QFETCH(int, broken);
+        QFETCH(int, cut);
+        const int warehouse = SoakWrites::movementLocation();
+        const qint64 set = m_server->storeRows("SELECT quantity_id FROM locations WHERE location_id=?", {warehouse})
+                               .value(0)
+                               .toLongLong();
+        const QStringList held = m_server
+                                     ->storeRows("SELECT product_id||','||total FROM quantityproducts WHERE "
+                                                 "quantity_id=? AND total>0 ORDER BY product_id LIMIT 1",
+                                                 {set})
+                                     .value(0)
+                                     .split(QLatin1Char(','));
+        QCOMPARE(held.size(), 2);
+        const int product = held.at(0).toInt();
+        const int start = held.at(1).toInt();
+        const SoakCheck::CountStart counts = SoakCheck::countStart("soakserver");
+        QJsonArray log;
+        int at = start;
+        int key = 0;
+        for (const QString &step : requests.split(QLatin1Char(' '))) {
+            const qint64 device = step.left(1).toLongLong();
+            const QString stopped = QStringLiteral("syncapi/syncupload/%1").arg(900 + device);
+            if (step.endsWith(QLatin1Char('#'))) {
+                const QJsonObject row{{"quantity_id", set}, {"product_id", product}};
+                log.append(QJsonObject{{"path", stopped},
+                                       {"outcome", "syncuploaddata"},
+                                       {"message", QJsonObject{{"device_id", device},
+                                                               {"syncdata", QJsonObject{{"quantityproducts",
+                                                                                         QJsonArray{row}}}}}}});
+                continue;
+            }
+            if (step.endsWith(QLatin1Char('$'))) {
+                log.append(QJsonObject{{"path", QStringLiteral("syncapi/synccomplete/%1").arg(900 + device)},
+                                       {"outcome", "syncuploadcomplete"},
+                                       {"message", QJsonObject{{"device_id", device}}}});
+                continue;
+            }
+            const QStringList figures = step.mid(2).split(QLatin1Char('>'));
+            QCOMPARE(figures.size(), 2);
+            const int from = start + figures.at(0).toInt();
+            at = start + figures.at(1).toInt();
+            QVERIFY(m_server->storeExec("INSERT INTO locationhistory (location_id, old_quantity, new_quantity, "
+                                        "variance) VALUES (?, ?, ?, ?)",
+                                        {warehouse, from, at, at - from}));
+            QVERIFY(m_server->storeExec("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, "
+                                        "old_quantity, new_quantity, variance) SELECT MAX(locationhistory_id), ?, ?, "
+                                        "?, ? FROM locationhistory",
+                                        {product, from, at, at - from}));
+            ++key;
+            const QJsonObject entry{{"locationhistory_id", key}, {"location_id", warehouse}};
+            const QJsonObject line{{"locationhistoryproduct_id", key}, {"locationhistory_id", key},
+                                   {"product_id", product},        {"old_quantity", from},
+                                   {"new_quantity", at}};
+            const QString upload = QString::number(1000 + key);
+            log.append(QJsonObject{
+                {"path", QStringLiteral("syncapi/syncupload/") + upload},
+                {"outcome", "syncuploaddata"},
+                {"message", QJsonObject{{"device_id", device},
+                                        {"syncdata", QJsonObject{{"locationhistory", QJsonArray{entry}},
+                                                                 {"locationhistoryproducts", QJsonArray{line}}}}}}});
+            log.append(QJsonObject{{"path", QStringLiteral("syncapi/synccomplete/") + upload},
+                                   {"outcome", "syncuploadcomplete"},
+                                   {"message", QJsonObject{{"device_id", device}}}});
+        }
+        QVERIFY(m_server->storeExec("UPDATE quantityproducts SET total=?, untagged=?-tagged WHERE quantity_id=? AND "
+                                    "product_id=?",
+                                    {at, at, set, product}));
+        const QJsonObject moved{{"device", "d1"}, {"product", product}, {"moved", at - start}, {"t", 1.0}};
+        SoakCheck::Figures figures;
+        const QStringList faults = SoakCheck::checkMovements("soakserver", counts, {moved}, log, &figures);
+        QVERIFY2(figures.brokenChains == broken && figures.cutChains == cut,
+                 qPrintable(QStringLiteral("broken %1, apart %2: %3")
+                                .arg(figures.brokenChains)
+                                .arg(figures.cutChains)
+                                .arg(faults.join(QStringLiteral("; ")))));
+        QCOMPARE(figures.countsOff, 0);
     }
 };
 

@@ -179,7 +179,7 @@ class TestCountMovements : public QObject
     // sync off does: its session logs in at the first, which syncs, then
     // each is one press of Sync. `loseSending`: the answer to the message
     // that sends the changes is lost (the sync fails).
-    bool syncSingle(Device &device, bool loseSending = false)
+    bool syncSingle(Device &device, bool loseSending = false, bool unheard = false)
     {
         if (!use(device))
             return false;
@@ -203,7 +203,12 @@ class TestCountMovements : public QObject
             // Its download goes first; the message after it is cut.
             if (!s.loggedIn())
                 return false;
-            m_proxy.beforeRequest("POST / ", [this] { m_proxy.arm("POST / ", 0); });
+            m_proxy.beforeRequest("POST / ", [this, unheard] {
+                m_proxy.arm("POST / ", 0);
+                // `unheard`: the server stores nothing of it either.
+                if (unheard)
+                    m_proxy.beforeRequest("POST / ", [this] { m_server.fail(DevServerProcess::ErrorReply); });
+            });
         }
         const int cuts = m_proxy.cuts();
         s.postMessage(s.loggedIn() ? QStringLiteral("sync") : QStringLiteral("login"));
@@ -944,6 +949,15 @@ private slots:
         // Xs=b, Xs.=b: the scan counts what the shelf held at the start.
         QTest::newRow("the discrepancy page by a single message, the scan finding what it held, a sale before it synced after it")
             << "" << "H. A-1 _ Hs.=b A: Hr H. A: H." << "+0" << true;
+        // Confirmed on another device than the scan's, where the count was
+        // what the scan found: the set moves the server's count back over
+        // the sale, with its line.
+        QTest::newRow("the discrepancy page by a single message on another device, a sale before the scan synced after it")
+            << "" << "H. A-1 _ Bs=b H. Hr A: H. A: B: H." << "+0" << true;
+        // X.0: X's single message after its download is cut before the
+        // server stores anything of it.
+        QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it")
+            << "" << "H. A-1 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
@@ -1378,8 +1392,8 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
-            } else if (what == QLatin1String(".~")) {
-                QVERIFY2(syncSingle(*d, true), qPrintable(step));
+            } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
+                QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
             } else if (what == QLatin1String("~")) {
                 const int cuts = m_proxy.cuts();
                 m_proxy.arm("POST /syncapi/syncupload/", 0);
@@ -1654,6 +1668,11 @@ private slots:
         // over the typed total; nothing puts that set back.
         QEXPECT_FAIL("the discrepancy page with warehousemode false, a typed total synced to it, then its own sale",
                      "the server's copy after a count applied here erases a set made after the scan", Abort);
+        // The lost message leaves the completion's rows on their way; the
+        // download after it takes the count as a movement of nothing.
+        QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
+                     "scan synced after it",
+                     "a set whose message never reached the server gives way to a sale made before its scan", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVector>
 
 namespace SoakCheck {
 
@@ -29,6 +30,11 @@ struct ServerRow
 int intOf(const QJsonValue &v)
 {
     return v.isString() ? v.toString().toInt() : v.toInt();
+}
+
+qint64 keyOf(const QJsonValue &v)
+{
+    return v.isString() ? v.toString().toLongLong() : qint64(v.toDouble());
 }
 
 QString describe(const QJsonObject &e)
@@ -109,6 +115,127 @@ bool tableRows(const QString &connection, const TableShape &shape, QMap<QString,
     return true;
 }
 
+// An upload that stopped after the page of a product's warehouse count and
+// before its lines: the count moved without its line, which landed with the
+// device's next request carrying lines of the product (`own`, as old and new
+// figures), moving it by `moved`. `others`: the lines of the product another
+// device first wrote between the two. The first of those starts off by
+// `moved` from the line before it, and the landed line, which ends at the
+// count, off by -`moved`: those two breaks are the window's, once each.
+struct CutWindow
+{
+    int product = 0;
+    int moved = 0;
+    QSet<QPair<int, int>> others;
+    QSet<QPair<int, int>> own;
+    bool otherSeen = false;
+    bool ownSeen = false;
+};
+
+QVector<CutWindow> cutWindows(const QString &server, const QJsonArray &requests)
+{
+    QSqlQuery set(QSqlDatabase::database(server));
+    set.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=?"));
+    set.addBindValue(SoakWrites::movementLocation());
+    const qint64 warehouseSet = set.exec() && set.next() ? set.value(0).toLongLong() : -1;
+    static const QRegularExpression page(QStringLiteral("^syncapi/syncupload/(\\d+)$"));
+    static const QRegularExpression complete(QStringLiteral("^syncapi/synccomplete/(\\d+)$"));
+    struct Line
+    {
+        int index;
+        qint64 device;
+        qint64 local;
+        int product;
+        int from;
+        int to;
+    };
+    QList<Line> lines;
+    QSet<QString> completed;
+    struct Count
+    {
+        int index;
+        qint64 device;
+    };
+    QHash<QString, QHash<int, Count>> counted; // upload -> product -> its count page
+    QHash<QPair<qint64, qint64>, int> entryLocation; // (device, entry) -> location
+    QHash<QPair<qint64, qint64>, qint64> lineEntry;  // (device, line) -> entry
+    for (int i = 0; i < requests.size(); ++i) {
+        const QJsonObject request = requests.at(i).toObject();
+        const QString path = request.value("path").toString();
+        const QString task = request.value("outcome").toString().section(QLatin1Char(' '), 0, 0);
+        const QJsonObject message = request.value("message").toObject();
+        const qint64 device = keyOf(message.value("device_id"));
+        const QRegularExpressionMatch done = complete.match(path);
+        if (done.hasMatch() && task == QLatin1String("syncuploadcomplete"))
+            completed.insert(done.captured(1));
+        const QRegularExpressionMatch sent = page.match(path);
+        const bool stored = (sent.hasMatch() && task == QLatin1String("syncuploaddata"))
+                            || (path.isEmpty() && task == QLatin1String("sync"));
+        if (!stored)
+            continue;
+        const QJsonObject data = message.value("syncdata").toObject();
+        for (const QJsonValue &row : data.value("locationhistory").toArray())
+            entryLocation.insert({device, keyOf(row.toObject().value("locationhistory_id"))},
+                                 intOf(row.toObject().value("location_id")));
+        for (const QJsonValue &v : data.value("locationhistoryproducts").toArray()) {
+            const QJsonObject row = v.toObject();
+            lines << Line{i, device, keyOf(row.value("locationhistoryproduct_id")),
+                          intOf(row.value("product_id")), intOf(row.value("old_quantity")),
+                          intOf(row.value("new_quantity"))};
+            lineEntry.insert({device, keyOf(row.value("locationhistoryproduct_id"))},
+                             keyOf(row.value("locationhistory_id")));
+        }
+        if (!sent.hasMatch())
+            continue;
+        for (const QJsonValue &row : data.value("quantityproducts").toArray())
+            if (keyOf(row.toObject().value("quantity_id")) == warehouseSet) {
+                QHash<int, Count> &products = counted[sent.captured(1)];
+                const int product = intOf(row.toObject().value("product_id"));
+                if (!products.contains(product))
+                    products.insert(product, {i, device});
+            }
+    }
+    // A line of an entry known elsewhere than the warehouse is not the warehouse's.
+    const auto atWarehouse = [&entryLocation, &lineEntry](const Line &l) {
+        const auto location = entryLocation.constFind({l.device, lineEntry.value({l.device, l.local})});
+        return location == entryLocation.constEnd() || location.value() == SoakWrites::movementLocation();
+    };
+    QHash<QPair<qint64, qint64>, int> firstWritten; // (device, line) -> request
+    for (const Line &l : qAsConst(lines))
+        if (!firstWritten.contains({l.device, l.local}))
+            firstWritten.insert({l.device, l.local}, l.index);
+    QVector<CutWindow> windows;
+    for (auto upload = counted.constBegin(); upload != counted.constEnd(); ++upload) {
+        if (completed.contains(upload.key()))
+            continue;
+        for (auto p = upload.value().constBegin(); p != upload.value().constEnd(); ++p) {
+            const Count count = p.value();
+            int landed = -1;
+            CutWindow w;
+            w.product = p.key();
+            for (const Line &l : qAsConst(lines)) {
+                if (l.index <= count.index || l.device != count.device || l.product != w.product || !atWarehouse(l))
+                    continue;
+                if (landed >= 0 && l.index != landed)
+                    break;
+                landed = l.index;
+                w.moved += l.to - l.from;
+                w.own.insert({l.from, l.to});
+            }
+            if (landed < 0)
+                continue;
+            for (const Line &l : qAsConst(lines)) {
+                const int first = firstWritten.value({l.device, l.local});
+                if (l.device != count.device && l.product == w.product && first > count.index && first < landed
+                    && atWarehouse(l))
+                    w.others.insert({l.from, l.to});
+            }
+            windows << w;
+        }
+    }
+    return windows;
+}
+
 } // namespace
 
 QList<QJsonObject> readJournal(const QString &path)
@@ -146,38 +273,7 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
                            const QJsonArray &requests, Figures *figures)
 {
     QStringList faults;
-    // The products whose warehouse count went up in a page of an upload
-    // that never completed.
-    QSet<int> cutUploads;
-    {
-        QSqlQuery set(QSqlDatabase::database(server));
-        set.prepare(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=?"));
-        set.addBindValue(SoakWrites::movementLocation());
-        const qint64 warehouseSet = set.exec() && set.next() ? set.value(0).toLongLong() : -1;
-        static const QRegularExpression page(QStringLiteral("^syncapi/syncupload/(\\d+)$"));
-        static const QRegularExpression complete(QStringLiteral("^syncapi/synccomplete/(\\d+)$"));
-        QSet<QString> completed;
-        QHash<QString, QSet<int>> counted; // upload -> products
-        for (const QJsonValue &v : requests) {
-            const QJsonObject request = v.toObject();
-            const QString path = request.value("path").toString();
-            const QString outcome = request.value("outcome").toString();
-            const QRegularExpressionMatch done = complete.match(path);
-            if (done.hasMatch() && outcome == QLatin1String("syncuploadcomplete"))
-                completed.insert(done.captured(1));
-            const QRegularExpressionMatch sent = page.match(path);
-            if (!sent.hasMatch() || outcome != QLatin1String("syncuploaddata"))
-                continue;
-            const QJsonArray rows =
-                request.value("message").toObject().value("syncdata").toObject().value("quantityproducts").toArray();
-            for (const QJsonValue &row : rows)
-                if (qint64(row.toObject().value("quantity_id").toDouble()) == warehouseSet)
-                    counted[sent.captured(1)].insert(intOf(row.toObject().value("product_id")));
-        }
-        for (auto it = counted.constBegin(); it != counted.constEnd(); ++it)
-            if (!completed.contains(it.key()))
-                cutUploads.unite(it.value());
-    }
+    QVector<CutWindow> cuts = cutWindows(server, requests);
     // A movement names the product by the key its device held; a product
     // made on a device may be stored under another key by its upload: the
     // server's key is the one of the product with its identity.
@@ -341,9 +437,20 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         int at = start.totals.value(product);
         if (q.exec()) {
             while (q.next()) {
-                if (q.value(1).toInt() != at && cutUploads.contains(product)) {
+                const int from = q.value(1).toInt();
+                const int to = q.value(2).toInt();
+                bool cut = false;
+                for (CutWindow &w : cuts) {
+                    if (from == at || cut || w.product != product || w.moved == 0)
+                        continue;
+                    if (!w.otherSeen && from - at == w.moved && w.others.contains({from, to}))
+                        cut = w.otherSeen = true;
+                    else if (!w.ownSeen && at - from == w.moved && w.own.contains({from, to}))
+                        cut = w.ownSeen = true;
+                }
+                if (cut) {
                     ++figures->cutChains;
-                } else if (q.value(1).toInt() != at) {
+                } else if (from != at) {
                     ++figures->brokenChains;
                     faults << QStringLiteral("history line %1 of product %2 at the warehouse starts at %3, the line "
                                              "before it ended at %4")

@@ -25,7 +25,7 @@ struct Figures
     int movements = 0;      // committed stock movements
     int countsOff = 0;      // counts on the server that are not the sum of their movements
     int brokenChains = 0;   // history lines that do not start where the line before ended
-    int cutChains = 0;      // such lines of a product whose count an upload stopped part way sent without its lines
+    int cutChains = 0;      // such lines written while an upload stopped part way left a count moved without its line
     int checksCompleted = 0; // stock checks of the warehouse complete on the server
     int checkSetsOff = 0;   // completed checks whose confirmed set is not what their scan counted
 };
@@ -50,9 +50,10 @@ CountStart countStart(const QString &server);
 // count row or history line names product 0. Uploads go a table a page, and
 // the server keeps each page (`requests`, what it answered): one that
 // stopped after the page of a product's count and before its lines leaves
-// the count moved without them until the device sends them, and a line
-// another device makes meanwhile starts from the moved count. Those
-// products' breaks are counted apart (cutChains), not as faults.
+// the count moved without them until the device sends them: the first line
+// another device makes meanwhile starts from the moved count, and the late
+// lines, which end at the count, start off the other way. Those two breaks
+// are counted apart (cutChains); any other break is a fault.
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
                            const QJsonArray &requests, Figures *figures);
 
