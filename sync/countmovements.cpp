@@ -2873,8 +2873,20 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         }
         q.finish();
         if (laterSetsOnly) {
+            // Only once the download shows the server's copy (a line of the
+            // check that is not still to go up from here).
+            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory c WHERE c.cause=2 AND "
+                                     "c.cause_id=:check AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
+                                     "cc.tablename='locationhistory' AND cc.rowkey=c.locationhistory_id))"));
+            q.bindValue(QStringLiteral(":check"), check);
+            if (!q.exec() || !q.next()) {
+                *error = q.lastError().text();
+                return false;
+            }
+            const bool copied = q.value(0).toBool();
+            q.finish();
             for (auto it = candidates.begin(); it != candidates.end();)
-                it = laterSets.contains(it.key()) ? std::next(it) : candidates.erase(it);
+                it = copied && laterSets.contains(it.key()) ? std::next(it) : candidates.erase(it);
         }
         // What of them the copy erased: the count is the latest set (the
         // copy, or a set made after the scan) plus every move after it
