@@ -2789,8 +2789,11 @@ bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *ar
 }
 
 // standOnCopy inside the caller's write transaction; `shown`: the download
-// showed the copy (what it erased is back on top now).
-bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown)
+// showed the copy (what it erased is back on top now). `laterSetsOnly`: the
+// count was applied here, and goes up over the copy by itself but for the
+// products a set after the scan counted, which it left as they were.
+bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now, QString *error, bool *shown,
+                   bool laterSetsOnly = false)
 {
     *shown = false;
     qint64 location = 0, set = 0;
@@ -2828,8 +2831,10 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT h.cause, h.cause_id, l.product_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
                                  "0), %2, %3 %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM "
-                                 "locationhistory c WHERE c.cause=2 AND c.cause_id=:check) AND NOT EXISTS (SELECT 1 FROM "
-                                 "ravel_localchanges lc WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
+                                 "locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND NOT EXISTS (SELECT 1 FROM "
+                                 "ravel_localchanges cc WHERE cc.tablename='locationhistory' AND "
+                                 "cc.rowkey=c.locationhistory_id)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc "
+                                 "WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
                                  "ORDER BY l.product_id, l.locationhistoryproduct_id")
                       .arg(lines, lineTime(QStringLiteral("l")), line));
         q.bindValue(QStringLiteral(":location"), location);
@@ -2861,9 +2866,28 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             *error = q.lastError().text();
             return false;
         }
-        while (q.next())
+        QSet<int> laterSets;
+        while (q.next()) {
             candidates[q.value(0).toInt()];
+            laterSets.insert(q.value(0).toInt());
+        }
         q.finish();
+        if (laterSetsOnly) {
+            // Only once the download shows the server's copy (a line of the
+            // check that is not still to go up from here).
+            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory c WHERE c.cause=2 AND "
+                                     "c.cause_id=:check AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
+                                     "cc.tablename='locationhistory' AND cc.rowkey=c.locationhistory_id))"));
+            q.bindValue(QStringLiteral(":check"), check);
+            if (!q.exec() || !q.next()) {
+                *error = q.lastError().text();
+                return false;
+            }
+            const bool copied = q.value(0).toBool();
+            q.finish();
+            for (auto it = candidates.begin(); it != candidates.end();)
+                it = copied && laterSets.contains(it.key()) ? std::next(it) : candidates.erase(it);
+        }
         // What of them the copy erased: the count is the latest set (the
         // copy, or a set made after the scan) plus every move after it
         // (whoever made it, whenever it reached the server, or unsent
@@ -3096,17 +3120,10 @@ bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *erro
     return Database::inWrite(db, [&](QString *error) {
         qint64 location = 0, set = 0;
         bool applied = false;
-        QList<int> arrived;
         if (!checkLocation(db, check, &location, &set, &applied) || !applied)
             return true;
-        if (!arrivedAfterScan(db, check, set, &arrived, error))
-            return false;
-        StockSql::SetWriter writer(db, user, now);
-        for (const int item : qAsConst(arrived)) {
-            if (!writer.tag(int(set), item, 0, error))
-                return false;
-        }
-        return true;
+        bool shown = false;
+        return standOnCopyIn(db, check, user, now, error, &shown, true);
     }, error);
 }
 

@@ -177,7 +177,10 @@ bool standOnCopy(qint64 check, int user, const QString &now, QString *error = nu
 // The server copied check `check`'s confirmed set over a count applied here
 // already (its own line and counts go up after the copy, over it): the
 // tags that came after the scan, which the copy took off, stay live on top
-// of it. One write transaction on the default connection, as `user` at `now`.
+// of it, and a product that a set made since the scan counted (which the
+// count here left as it was) is that set again plus the moves after it, as
+// standOnCopy has it. One write transaction on the default connection, as
+// `user` at `now`.
 bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *error = nullptr);
 // A durable note that check `check`'s copy awaits its put-back, written
 // before the step that copies it is asked: a lost answer, a kill or a

@@ -1133,6 +1133,12 @@ private slots:
             << "" << "H. Hs=5 _ Bk=0 B: _ B+2 B: H. _ H. Hr H. A: B:" << "=2" << true;
         QTest::newRow("the discrepancy page with warehousemode false, a typed total synced to it, then its own sale")
             << "" << "w0 As=5 _ B=0 B: A: _ A-1 Ac A: B: H:" << "=-1" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, a typed total and a check-in synced to it")
+            << "" << "w0 As=5 _ B=0 B: _ B+2 B: A: Ac A: B: H:" << "=2" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its own typed total unsent, a check-in elsewhere after it")
+            << "" << "w0 As=5 _ A=0 _ B+2 B: Ac A: B: H:" << "=2" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, a typed total synced elsewhere, not to it")
+            << "" << "w0 As=5 _ B=0 B: Ac A: B: H:" << "=0" << true;
         // The handheld's page applies the count while a desktop's Update
         // Location of the check loses its answer: the check has two lines
         // of the product on the server, its copy is put back on once.
@@ -1664,10 +1670,6 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        // The page applies the count here, then the server copies it too,
-        // over the typed total; nothing puts that set back.
-        QEXPECT_FAIL("the discrepancy page with warehousemode false, a typed total synced to it, then its own sale",
-                     "the server's copy after a count applied here erases a set made after the scan", Abort);
         // The lost message leaves the completion's rows on their way; the
         // download after it takes the count as a movement of nothing.
         QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
