@@ -366,9 +366,10 @@ private slots:
         }
         const int base = serverCount(shop, product);
         QCOMPARE(shownCount(shop, product), base);
-        const QString lastLine = m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM "
-                                                    "locationhistoryproducts")
-                                     .value(0);
+        const qint64 lastLine = m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM "
+                                                   "locationhistoryproducts")
+                                    .value(0)
+                                    .toLongLong();
 
         RavelSyncController *c = s.synccontroller();
         QSignalSpy copied(c, &RavelSyncController::operationComplete);
@@ -433,17 +434,29 @@ private slots:
             QCOMPARE(m_server.storeRows(live, {epc}).value(0).toInt(), 0);
             QCOMPARE(number(live, {epc}), 0);
         }
-        // Its history line chains on the server's: each line starts where
-        // the one before it ended, from the count before to the count after.
-        const QStringList lines = m_server.storeRows(
+        // Its history line chains on the server and here: each line starts
+        // where the one before it ended, from the count before to the one after.
+        const QString sql = QStringLiteral(
             "SELECT lp.old_quantity||','||lp.new_quantity FROM locationhistoryproducts lp JOIN locationhistory h ON "
             "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? AND "
-            "lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id",
-            {shop, product, lastLine});
-        QVERIFY(!lines.isEmpty());
+            "lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id");
+        QStringList here;
+        {
+            QSqlQuery q;
+            q.prepare(sql);
+            q.addBindValue(shop);
+            q.addBindValue(product);
+            q.addBindValue(lastLine);
+            QVERIFY(q.exec());
+            while (q.next())
+                here << q.value(0).toString();
+        }
+        const QStringList onServer = m_server.storeRows(sql, {shop, product, lastLine});
+        QCOMPARE(here, onServer);
+        QVERIFY(!onServer.isEmpty());
         int at = base;
-        for (const QString &line : lines) {
-            QVERIFY2(line.section(QLatin1Char(','), 0, 0).toInt() == at, qPrintable(lines.join(QLatin1Char(' '))));
+        for (const QString &line : onServer) {
+            QVERIFY2(line.section(QLatin1Char(','), 0, 0).toInt() == at, qPrintable(onServer.join(QLatin1Char(' '))));
             at = line.section(QLatin1Char(','), 1, 1).toInt();
         }
         QCOMPARE(at, base - 1);
