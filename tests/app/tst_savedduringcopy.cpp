@@ -312,6 +312,10 @@ private slots:
         QTest::newRow("controller, a tag sold before the counts") << true << true << "page";
         QTest::newRow("controller, an untagged unit removed, the counts cut, made again") << true << false << "retry";
         QTest::newRow("controller, a tag sold, the counts cut, made again") << true << true << "retry";
+        QTest::newRow("controller, an untagged unit removed, the counts cut, made again by single message")
+            << true << false << "retry by message";
+        QTest::newRow("controller, a tag sold, the counts cut, made again by single message")
+            << true << true << "retry by message";
         QTest::newRow("single messages, an untagged unit removed before the wipe") << false << false << "wipe";
         QTest::newRow("single messages, a tag sold before the wipe") << false << true << "wipe";
     }
@@ -323,7 +327,7 @@ private slots:
         AlteringProxy proxy;
         Gate counts;
         std::atomic<bool> holding{false};
-        std::atomic<bool> cut{when == QLatin1String("retry")};
+        std::atomic<bool> cut{when.startsWith(QLatin1String("retry"))};
         QVERIFY(proxy.start(m_server.port()));
         proxy.alter("/syncapi/getdata/quantityproducts*", [&](const QByteArray &body) {
             if (holding.exchange(false)) {
@@ -406,8 +410,14 @@ private slots:
             QVERIFY(RavelSyncController::copyPending());
             cut = false;
             copied.clear();
-            c->performOperation(QStringLiteral("newcopy"), 0);
-            QVERIFY(copiedBy(true));
+            home.clear();
+            setup.clear();
+            const bool controller = when == QLatin1String("retry");
+            if (controller)
+                c->performOperation(QStringLiteral("newcopy"), 0);
+            else
+                s.postMessage(QStringLiteral("clean_copy"));
+            QVERIFY(copiedBy(controller));
         }
         QVERIFY2(s.errormsg().isEmpty() && c->errormsg().isEmpty(), qPrintable(s.errormsg() + c->errormsg()));
         QVERIFY(!RavelSyncController::copyPending());
