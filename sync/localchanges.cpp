@@ -2743,9 +2743,7 @@ bool resolveClashes(sqlite3 *handle, QString *error)
 
 bool keepSavedRows(sqlite3 *handle, QString *error)
 {
-    return !handle
-           || (mergeServerRows(handle, error) && moveClashingRows(handle, error)
-               && CountMovements::joinFirstRows(handle, error));
+    return !handle || (mergeServerRows(handle, error) && moveClashingRows(handle, error));
 }
 
 bool setTotalsChanged(sqlite3 *handle, QSet<qint64> *sets, QString *stoodAt)

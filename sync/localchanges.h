@@ -185,10 +185,9 @@ bool resolveClashes(sqlite3 *handle, QString *error = nullptr);
 bool resolveClashes(QString *error = nullptr);
 // A clean copy's page: only what was saved here while the copy comes in is
 // kept, as resolveClashes keeps it (a row changed here takes the server's
-// other columns, a local insert moves off a key a server row takes, a new
-// count row joins the server's row of its product and set); the rest of
-// the counts and the actions are met once the copy is in (its carried
-// changes, the next download).
+// other columns, a local insert moves off a key a server row takes); the
+// counts and actions are met once the copy is in (its carried changes, the
+// next download), but for the new count rows (CountMovements::joinFirstRows).
 bool keepSavedRows(sqlite3 *handle, QString *error = nullptr);
 // The local inserts no message carried yet among the rows `keys` of
 // `table` move above `above` and the table's highest key, as a clash moves
