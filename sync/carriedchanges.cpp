@@ -1053,6 +1053,31 @@ void copyAfterStash(const QString &dbschema, bool copyPending, bool sameServer,
         });
 }
 
+// The actions saved here while the copy came in, or carried across it,
+// meet the copy's state as a download's do (a tag sold before its set came
+// leaves that set with its unit), in one transaction.
+bool meetCopy(QString *error)
+{
+    if (!tableExists(QStringLiteral("main"), QStringLiteral("ravel_localonceclaims")))
+        return true;
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        if (!q.exec(QStringLiteral("SELECT 1 FROM ravel_localonceclaims LIMIT 1")) || !q.next())
+            return true;
+    }
+    QString failure;
+    bool ok = transaction(&failure)
+              && OnceActions::followUp(Database::handleOf(QSqlDatabase::database()), &failure)
+              && run(QStringLiteral("COMMIT"), {}, &failure);
+    if (!ok) {
+        rollback();
+        qWarning() << "CarriedChanges: the actions could not meet the fresh copy:" << failure;
+        if (error)
+            *error = failure;
+    }
+    return ok;
+}
+
 } // namespace
 
 bool restore(int deviceId, QString *error, int *restored, QString *notice)
@@ -1074,7 +1099,7 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         if (notice && !told.isEmpty())
             *notice = notice->isEmpty() ? told : *notice + QLatin1Char(' ') + told;
     }
-    return true;
+    return meetCopy(error);
 }
 
 bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServer,

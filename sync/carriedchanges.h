@@ -70,7 +70,9 @@ bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServ
 // with `error`, when the database refused the transaction: nothing changed,
 // and the file stays for the next try.
 // `notice` gets what the user is to hear of changes left out or kept aside
-// (empty when every change was made again).
+// (empty when every change was made again). Then the actions saved while
+// the copy came in, or carried, meet the copy's state as a download's do
+// (OnceActions::followUp), in a transaction of their own.
 bool restore(int deviceId, QString *error = nullptr, int *restored = nullptr, QString *notice = nullptr);
 
 } // namespace CarriedChanges

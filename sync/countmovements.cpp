@@ -1334,7 +1334,8 @@ QString serverLines(const QString &set = QStringLiteral("?"), const QString &pro
 // joins that row: as a movement of its units, or as the set it was; one
 // row per product and set. The kept row
 // is changed as a local write changes it (its base is the server's).
-bool foldFirstRows(sqlite3 *handle, QString *error)
+// `copying`: a clean copy's page, whose later pages bring the server's lines.
+bool foldFirstRows(sqlite3 *handle, QString *error, bool copying = false)
 {
     const QString k = key();
     const QString record = literal(QLatin1String(kCounted));
@@ -1397,9 +1398,12 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
         if (!m.countedAt.isEmpty()) {
             ok = countedMeets(handle, m, theirs, ours, &stillSet, &after, &fitting, error);
         } else {
-            // A new row's units are its movement.
+            // A new row's units are its movement; what a removal corrected
+            // up to, not knowing the server's units, is judged on them.
+            qint64 corrected = 0;
+            ok = rejudgeCorrections(handle, m.quantity_id, m.product_id, theirs[0], m.local[0], &corrected, error);
             qint64 total = 0, tagged = 0;
-            fitting = sum(theirs[0], m.local[0], &total) && sum(theirs[1], m.local[1], &tagged);
+            fitting = sum(theirs[0], m.local[0] + corrected, &total) && sum(theirs[1], m.local[1], &tagged);
             split(total, tagged, ours);
         }
         if (!ok)
@@ -1423,7 +1427,7 @@ bool foldFirstRows(sqlite3 *handle, QString *error)
         // it here came with no line yet (a device whose answer was lost
         // sends the line later, after this one's): this device's lines of
         // its first row chain below them, as made.
-        if (ok && !stillSet && m.countedAt.isEmpty())
+        if (ok && !stillSet && m.countedAt.isEmpty() && !copying)
             ok = step(handle,
                       QStringLiteral("UPDATE ravel_localcounts SET unlined=? WHERE tablename=%1 AND rowkey=? AND "
                                      "EXISTS (SELECT 1 FROM locations lo WHERE lo.quantity_id=? AND lo.quantity_id<>0) "
@@ -2417,6 +2421,11 @@ bool chainHistory(sqlite3 *handle, QString *error)
                           || (rechain(handle, notes, error) && (LocalChanges::chainDone(handle, false), true));
                },
                error);
+}
+
+bool joinFirstRows(sqlite3 *handle, QString *error)
+{
+    return !handle || !recordExists(handle) || foldFirstRows(handle, error, true);
 }
 
 bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 after, int limit,

@@ -103,6 +103,10 @@ bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
 // in key order: of the products and locations the batch's rows met; the
 // rest waits for a later page that meets it, or for chainUnsent.
 bool chainHistory(sqlite3 *handle, QString *error = nullptr);
+// A clean copy's page (inside its transaction): only the new rows saved
+// here while the copy comes in join the server's rows of their product and
+// set, as chainHistory joins them; the chain waits for the copy's end.
+bool joinFirstRows(sqlite3 *handle, QString *error = nullptr);
 // Before an upload reads the rows of `table` it carries (those
 // LocalChanges::pageSql gives for `uploader`, `ceiling`, `after` and
 // `limit`), the unsent history that waits for its chain is chained from the

@@ -187,7 +187,7 @@ bool resolveClashes(QString *error = nullptr);
 // kept, as resolveClashes keeps it (a row changed here takes the server's
 // other columns, a local insert moves off a key a server row takes); the
 // counts and actions are met once the copy is in (its carried changes, the
-// next download).
+// next download), but for the new count rows (CountMovements::joinFirstRows).
 bool keepSavedRows(sqlite3 *handle, QString *error = nullptr);
 // The local inserts no message carried yet among the rows `keys` of
 // `table` move above `above` and the table's highest key, as a clash moves

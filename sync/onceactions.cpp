@@ -945,10 +945,12 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     return ok;
 }
 
-// A tag this device's unsent sale (an order's) sold that the download
-// shows live in a live location's set (checked in there on another device,
-// or returned there by a cancel) leaves that set, with its unit unless the
-// sale took it from there already: as changes of this device's. In followUp.
+// A tag this device's unsent sale (an order's, or the sales page's) sold
+// that the download shows live in a live location's set (checked in there
+// on another device, returned there by a cancel, or a set a fresh copy
+// brought after the sale) leaves that set, with its unit unless the sale
+// took it from there already: as changes of this device's, under the
+// order's sale or the sale's own cause. In followUp.
 bool soldTagsLeave(sqlite3 *handle, QString *error)
 {
     bool ok = true;
@@ -958,8 +960,11 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
             "SELECT DISTINCT k.once_id, qt.quantitytag_id, qt.quantity_id, pi.product_id, l.location_id, o.author, "
             "EXISTS (SELECT 1 FROM ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey "
             "WHERE m.once_id=k.once_id AND m.tablename='quantityproducts' AND m.d_total<0 AND "
-            "qp.quantity_id=qt.quantity_id AND qp.product_id=pi.product_id), s.rowkey FROM ravel_localonceclaims k "
-            "JOIN (SELECT once_id, MIN(rowkey) AS rowkey FROM ravel_localoncerows WHERE tablename='orders' GROUP BY "
+            "qp.quantity_id=qt.quantity_id AND qp.product_id=pi.product_id), IFNULL(s.rowkey, l.location_id), "
+            "CASE WHEN s.rowkey IS NOT NULL THEN 3 ELSE IFNULL((SELECT h.cause FROM ravel_localoncerows m JOIN "
+            "locationhistory h ON h.locationhistory_id=m.rowkey WHERE m.once_id=k.once_id AND "
+            "m.tablename='locationhistory' ORDER BY m.rowkey LIMIT 1), 3) END FROM ravel_localonceclaims k "
+            "LEFT JOIN (SELECT once_id, MIN(rowkey) AS rowkey FROM ravel_localoncerows WHERE tablename='orders' GROUP BY "
             "once_id) s ON s.once_id=k.once_id "
             "JOIN ravel_localonce o ON o.once_id=k.once_id JOIN transponders tr ON tr.transponder_id=k.rowkey AND "
             "tr.status<>0 JOIN productinstances pi ON pi.transponder_id=tr.transponder_id JOIN quantitytags qt ON "
@@ -995,7 +1000,8 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
         const int old = held.first().at(1).toInt();
         const int tagged = qMax(0, qMin(old - 1, held.first().at(2).toInt() - 1));
         const int entry =
-            StockSql::insertHistory(db, r.at(4).toInt(), before, before - 1, 3, r.at(7).toInt(), user, now, error);
+            StockSql::insertHistory(db, r.at(4).toInt(), before, before - 1, r.at(8).toInt(), r.at(7).toInt(), user, now,
+                                    error);
         ok = entry != 0 && writer.product(set, product, tagged, old - 1 - tagged, old - 1, error)
              && writer.historyLine(entry, product, old, old - 1, error);
     }

@@ -1438,8 +1438,12 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
         LocalChanges::noteStockWritten(handle);
     // Local inserts whose keys server rows took move out of their way.
     QString clashFailure;
+    // A copy's page of counts: the new count rows saved meanwhile join the
+    // server's it brought.
     if (applying && (failure.isEmpty() || keepPartial)
         && !(copyPage ? LocalChanges::keepSavedRows(handle, &clashFailure)
+                            && (!written.contains("quantityproducts")
+                                || CountMovements::joinFirstRows(handle, &clashFailure))
                       : LocalChanges::resolveClashes(handle, &clashFailure))) {
         qDebug() << "One of the query failed to execute. Error detail: " << clashFailure;
         if (failure.isEmpty())

@@ -4,11 +4,13 @@
 // set aside for it; or in a copy cut short, then made again. With an unsent
 // row the copy carries across. Each is still here once the copy ends and
 // reaches the server, once, with the next sync, whatever key the server's
-// rows or the carried row took.
+// rows or the carried row took. A sale made meanwhile (an untagged unit
+// removed, a tag sold) stands once on top of the server's count.
 
 #include "app/appsettings.h"
 #include "app/core/database.h"
 #include "models/reports/campaignmodel.h"
+#include "models/stock/productquantitytablemodel.h"
 #include "sync/carriedchanges.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -39,6 +42,7 @@ class TestSavedDuringCopy : public QObject
 
     QTemporaryDir m_dir;
     DevServerProcess m_server;
+    QSet<int> m_sold; // the products earlier rows sold
 
     static int firstShop()
     {
@@ -65,6 +69,60 @@ class TestSavedDuringCopy : public QObject
                                      "datetime('now'))"));
         brand.addBindValue(title);
         return brand.exec();
+    }
+
+    // A product the shop holds two or more of that no earlier row sold,
+    // with one of its live tags at the shop; 0 when none.
+    int productToSell(int shop, QString *epc)
+    {
+        QStringList sold{QStringLiteral("0")};
+        for (int p : qAsConst(m_sold))
+            sold << QString::number(p);
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("SELECT qp.product_id, t.epc FROM locations l JOIN quantityproducts qp ON "
+                                   "qp.quantity_id=l.quantity_id JOIN quantitytags qt ON qt.quantity_id=l.quantity_id "
+                                   "AND qt.status=0 JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                                   "AND pi.product_id=qp.product_id AND pi.status=0 JOIN transponders t ON "
+                                   "t.transponder_id=pi.transponder_id AND t.status=0 WHERE l.location_id=%1 AND "
+                                   "qp.total>=2 AND qp.product_id NOT IN (%2) ORDER BY qp.product_id, t.epc LIMIT 1")
+                        .arg(shop)
+                        .arg(sold.join(QLatin1Char(','))))
+            || !q.next())
+            return 0;
+        *epc = q.value(1).toString();
+        m_sold.insert(q.value(0).toInt());
+        return q.value(0).toInt();
+    }
+
+    // One unit of `product` leaves the shop as the sales page takes it: an
+    // untagged unit removed, or the tag `epc` sold with its stock.
+    static bool sell(bool tagged, int shop, int product, const QString &epc)
+    {
+        ProductQuantityTableModel sale;
+        if (tagged) {
+            sale.addTags({epc});
+            sale.setRemovestockconfirm(true);
+            return sale.markTagsSold(true);
+        }
+        sale.setQuantity(product, 1);
+        return sale.stockRemove(shop, 3, 0);
+    }
+
+    int serverCount(int shop, int product)
+    {
+        return m_server
+            .storeRows("SELECT IFNULL(SUM(qp.total), 0) FROM quantityproducts qp JOIN locations l ON "
+                       "l.quantity_id=qp.quantity_id WHERE l.location_id=? AND qp.product_id=?",
+                       {shop, product})
+            .value(0)
+            .toInt();
+    }
+
+    static int shownCount(int shop, int product)
+    {
+        ProductQuantityTableModel m;
+        m.loadLocation(shop);
+        return m.getQuantity(product);
     }
 
 private slots:
@@ -239,6 +297,179 @@ private slots:
         QCOMPARE(m_server.rowCount("brands"), brandsBefore + 2);
         QCOMPARE(LocalChanges::count(s.user_id()), 0);
         QCOMPARE(number("SELECT COUNT(*) FROM campaigns WHERE title=?", {title}), 1);
+    }
+
+    // A sale made while the copy comes in, before its counts are applied:
+    // the controller's copy with its page of counts held at the server (and
+    // that page cut short, the copy made again), and a single message's copy
+    // with the sale made as the wipe waits.
+    void aSaleStandsOnTheServersCount_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::addColumn<bool>("tagged");
+        QTest::addColumn<QString>("when");
+        QTest::newRow("controller, an untagged unit removed before the counts") << true << false << "page";
+        QTest::newRow("controller, a tag sold before the counts") << true << true << "page";
+        QTest::newRow("controller, an untagged unit removed, the counts cut, made again") << true << false << "retry";
+        QTest::newRow("controller, a tag sold, the counts cut, made again") << true << true << "retry";
+        QTest::newRow("controller, an untagged unit removed, the counts cut, made again by single message")
+            << true << false << "retry by message";
+        QTest::newRow("controller, a tag sold, the counts cut, made again by single message")
+            << true << true << "retry by message";
+        QTest::newRow("single messages, an untagged unit removed before the wipe") << false << false << "wipe";
+        QTest::newRow("single messages, a tag sold before the wipe") << false << true << "wipe";
+    }
+    void aSaleStandsOnTheServersCount()
+    {
+        QFETCH(bool, multipart);
+        QFETCH(bool, tagged);
+        QFETCH(QString, when);
+        AlteringProxy proxy;
+        Gate counts;
+        std::atomic<bool> holding{false};
+        std::atomic<bool> cut{when.startsWith(QLatin1String("retry"))};
+        QVERIFY(proxy.start(m_server.port()));
+        proxy.alter("/syncapi/getdata/quantityproducts*", [&](const QByteArray &body) {
+            if (holding.exchange(false)) {
+                counts.pass();
+                if (cut)
+                    return body.left(body.size() / 2);
+            }
+            return body;
+        });
+        {
+            QSettings st("Merovant", "Ravel");
+            st.setValue("ravelurl", proxy.baseUrl());
+            st.setValue("multipartsync", multipart);
+            st.sync();
+        }
+
+        AppSettings s;
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QCOMPARE(LoginWait::loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword),
+                 QString("setup"));
+        const int shop = firstShop();
+        s.setLocation_id(shop);
+        s.setDevice_title("Till 1");
+        s.saveDeviceSettings();
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QVERIFY(s.warehousemode());
+        QString epc;
+        const int product = productToSell(shop, &epc);
+        QVERIFY(product > 0);
+        // A unit checked in earlier gives the product a history line on
+        // the server, which the sale's chains from.
+        {
+            ProductQuantityTableModel in;
+            in.setQuantity(product, 1);
+            QVERIFY(in.stockAdd(shop, 1, 0));
+            home.clear();
+            s.postMessage("sync");
+            QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+            QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        }
+        const int base = serverCount(shop, product);
+        QCOMPARE(shownCount(shop, product), base);
+        const qint64 lastLine = m_server.storeRows("SELECT IFNULL(MAX(locationhistoryproduct_id), 0) FROM "
+                                                   "locationhistoryproducts")
+                                    .value(0)
+                                    .toLongLong();
+
+        RavelSyncController *c = s.synccontroller();
+        QSignalSpy copied(c, &RavelSyncController::operationComplete);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        const auto copiedBy = [&](bool controller) {
+            return QTest::qWaitFor([&] {
+                return (controller ? copied.count() > 0 : home.count() + setup.count() > 0) && !s.isWaiting()
+                       && !s.isSyncing() && c->operation().isEmpty();
+            }, 120000);
+        };
+        home.clear();
+        bool sold = false;
+        if (multipart) {
+            holding = true;
+            c->performOperation(QStringLiteral("newcopy"), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(counts.arrived(), 1, 60000);
+            sold = sell(tagged, shop, product, epc);
+            counts.open();
+        } else {
+            std::atomic<bool> wiping{false};
+            SyncDatabase::setBeforeWipe([&] {
+                if (!wiping.exchange(true)) {
+                    QMetaObject::invokeMethod(this, [&] { sold = sell(tagged, shop, product, epc); },
+                                              Qt::BlockingQueuedConnection);
+                }
+            });
+            s.postMessage(QStringLiteral("clean_copy"));
+        }
+        QVERIFY(copiedBy(multipart));
+        SyncDatabase::setBeforeWipe({});
+        QVERIFY(sold);
+        if (cut) {
+            QVERIFY(!c->errormsg().isEmpty());
+            QVERIFY(RavelSyncController::copyPending());
+            cut = false;
+            copied.clear();
+            home.clear();
+            setup.clear();
+            const bool controller = when == QLatin1String("retry");
+            if (controller)
+                c->performOperation(QStringLiteral("newcopy"), 0);
+            else
+                s.postMessage(QStringLiteral("clean_copy"));
+            QVERIFY(copiedBy(controller));
+        }
+        QVERIFY2(s.errormsg().isEmpty() && c->errormsg().isEmpty(), qPrintable(s.errormsg() + c->errormsg()));
+        QVERIFY(!RavelSyncController::copyPending());
+
+        // The sale stands on the copy's count here, and then on the server's.
+        QCOMPARE(shownCount(shop, product), base - 1);
+        home.clear();
+        s.postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        QCOMPARE(LocalChanges::count(s.user_id()), 0);
+        QCOMPARE(serverCount(shop, product), base - 1);
+        QCOMPARE(shownCount(shop, product), base - 1);
+        const QString units = QStringLiteral("SELECT IFNULL(SUM(qp.tagged+qp.untagged), 0) FROM quantityproducts qp "
+                                             "JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=? "
+                                             "AND qp.product_id=?");
+        QCOMPARE(m_server.storeRows(units, {shop, product}).value(0).toInt(), base - 1);
+        QCOMPARE(number(units, {shop, product}), base - 1);
+        if (tagged) {
+            const QString live = QStringLiteral("SELECT COUNT(*) FROM quantitytags qt JOIN productinstances pi ON "
+                                                "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+                                                "t.transponder_id=pi.transponder_id JOIN locations l ON "
+                                                "l.quantity_id=qt.quantity_id WHERE t.epc=? AND qt.status=0");
+            QCOMPARE(m_server.storeRows(live, {epc}).value(0).toInt(), 0);
+            QCOMPARE(number(live, {epc}), 0);
+        }
+        // Its history line chains on the server and here: each line starts
+        // where the one before it ended, from the count before to the one after.
+        const QString sql = QStringLiteral(
+            "SELECT lp.old_quantity||','||lp.new_quantity FROM locationhistoryproducts lp JOIN locationhistory h ON "
+            "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? AND "
+            "lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id");
+        QStringList here;
+        {
+            QSqlQuery q;
+            q.prepare(sql);
+            q.addBindValue(shop);
+            q.addBindValue(product);
+            q.addBindValue(lastLine);
+            QVERIFY(q.exec());
+            while (q.next())
+                here << q.value(0).toString();
+        }
+        const QStringList onServer = m_server.storeRows(sql, {shop, product, lastLine});
+        QCOMPARE(here, onServer);
+        QVERIFY(!onServer.isEmpty());
+        int at = base;
+        for (const QString &line : onServer) {
+            QVERIFY2(line.section(QLatin1Char(','), 0, 0).toInt() == at, qPrintable(onServer.join(QLatin1Char(' '))));
+            at = line.section(QLatin1Char(','), 1, 1).toInt();
+        }
+        QCOMPARE(at, base - 1);
     }
 };
 
