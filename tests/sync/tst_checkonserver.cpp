@@ -1145,9 +1145,6 @@ private:
             }
             return;
         }
-        if (change == QLatin1String("complete"))
-            QEXPECT_FAIL("", "a completion alone, unsent here while another device completed the check, is sent "
-                             "over the server's instead of given up", Abort);
         QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
         QCOMPARE(serverStatus(check), 8);
         QCOMPARE(localStatus(check), 8);
