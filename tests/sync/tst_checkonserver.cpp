@@ -893,6 +893,8 @@ private slots:
             << "complete" << 7 << "paged" << true << false;
         QTest::newRow("a stale completion of a check with no discrepancies, the single message")
             << "complete" << 7 << "single" << true << false;
+        QTest::newRow("a stale completion of a check with no discrepancies, the desktop report's step")
+            << "complete" << 7 << "finishdiscrepancies" << true << false;
     }
 
     void staleChangeAfterCompletion()
