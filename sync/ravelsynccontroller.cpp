@@ -2106,8 +2106,10 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         if (m_replyUrl.path().contains(QLatin1String("/syncapi/stockcount/")))
             m_checkStepRefused = true;
         // The server did not take this device's copy step.
-        if (QString noteError; !ownCompletionStepRefused(&noteError))
-            qDebug() << "RavelSyncController: the stock check's noted stage could not be put back:" << noteError;
+        if (QString noteError; !ownCompletionStepRefused(&noteError)) {
+            fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + noteError);
+            return;
+        }
         takeBackRefused(UploadBatch::refusedByServer(reply));
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
