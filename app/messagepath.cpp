@@ -556,7 +556,7 @@ void AppSettings::postMessage(const QString &message)
             // A scan of a check the server holds further on stays here.
             QString staleError;
             bool staleGiven = false;
-            if (!RavelSyncController::giveUpStaleScans(&staleGiven, &staleError, true)) {
+            if (!RavelSyncController::giveUpStaleScans(&staleGiven, &staleError)) {
                 replyFailed(tr("The local database could not take the server's stage of a stock check: %1").arg(staleError),
                             false);
                 return;

@@ -530,6 +530,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_heldRefusal.clear();
     m_discrepancyPageRefused = false;
     m_copyAsked = false;
+    m_seenBeforeStep = -1;
     m_putBackUpload = false;
     // Whether the check's count reached the location here before anything
     // of this operation came (applied here, or a copy met already).
@@ -1105,6 +1106,17 @@ void RavelSyncController::startNextDownload()
     qDebug().noquote() << "OUTGOING MESSAGE: "
                        << QString::fromUtf8(QJsonDocument(LogSafe::redacted(QJsonDocument::fromJson(json).object()))
                                                 .toJson(QJsonDocument::Indented));
+
+    // This device's copy step of a completion made here: the completed
+    // stage the server then holds is of its own asking.
+    if (QString noteError; !noteOwnCompletionStep(url, &noteError)) {
+        fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + noteError);
+        if (!m_singleShotPending) {
+            m_singleShotPending = true;
+            QTimer::singleShot(0, this, &RavelSyncController::singleshotNextDownload);
+        }
+        return;
+    }
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -2093,6 +2105,11 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         qDebug() << "Error occured: Server returned error";
         if (m_replyUrl.path().contains(QLatin1String("/syncapi/stockcount/")))
             m_checkStepRefused = true;
+        // The server did not take this device's copy step.
+        if (QString noteError; !ownCompletionStepRefused(&noteError)) {
+            fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + noteError);
+            return;
+        }
         takeBackRefused(UploadBatch::refusedByServer(reply));
         QString text = object.value(QLatin1String("errormsg")).toString();
         if (text.isEmpty())
@@ -2836,6 +2853,65 @@ void RavelSyncController::noteCopyAsked()
 
 namespace {
 
+// The check whose copy step `url` asks for (0: none).
+qint64 completionStepCheck(const QUrl &url)
+{
+    static const QRegularExpression step(QStringLiteral("/syncapi/stockcount/(\\d+)/updatelocation$"));
+    const QRegularExpressionMatch match = step.match(url.path());
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+} // namespace
+
+bool RavelSyncController::noteOwnCompletionStep(const QUrl &url, QString *error)
+{
+    m_seenBeforeStep = -1;
+    const qint64 check = completionStepCheck(url);
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), "ravel_localcheckseen"))
+        return true;
+    return inWriteTransaction([&](QString *error) {
+        // A completion made here, its stage not sent, that this device
+        // noted at an earlier stage.
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT n.status FROM ravel_localcheckseen n JOIN stockinventory s ON "
+                                 "s.stockinventory_id=n.stockinventory_id JOIN ravel_localchanges c ON "
+                                 "c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id WHERE "
+                                 "n.stockinventory_id=? AND s.status=8 AND n.status BETWEEN 0 AND 7"));
+        q.addBindValue(check);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (!q.next())
+            return true;
+        const int seen = q.value(0).toInt();
+        q.finish();
+        if (!SyncDatabase::exec(db, QStringLiteral("UPDATE ravel_localcheckseen SET status=8 WHERE stockinventory_id=?"),
+                                {check}, error))
+            return false;
+        m_seenBeforeStep = seen;
+        return true;
+    }, error);
+}
+
+bool RavelSyncController::ownCompletionStepRefused(QString *error)
+{
+    const int seen = std::exchange(m_seenBeforeStep, -1);
+    const qint64 check = completionStepCheck(m_replyUrl);
+    if (seen < 0 || check <= 0)
+        return true;
+    QSqlDatabase db = QSqlDatabase::database();
+    return inWriteTransaction([&](QString *error) {
+        return SyncDatabase::exec(db,
+                                  QStringLiteral("UPDATE ravel_localcheckseen SET status=? WHERE stockinventory_id=? AND "
+                                                 "status=8"),
+                                  {seen, check}, error);
+    }, error);
+}
+
+namespace {
+
 // Column `column` (its index) of the server's version of a row kept beside
 // a change made here (`serverrow`, the row's values as text); invalid when
 // it cannot be read.
@@ -3159,7 +3235,23 @@ bool giveUpCompletion(qint64 check, QString *error)
 
 } // namespace
 
-bool RavelSyncController::giveUpStaleScans(bool *given, QString *error, bool completions)
+namespace {
+
+// Whether check `check`'s completion made here has its entry on the
+// location still unsent.
+bool completionUnsent(qint64 check)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON c.tablename='locationhistory' "
+                             "AND c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2 AND h.cause_id=? LIMIT 1"));
+    q.addBindValue(check);
+    return q.exec() && q.next();
+}
+
+} // namespace
+
+bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
 {
     *given = false;
     QSqlDatabase db = QSqlDatabase::database();
@@ -3230,12 +3322,15 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error, bool com
             if (seen >= 0 && seen < 6 && (server == 0 || (server >= 6 && server > seen)))
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, false});
             // A completion made here of a check another device completed
-            // (or deleted) there meanwhile: the server's row is not the one
-            // this device wrote (its own that arrived carries its stamp; no
-            // step of the server's stamps it again on this path).
+            // (or deleted) there meanwhile: the server's stage is not one
+            // this device's own copy step asked for (the step notes the
+            // check as seen completed), and the server's row is not the one
+            // this device wrote (its own that arrived carries its stamp) or
+            // the completion's entry on the location is still to go up.
             // The check is completed once: this copy goes back to the server's.
-            else if (completions && local == 8 && seen >= 0 && (server == 0 || server > seen)
-                     && serverColumnOf(q.value(6), modifiedColumn) != q.value(11).toString())
+            else if (local == 8 && seen >= 0 && (server == 0 || server > seen)
+                     && (serverColumnOf(q.value(6), modifiedColumn) != q.value(11).toString()
+                         || (seen >= 6 && completionUnsent(q.value(0).toLongLong()))))
                 stale.append(Stale{q.value(0).toLongLong(), 0, 0, false, false, false, true, false, true});
             continue;
         }

@@ -168,11 +168,10 @@ public:
     static bool loginAsksForCopy(const QJsonObject &reply, bool unnamed);
     // The unsent scans (and, of a check deleted there, the discrepancy rows)
     // of stock checks the server holds past the scan's stage go back to the
-    // server's versions, and the check with them. *given: some did. Before
-    // an upload reads its rows, after its download. `completions`: also a
-    // completion made here (a single message's, which no step sends) of a
-    // check another device completed meanwhile.
-    static bool giveUpStaleScans(bool *given, QString *error = nullptr, bool completions = false);
+    // server's versions, and the check with them, as does a completion made
+    // here of a check another device completed meanwhile. *given: some did.
+    // Before an upload reads its rows, after its download.
+    static bool giveUpStaleScans(bool *given, QString *error = nullptr);
     // Unsent reasons or an unsent delete of a check with no note of the
     // stage they were made at (an earlier build's, or a writer's that notes
     // none) are noted at the stage held here: the server's as this device
@@ -381,6 +380,11 @@ private:
     // count on the location) when this device last heard of it.
     bool completedOnServer() const;
     void noteCopyAsked();
+    // Before a copy step (`url`) of a completion made here goes: the check
+    // noted as seen completed, this device's step being what completes it
+    // on the server. After an answer that refuses it: the note as before.
+    bool noteOwnCompletionStep(const QUrl &url, QString *error);
+    bool ownCompletionStepRefused(QString *error);
     bool putBackAfterCopy(bool mayUpload);
     void takeCheckAsServerHolds();
     void takeOperationsCheck();
@@ -446,6 +450,10 @@ private:
     // the location; whether the check's count had reached it here then.
     bool m_copyAsked = false;
     bool m_checkAppliedBefore = false;
+    // The stage noted of the check whose completion made here this
+    // operation's copy step asks the server for, before the step (-1: none
+    // raised); an answer that refuses the step puts it back.
+    int m_seenBeforeStep = -1;
     bool m_putBackUpload = false; // the upload of what went on top of the copy
     QString m_exportemail;
     QString m_exportfilter;

@@ -893,6 +893,8 @@ private slots:
             << "complete" << 7 << "paged" << true << false;
         QTest::newRow("a stale completion of a check with no discrepancies, the single message")
             << "complete" << 7 << "single" << true << false;
+        QTest::newRow("a stale completion of a check with no discrepancies, the desktop report's step")
+            << "complete" << 7 << "finishdiscrepancies" << true << false;
     }
 
     void staleChangeAfterCompletion()
@@ -1145,9 +1147,6 @@ private:
             }
             return;
         }
-        if (change == QLatin1String("complete"))
-            QEXPECT_FAIL("", "a completion alone, unsent here while another device completed the check, is sent "
-                             "over the server's instead of given up", Abort);
         QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
         QCOMPARE(serverStatus(check), 8);
         QCOMPARE(localStatus(check), 8);
