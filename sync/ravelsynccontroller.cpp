@@ -3163,6 +3163,11 @@ bool giveUpCompletion(qint64 check, QString *error)
 
 bool RavelSyncController::giveUpCopiedCompletions(QString *error)
 {
+    // Without warehouse mode a page's own step has the server copy over the
+    // count it applied here, which then goes up over that copy
+    // (keepArrivedOnCopy): that path keeps its own entry.
+    if (!SettingsStore::read(QStringLiteral("warehousemode")).toBool())
+        return true;
     QSqlDatabase db = QSqlDatabase::database();
     // A server row of the history: no entry, or the change of a row that
     // came down. A check made here and not yet taken names no server check.
@@ -3170,8 +3175,9 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error)
         "NOT EXISTS (SELECT 1 FROM ravel_localchanges %1 WHERE %1.tablename='%2' AND %1.rowkey=%3 AND %1.inserted<>0)");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT DISTINCT h.cause_id FROM locationhistory h JOIN ravel_localchanges c ON "
-                               "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE "
+    // From the few unsent entries, not the whole history.
+    if (!q.exec(QStringLiteral("SELECT DISTINCT h.cause_id FROM ravel_localchanges c CROSS JOIN locationhistory h ON "
+                               "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1 AND "
                                "h.cause=2 AND %1 AND EXISTS (SELECT 1 FROM locationhistory s WHERE s.cause=2 AND "
                                "s.cause_id=h.cause_id AND s.location_id=h.location_id AND %2)")
                     .arg(serverRow.arg(QStringLiteral("k"), QStringLiteral("stockinventory"), QStringLiteral("h.cause_id")),
