@@ -563,6 +563,13 @@ void AppSettings::postMessage(const QString &message)
             }
             if (staleGiven)
                 checkNotice() = RavelSyncController::checkTakenFurtherNotice();
+            // A completion made here of a check the server copied already
+            // adds no second copy: the download shows the outcome.
+            if (!RavelSyncController::giveUpCopiedCompletions(&staleError)) {
+                replyFailed(tr("The local database could not take the server's stage of a stock check: %1").arg(staleError),
+                            false);
+                return;
+            }
             // The changes the rights refuse stay here, set aside; the rest go.
             QString authorError;
             if (!upload().begin(SessionState::userId(), &authorError)) {

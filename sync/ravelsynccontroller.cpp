@@ -2990,6 +2990,8 @@ void RavelSyncController::takeCheckAsServerHolds()
     }
     if (given)
         m_checkTakenFurther = true;
+    if (!giveUpCopiedCompletions(&error))
+        fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
 }
 
 void RavelSyncController::takeOperationsCheck()
@@ -3250,6 +3252,45 @@ bool completionUnsent(qint64 check)
 }
 
 } // namespace
+
+bool RavelSyncController::giveUpCopiedCompletions(QString *error)
+{
+    // Without warehouse mode a page's own step has the server copy over the
+    // count it applied here, which then goes up over that copy
+    // (keepArrivedOnCopy): that path keeps its own entry.
+    if (!SettingsStore::read(QStringLiteral("warehousemode")).toBool())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database();
+    // A server row of the history: no entry, or the change of a row that
+    // came down. A check made here and not yet taken names no server check.
+    const QString serverRow = QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM ravel_localchanges %1 WHERE %1.tablename='%2' AND %1.rowkey=%3 AND %1.inserted<>0)");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // From the few unsent entries, not the whole history.
+    if (!q.exec(QStringLiteral("SELECT DISTINCT h.cause_id FROM ravel_localchanges c CROSS JOIN locationhistory h ON "
+                               "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1 AND "
+                               "h.cause=2 AND %1 AND EXISTS (SELECT 1 FROM locationhistory s WHERE s.cause=2 AND "
+                               "s.cause_id=h.cause_id AND s.location_id=h.location_id AND %2)")
+                    .arg(serverRow.arg(QStringLiteral("k"), QStringLiteral("stockinventory"), QStringLiteral("h.cause_id")),
+                         serverRow.arg(QStringLiteral("sc"), QStringLiteral("locationhistory"),
+                                       QStringLiteral("s.locationhistory_id"))))) {
+        // A database of an earlier schema holds no such completion.
+        qDebug() << "RavelSyncController: the completions made here could not be read:" << q.lastError().text();
+        return true;
+    }
+    QVector<qint64> checks;
+    while (q.next())
+        checks.append(q.value(0).toLongLong());
+    q.finish();
+    for (const qint64 check : qAsConst(checks)) {
+        if (!giveUpCompletion(check, error))
+            return false;
+        qDebug() << "RavelSyncController: stock check" << check
+                 << "was copied onto its location on the server already: the copy made here goes back to the server's";
+    }
+    return true;
+}
 
 bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
 {

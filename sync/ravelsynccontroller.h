@@ -172,6 +172,12 @@ public:
     // here of a check another device completed meanwhile. *given: some did.
     // Before an upload reads its rows, after its download.
     static bool giveUpStaleScans(bool *given, QString *error = nullptr);
+    // A completion made here whose copy onto the location never went up, of
+    // a check the server has copied already (its history entry of the
+    // check came down): the copy made here goes back to the server's, what
+    // moved here since stays on top. Before an upload reads its rows, after
+    // its download, on both message paths.
+    static bool giveUpCopiedCompletions(QString *error = nullptr);
     // Unsent reasons or an unsent delete of a check with no note of the
     // stage they were made at (an earlier build's, or a writer's that notes
     // none) are noted at the stage held here: the server's as this device

@@ -1295,6 +1295,24 @@ private slots:
             << "" << "H-1 H=5 H-1 | A+1 A: H:" << "=5" << true;
         QTest::newRow("a single-message handheld's sale, set and sale, another device's later check-in synced first")
             << "" << "H. H-1 H=5 H-1 | A+1 A: H." << "=5" << true;
+        // One check completed on two devices: the handheld's discrepancy
+        // page applied the count there (Xr) and it goes up after a desktop
+        // completed or copied the same check (Xu~: X's Update Location, its
+        // answer cut); the check keeps one entry of the shop's history.
+        QTest::newRow("a handheld's page applied there, sent by a paged sync after a desktop completed the check")
+            << "" << "Hs=5 A: Hr Ac H: A: H:" << "=5" << true;
+        QTest::newRow("a handheld's page applied there, sent by a paged sync after a desktop's Update Location")
+            << "" << "Hs=5 A: Hr Au H: A: H:" << "=5" << true;
+        QTest::newRow("a handheld's page applied there, sent by a paged sync after a desktop's Update Location lost its answer")
+            << "" << "Hs=5 A: Hr Au~ H: A: H:" << "=5" << true;
+        QTest::newRow("a handheld's page applied there and its sale, a paged sync after a desktop completed the check")
+            << "" << "Hs=5 A: Hr H-1 Ac H: A: H:" << "=4" << true;
+        QTest::newRow("a single-message page sent after a desktop's Update Location")
+            << "" << "H. Hs=5 A: Hr Au H. A: H." << "=5" << true;
+        QTest::newRow("a single-message page sent after a desktop's Update Location lost its answer, a sale there")
+            << "" << "H. Hs=5 A: Hr Au~ A-1 A: H. A: H." << "=4" << true;
+        QTest::newRow("a single-message page whose answer was lost, a desktop's completion, the resend")
+            << "" << "H. Hs=5 A: Hr H.~ Ac H. A: H." << "=5" << true;
     }
 
     void movementsMeet()
@@ -1343,6 +1361,7 @@ private slots:
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
+        const QString firstCheck = m_server.storeRows("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory").value(0);
         // Every clock right again after the case, as each device measures it.
         const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
         const auto pagedAsBefore = qScopeGuard([this] { m_server.setPageSize(0); });
@@ -1689,6 +1708,28 @@ private slots:
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
                 QCOMPARE(scalar(set, {product, kShop}).toString(), want);
+            }
+            // A check's completion is one entry of the shop's history,
+            // whichever devices completed or copied it.
+            const QString entries = QStringLiteral(
+                "SELECT s.stockinventory_id||':'||s.status||':'||(SELECT COUNT(*) FROM locationhistory h WHERE "
+                "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s WHERE s.location_id=? AND "
+                "s.stockinventory_id>? AND IFNULL(s.scan1quantity_id, 0)<>0 ORDER BY s.stockinventory_id");
+            const QStringList onServer = m_server.storeRows(entries, {kShop, firstCheck});
+            // Without warehouse mode the page applies the count here and its
+            // step has the server copy it too: both entries stay.
+            for (const char *paged : {"the discrepancy page with warehousemode false, a desktop's check-in synced after the scan",
+                                      "a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
+                                      "warehousemode false, sold on the handheld",
+                                      "the discrepancy page with warehousemode false, a typed total synced to it, then its own "
+                                      "sale"})
+                QEXPECT_FAIL(paged, "the count applied here goes up as a second entry over the server's copy", Abort);
+            for (const QString &check : onServer)
+                QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
+                         qPrintable(QStringLiteral("server: ") + check));
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                QCOMPARE(heldRows(entries, {kShop, firstCheck}), onServer);
             }
         }
         const QByteArray tag = QTest::currentDataTag();
