@@ -2611,6 +2611,41 @@ bool RavelSyncController::allowAnotherPage(const QString &what)
     return false;
 }
 
+namespace {
+
+QVariant serverValueOf(const QVariant &serverrow, int column);
+
+// The whole-location checks this upload carries at stage 8 that were
+// completed here on a page whose finish never ran (the program died, or
+// the step failed): the count reached the location neither here nor, as
+// the server's row kept here shows, on the server.
+QList<qint64> unfinishedCompletions(const QHash<qint64, qint64> &sent)
+{
+    QList<qint64> checks;
+    if (sent.isEmpty())
+        return checks;
+    const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT o.serverrow FROM stockinventory s JOIN ravel_localchanges c ON "
+                             "c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id AND c.inserted=0 LEFT JOIN "
+                             "ravel_localoriginals o ON o.tablename='stockinventory' AND o.rowkey=s.stockinventory_id "
+                             "WHERE s.stockinventory_id=? AND s.status=8 AND s.area_id=0"));
+    for (auto it = sent.constBegin(); it != sent.constEnd(); ++it) {
+        q.addBindValue(it.key());
+        if (!q.exec() || !q.next())
+            continue;
+        const QVariant server = serverValueOf(q.value(0), statusColumn);
+        q.finish();
+        bool reached = true;
+        if ((!server.isValid() || server.toInt() != 8) && CountMovements::countReached(it.key(), &reached) && !reached)
+            checks.append(it.key());
+    }
+    std::sort(checks.begin(), checks.end());
+    return checks;
+}
+
+} // namespace
+
 bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
 {
     qDebug() << "processSyncUpload";
@@ -2674,6 +2709,20 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     // A delete given up for a check taken further elsewhere is not asked for.
     if (m_operation == QLatin1String("deletescan") && !m_deleteGivenUp)
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id));
+    // A completion saved here whose finish never ran goes on as the
+    // page's finish would: the server copies the count, and what moved
+    // after the scan goes on top again once the download shows the copy.
+    if (!m_copyAfterUpload && m_operation != QLatin1String("updatelocation")) {
+        for (const qint64 check : unfinishedCompletions(m_upload.sent().value(QStringLiteral("stockinventory")))) {
+            QString error;
+            if (!CountMovements::awaitPutBack(check, &error)) {
+                fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
+                return false;
+            }
+            qDebug() << "RavelSyncController: stock check" << check << "completed here goes on to the server's copy";
+            steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check));
+        }
+    }
     // A clean copy follows: nothing to download into this database.
     if (!m_copyAfterUpload)
         steps << serverUrl(QStringLiteral("syncapi/getsync"));
