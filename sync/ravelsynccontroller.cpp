@@ -2613,31 +2613,27 @@ bool RavelSyncController::allowAnotherPage(const QString &what)
 
 namespace {
 
-QVariant serverValueOf(const QVariant &serverrow, int column);
-
 // The whole-location checks this upload carries at stage 8 that were
 // completed here on a page whose finish never ran (the program died, or
-// the step failed): the count reached the location neither here nor, as
-// the server's row kept here shows, on the server.
+// the step failed): their count reached the location neither here nor,
+// as the download before the upload shows, on the server (its copy's
+// history line would be here). Whatever stage the server holds: an
+// upload of the stage whose answer was lost left it there alone.
 QList<qint64> unfinishedCompletions(const QHash<qint64, qint64> &sent)
 {
     QList<qint64> checks;
     if (sent.isEmpty())
         return checks;
-    const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
     QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT o.serverrow FROM stockinventory s JOIN ravel_localchanges c ON "
-                             "c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id AND c.inserted=0 LEFT JOIN "
-                             "ravel_localoriginals o ON o.tablename='stockinventory' AND o.rowkey=s.stockinventory_id "
-                             "WHERE s.stockinventory_id=? AND s.status=8 AND s.area_id=0"));
+    q.prepare(QStringLiteral("SELECT 1 FROM stockinventory s JOIN ravel_localchanges c ON c.tablename='stockinventory' "
+                             "AND c.rowkey=s.stockinventory_id AND c.inserted=0 WHERE s.stockinventory_id=? AND "
+                             "s.status=8 AND s.area_id=0"));
     for (auto it = sent.constBegin(); it != sent.constEnd(); ++it) {
         q.addBindValue(it.key());
-        if (!q.exec() || !q.next())
-            continue;
-        const QVariant server = serverValueOf(q.value(0), statusColumn);
+        const bool completed = q.exec() && q.next();
         q.finish();
         bool reached = true;
-        if ((!server.isValid() || server.toInt() != 8) && CountMovements::countReached(it.key(), &reached) && !reached)
+        if (completed && CountMovements::countReached(it.key(), &reached) && !reached)
             checks.append(it.key());
     }
     std::sort(checks.begin(), checks.end());

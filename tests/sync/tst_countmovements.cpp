@@ -1070,6 +1070,8 @@ private slots:
             << "" << "As=5 H-1 H: Ac0 A0 A: H: A:" << "=4" << true;
         QTest::newRow("the handheld's discrepancy page killed before its finish, the next login")
             << "" << "Hs=5 A+2 A: Hc0 H0 Hl A: H:" << "=7" << true;
+        QTest::newRow("the desktop's discrepancy page killed before its finish, the answer to the next upload lost")
+            << "" << "As=5 H-1 H: Ac0 A0 A^ A: H: A:" << "=4" << true;
         // X<: the movements X has not sent were made an hour earlier,
         // before the scan (a page saved offline): under the scan, once.
         QTest::newRow("the handheld's discrepancy page, its own removal made before the scan and unsent")
