@@ -2628,6 +2628,37 @@ bool RavelSyncController::allowAnotherPage(const QString &what)
     return false;
 }
 
+namespace {
+
+// The whole-location checks this upload carries at stage 8 that were
+// completed here on a page whose finish never ran (the program died, or
+// the step failed): their count reached the location neither here nor,
+// as the download before the upload shows, on the server (its copy's
+// history line would be here). Whatever stage the server holds: an
+// upload of the stage whose answer was lost left it there alone.
+QList<qint64> unfinishedCompletions(const QHash<qint64, qint64> &sent)
+{
+    QList<qint64> checks;
+    if (sent.isEmpty())
+        return checks;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT 1 FROM stockinventory s JOIN ravel_localchanges c ON c.tablename='stockinventory' "
+                             "AND c.rowkey=s.stockinventory_id AND c.inserted=0 WHERE s.stockinventory_id=? AND "
+                             "s.status=8 AND s.area_id=0"));
+    for (auto it = sent.constBegin(); it != sent.constEnd(); ++it) {
+        q.addBindValue(it.key());
+        const bool completed = q.exec() && q.next();
+        q.finish();
+        bool reached = true;
+        if (completed && CountMovements::countReached(it.key(), &reached) && !reached)
+            checks.append(it.key());
+    }
+    std::sort(checks.begin(), checks.end());
+    return checks;
+}
+
+} // namespace
+
 bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
 {
     qDebug() << "processSyncUpload";
@@ -2691,6 +2722,20 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
     // A delete given up for a check taken further elsewhere is not asked for.
     if (m_operation == QLatin1String("deletescan") && !m_deleteGivenUp)
         steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/delete").arg(id));
+    // A completion saved here whose finish never ran goes on as the
+    // page's finish would: the server copies the count, and what moved
+    // after the scan goes on top again once the download shows the copy.
+    if (!m_copyAfterUpload && m_operation != QLatin1String("updatelocation")) {
+        for (const qint64 check : unfinishedCompletions(m_upload.sent().value(QStringLiteral("stockinventory")))) {
+            QString error;
+            if (!CountMovements::awaitPutBack(check, &error)) {
+                fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
+                return false;
+            }
+            qDebug() << "RavelSyncController: stock check" << check << "completed here goes on to the server's copy";
+            steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check));
+        }
+    }
     // A clean copy follows: nothing to download into this database.
     if (!m_copyAfterUpload)
         steps << serverUrl(QStringLiteral("syncapi/getsync"));

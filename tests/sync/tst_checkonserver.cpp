@@ -322,7 +322,9 @@ private slots:
         else
             QVERIFY(run(c, "syncupload"));
         QCOMPARE(serverStatus(check), 8);
-        QCOMPARE(serverCount(completionsSql), 0);
+        // A paged upload that carries the stage asks the server's copy as
+        // the finish would; a single message leaves it to the finish.
+        QCOMPARE(serverCount(completionsSql), single ? 0 : 1);
 
         QVERIFY(run(c, "finishdiscrepancies", check));
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));

@@ -431,7 +431,8 @@ class TestCountMovements : public QObject
 
     // The desktop's discrepancy report of `device`'s last check saved at
     // its confirmation: the confirmed set goes onto the shop's stock.
-    bool confirm(Device &device, bool finish = true, bool cutDownload = false)
+    // `killed`: the program dies once the save is in, before the finish.
+    bool confirm(Device &device, bool finish = true, bool cutDownload = false, bool killed = false)
     {
         if (!use(device) || m_checks.isEmpty())
             return false;
@@ -454,6 +455,8 @@ class TestCountMovements : public QObject
         // server's copy of the confirmed set onto the location, the download.
         if (saved.count() != 1 || scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).toInt() != 8)
             return false;
+        if (killed)
+            return true;
         if (!cutDownload)
             return !finish || run(device, "finishdiscrepancies", false, int(check));
         // The server copies the count; the download after it is cut.
@@ -784,7 +787,7 @@ private slots:
         // page is out; X^: syncs, the answer to its upload's completion lost;
         // X%: syncs, the server refusing the upload after the download; X@:
         // logs in after the server's schema changed, which copies afresh;
-        // X=b: types the start's count. expect: "+n" the start moved by n, "=n" the count n.
+        // X=b: types the start's count; Xl: logs in. expect: "+n" the start moved by n, "=n" the count n.
         QTest::newRow("rows doubled on the server, folded by one device") << "doubled" << "A:" << "+0" << true;
         QTest::newRow("rows doubled on the server, folded by two devices at once")
             << "doubled" << "A: H: A: H:" << "+0" << true;
@@ -1075,6 +1078,14 @@ private slots:
             << "" << "Hs=5 A+2 A: Hc- H: A: H:" << "=7" << true;
         QTest::newRow("the desktop's discrepancy page, its download cut, a handheld's sale put back after a restart")
             << "" << "As=5 H-1 H: Ac- A0 A: H: A:" << "=4" << true;
+        // Xc0: X's discrepancy page saves, and its program is killed before
+        // the finish: the next sync finishes the completion.
+        QTest::newRow("the desktop's discrepancy page killed before its finish, a handheld's sale, the next sync")
+            << "" << "As=5 H-1 H: Ac0 A0 A: H: A:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page killed before its finish, the next login")
+            << "" << "Hs=5 A+2 A: Hc0 H0 Hl A: H:" << "=7" << true;
+        QTest::newRow("the desktop's discrepancy page killed before its finish, the answer to the next upload lost")
+            << "" << "As=5 H-1 H: Ac0 A0 A^ A: H: A:" << "=4" << true;
         // X<: the movements X has not sent were made an hour earlier,
         // before the scan (a page saved offline): under the scan, once.
         QTest::newRow("the handheld's discrepancy page, its own removal made before the scan and unsent")
@@ -1605,6 +1616,10 @@ private slots:
                 QVERIFY(!d->controller->lastOperationSucceeded());
             } else if (what == QLatin1String("c-")) {
                 QVERIFY2(confirm(*d, true, true), qPrintable(step));
+            } else if (what == QLatin1String("l")) {
+                QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
+            } else if (what == QLatin1String("c0")) {
+                QVERIFY2(confirm(*d, true, false, true), qPrintable(step));
             } else if (what == QLatin1String("0")) {
                 // Its program is killed and starts again: a new controller
                 // of the same device and user, the clock measured afresh.
