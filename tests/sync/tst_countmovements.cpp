@@ -1737,7 +1737,11 @@ private slots:
                                       "a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
                                       "warehousemode false, sold on the handheld",
                                       "the discrepancy page with warehousemode false, a typed total synced to it, then its own "
-                                      "sale"})
+                                      "sale",
+                                      "the discrepancy page with warehousemode false, a typed total and a check-in synced to it",
+                                      "the discrepancy page with warehousemode false, its own typed total unsent, a check-in "
+                                      "elsewhere after it",
+                                      "the discrepancy page with warehousemode false, a typed total synced elsewhere, not to it"})
                 QEXPECT_FAIL(paged, "the count applied here goes up as a second entry over the server's copy", Abort);
             for (const QString &check : onServer)
                 QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
