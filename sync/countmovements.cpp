@@ -990,14 +990,14 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
 // movement of its total (the split follows the writer's: the tagged units
 // it wrote, else the server's); the server's values are the new base. A
 // count set as counted is a set: the later set wins, and what moved after
-// it stays on top.
+// it stays on top. A set on its way with no answer stays a set: held by the
+// server or not, it is the same count as of its scan.
 bool rebase(sqlite3 *handle, QString *error)
 {
     const QString k = key();
     const QString sql =
         QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL AND c.inserted=0, %1, "
-                       "%2, CASE WHEN b.sentstate=2 THEN NULL ELSE "
-                       "b.countedat END, IFNULL(b.countedadd, 0), r.quantity_id, r.product_id, c.inserted, "
+                       "%2, b.countedat, IFNULL(b.countedadd, 0), r.quantity_id, r.product_id, c.inserted, "
                        "c.change_id FROM ravel_localmerges m CROSS JOIN ravel_localchanges c ON c.tablename=m.tablename "
                        "AND c.rowkey=m.rowkey AND ((c.inserted=0 AND c.changedcolumns<>-1) OR c.inserted=2) LEFT JOIN "
                        "ravel_localcounts b ON b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r "

@@ -1668,11 +1668,12 @@ private slots:
         // over the typed total; nothing puts that set back.
         QEXPECT_FAIL("the discrepancy page with warehousemode false, a typed total synced to it, then its own sale",
                      "the server's copy after a count applied here erases a set made after the scan", Abort);
-        // The lost message leaves the completion's rows on their way; the
-        // download after it takes the count as a movement of nothing.
+        // The set stays a set here; its resend names the last sync before
+        // the download that brought the sale (held back), so the server
+        // keeps the sale's count over a set equal to the count before it.
         QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
                      "scan synced after it",
-                     "a set whose message never reached the server gives way to a sale made before its scan", Abort);
+                     "a resend after a held-back download names a sync the sale came after", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
