@@ -765,7 +765,7 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *er
         "o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<>r.%1), h.created, h.createdby, "
         "h.modified, h.modifiedby FROM quantityproducts r JOIN locations lo ON lo.quantity_id=r.quantity_id AND "
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
-        "ravel_localchanges c ON c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted=1 "
+        "ravel_localchanges c ON c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted<>0 "
         "WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE lw.quantity_id=r.quantity_id AND "
         "lw.product_id=r.product_id AND lw.%1<r.%1) AND NOT EXISTS (SELECT 1 FROM locationhistoryproducts l JOIN "
         "locationhistory lh ON lh.locationhistory_id=l.locationhistory_id AND lh.location_id=lo.location_id JOIN "
