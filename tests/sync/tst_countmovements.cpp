@@ -958,6 +958,9 @@ private slots:
         // server stores anything of it.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it")
             << "" << "H. A-1 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before a "
+                      "scan of 9 synced after it")
+            << "" << "H. A-1 _ Bs=9 H. Hr H.0 A: H. A: B: H." << "=9" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
