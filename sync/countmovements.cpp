@@ -714,7 +714,7 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
         "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
-        "c.inserted=1 WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE "
+        "c.inserted<>0 WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE "
         "lw.quantity_id=r.quantity_id AND lw.product_id=r.product_id AND lw.%1<r.%1) ORDER BY "
         "l.locationhistoryproduct_id DESC LIMIT 1")
                             .arg(key(), QLatin1String(kSetCauses));
@@ -742,7 +742,7 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
                    QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
                                   "new_quantity=IFNULL(new_quantity, 0)+?, variance=IFNULL(new_quantity, 0)+?-"
                                   "IFNULL(old_quantity, 0)-? WHERE locationhistory_id=? AND EXISTS (SELECT 1 FROM "
-                                  "ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND inserted=1)"),
+                                  "ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND inserted<>0)"),
                    {server - old, shift, shift, server - old, entry, entry}, error);
 }
 
@@ -765,7 +765,7 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *er
         "o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<>r.%1), h.created, h.createdby, "
         "h.modified, h.modifiedby FROM quantityproducts r JOIN locations lo ON lo.quantity_id=r.quantity_id AND "
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
-        "ravel_localchanges c ON c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted=1 "
+        "ravel_localchanges c ON c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted<>0 "
         "WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE lw.quantity_id=r.quantity_id AND "
         "lw.product_id=r.product_id AND lw.%1<r.%1) AND NOT EXISTS (SELECT 1 FROM locationhistoryproducts l JOIN "
         "locationhistory lh ON lh.locationhistory_id=l.locationhistory_id AND lh.location_id=lo.location_id JOIN "
@@ -990,14 +990,14 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
 // movement of its total (the split follows the writer's: the tagged units
 // it wrote, else the server's); the server's values are the new base. A
 // count set as counted is a set: the later set wins, and what moved after
-// it stays on top.
+// it stays on top. A set on its way with no answer stays a set: held by the
+// server or not, it is the same count as of its scan.
 bool rebase(sqlite3 *handle, QString *error)
 {
     const QString k = key();
     const QString sql =
         QStringLiteral("SELECT m.rowkey, m.serverrow, c.changedcolumns, b.rowkey IS NULL AND c.inserted=0, %1, "
-                       "%2, CASE WHEN b.sentstate=2 THEN NULL ELSE "
-                       "b.countedat END, IFNULL(b.countedadd, 0), r.quantity_id, r.product_id, c.inserted, "
+                       "%2, b.countedat, IFNULL(b.countedadd, 0), r.quantity_id, r.product_id, c.inserted, "
                        "c.change_id FROM ravel_localmerges m CROSS JOIN ravel_localchanges c ON c.tablename=m.tablename "
                        "AND c.rowkey=m.rowkey AND ((c.inserted=0 AND c.changedcolumns<>-1) OR c.inserted=2) LEFT JOIN "
                        "ravel_localcounts b ON b.tablename=m.tablename AND b.rowkey=m.rowkey JOIN quantityproducts r "

@@ -961,6 +961,9 @@ private slots:
         // server stores anything of it.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it")
             << "" << "H. A-1 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before a "
+                      "scan of 9 synced after it")
+            << "" << "H. A-1 _ Bs=9 H. Hr H.0 A: H. A: B: H." << "=9" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
@@ -1704,11 +1707,12 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        // The lost message leaves the completion's rows on their way; the
-        // download after it takes the count as a movement of nothing.
+        // The set stays a set here; its resend names the last sync before
+        // the download that brought the sale (held back), so the server
+        // keeps the sale's count over a set equal to the count before it.
         QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
                      "scan synced after it",
-                     "a set whose message never reached the server gives way to a sale made before its scan", Abort);
+                     "a resend after a held-back download names a sync the sale came after", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
