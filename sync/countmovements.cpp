@@ -714,7 +714,7 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
         "lo.quantity_id<>0 JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %2 JOIN "
         "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=r.product_id JOIN "
         "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND "
-        "c.inserted<>0 WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE "
+        "c.inserted=1 WHERE r.%1=? AND NOT EXISTS (SELECT 1 FROM quantityproducts lw WHERE "
         "lw.quantity_id=r.quantity_id AND lw.product_id=r.product_id AND lw.%1<r.%1) ORDER BY "
         "l.locationhistoryproduct_id DESC LIMIT 1")
                             .arg(key(), QLatin1String(kSetCauses));
@@ -742,7 +742,7 @@ bool startFromServer(sqlite3 *handle, qint64 row, qint64 server, qint64 shift, Q
                    QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
                                   "new_quantity=IFNULL(new_quantity, 0)+?, variance=IFNULL(new_quantity, 0)+?-"
                                   "IFNULL(old_quantity, 0)-? WHERE locationhistory_id=? AND EXISTS (SELECT 1 FROM "
-                                  "ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND inserted<>0)"),
+                                  "ravel_localchanges WHERE tablename='locationhistory' AND rowkey=? AND inserted=1)"),
                    {server - old, shift, shift, server - old, entry, entry}, error);
 }
 

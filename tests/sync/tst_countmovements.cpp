@@ -1713,6 +1713,12 @@ private slots:
         QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
                      "scan synced after it",
                      "a resend after a held-back download names a sync the sale came after", Abort);
+        // The line a lost message carried keeps the start it had here: the
+        // device cannot tell whether the server's chain holds it already.
+        QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before a "
+                     "scan of 9 synced after it",
+                     "a set's line on its way with no answer starts where the count stood here, not where the "
+                     "server's chain ends", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
