@@ -2852,9 +2852,15 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
     if (m_failed || copyPending())
         return false;
     QString error;
-    // A count applied here whose copy came down gives way to it first.
+    // Without warehouse mode a count the page applied here gives way to the
+    // copy its step asked once the download shows it.
+    // A check another device completed is taken further first, as before
+    // an upload.
     QVector<qint64> given;
-    if (!giveUpCopiedCompletions(&error, &given)) {
+    bool stale = false;
+    if (asked && m_checkAppliedBefore && !SettingsStore::read(QStringLiteral("warehousemode")).toBool()
+        && !(giveUpStaleScans(&stale, &error) && (m_checkTakenFurther = m_checkTakenFurther || stale, true)
+             && giveUpCopiedCompletions(&error, &given))) {
         m_failed = true;
         setErrormsg(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
         return false;
