@@ -2852,6 +2852,19 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
     if (m_failed || copyPending())
         return false;
     QString error;
+    // Without warehouse mode a count the page applied here gives way to the
+    // copy its step asked once the download shows it.
+    // A check another device completed is taken further first, as before
+    // an upload.
+    QVector<qint64> given;
+    bool stale = false;
+    if (asked && m_checkAppliedBefore && !SettingsStore::read(QStringLiteral("warehousemode")).toBool()
+        && !(giveUpStaleScans(&stale, &error) && (m_checkTakenFurther = m_checkTakenFurther || stale, true)
+             && giveUpCopiedCompletions(&error, &given))) {
+        m_failed = true;
+        setErrormsg(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+        return false;
+    }
     bool met = false;
     if (!CountMovements::standOnNotedCopies(m_user_id, RavelClock::storedNow(), &met, &error)) {
         m_failed = true;
@@ -2861,7 +2874,7 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
     }
     // A count applied here before the copy goes up over it by itself; the
     // tags that came after the scan, which the copy took off, stay live.
-    if (asked && m_checkAppliedBefore
+    if (asked && m_checkAppliedBefore && !given.contains(m_primaryid)
         && !CountMovements::keepArrivedOnCopy(m_primaryid, m_user_id, RavelClock::storedNow(), &error)) {
         m_failed = true;
         setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
@@ -3147,7 +3160,9 @@ namespace {
 // location goes back to the server's rows, with its history entry and
 // lines, in one transaction. The movements made here and not sent (a sale
 // after it) stay, on top of the server's counts, and go up as movements.
-bool giveUpCompletion(qint64 check, QString *error)
+// `putBack`: what the server's copy erased after the scan is noted to go
+// on top once (standOnNotedCopies), in the same transaction.
+bool giveUpCompletion(qint64 check, QString *error, bool putBack = false)
 {
     QSqlDatabase db = QSqlDatabase::database();
     sqlite3 *handle = Database::handleOf(db);
@@ -3265,6 +3280,7 @@ bool giveUpCompletion(qint64 check, QString *error)
     }
     // The lines left are chained again from the counts as they stand.
     ok = ok && CountMovements::chainHistory(handle, error);
+    ok = ok && (!putBack || CountMovements::awaitPutBack(check, error));
     if (outer) {
         if (ok && db.commit())
             return true;
@@ -3298,13 +3314,12 @@ bool completionUnsent(qint64 check)
 
 } // namespace
 
-bool RavelSyncController::giveUpCopiedCompletions(QString *error)
+bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64> *given)
 {
-    // Without warehouse mode a page's own step has the server copy over the
-    // count it applied here, which then goes up over that copy
-    // (keepArrivedOnCopy): that path keeps its own entry.
-    if (!SettingsStore::read(QStringLiteral("warehousemode")).toBool())
-        return true;
+    // Without warehouse mode a page applies the count here and its own step
+    // has the server copy it too: the server's entry stands alone, and what
+    // the copy erased after the scan goes on top as it does in that mode.
+    const bool putBack = !SettingsStore::read(QStringLiteral("warehousemode")).toBool();
     QSqlDatabase db = QSqlDatabase::database();
     // A server row of the history: no entry, or the change of a row that
     // came down. A check made here and not yet taken names no server check.
@@ -3329,8 +3344,10 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error)
         checks.append(q.value(0).toLongLong());
     q.finish();
     for (const qint64 check : qAsConst(checks)) {
-        if (!giveUpCompletion(check, error))
+        if (!giveUpCompletion(check, error, putBack))
             return false;
+        if (given)
+            given->append(check);
         qDebug() << "RavelSyncController: stock check" << check
                  << "was copied onto its location on the server already: the copy made here goes back to the server's";
     }

@@ -176,8 +176,8 @@ public:
     // a check the server has copied already (its history entry of the
     // check came down): the copy made here goes back to the server's, what
     // moved here since stays on top. Before an upload reads its rows, after
-    // its download, on both message paths.
-    static bool giveUpCopiedCompletions(QString *error = nullptr);
+    // its download, on both message paths. *given: the checks given up.
+    static bool giveUpCopiedCompletions(QString *error = nullptr, QVector<qint64> *given = nullptr);
     // Unsent reasons or an unsent delete of a check with no note of the
     // stage they were made at (an earlier build's, or a writer's that notes
     // none) are noted at the stage held here: the server's as this device

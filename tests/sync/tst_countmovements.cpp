@@ -1741,18 +1741,6 @@ private slots:
                 "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s WHERE s.location_id=? AND "
                 "s.stockinventory_id>? AND IFNULL(s.scan1quantity_id, 0)<>0 ORDER BY s.stockinventory_id");
             const QStringList onServer = m_server.storeRows(entries, {kShop, firstCheck});
-            // Without warehouse mode the page applies the count here and its
-            // step has the server copy it too: both entries stay.
-            for (const char *paged : {"the discrepancy page with warehousemode false, a desktop's check-in synced after the scan",
-                                      "a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
-                                      "warehousemode false, sold on the handheld",
-                                      "the discrepancy page with warehousemode false, a typed total synced to it, then its own "
-                                      "sale",
-                                      "the discrepancy page with warehousemode false, a typed total and a check-in synced to it",
-                                      "the discrepancy page with warehousemode false, its own typed total unsent, a check-in "
-                                      "elsewhere after it",
-                                      "the discrepancy page with warehousemode false, a typed total synced elsewhere, not to it"})
-                QEXPECT_FAIL(paged, "the count applied here goes up as a second entry over the server's copy", Abort);
             for (const QString &check : onServer)
                 QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
                          qPrintable(QStringLiteral("server: ") + check));
