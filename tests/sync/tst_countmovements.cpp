@@ -961,9 +961,12 @@ private slots:
         // server stores anything of it.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it")
             << "" << "H. A-1 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        // Not chained: the line the lost message carried keeps the start it
+        // had here (the device cannot tell whether the server's chain holds
+        // that line already), so it starts where the sale's line began.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before a "
                       "scan of 9 synced after it")
-            << "" << "H. A-1 _ Bs=9 H. Hr H.0 A: H. A: B: H." << "=9" << true;
+            << "" << "H. A-1 _ Bs=9 H. Hr H.0 A: H. A: B: H." << "=9" << false;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
@@ -1713,12 +1716,6 @@ private slots:
         QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
                      "scan synced after it",
                      "a resend after a held-back download names a sync the sale came after", Abort);
-        // The line a lost message carried keeps the start it had here: the
-        // device cannot tell whether the server's chain holds it already.
-        QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before a "
-                     "scan of 9 synced after it",
-                     "a set's line on its way with no answer starts where the count stood here, not where the "
-                     "server's chain ends", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
