@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -386,6 +387,10 @@ private slots:
         };
         home.clear();
         bool sold = false;
+        // The hook runs on the wiping thread after this block, so what it
+        // holds lives as long as the row; it goes however the row ends.
+        std::atomic<bool> wiping{false};
+        const auto unhook = qScopeGuard([] { SyncDatabase::setBeforeWipe({}); });
         if (multipart) {
             holding = true;
             c->performOperation(QStringLiteral("newcopy"), 0);
@@ -393,7 +398,6 @@ private slots:
             sold = sell(tagged, shop, product, epc);
             counts.open();
         } else {
-            std::atomic<bool> wiping{false};
             SyncDatabase::setBeforeWipe([&] {
                 if (!wiping.exchange(true)) {
                     QMetaObject::invokeMethod(this, [&] { sold = sell(tagged, shop, product, epc); },
