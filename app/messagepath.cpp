@@ -156,7 +156,8 @@ LevelsAsk &levelsAsk()
 }
 
 // Rows left out of uploads until the last synchronisation moved on
-// (LocalChanges::holdSentKeys) may go: the next message follows at once.
+// (LocalChanges::holdSentKeys) may go, or a set line the answer showed
+// unchained was started again: the next message follows at once.
 bool &heldKeysReleased()
 {
     static bool released = false;
@@ -1203,6 +1204,12 @@ bool AppSettings::processSync(const QJsonObject &reply)
     }
     const QString thisSync = reply.value(QStringLiteral("thissyncdate")).toString();
     QString ackError;
+    // The set lines it carried, as they went up: once the answer is in,
+    // each starts where the server's chain ends before it.
+    QVector<CountMovements::CarriedSetLine> setLines;
+    if (!CountMovements::carriedSetLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(),
+                                         &setLines, &ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
     if (!LocalChanges::holdSentKeys(sentNew, thisSync, &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     // The server took what the message carried. Rows written or changed
@@ -1312,6 +1319,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // What the server's state calls for is written as this device's change.
     if (!OnceActions::followUp(Database::handleOf(db), &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
+    bool restarted = false;
+    if (!CountMovements::chainCarriedSetLines(setLines, &restarted, &clashError))
+        return fail(tr("The local database could not save the update: %1").arg(clashError));
     qDebug() << "about to set m_lastSynced";
     const bool committed = db.commit();
     LocalChanges::placeMoved(committed);
@@ -1329,6 +1339,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
         // Rows left out until it moved on follow in the next message.
         heldKeysReleased() = LocalChanges::releaseSentKeys(thisSync);
     }
+    // A set line started again goes up in the message that follows.
+    if (restarted)
+        heldKeysReleased() = true;
     // A check's copy this download showed: what moved after its scan goes
     // on top once, and up with the next message.
     bool putBack = false;

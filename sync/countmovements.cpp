@@ -3597,4 +3597,96 @@ bool restore(const QString &schema, QString *error)
         error);
 }
 
+bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QString *error)
+{
+    out->clear();
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (keys.isEmpty() || !db.isOpen())
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT l.product_id, h.location_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
+                             "l.created FROM locationhistoryproducts l JOIN locationhistory h ON "
+                             "h.locationhistory_id=l.locationhistory_id AND h.cause IN %1 WHERE "
+                             "l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) ORDER BY "
+                             "l.locationhistoryproduct_id")
+                  .arg(QLatin1String(kSetCauses)));
+    q.addBindValue(SyncDatabase::keyArray(keys));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        CarriedSetLine line;
+        line.product = q.value(0).toLongLong();
+        line.location = q.value(1).toLongLong();
+        line.from = q.value(2).toLongLong();
+        line.to = q.value(3).toLongLong();
+        line.created = q.value(4).toString();
+        out->append(line);
+    }
+    return true;
+}
+
+bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error)
+{
+    *restarted = false;
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (lines.isEmpty() || !db.isOpen())
+        return true;
+    sqlite3 *handle = Database::handleOf(db);
+    // A server row: no entry of a change made here.
+    const QString serverRow = QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges %1 WHERE %1.tablename='%2' "
+                                             "AND %1.rowkey=%3)");
+    const QString copySql =
+        QStringLiteral("SELECT l.locationhistoryproduct_id, l.locationhistory_id FROM locationhistoryproducts l JOIN "
+                       "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.location_id=? AND h.cause "
+                       "IN %1 WHERE l.product_id=? AND IFNULL(l.old_quantity, 0)=? AND IFNULL(l.new_quantity, 0)=? AND "
+                       "l.created=? AND %2 AND %3 ORDER BY l.locationhistoryproduct_id DESC LIMIT 1")
+            .arg(QLatin1String(kSetCauses),
+                 serverRow.arg(QStringLiteral("c"), QStringLiteral("locationhistoryproducts"),
+                               QStringLiteral("l.locationhistoryproduct_id")),
+                 serverRow.arg(QStringLiteral("e"), QStringLiteral("locationhistory"),
+                               QStringLiteral("l.locationhistory_id")));
+    const QString beforeSql =
+        QStringLiteral("SELECT IFNULL(p.new_quantity, 0) FROM locationhistoryproducts p JOIN locationhistory ph ON "
+                       "ph.locationhistory_id=p.locationhistory_id AND ph.location_id=? WHERE p.product_id=? AND "
+                       "p.locationhistoryproduct_id<? AND %1 ORDER BY p.locationhistoryproduct_id DESC LIMIT 1")
+            .arg(serverRow.arg(QStringLiteral("pc"), QStringLiteral("locationhistoryproducts"),
+                               QStringLiteral("p.locationhistoryproduct_id")));
+    for (const CarriedSetLine &c : lines) {
+        QVector<QVariant> copy, before;
+        if (!readRow(handle, copySql, {c.location, c.product, c.from, c.to, c.created}, &copy, error))
+            return false;
+        if (copy.isEmpty())
+            continue; // not among the server's rows here: nothing to tell
+        const qint64 line = copy.at(0).toLongLong(), entry = copy.at(1).toLongLong();
+        if (!readRow(handle, beforeSql, {c.location, c.product, line}, &before, error))
+            return false;
+        if (before.isEmpty() || before.at(0).toLongLong() == c.from)
+            continue;
+        const qint64 start = before.at(0).toLongLong(), shift = start - c.from;
+        qDebug() << "CountMovements: the set line" << line << "of product" << c.product << "went up from" << c.from
+                 << "where the server's chain ends at" << start << ": it starts there";
+        if (!asOwnWrites(
+                handle, "ravel_chainset",
+                [&] {
+                    return step(handle,
+                                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, variance=?-? WHERE "
+                                               "locationhistoryproduct_id=?"),
+                                {start, c.to, start, line}, error)
+                           && step(handle,
+                                   QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
+                                                  "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-? WHERE "
+                                                  "locationhistory_id=?"),
+                                   {shift, shift, entry}, error);
+                },
+                error))
+            return false;
+        *restarted = true;
+    }
+    return true;
+}
+
 } // namespace CountMovements

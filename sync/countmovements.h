@@ -40,6 +40,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -194,6 +195,28 @@ bool awaitPutBack(qint64 check, QString *error = nullptr);
 // note's end in one write transaction, once, whichever operation's
 // download it is (`met`: one was). A note whose copy has not come stays.
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error = nullptr);
+
+// A history line of a set (a typed total, a check) a single message
+// carried: its product and location, and the values it went up with.
+struct CarriedSetLine
+{
+    qint64 product = 0;
+    qint64 location = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    QString created;
+};
+// The set lines among the rows `keys` of locationhistoryproducts a single
+// message carried, read before its answer is applied. Default connection.
+bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QString *error = nullptr);
+// Once the answer is applied, the server holds each of `lines` as it went
+// up, whether an earlier message without an answer had stored it or this
+// one did. One that starts where no line of its product at its location
+// ended (other lines landed before it while it waited) starts where the
+// line before it in the server's chain ends, written as this device's
+// change with its entry (*restarted: one was, to go up at once). Default
+// connection, inside the caller's transaction.
+bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error = nullptr);
 
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or the earlier one its maker capped it to on finding its

@@ -603,11 +603,6 @@ class TestCountMovements : public QObject
             at = v.at(1).toInt();
             moved += v.at(2).toInt();
         }
-        // The set's step takes no line where the lost message's line
-        // keeps the start it had here.
-        QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before a "
-                     "scan of 9 synced after it",
-                     "a set's line on its way with no answer starts where the count stood here", Abort);
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
@@ -966,12 +961,12 @@ private slots:
         // server stores anything of it.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it")
             << "" << "H. A-1 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
-        // Not chained: the line the lost message carried keeps the start it
-        // had here (the device cannot tell whether the server's chain holds
-        // that line already); its lines miss the set's step (expected).
+        // The line the lost message carried went up again with the start it
+        // had here, after the sale's line reached the server: once answered,
+        // it starts where the sale's line ended.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before a "
                       "scan of 9 synced after it")
-            << "" << "H. A-1 _ Bs=9 H. Hr H.0 A: H. A: B: H." << "=9" << false;
+            << "" << "H. A-1 _ Bs=9 H. Hr H.0 A: H. A: B: H." << "=9" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
