@@ -967,6 +967,10 @@ private slots:
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before a "
                       "scan of 9 synced after it")
             << "" << "H. A-1 _ Bs=9 H. Hr H.0 A: H. A: B: H." << "=9" << true;
+        // A typed total's message lost the same way, a sale made before it
+        // reaching the server first.
+        QTest::newRow("a typed total by a single message, the message lost, a sale before it synced before the resend")
+            << "" << "H. A-1 _ H=9 H.0 A: H. A: H." << "=9" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
