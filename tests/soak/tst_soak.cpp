@@ -81,7 +81,6 @@ struct Device
     bool single = false;     // syncs by single messages
     bool sessionEnded = false; // its last answer left it logged out, with no logout
     qint64 clockMs = 0;      // how far its clock runs off the true time
-    bool placed = false;     // placed at `location` once: a login that registers it anew places it again
 };
 
 struct Failure
@@ -368,16 +367,7 @@ class TestSoak : public QObject
         ++m_count["logins"];
         if (!gone && r.value("ok").toBool()) {
             d.user = QString::fromLatin1(user.name);
-            // Registered anew (its address saved in another form, say), the
-            // device shows Device Setup, where its user places it again.
-            if (d.placed && r.value("stop").toString() == QLatin1String("setup")
-                && r.value("location").toInt() != d.location)
-                operate(d, QStringLiteral("place %1").arg(d.location), QString(), false, &gone);
-            if (died)
-                *died = gone;
-            if (gone)
-                d.user.clear();
-            return !gone;
+            return true;
         }
         d.user.clear();
         return false;
@@ -1305,7 +1295,6 @@ private slots:
             bool died = false;
             QVERIFY2(operate(d, QStringLiteral("place %1").arg(d.location), QString(), false, &died).value("ok").toBool(),
                      qPrintable(m_history.join('\n')));
-            d.placed = true;
         }
 
         const SoakCheck::CountStart counts = SoakCheck::countStart("soakserver");
