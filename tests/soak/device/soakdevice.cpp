@@ -240,11 +240,15 @@ private:
         return state(m_session->loggedIn() && m_stop != QLatin1String("login"));
     }
 
+    // Device Setup: a name (the device's, unless it has one) and a place.
     QJsonObject place(int location)
     {
         m_stop.clear();
+        if (m_session->device_title().trimmed().isEmpty())
+            m_session->setDevice_title(m_name);
         m_session->setLocation_id(location);
-        m_session->saveDeviceSettings();
+        if (!m_session->saveDeviceSettings())
+            return {{"ok", false}, {"error", QStringLiteral("Device Setup saved nothing")}};
         return outcome(!m_single);
     }
 
