@@ -45,9 +45,11 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
-// Rows whose single message uploads a completion made there after another
-// device's copy of the check, its download before it: a second entry.
+// Rows whose sync uploads a completion made there after another device's
+// copy of the check, its download before it: a second entry.
 const char *const kLateEntries[] = {
+    "the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the server after a "
+    "desktop completed the check",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own sale "
     "after the scan"};
@@ -1067,9 +1069,9 @@ private slots:
             << "" << "H. Hs=5 A: B+1 B: Hr _ B-2 B: Ac H. A: H. B:" << "=4" << true;
         // X./Y: X's message downloads before Y's copy of the same check and
         // uploads after it. Not chained, and an expected failure of the
-        // lines' sum: the server stores the handheld's entry as a second
-        // one (the device cannot see the copy in time, and the protocol
-        // has no refusal or withdrawal of it).
+        // lines' sum and of the one entry: the server stores the handheld's
+        // entry as a second one (the device cannot see the copy in time,
+        // and the protocol has no refusal or withdrawal of it).
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the check")
             << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << false;
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
@@ -1143,6 +1145,11 @@ private slots:
             << "" << "w0 As=5 H-1 H: Ac0 A0 A: H: A:" << "=4" << true;
         QTest::newRow("the discrepancy page with warehousemode false, its finish left to the next sync")
             << "" << "w0 Hs=5 A+2 A: Hr H: A: H:" << "=7" << true;
+        // Its sync's download comes before a desktop's copy of the check,
+        // its upload after it: a second entry (expected, kLateEntries).
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the "
+                      "server after a desktop completed the check")
+            << "" << "w0 Hs=5 A: _ A+2 A: Hr H:/A A: H: A:" << "=7" << false;
         QTest::newRow("the discrepancy page with warehousemode false killed before its finish, a typed total synced "
                       "to it")
             << "" << "w0 As=5 _ B=0 B: _ B+2 B: A: Ac0 A0 A: B: H:" << "=2" << true;
@@ -1488,22 +1495,29 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
-            } else if (what.startsWith(QLatin1String("./")) && what.size() == 3 && device(what.at(2))) {
-                // X./Y: X's single-message sync whose download goes first
-                // (alone) and whose upload reaches the server once Y has
-                // completed the check on its discrepancy page.
+            } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/"))) && what.size() == 3
+                       && device(what.at(2))) {
+                // X./Y, X:/Y: X's sync (by single messages, paged) whose
+                // download goes first and whose upload reaches the server
+                // once Y has completed the check on its discrepancy page.
+                const bool single = what.at(0) == QLatin1Char('.');
                 Device &other = *device(what.at(2));
                 int messages = 0;
                 bool completed = false;
                 const QString base = QUrl(m_proxy.baseUrl()).path();
                 NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
-                    if (op != QNetworkAccessManager::PostOperation || request.url().path() != base || ++messages != 2)
+                    const QString path = request.url().path();
+                    if (op != QNetworkAccessManager::PostOperation
+                        || (single ? path != base || ++messages != 2 : !path.endsWith(QLatin1String("syncapi/syncupload"))))
                         return;
                     NetworkAccess::setRequestHook({});
                     completed = confirm(other) && use(*d);
                 });
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
-                QVERIFY2(syncSingle(*d), qPrintable(step));
+                if (single)
+                    QVERIFY2(syncSingle(*d), qPrintable(step));
+                else
+                    QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 QVERIFY2(completed, qPrintable(step));
                 QCOMPARE(other.controller->errormsg(), QString());
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
