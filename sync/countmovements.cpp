@@ -73,6 +73,9 @@ const char *kAreaSeen = "ravel_areaseen";
 // before its save (noteScan).
 const char *kScanHeld = "ravel_scanheld";
 const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
+// A check's note in ravel_scanheld: this device's own step asked the copy
+// over a count applied here already (awaitOwnCopy).
+const char *kAwaitsOwnCopy = "-1";
 const char *kLines = "locationhistoryproducts";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -3141,8 +3144,31 @@ bool awaitPutBack(qint64 check, QString *error)
     QSqlDatabase db = QSqlDatabase::database();
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
         return true;
+    // The whole put-back takes the place of a note of the own copy.
     return exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)").arg(kAwaitsPutBack),
+                {check}, error)
+           && exec(db, QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsOwnCopy),
+                   {check}, error);
+}
+
+bool awaitOwnCopy(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)").arg(kAwaitsOwnCopy),
                 {check}, error);
+}
+
+bool ownCopyAwaited(qint64 check)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsOwnCopy));
+    q.addBindValue(check);
+    return q.exec() && q.next();
 }
 
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
@@ -3154,15 +3180,16 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
         error = &ignored;
     if (!LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
         return true;
-    QList<qint64> checks;
+    QList<qint64> checks, ownCopies;
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT checkid FROM ravel_scanheld WHERE line=%1 ORDER BY checkid").arg(kAwaitsPutBack))) {
+        if (!q.exec(QStringLiteral("SELECT checkid, line FROM ravel_scanheld WHERE line IN (%1, %2) ORDER BY checkid")
+                        .arg(kAwaitsPutBack, kAwaitsOwnCopy))) {
             *error = q.lastError().text();
             return false;
         }
         while (q.next())
-            checks.append(q.value(0).toLongLong());
+            (q.value(1).toString() == QLatin1String(kAwaitsPutBack) ? checks : ownCopies).append(q.value(0).toLongLong());
     }
     // The notes of checks no longer here (a download's deletion keeps them).
     bool gone = false;
@@ -3195,6 +3222,39 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
                        || exec(db,
                                QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsPutBack),
                                {check}, error));
+        }, error);
+        if (!ok)
+            return false;
+    }
+    // This device's own copy over a count applied here: a completion made
+    // here still to go up gives way to the copy first (giveUpCompletion
+    // notes its whole put-back); one whose lines went up keeps on top what
+    // came after the scan and the sets made since (keepArrivedOnCopy), once.
+    for (const qint64 check : qAsConst(ownCopies)) {
+        const bool ok = Database::inWrite(db, [&](QString *error) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON "
+                                     "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted=1 "
+                                     "WHERE h.cause=2 AND h.cause_id=? LIMIT 1"));
+            q.addBindValue(check);
+            if (!q.exec()) {
+                *error = q.lastError().text();
+                return false;
+            }
+            if (q.next())
+                return true;
+            q.finish();
+            qint64 location = 0, set = 0;
+            bool applied = false;
+            const bool whole = checkLocation(db, check, &location, &set, &applied);
+            if (whole && !applied)
+                return true;
+            bool shown = false;
+            if (whole && !standOnCopyIn(db, check, user, now, error, &shown, true))
+                return false;
+            *met = *met || shown;
+            return exec(db, QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsOwnCopy),
+                        {check}, error);
         }, error);
         if (!ok)
             return false;
@@ -3439,9 +3499,9 @@ bool restore(const QString &schema, QString *error)
                 && !exec(db,
                          QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) SELECT n.checkid, n.line "
                                         "FROM %1.scanheld n WHERE n.checkid IN (SELECT stockinventory_id FROM "
-                                        "stockinventory) AND (n.line=%2 OR n.line IN (SELECT "
+                                        "stockinventory) AND (n.line IN (%2, %3) OR n.line IN (SELECT "
                                         "locationhistoryproduct_id FROM locationhistoryproducts))")
-                             .arg(schema, QLatin1String(kAwaitsPutBack)),
+                             .arg(schema, QLatin1String(kAwaitsPutBack), QLatin1String(kAwaitsOwnCopy)),
                          {}, error))
                 return false;
             if (q.exec(QStringLiteral("SELECT 1 FROM %1.areaheld LIMIT 0").arg(schema))

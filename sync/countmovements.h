@@ -191,9 +191,17 @@ bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *erro
 // before the step that copies it is asked: a lost answer, a kill or a
 // restart leaves it for the next download.
 bool awaitPutBack(qint64 check, QString *error = nullptr);
+// A durable note, written before this device's own step asks the server to
+// copy check `check`'s confirmed set over a count applied here already: the
+// download that shows the copy, whichever operation or message path it
+// comes by, settles it once (standOnNotedCopies, giveUpCompletion).
+bool awaitOwnCopy(qint64 check, QString *error = nullptr);
+bool ownCopyAwaited(qint64 check);
 // For every noted check whose copy the download shows: standOnCopy and the
 // note's end in one write transaction, once, whichever operation's
 // download it is (`met`: one was). A note whose copy has not come stays.
+// A noted own copy over a count applied here whose lines went up keeps the
+// tags after the scan and the later sets on top (keepArrivedOnCopy), once.
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error = nullptr);
 
 // A history line of a set (a typed total, a check) a single message

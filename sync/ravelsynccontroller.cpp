@@ -2873,14 +2873,8 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
         return false;
     }
     // A count applied here before the copy goes up over it by itself; the
-    // tags that came after the scan, which the copy took off, stay live.
-    if (asked && m_checkAppliedBefore && !given.contains(m_primaryid)
-        && !CountMovements::keepArrivedOnCopy(m_primaryid, m_user_id, RavelClock::storedNow(), &error)) {
-        m_failed = true;
-        setErrormsg(QStringLiteral("Database Error: the movements after the stock check's scan could not be kept: ")
-                    + error);
-        return false;
-    }
+    // tags that came after the scan, which the copy took off, stay live
+    // (standOnNotedCopies, by the note of the own copy).
     if (!mayUpload || !(asked || (met && uploadOperations().contains(m_operation))) || m_copyAfterUpload || m_putBackUpload
         || !CountMovements::waiting(m_user_id))
         return false;
@@ -2904,8 +2898,12 @@ void RavelSyncController::noteCopyAsked()
     m_copyAsked = m_primaryid > 0;
     // Noted for good before the step is asked: a download cut after it
     // leaves the put-back to the next one that shows the copy.
+    // Over a count applied here, the copy is this device's own: noted too,
+    // so that the download that shows it settles it, however late it comes.
     QString error;
-    if (m_copyAsked && !m_checkAppliedBefore && !CountMovements::awaitPutBack(m_primaryid, &error))
+    if (m_copyAsked
+        && !(m_checkAppliedBefore ? CountMovements::awaitOwnCopy(m_primaryid, &error)
+                                  : CountMovements::awaitPutBack(m_primaryid, &error)))
         fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
 }
 
@@ -3319,7 +3317,7 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64
     // Without warehouse mode a page applies the count here and its own step
     // has the server copy it too: the server's entry stands alone, and what
     // the copy erased after the scan goes on top as it does in that mode.
-    const bool putBack = !SettingsStore::read(QStringLiteral("warehousemode")).toBool();
+    const bool withoutWarehouse = !SettingsStore::read(QStringLiteral("warehousemode")).toBool();
     QSqlDatabase db = QSqlDatabase::database();
     // A server row of the history: no entry, or the change of a row that
     // came down. A check made here and not yet taken names no server check.
@@ -3344,7 +3342,9 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64
         checks.append(q.value(0).toLongLong());
     q.finish();
     for (const qint64 check : qAsConst(checks)) {
-        if (!giveUpCompletion(check, error, putBack))
+        // This device's own step copied it over the count applied here
+        // (noted before it was asked, whatever the setting reads since).
+        if (!giveUpCompletion(check, error, withoutWarehouse || CountMovements::ownCopyAwaited(check)))
             return false;
         if (given)
             given->append(check);

@@ -45,6 +45,15 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
+// Rows whose sync uploads a completion made there after another device's
+// copy of the check, its download before it: a second entry.
+const char *const kLateEntries[] = {
+    "the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the server after a "
+    "desktop completed the check",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own sale "
+    "after the scan"};
+
 struct Device
 {
     QString name;
@@ -603,6 +612,8 @@ class TestCountMovements : public QObject
             at = v.at(1).toInt();
             moved += v.at(2).toInt();
         }
+        for (const char *late : kLateEntries)
+            QEXPECT_FAIL(late, "the handheld's entry reaches the server after the desktop's copy, as a second entry", Abort);
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
@@ -1055,6 +1066,16 @@ private slots:
         // back by that copy) counts once.
         QTest::newRow("a single-message discrepancy page unsent while a desktop completes the same check, sales between")
             << "" << "H. Hs=5 A: B+1 B: Hr _ B-2 B: Ac H. A: H. B:" << "=4" << true;
+        // X./Y: X's message downloads before Y's copy of the same check and
+        // uploads after it. Not chained, and an expected failure of the
+        // lines' sum and of the one entry: the server stores the handheld's
+        // entry as a second one (the device cannot see the copy in time,
+        // and the protocol has no refusal or withdrawal of it).
+        QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the check")
+            << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << false;
+        QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
+                      "check, its own sale after the scan")
+            << "" << "H. Hs=5 A: H-1 Hr H./A A: H. A: H." << "=4" << false;
         // A scan made before the scanner heard of another check's copy
         // counted what that copy put back (a move before this scan): the
         // scanner's own sale after its scan stays on top of its count.
@@ -1088,6 +1109,27 @@ private slots:
             << "" << "Hs=5 A+2 A: Hc- H: A: H:" << "=7" << true;
         QTest::newRow("the desktop's discrepancy page, its download cut, a handheld's sale put back after a restart")
             << "" << "As=5 H-1 H: Ac- A0 A: H: A:" << "=4" << true;
+        // Without warehouse mode the page applies the count here first; the
+        // download cut after the copy, a later sync shows it.
+        QTest::newRow("the discrepancy page with warehousemode false, its download cut, a desktop's check-in put back")
+            << "" << "w0 Hs=5 A+2 A: Hc- H: A: H:" << "=7" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its download cut, a typed total and a check-in "
+                      "synced to it")
+            << "" << "w0 As=5 _ B=0 B: _ B+2 B: A: Ac- A: B: H:" << "=2" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
+                      "warehousemode false, its download cut, sold on the handheld")
+            << "" << "w0 Hs=5 Ap A: H: Hc- H: A: H: HxA H: A:" << "=5" << true;
+        // The next sync by single messages, whose login loads the settings
+        // as the window does (warehouse mode again): the page's own copy
+        // was noted before its step.
+        QTest::newRow("the discrepancy page with warehousemode false, its download cut, the next sync by a single message")
+            << "" << "w0 Hs=5 A+2 A: Hc- H. H. A: H." << "=7" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its download cut, a typed total and a check-in "
+                      "synced to it, the next sync by a single message")
+            << "" << "w0 Hs=5 _ B=0 B: _ B+2 B: H: Hc- H. H. B: A: H." << "=2" << true;
+        QTest::newRow("a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
+                      "warehousemode false, its download cut, the next sync by a single message, sold on the handheld")
+            << "" << "w0 Hs=5 Ap A: H: Hc- H. H. A: H. HxA H. A:" << "=5" << true;
         // Xc0: X's discrepancy page saves, and its program is killed before
         // the finish: the next sync finishes the completion.
         QTest::newRow("the desktop's discrepancy page killed before its finish, a handheld's sale, the next sync")
@@ -1096,6 +1138,20 @@ private slots:
             << "" << "Hs=5 A+2 A: Hc0 H0 Hl A: H:" << "=7" << true;
         QTest::newRow("the desktop's discrepancy page killed before its finish, the answer to the next upload lost")
             << "" << "As=5 H-1 H: Ac0 A0 A^ A: H: A:" << "=4" << true;
+        // Without warehouse mode the count applied here goes up with the
+        // next sync before any copy: one entry of the check.
+        QTest::newRow("the discrepancy page with warehousemode false killed before its finish, the next sync")
+            << "" << "w0 As=5 H-1 H: Ac0 A0 A: H: A:" << "=4" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to the next sync")
+            << "" << "w0 Hs=5 A+2 A: Hr H: A: H:" << "=7" << true;
+        // Its sync's download comes before a desktop's copy of the check,
+        // its upload after it: a second entry (expected, kLateEntries).
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the "
+                      "server after a desktop completed the check")
+            << "" << "w0 Hs=5 A: _ A+2 A: Hr H:/A A: H: A:" << "=7" << false;
+        QTest::newRow("the discrepancy page with warehousemode false killed before its finish, a typed total synced "
+                      "to it")
+            << "" << "w0 As=5 _ B=0 B: _ B+2 B: A: Ac0 A0 A: B: H:" << "=2" << true;
         // X<: the movements X has not sent were made an hour earlier,
         // before the scan (a page saved offline): under the scan, once.
         QTest::newRow("the handheld's discrepancy page, its own removal made before the scan and unsent")
@@ -1438,6 +1494,31 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
+            } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/"))) && what.size() == 3
+                       && device(what.at(2))) {
+                // X./Y, X:/Y: X's sync (by single messages, paged) whose
+                // download goes first and whose upload reaches the server
+                // once Y has completed the check on its discrepancy page.
+                const bool single = what.at(0) == QLatin1Char('.');
+                Device &other = *device(what.at(2));
+                int messages = 0;
+                bool completed = false;
+                const QString base = QUrl(m_proxy.baseUrl()).path();
+                NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+                    const QString path = request.url().path();
+                    if (op != QNetworkAccessManager::PostOperation
+                        || (single ? path != base || ++messages != 2 : !path.endsWith(QLatin1String("syncapi/syncupload"))))
+                        return;
+                    NetworkAccess::setRequestHook({});
+                    completed = confirm(other) && use(*d);
+                });
+                const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                if (single)
+                    QVERIFY2(syncSingle(*d), qPrintable(step));
+                else
+                    QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                QVERIFY2(completed, qPrintable(step));
+                QCOMPARE(other.controller->errormsg(), QString());
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
             } else if (what == QLatin1String("~")) {
@@ -1742,6 +1823,9 @@ private slots:
                 "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s WHERE s.location_id=? AND "
                 "s.stockinventory_id>? AND IFNULL(s.scan1quantity_id, 0)<>0 ORDER BY s.stockinventory_id");
             const QStringList onServer = m_server.storeRows(entries, {kShop, firstCheck});
+            for (const char *late : kLateEntries)
+                QEXPECT_FAIL(late, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
+                             Abort);
             for (const QString &check : onServer)
                 QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
                          qPrintable(QStringLiteral("server: ") + check));
