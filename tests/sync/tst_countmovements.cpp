@@ -1715,12 +1715,6 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        // The set stays a set here; its resend names the last sync before
-        // the download that brought the sale (held back), so the server
-        // keeps the sale's count over a set equal to the count before it.
-        QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
-                     "scan synced after it",
-                     "a resend after a held-back download names a sync the sale came after", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
