@@ -176,8 +176,8 @@ bool &earlierAsked()
 // synchronisation stayed where it was, so a message sent now names a time
 // before writes it merged. A server that keeps another device's column
 // written since then over a value sent as it stood then would keep it over
-// a set equal to it, and a set is meant to stand: the sets wait for a
-// download that holds nothing back. Once per session and synchronisation.
+// a set equal to it, and a set is meant to stand: the sets wait, once, for
+// the next message, whose own download comes first.
 struct HeldDownload
 {
     bool held = false;
@@ -1111,8 +1111,8 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
     replyApplied(task, epoch, applied, obj, reply->property(kSectionProperty).toString());
     // The changes a download went first for follow it, and so do those
     // left out until the last synchronisation moved on (holdSentKeys).
-    // So do the sets left out, once a download held nothing back.
-    const bool setsFollow = reply->property(kSetsLeftProperty).toBool() && !heldDownload().held;
+    // So do the sets left out.
+    const bool setsFollow = reply->property(kSetsLeftProperty).toBool();
     if (applied && task == QLatin1String("sync")
         && (reply->property(kDownloadOnlyProperty).toBool() || std::exchange(heldKeysReleased(), false)
             || setsFollow)

@@ -966,6 +966,9 @@ private slots:
         // server stores anything of it.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it")
             << "" << "H. A-1 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
+                      "sale before it synced after it")
+            << "" << "H. A-1 _ Hs.=b Hr H.0 A: H. A: H." << "+0" << true;
         // Not chained: the line the lost message carried keeps the start it
         // had here (the device cannot tell whether the server's chain holds
         // that line already); its lines miss the set's step (expected).
