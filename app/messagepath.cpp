@@ -173,9 +173,46 @@ bool &earlierAsked()
     return asked;
 }
 
+// The last download applied here held server rows back: the last
+// synchronisation stayed where it was, so a message sent now names a time
+// before writes it merged. A server that keeps another device's column
+// written since then over a value sent as it stood then would keep it over
+// a set equal to it, and a set is meant to stand: the sets wait, once, for
+// the next message, whose own download comes first.
+struct HeldDownload
+{
+    bool held = false;
+    quint64 epoch = 0;
+    int device = 0;
+    QString since; // the last synchronisation it left
+};
+
+HeldDownload &heldDownload()
+{
+    static HeldDownload download;
+    return download;
+}
+
+// Sets were left out of the last message that carried changes: the next
+// carries them, whatever its download held back.
+bool &setsWaited()
+{
+    static bool waited = false;
+    return waited;
+}
+
+// Whether the message being built leaves this device's sets out.
+bool setsWaitForDownload()
+{
+    const HeldDownload &d = heldDownload();
+    return d.held && !setsWaited() && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
+           && d.since == SessionState::lastSynced();
+}
+
 const char *kLevelsProperty = "ravelLevelsAsked";
 const char *kRetryProperty = "ravelAfterLevels";
 const char *kSetAsideProperty = "ravelSetAsideBy";
+const char *kSetsLeftProperty = "ravelSetsLeftOut";
 
 // The levels the device judges changes by, as stored.
 QStringList storedLevels()
@@ -248,7 +285,7 @@ bool answersUpload(QNetworkReply *reply)
 
 // The unsent rows of `table` that the upload takes; they are noted as
 // carried. *ok turns false when they could not be read.
-QJsonArray unsentRows(const QString &table, bool *ok)
+QJsonArray unsentRows(const QString &table, bool *ok, const QSet<qint64> &leftOut = {})
 {
     const int user = upload().uploader();
     const qint64 ceiling = upload().ceiling();
@@ -280,13 +317,17 @@ QJsonArray unsentRows(const QString &table, bool *ok)
         return QJsonArray();
     }
     const QString key = SyncDatabase::keyColumn(table);
+    QJsonArray carried;
     for (int i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
         const qint64 change = row.take(QStringLiteral("ravel_change_id")).toVariant().toLongLong();
-        upload().carry(table, row.value(key).toVariant().toLongLong(), change);
-        rows[i] = row;
+        const qint64 rowKey = row.value(key).toVariant().toLongLong();
+        if (leftOut.contains(rowKey))
+            continue;
+        upload().carry(table, rowKey, change);
+        carried.append(row);
     }
-    return rows;
+    return carried;
 }
 
 } // namespace
@@ -497,6 +538,7 @@ void AppSettings::postMessage(const QString &message)
 
     QString section;
     bool downloadOnly = false;
+    bool setsLeftOut = false;
     QStringList setAsideBy;
     // A "sync" that asks for the user's levels after a refusal, or the one
     // that follows them.
@@ -587,8 +629,23 @@ void AppSettings::postMessage(const QString &message)
             else if (!upload().setAside().isEmpty())
                 setAsideBy = storedLevels();
             bool read = true;
+            // After a download that held rows back, the sets wait for one
+            // that holds nothing back (HeldDownload).
+            QSet<qint64> sets;
+            if (!downloadOnly && setsWaitForDownload()) {
+                if (!CountMovements::unsentSets(SessionState::userId(), &sets))
+                    read = false;
+                setsLeftOut = !sets.isEmpty();
+                if (setsLeftOut)
+                    qDebug() << "AppSettings: the last download held rows back, the sets wait for the next";
+            }
+            if (!downloadOnly)
+                setsWaited() = setsLeftOut;
             for (const QString &table : syncTables())
-                syncdata.insert(table, downloadOnly ? QJsonArray() : unsentRows(table, &read));
+                syncdata.insert(table, downloadOnly ? QJsonArray()
+                                                    : unsentRows(table, &read,
+                                                                 table == QLatin1String("quantityproducts") ? sets
+                                                                                                            : QSet<qint64>()));
             const QJsonArray interactions =
                 downloadOnly ? QJsonArray() : unsentRows(QStringLiteral("interactions"), &read);
             syncdata.insert(QStringLiteral("interactions"), interactions);
@@ -665,6 +722,7 @@ void AppSettings::postMessage(const QString &message)
         reply->setProperty(kLevelsProperty, asksLevels);
         reply->setProperty(kRetryProperty, followsLevels);
         reply->setProperty(kSetAsideProperty, followsLevels ? QStringList() : setAsideBy);
+        reply->setProperty(kSetsLeftProperty, setsLeftOut);
     }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();
@@ -1054,8 +1112,11 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
     replyApplied(task, epoch, applied, obj, reply->property(kSectionProperty).toString());
     // The changes a download went first for follow it, and so do those
     // left out until the last synchronisation moved on (holdSentKeys).
+    // So do the sets left out.
+    const bool setsFollow = reply->property(kSetsLeftProperty).toBool();
     if (applied && task == QLatin1String("sync")
-        && (reply->property(kDownloadOnlyProperty).toBool() || std::exchange(heldKeysReleased(), false))
+        && (reply->property(kDownloadOnlyProperty).toBool() || std::exchange(heldKeysReleased(), false)
+            || setsFollow)
         && sessionCurrent(epoch) && m_loggedIn)
         postMessage(QStringLiteral("sync"));
 }
@@ -1329,7 +1390,10 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
     upload().clear();
     // Server rows left out for unsent changes here come again next time.
-    if (!LocalChanges::takeHeldBack()) {
+    const bool held = LocalChanges::takeHeldBack();
+    heldDownload() = held ? HeldDownload{true, SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced()}
+                          : HeldDownload();
+    if (!held) {
         // The time the server echoes, earlier by what the clock was found fast since.
         const QDateTime echoed = RavelClock::storedUtc(thisSync);
         setLastSyncedValue(echoed.isValid()

@@ -3405,6 +3405,25 @@ bool waiting(int user)
     return q.exec() && q.next();
 }
 
+bool unsentSets(int user, QSet<qint64> *rows)
+{
+    rows->clear();
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT b.rowkey FROM ravel_localcounts b JOIN ravel_localchanges c ON "
+                             "c.tablename=b.tablename AND c.rowkey=b.rowkey WHERE b.tablename=%1 AND b.countedat IS "
+                             "NOT NULL AND c.author IN (0, ?)")
+                  .arg(literal(QLatin1String(kCounted))));
+    q.addBindValue(user);
+    if (!q.exec()) {
+        // Without the record there is no set.
+        return !recordExists(Database::handleOf(QSqlDatabase::database()));
+    }
+    while (q.next())
+        rows->insert(q.value(0).toLongLong());
+    return true;
+}
+
 bool stash(const QString &schema, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();

@@ -240,6 +240,11 @@ bool capAhead(QString *error = nullptr);
 // server's counts down before these go up over them. Default connection.
 bool waiting(int user);
 
+// The unsent count rows of quantityproducts set as counted (a check's
+// completion, a typed total) that `user` may upload, by key. False when
+// unreadable. Default connection.
+bool unsentSets(int user, QSet<qint64> *rows);
+
 // The bases of the unsent count rows, the sets of new rows, and what the
 // unsent history lines were made knowing, into the attached carry schema
 // `schema`.

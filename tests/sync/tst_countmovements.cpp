@@ -972,6 +972,9 @@ private slots:
         // server stores anything of it.
         QTest::newRow("the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it")
             << "" << "H. A-1 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
+                      "sale before it synced after it")
+            << "" << "H. A-1 _ Hs.=b Hr H.0 A: H. A: H." << "+0" << true;
         // The line the lost message carried went up again with the start it
         // had here, after the sale's line reached the server: once answered,
         // it starts where the sale's line ended.
@@ -1795,12 +1798,6 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        // The set stays a set here; its resend names the last sync before
-        // the download that brought the sale (held back), so the server
-        // keeps the sale's count over a set equal to the count before it.
-        QEXPECT_FAIL("the discrepancy page by a single message on another device, the message lost, a sale before the "
-                     "scan synced after it",
-                     "a resend after a held-back download names a sync the sale came after", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
