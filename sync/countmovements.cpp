@@ -2692,25 +2692,50 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         return true;
     *shown = true;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id FROM quantitytags qt JOIN productinstances pi "
-                             "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area AND qt.status=0 "
+    // Its tag row here may be live again (the download brought the copy)
+    // or still as the count applied here left it (retired).
+    q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
+                             "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
                              "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
-                             "GROUP BY pi.productinstance_id ORDER BY pi.productinstance_id"));
+                             "GROUP BY pi.productinstance_id "
+                             // A tag placed after the scan that the copy took off
+                             // (its row retired in the copy's step) is live again.
+                             "UNION ALL SELECT pi.product_id, pi.productinstance_id, 0 FROM quantitytags qt JOIN "
+                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 JOIN "
+                             "transponders t ON t.transponder_id=pi.transponder_id AND t.status=0 WHERE "
+                             "qt.quantity_id=:area2 AND qt.status<>0 AND qt.modified>:since2 AND qt.modified>=(SELECT "
+                             "s.modified FROM stockinventory s WHERE s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 "
+                             "FROM quantitytags c WHERE c.quantity_id=:confirmed2 AND c.status=0 AND "
+                             "c.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM quantitytags o "
+                             "WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND o.quantity_id IN (SELECT "
+                             "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) AND NOT EXISTS (SELECT 1 "
+                             "FROM ravel_localchanges lc WHERE lc.tablename='quantitytags' AND lc.rowkey=qt.quantitytag_id) "
+                             "GROUP BY pi.productinstance_id ORDER BY 2"));
     q.bindValue(QStringLiteral(":area"), area);
     q.bindValue(QStringLiteral(":since"), scanned);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
+    q.bindValue(QStringLiteral(":area2"), area);
+    q.bindValue(QStringLiteral(":since2"), scanned);
+    q.bindValue(QStringLiteral(":check"), check);
+    q.bindValue(QStringLiteral(":confirmed2"), confirmed);
+    q.bindValue(QStringLiteral(":area3"), area);
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
-    QList<QPair<int, int>> sold;
+    struct Item
+    {
+        int product, item;
+        bool sold; // else placed after the scan
+    };
+    QList<Item> sold;
     while (q.next())
-        sold.append({q.value(0).toInt(), q.value(1).toInt()});
+        sold.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toBool()});
     q.finish();
     if (sold.isEmpty())
         return true;
-    qDebug() << "CountMovements: area check" << check << "takes" << sold.size() << "items sold after its scan off again";
+    qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan back";
     return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
@@ -2725,9 +2750,9 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         read.prepare(QStringLiteral("SELECT r.total, r.tagged, %1 FROM quantityproducts r WHERE r.quantity_id=? AND "
                                     "r.product_id=? ORDER BY r.%2 LIMIT 1")
                          .arg(standing, key()));
-        for (const auto &item : qAsConst(sold)) {
+        for (const Item &item : qAsConst(sold)) {
             read.addBindValue(area);
-            read.addBindValue(item.first);
+            read.addBindValue(item.product);
             if (!read.exec()) {
                 *error = read.lastError().text();
                 ok = false;
@@ -2738,9 +2763,13 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
             const int tagged = held ? read.value(1).toInt() : 0;
             const bool set = held && read.value(2).toBool();
             read.finish();
-            ok = writer.tag(int(area), item.second, 1, error)
-                 && (!held || set || total <= 0
-                     || writer.product(int(area), item.first, qMax(0, tagged - 1), 0, total - 1, error));
+            if (item.sold)
+                ok = writer.tag(int(area), item.item, 1, error)
+                     && (!held || set || total <= 0
+                         || writer.product(int(area), item.product, qMax(0, tagged - 1), 0, total - 1, error));
+            else
+                ok = writer.tag(int(area), item.item, 0, error)
+                     && (set || writer.product(int(area), item.product, tagged + 1, 0, total + 1, error));
             if (!ok)
                 break;
         }
