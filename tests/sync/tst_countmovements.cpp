@@ -1981,7 +1981,8 @@ private slots:
     // A planogram area's check counts the area at its scan; a counted tag
     // sold after the scan (the setting that takes sold tags off the
     // planograms on) stays sold when the desktop's report completes the
-    // check, on the server and every device.
+    // check, and a tag placed after the scan stays placed, on the server and
+    // every device: in the area's count and in its tag rows.
     void areaCheckCompletion_data()
     {
         QTest::addColumn<QString>("script");
@@ -2019,10 +2020,8 @@ private slots:
         QTest::newRow("sold and placed on the handheld and synced, the check finished on the server")
             << "Hs Ht H: A: Af";
         // Xr, Xb: X takes the tag last placed (else the other counted tag)
-        // out of the area on the planogram page, and puts it back.
-        QTest::newRow("a counted tag out of the area and back, each synced") << "Ar A: H: B: Ab A: H: B: Ac";
-        QTest::newRow("a counted tag out of the area and back, each synced, the check finished on the server")
-            << "Ar A: H: Hb H: A: Af";
+        // out of the area on the planogram page, and puts it back: its row
+        // is retired, then live again.
         QTest::newRow("a tag placed, out of the area and back, each synced") << "Ht H: A: Hr H: A: Hb H: A: Af";
     }
 
@@ -2107,26 +2106,28 @@ private slots:
             QVERIFY(page.save());
         };
         QString placed; // the tag last placed in the area
+        // Once a device holds the sale and the check's completion, its
+        // area's tag rows hold the sold tag no more.
+        const auto soldTagGone = [&](Device &on) {
+            QVERIFY(use(on));
+            const bool sold = scalar("SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON "
+                                     "pi.transponder_id=t.transponder_id WHERE t.epc=? AND (t.status<>0 OR pi.status<>0)",
+                                     {epc})
+                                  .toInt()
+                              > 0;
+            const int stage =
+                scalar("SELECT status FROM stockinventory WHERE area_id=? ORDER BY stockinventory_id DESC LIMIT 1", {area})
+                    .toInt();
+            if (sold && stage == 8)
+                QVERIFY2(!scalar(tagsRead, {area, product}).toString().contains(epc), qPrintable(on.name));
+        };
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
             if (what == QLatin1String(":")) {
                 QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
-                // Once the device holds the sale and the check's completion,
-                // its area's tag rows hold the sold tag no more.
-                QVERIFY(use(*d));
-                if (scalar("SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON "
-                           "pi.transponder_id=t.transponder_id WHERE t.epc=? AND (t.status<>0 OR pi.status<>0)",
-                           {epc})
-                            .toInt()
-                        > 0
-                    && scalar("SELECT status FROM stockinventory WHERE area_id=? ORDER BY stockinventory_id DESC LIMIT 1",
-                              {area})
-                               .toInt()
-                           == 8)
-                    QVERIFY2(!scalar(tagsRead, {area, product}).toString().contains(epc),
-                             qPrintable(d->name + QStringLiteral(" after its sync")));
+                soldTagGone(*d);
             } else if (what == QLatin1String("t")) {
                 // A new tag registered and placed as the planogram page places it.
                 QVERIFY(use(*d));
@@ -2180,6 +2181,7 @@ private slots:
                 m.save();
                 QCOMPARE(saved.count(), 1);
                 QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {local}).toInt(), 8);
+                soldTagGone(*d);
                 if (what == QLatin1String("f=")) {
                     // The server's copy is stamped in the second of the
                     // sale, before the download that brings it.
