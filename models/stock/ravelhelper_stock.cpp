@@ -197,10 +197,11 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             m.bindValue(QStringLiteral(":source"), source);
             m.bindValue(QStringLiteral(":since"), countedAt);
             ok = execOrLog(m, "ERROR: matchQuantity unable to read the items sold since the scan: ");
+            // None is taken as held by the server: their tag rows leave the
+            // area here, so no download finds them sold there again.
             while (ok && m.next())
                 since[m.value(0).toInt()] += m.value(1).toLongLong();
-        } else if (area) {
-        } else if (found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
+        } else if (!area && found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
             countedAt = q.value(0).toString();
             keepArrived = true;
             const int location = q.value(1).toInt();
