@@ -2681,6 +2681,39 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
     return true;
 }
 
+// The tags a completed area check counted that were sold at or after its
+// scan leave the area's tag rows here, whichever device completed it or
+// sold them: the count holds the sale already (the tag rows alone).
+bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QString *error)
+{
+    const QString rows =
+        QStringLiteral("SELECT qt.quantitytag_id FROM stockinventory s JOIN areas ar ON ar.area_id=s.area_id AND "
+                       "ar.actualquantity_id<>0 JOIN quantitytags c ON c.quantity_id=s.confirmedquantity_id AND "
+                       "c.status=0 JOIN productinstances pi ON pi.productinstance_id=c.productinstance_id LEFT JOIN "
+                       "transponders t ON t.transponder_id=pi.transponder_id JOIN quantitytags qt ON "
+                       "qt.quantity_id=ar.actualquantity_id AND qt.productinstance_id=c.productinstance_id AND "
+                       "qt.status=0 WHERE s.area_id<>0 AND s.status=8 AND s.confirmedquantity_id<>0 AND (pi.status<>0 "
+                       "OR t.status<>0) AND %1>=(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id "
+                       "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0)")
+            .arg(soldAt());
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT EXISTS (%1)").arg(rows)) || !q.next()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    const bool any = q.value(0).toBool();
+    q.finish();
+    if (!any)
+        return true;
+    return Database::inWrite(db, [&](QString *error) {
+        return exec(db,
+                    QStringLiteral("UPDATE quantitytags SET status=1, modified=?, modifiedby=? WHERE quantitytag_id IN "
+                                   "(%1)")
+                        .arg(rows),
+                    {now, user}, error);
+    }, error);
+}
+
 // The server copied area check `check`'s confirmed set over the area: an
 // item it counted that was sold here since the scan, its tag live in the
 // area again, comes off it again (as its sale took it off), once. Where the
@@ -2695,25 +2728,52 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         return true;
     *shown = true;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id FROM quantitytags qt JOIN productinstances pi "
-                             "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area AND qt.status=0 "
+    // Its tag row here may be live again (the download brought the copy)
+    // or still as the count applied here left it (retired).
+    q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
+                             "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
                              "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
-                             "GROUP BY pi.productinstance_id ORDER BY pi.productinstance_id"));
+                             "GROUP BY pi.productinstance_id "
+                             // A tag placed after the scan is on top of the copy,
+                             // live again where the copy took it off (its row
+                             // retired in the copy's step), or still live here
+                             // (it went up after the copy).
+                             "UNION ALL SELECT pi.product_id, pi.productinstance_id, 0 FROM quantitytags qt JOIN "
+                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 JOIN "
+                             "transponders t ON t.transponder_id=pi.transponder_id AND t.status=0 WHERE "
+                             "qt.quantity_id=:area2 AND qt.modified>:since2 AND (qt.status=0 OR (qt.modified>=(SELECT "
+                             "s.modified FROM stockinventory s WHERE s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 "
+                             "FROM ravel_localchanges lc WHERE lc.tablename='quantitytags' AND "
+                             "lc.rowkey=qt.quantitytag_id))) AND NOT EXISTS (SELECT 1 "
+                             "FROM quantitytags c WHERE c.quantity_id=:confirmed2 AND c.status=0 AND "
+                             "c.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM quantitytags o "
+                             "WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND o.quantity_id IN (SELECT "
+                             "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) GROUP BY pi.productinstance_id ORDER BY 2"));
     q.bindValue(QStringLiteral(":area"), area);
     q.bindValue(QStringLiteral(":since"), scanned);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
+    q.bindValue(QStringLiteral(":area2"), area);
+    q.bindValue(QStringLiteral(":since2"), scanned);
+    q.bindValue(QStringLiteral(":check"), check);
+    q.bindValue(QStringLiteral(":confirmed2"), confirmed);
+    q.bindValue(QStringLiteral(":area3"), area);
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }
-    QList<QPair<int, int>> sold;
+    struct Item
+    {
+        int product, item;
+        bool sold; // else placed after the scan
+    };
+    QList<Item> sold;
     while (q.next())
-        sold.append({q.value(0).toInt(), q.value(1).toInt()});
+        sold.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toBool()});
     q.finish();
     if (sold.isEmpty())
         return true;
-    qDebug() << "CountMovements: area check" << check << "takes" << sold.size() << "items sold after its scan off again";
+    qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan back";
     return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
@@ -2728,9 +2788,9 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         read.prepare(QStringLiteral("SELECT r.total, r.tagged, %1 FROM quantityproducts r WHERE r.quantity_id=? AND "
                                     "r.product_id=? ORDER BY r.%2 LIMIT 1")
                          .arg(standing, key()));
-        for (const auto &item : qAsConst(sold)) {
+        for (const Item &item : qAsConst(sold)) {
             read.addBindValue(area);
-            read.addBindValue(item.first);
+            read.addBindValue(item.product);
             if (!read.exec()) {
                 *error = read.lastError().text();
                 ok = false;
@@ -2741,9 +2801,13 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
             const int tagged = held ? read.value(1).toInt() : 0;
             const bool set = held && read.value(2).toBool();
             read.finish();
-            ok = writer.tag(int(area), item.second, 1, error)
-                 && (!held || set || total <= 0
-                     || writer.product(int(area), item.first, qMax(0, tagged - 1), 0, total - 1, error));
+            if (item.sold)
+                ok = writer.tag(int(area), item.item, 1, error)
+                     && (!held || set || total <= 0
+                         || writer.product(int(area), item.product, qMax(0, tagged - 1), 0, total - 1, error));
+            else
+                ok = writer.tag(int(area), item.item, 0, error)
+                     && (set || writer.product(int(area), item.product, tagged + 1, 0, total + 1, error));
             if (!ok)
                 break;
         }
@@ -3259,7 +3323,7 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
         if (!ok)
             return false;
     }
-    return true;
+    return takeSoldOffCheckedAreas(db, user, now, error);
 }
 
 namespace {

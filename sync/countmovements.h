@@ -175,9 +175,10 @@ bool countReached(qint64 check, bool *reached);
 // is that set plus the moves made after it, the step from the copy to the
 // set a correction.
 // An area check's copy: each item it counted that was sold here after the
-// scan and is live in the area again comes off it again. Nothing before
-// the download shows the copy. One write transaction on the default
-// connection, as `user` at `now`.
+// scan comes off it again, and each tag placed in the area after the scan
+// (the copy took it off, or it went up after the copy) is on top of it
+// again, live. Nothing before the download shows the copy. One write
+// transaction on the default connection, as `user` at `now`.
 bool standOnCopy(qint64 check, int user, const QString &now, QString *error = nullptr);
 // The server copied check `check`'s confirmed set over a count applied here
 // already (its own line and counts go up after the copy, over it): the
@@ -202,6 +203,8 @@ bool ownCopyAwaited(qint64 check);
 // download it is (`met`: one was). A note whose copy has not come stays.
 // A noted own copy over a count applied here whose lines went up keeps the
 // tags after the scan and the later sets on top (keepArrivedOnCopy), once.
+// Then, on any device, the tags a completed area check counted that were
+// sold after its scan leave the area's tag rows (its count holds the sale).
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error = nullptr);
 
 // A history line of a set (a typed total, a check) a single message

@@ -128,6 +128,9 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     QString countedAt = now;
     QHash<int, qint64> since, sinceServer; // by product: all, those the server holds
     bool keepArrived = false; // a location's tags that came after the scan stay live
+    QString scanned;          // when the check's scans were last saved
+    bool area = false;        // a planogram area's: its tags placed after the scan stay live
+    bool soldOff = false;     // and the tags it counted that were sold since leave its rows
     bool ok = true;
     {
         QSqlQuery q(db);
@@ -141,11 +144,47 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to search the stock check of the set: ");
         const bool found = ok && q.next();
-        if (found && !q.value(0).isNull() && q.value(1).isNull() && q.value(0).toString() < now
-            && SettingsStore::read(QStringLiteral("planogramfromsales")).toBool()) {
-            // A planogram area's: the items it counted that were sold since
-            // come off, as their sale takes them off the areas.
-            countedAt = q.value(0).toString();
+        const bool fromSales = SettingsStore::read(QStringLiteral("planogramfromsales")).toBool();
+        if (found && !q.value(0).isNull() && q.value(1).isNull() && q.value(0).toString() < now) {
+            // A planogram area's: a tag placed in it after the scan (live
+            // there, not counted, its row written since) stays on top.
+            area = true;
+            scanned = q.value(0).toString();
+            const bool record = q.value(2).toBool();
+            QSqlQuery a(db);
+            a.prepare(QStringLiteral("SELECT product_id, COUNT(*), SUM(server) FROM (SELECT pi.product_id, "
+                                     "pi.productinstance_id, MIN(%1) AS server FROM quantitytags qt JOIN productinstances "
+                                     "pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE "
+                                     "qt.quantity_id=:recipient AND qt.status=0 AND qt.modified>:since AND NOT EXISTS "
+                                     "(SELECT 1 FROM quantitytags s WHERE s.quantity_id=:source AND s.status=0 AND "
+                                     "s.productinstance_id=qt.productinstance_id) GROUP BY pi.productinstance_id) GROUP BY "
+                                     "product_id")
+                          .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                                                       "c.tablename='quantitytags' AND c.rowkey=qt.quantitytag_id)")
+                                      : QStringLiteral("1")));
+            a.bindValue(QStringLiteral(":recipient"), recipient);
+            a.bindValue(QStringLiteral(":source"), source);
+            a.bindValue(QStringLiteral(":since"), q.value(0).toString());
+            ok = execOrLog(a, "ERROR: matchQuantity unable to read the tags placed since the scan: ");
+            QHash<int, qint64> placed, placedServer;
+            while (ok && a.next()) {
+                placed.insert(a.value(0).toInt(), a.value(1).toLongLong());
+                if (a.value(2).toLongLong() != 0)
+                    placedServer.insert(a.value(0).toInt(), a.value(2).toLongLong());
+            }
+            a.finish();
+            // The count is as of the scan where something moved since.
+            if (fromSales || !placed.isEmpty())
+                countedAt = q.value(0).toString();
+            for (auto it = placed.cbegin(); it != placed.cend(); ++it)
+                since[it.key()] += it.value();
+            for (auto it = placedServer.cbegin(); it != placedServer.cend(); ++it)
+                sinceServer[it.key()] += it.value();
+        }
+        if (area && fromSales) {
+            // The items it counted that were sold since come off, as their
+            // sale takes them off the areas, and so do their tag rows.
+            soldOff = true;
             const bool record = q.value(2).toBool();
             QSqlQuery m(db);
             m.prepare(QStringLiteral("SELECT pi.product_id, -COUNT(DISTINCT pi.productinstance_id), -SUM(%1) FROM "
@@ -158,13 +197,11 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             m.bindValue(QStringLiteral(":source"), source);
             m.bindValue(QStringLiteral(":since"), countedAt);
             ok = execOrLog(m, "ERROR: matchQuantity unable to read the items sold since the scan: ");
-            while (ok && m.next()) {
-                if (m.value(1).toLongLong() != 0)
-                    since.insert(m.value(0).toInt(), m.value(1).toLongLong());
-                if (m.value(2).toLongLong() != 0)
-                    sinceServer.insert(m.value(0).toInt(), m.value(2).toLongLong());
-            }
-        } else if (found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
+            // None is taken as held by the server: their tag rows leave the
+            // area here, so no download finds them sold there again.
+            while (ok && m.next())
+                since[m.value(0).toInt()] += m.value(1).toLongLong();
+        } else if (!area && found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
             countedAt = q.value(0).toString();
             keepArrived = true;
             const int location = q.value(1).toInt();
@@ -343,10 +380,16 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                            keepArrived ? QStringLiteral(" AND NOT (status=0 AND created>:counted AND productinstance_id "
                                                         "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
                                                         "quantity_id=:source))")
-                                       : QString()));
+                           // An area's tag placed since: its row may be one it
+                           // held before, written live again.
+                           : area ? QStringLiteral(" AND NOT (status=0 AND modified>:counted AND productinstance_id "
+                                                   "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
+                                                   "quantity_id=:source AND status=0) AND productinstance_id IN (SELECT "
+                                                   "productinstance_id FROM productinstances WHERE status=0))")
+                                  : QString()));
         bindCommon(q);
-        if (keepArrived)
-            q.bindValue(QStringLiteral(":counted"), countedAt);
+        if (keepArrived || area)
+            q.bindValue(QStringLiteral(":counted"), area ? scanned : countedAt);
         ok = execOrLog(q, "ERROR: updateQuantity unable to reset the quantity tags table: ");
     }
     if (ok) {
@@ -415,6 +458,17 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.bindValue(QStringLiteral(":recipient"), recipient);
         q.bindValue(QStringLiteral(":later"), laterJson);
         ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantitytags: ");
+    }
+    if (ok && soldOff) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby WHERE "
+                                 "quantity_id=:recipient AND status=0 AND productinstance_id IN (SELECT "
+                                 "pi.productinstance_id FROM quantitytags s JOIN productinstances pi ON "
+                                 "pi.productinstance_id=s.productinstance_id WHERE s.quantity_id=:source AND s.status=0 "
+                                 "AND pi.status<>0 AND pi.modified>=:since)"));
+        bindCommon(q);
+        q.bindValue(QStringLiteral(":since"), countedAt);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to take the items sold since the scan off the area: ");
     }
     // The movements since the scan go on top of the product's row, split
     // as a count is: tagged never below zero nor above the total.

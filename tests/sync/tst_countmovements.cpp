@@ -2061,7 +2061,8 @@ private slots:
     // A planogram area's check counts the area at its scan; a counted tag
     // sold after the scan (the setting that takes sold tags off the
     // planograms on) stays sold when the desktop's report completes the
-    // check, on the server and every device.
+    // check, and a tag placed after the scan stays placed, on the server and
+    // every device: in the area's count and in its tag rows.
     void areaCheckCompletion_data()
     {
         QTest::addColumn<QString>("script");
@@ -2089,6 +2090,19 @@ private slots:
                       "sale")
             << "Hs H: A: Af=";
         QTest::newRow("sold on the handheld unsent, the server's copy in the second of the sale") << "Hs Af= H:";
+        // Xt: X places a new tag of the product in the area on the
+        // planogram page after the scan, a movement that stays on top.
+        QTest::newRow("placed on the counting desktop") << "At Ac";
+        QTest::newRow("placed on the counting desktop, the check finished on the server") << "At Af";
+        QTest::newRow("placed on the handheld and synced") << "Ht H: A: Ac";
+        QTest::newRow("placed on the handheld and synced, the check finished on the server") << "Ht H: Af";
+        QTest::newRow("placed on the handheld unsent, the check finished on the server") << "Ht Af H:";
+        QTest::newRow("sold and placed on the handheld and synced, the check finished on the server")
+            << "Hs Ht H: A: Af";
+        // Xr, Xb: X takes the tag last placed (else the other counted tag)
+        // out of the area on the planogram page, and puts it back: its row
+        // is retired, then live again.
+        QTest::newRow("a tag placed, out of the area and back, each synced") << "Ht H: A: Hr H: A: Hb H: A: Af";
     }
 
     void areaCheckCompletion()
@@ -2149,12 +2163,80 @@ private slots:
         });
         QString soldAt; // the sale's stamp
         bool restamped = false; // the server's copy moved into the second of the sale
+        // The tags the area holds of the product, as its tag rows read.
+        const QString tagsRead = QStringLiteral(
+            "SELECT IFNULL(GROUP_CONCAT(epc, ' '), '') FROM (SELECT DISTINCT t.epc FROM areas ar JOIN quantitytags qt ON "
+            "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
+            "ar.area_id=? AND pi.product_id=? ORDER BY t.epc)");
+        QStringList live = m_server.storeRows(tagsRead, {area, product}).value(0).split(QLatin1Char(' '),
+                                                                                     Qt::SkipEmptyParts);
+        QVERIFY(live.contains(kept) && live.contains(epc));
+        if (script.contains(QLatin1Char('s')))
+            live.removeAll(epc);
+        int moved = -script.count(QLatin1Char('s'));
+        const auto onPage = [&](Device &on, const QString &tag, bool in) {
+            QVERIFY(use(on));
+            PlanogramQuantityTableModel page;
+            page.load(area);
+            if (in)
+                page.addTags({tag}, false);
+            else
+                page.removeTags({tag}, false);
+            QVERIFY(page.save());
+        };
+        QString placed; // the tag last placed in the area
+        // Once a device holds the sale and the check's completion, its
+        // area's tag rows hold the sold tag no more.
+        const auto soldTagGone = [&](Device &on) {
+            QVERIFY(use(on));
+            const bool sold = scalar("SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON "
+                                     "pi.transponder_id=t.transponder_id WHERE t.epc=? AND (t.status<>0 OR pi.status<>0)",
+                                     {epc})
+                                  .toInt()
+                              > 0;
+            const int stage =
+                scalar("SELECT status FROM stockinventory WHERE area_id=? ORDER BY stockinventory_id DESC LIMIT 1", {area})
+                    .toInt();
+            if (sold && stage == 8)
+                QVERIFY2(!scalar(tagsRead, {area, product}).toString().contains(epc), qPrintable(on.name));
+        };
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
             if (what == QLatin1String(":")) {
                 QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                soldTagGone(*d);
+            } else if (what == QLatin1String("t")) {
+                // A new tag registered and placed as the planogram page places it.
+                QVERIFY(use(*d));
+                placed = QStringLiteral("3E70A4B2AA%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
+                const QString at = now();
+                const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
+                const qint64 item =
+                    scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+                QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, "
+                             "modifiedby) VALUES (?, ?, 0, ?, 1, ?, 1)",
+                             {tag, placed, at, at}));
+                QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, "
+                             "created, createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
+                             {item, product, tag, at, at}));
+                onPage(*d, placed, true);
+                if (QTest::currentTestFailed())
+                    return;
+                live << placed;
+                ++moved;
+            } else if (what == QLatin1String("r") || what == QLatin1String("b")) {
+                const QString tag = placed.isEmpty() ? kept : placed;
+                onPage(*d, tag, what == QLatin1String("b"));
+                if (QTest::currentTestFailed())
+                    return;
+                if (what == QLatin1String("b"))
+                    live << tag;
+                else
+                    live.removeAll(tag);
+                moved += what == QLatin1String("b") ? 1 : -1;
             } else if (what == QLatin1String("s")) {
                 QVERIFY(use(*d));
                 ProductQuantityTableModel sale;
@@ -2179,6 +2261,7 @@ private slots:
                 m.save();
                 QCOMPARE(saved.count(), 1);
                 QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {local}).toInt(), 8);
+                soldTagGone(*d);
                 if (what == QLatin1String("f=")) {
                     // The server's copy is stamped in the second of the
                     // sale, before the download that brings it.
@@ -2208,11 +2291,15 @@ private slots:
             }
         }
         settle();
-        const QString expected = QStringLiteral("%1,0").arg(counted - 1);
+        const QString expected = QStringLiteral("%1,0").arg(counted + moved);
+        live.sort();
+        const QString tags = live.join(QLatin1Char(' '));
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
+        QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
             QVERIFY(use(d));
             QCOMPARE(scalar(held, {area, product}).toString(), expected);
+            QCOMPARE(scalar(tagsRead, {area, product}).toString(), tags);
             QCOMPARE(d.controller->unsentCount(), 0);
             // The check's confirmed set holds what was counted.
             QCOMPARE(scalar("SELECT SUM(qp.total) FROM stockinventory s JOIN quantityproducts qp ON "
