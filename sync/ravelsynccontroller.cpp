@@ -3321,6 +3321,13 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64
     // the copy erased after the scan goes on top as it does in that mode.
     const bool putBack = !SettingsStore::read(QStringLiteral("warehousemode")).toBool();
     QSqlDatabase db = QSqlDatabase::database();
+    // A database of an earlier schema, without the record of changes or the
+    // history's causes, holds no such completion.
+    const QStringList history = SyncDatabase::columns(QStringLiteral("locationhistory"));
+    if (!LocalChanges::hasTable(Database::handleOf(db), "ravel_localchanges")
+        || !history.contains(QLatin1String("cause")) || !history.contains(QLatin1String("cause_id"))
+        || !history.contains(QLatin1String("location_id")))
+        return true;
     // A server row of the history: no entry, or the change of a row that
     // came down. A check made here and not yet taken names no server check.
     const QString serverRow = QStringLiteral(
@@ -3335,9 +3342,10 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64
                     .arg(serverRow.arg(QStringLiteral("k"), QStringLiteral("stockinventory"), QStringLiteral("h.cause_id")),
                          serverRow.arg(QStringLiteral("sc"), QStringLiteral("locationhistory"),
                                        QStringLiteral("s.locationhistory_id"))))) {
-        // A database of an earlier schema holds no such completion.
-        qDebug() << "RavelSyncController: the completions made here could not be read:" << q.lastError().text();
-        return true;
+        qWarning() << "RavelSyncController: the completions made here could not be read:" << q.lastError().text();
+        if (error)
+            *error = q.lastError().text();
+        return false;
     }
     QVector<qint64> checks;
     while (q.next())
