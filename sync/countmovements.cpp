@@ -3145,6 +3145,15 @@ bool awaitPutBack(qint64 check, QString *error)
                 {check}, error);
 }
 
+bool forgoPutBack(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db, QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsPutBack), {check},
+                error);
+}
+
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
 {
     *met = false;

@@ -190,6 +190,10 @@ bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *erro
 // before the step that copies it is asked: a lost answer, a kill or a
 // restart leaves it for the next download.
 bool awaitPutBack(qint64 check, QString *error = nullptr);
+// The note awaitPutBack wrote ends unmet: the copy of check `check` that
+// the download shows is another device's, which put back what moved after
+// the scan itself.
+bool forgoPutBack(qint64 check, QString *error = nullptr);
 // For every noted check whose copy the download shows: standOnCopy and the
 // note's end in one write transaction, once, whichever operation's
 // download it is (`met`: one was). A note whose copy has not come stays.
