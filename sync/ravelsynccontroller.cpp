@@ -2007,7 +2007,10 @@ bool giveUpCompletion(qint64 check, QString *error, bool putBack);
 // (the other device's copy put them back).
 bool giveUpOwnCopyStep(qint64 check, QString *error)
 {
-    return giveUpCompletion(check, error, false) && CountMovements::forgoPutBack(check, error);
+    QSqlDatabase db = QSqlDatabase::database();
+    return Database::inWrite(db, [check](QString *error) {
+        return giveUpCompletion(check, error, false) && CountMovements::forgoPutBack(check, error);
+    }, error);
 }
 
 } // namespace
@@ -2120,6 +2123,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     }
     if (result == QLatin1String("error")) {
         qDebug() << "Error occured: Server returned error";
+        const bool stepRefusedBefore = m_checkStepRefused;
         if (m_replyUrl.path().contains(QLatin1String("/syncapi/stockcount/")))
             m_checkStepRefused = true;
         // The server did not take this device's copy step.
@@ -2153,6 +2157,8 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
             }
             qDebug() << "RavelSyncController: stock check" << own
                      << "was completed on another device: the completion made here goes back to the server's";
+            // Nothing failed: no later failure is taken for this refusal.
+            m_checkStepRefused = stepRefusedBefore;
             m_checkTakenFurther = true;
             return;
         }
