@@ -3235,6 +3235,15 @@ bool ownCopyAwaited(qint64 check)
     return q.exec() && q.next();
 }
 
+bool forgoPutBack(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db, QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsPutBack), {check},
+                error);
+}
+
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
 {
     *met = false;

@@ -198,6 +198,10 @@ bool awaitPutBack(qint64 check, QString *error = nullptr);
 // comes by, settles it once (standOnNotedCopies, giveUpCompletion).
 bool awaitOwnCopy(qint64 check, QString *error = nullptr);
 bool ownCopyAwaited(qint64 check);
+// The note awaitPutBack wrote ends unmet: the copy of check `check` that
+// the download shows is another device's, which put back what moved after
+// the scan itself.
+bool forgoPutBack(qint64 check, QString *error = nullptr);
 // For every noted check whose copy the download shows: standOnCopy and the
 // note's end in one write transaction, once, whichever operation's
 // download it is (`met`: one was). A note whose copy has not come stays.

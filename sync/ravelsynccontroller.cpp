@@ -528,6 +528,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_checkStepRefused = false;
     m_ownCompletionRefused = false;
     m_heldRefusal.clear();
+    m_ownCopySteps.clear();
     m_discrepancyPageRefused = false;
     m_copyAsked = false;
     m_seenBeforeStep = -1;
@@ -1995,6 +1996,25 @@ RavelSyncController::IdFault RavelSyncController::readReplyIds(const QJsonObject
     return IdFault::None;
 }
 
+namespace {
+
+qint64 completionStepCheck(const QUrl &url);
+bool giveUpCompletion(qint64 check, QString *error, bool putBack);
+
+// Check `check`'s completion made here, whose copy the server refused as
+// another device completed the check: what it wrote here goes back to the
+// server's, and the movements after the scan wait for no copy from here
+// (the other device's copy put them back).
+bool giveUpOwnCopyStep(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    return Database::inWrite(db, [check](QString *error) {
+        return giveUpCompletion(check, error, false) && CountMovements::forgoPutBack(check, error);
+    }, error);
+}
+
+} // namespace
+
 void RavelSyncController::replyReceived(QNetworkReply *reply)
 {
     qDebug() << "Received Reply: " << QDateTime::currentDateTime().toString(QStringLiteral("yy-MM-dd hh:mm:ss"));
@@ -2103,6 +2123,7 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
     }
     if (result == QLatin1String("error")) {
         qDebug() << "Error occured: Server returned error";
+        const bool stepRefusedBefore = m_checkStepRefused;
         if (m_replyUrl.path().contains(QLatin1String("/syncapi/stockcount/")))
             m_checkStepRefused = true;
         // The server did not take this device's copy step.
@@ -2118,6 +2139,29 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         // its answer lost: the download tells (completedFromHere).
         const bool completion = m_replyUrl.path().endsWith(QLatin1String("/updatelocation"))
                                 && text.endsWith(QLatin1String("updatelocation was refused"));
+        // The copy an upload asked for a completion made here whose finish
+        // never ran, refused as another device took the check further
+        // meanwhile (a copy from here would have followed an upload whose
+        // completion deleted the check's unsent row, so none is asked
+        // again): the completion here gives way to the server's, as a stale
+        // one does, and the user is told so, not of a failure. The download
+        // queued after the steps brings the check as the server holds it.
+        if (const qint64 own = completionStepCheck(m_replyUrl);
+            completion && m_ownCopySteps.contains(own)
+            && text.contains(QLatin1String(" was taken further on another device: "))) {
+            QString giveUpError;
+            if (!giveUpOwnCopyStep(own, &giveUpError)) {
+                fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ")
+                     + giveUpError);
+                return;
+            }
+            qDebug() << "RavelSyncController: stock check" << own
+                     << "was completed on another device: the completion made here goes back to the server's";
+            // Nothing failed: no later failure is taken for this refusal.
+            m_checkStepRefused = stepRefusedBefore;
+            m_checkTakenFurther = true;
+            return;
+        }
         // A refused discrepancy page: the server's check comes down, and
         // reasons set at a stage it has passed go back to its own (or, after
         // a completion from here whose answer was lost, were sent already).
@@ -2733,6 +2777,7 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
                 return false;
             }
             qDebug() << "RavelSyncController: stock check" << check << "completed here goes on to the server's copy";
+            m_ownCopySteps.insert(check);
             steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check));
         }
     }
@@ -3319,6 +3364,13 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64
     // the copy erased after the scan goes on top as it does in that mode.
     const bool withoutWarehouse = !SettingsStore::read(QStringLiteral("warehousemode")).toBool();
     QSqlDatabase db = QSqlDatabase::database();
+    // A database of an earlier schema, without the record of changes or the
+    // history's causes, holds no such completion.
+    const QStringList history = SyncDatabase::columns(QStringLiteral("locationhistory"));
+    if (!LocalChanges::hasTable(Database::handleOf(db), "ravel_localchanges")
+        || !history.contains(QLatin1String("cause")) || !history.contains(QLatin1String("cause_id"))
+        || !history.contains(QLatin1String("location_id")))
+        return true;
     // A server row of the history: no entry, or the change of a row that
     // came down. A check made here and not yet taken names no server check.
     const QString serverRow = QStringLiteral(
@@ -3333,9 +3385,10 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64
                     .arg(serverRow.arg(QStringLiteral("k"), QStringLiteral("stockinventory"), QStringLiteral("h.cause_id")),
                          serverRow.arg(QStringLiteral("sc"), QStringLiteral("locationhistory"),
                                        QStringLiteral("s.locationhistory_id"))))) {
-        // A database of an earlier schema holds no such completion.
-        qDebug() << "RavelSyncController: the completions made here could not be read:" << q.lastError().text();
-        return true;
+        qWarning() << "RavelSyncController: the completions made here could not be read:" << q.lastError().text();
+        if (error)
+            *error = q.lastError().text();
+        return false;
     }
     QVector<qint64> checks;
     while (q.next())

@@ -451,6 +451,7 @@ private:
     bool m_checkStepRefused = false;   // the server refused a step of the check
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
     QString m_heldRefusal; // its refusal, told only if the download does not show it done from here
+    QSet<qint64> m_ownCopySteps; // checks completed here whose copy an upload asked for (their finish never ran)
     bool m_discrepancyPageRefused = false; // the server refused a discrepancy page of the check
     // The operation asked the server to copy its check's confirmed set over
     // the location; whether the check's count had reached it here then.

@@ -287,8 +287,10 @@ bool UploadBatch::storedNothing(const QNetworkReply *reply, const QByteArray &bo
 
 bool UploadBatch::refusedByServer(const QNetworkReply *reply)
 {
+    // An HTTP failure (4xx or 5xx) is a failed transfer, whatever its body
+    // says: only an answer the server gave as such refuses the rows.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && status.toInt() < 500;
+    return status.isValid() && status.toInt() < 400;
 }
 
 bool UploadBatch::isRefusal(const QByteArray &body)

@@ -100,8 +100,8 @@ public:
     // (connection refused, no such host).
     static bool storedNothing(const QNetworkReply *reply, const QByteArray &body);
     // Whether a request that stored nothing was refused for its rows: the
-    // server answered, and not as a server briefly unable to take any
-    // (HTTP 5xx); nor was it one that reached no server.
+    // server answered with a refusal of its own, not an HTTP failure (4xx,
+    // 5xx: the rows go again); nor was it one that reached no server.
     static bool refusedByServer(const QNetworkReply *reply);
 
 private:

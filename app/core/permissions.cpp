@@ -142,11 +142,13 @@ bool loadLevels(int userId, QString *name)
 {
     SettingsStore settings;
     QSqlQuery user(Database::connection());
-    user.prepare(QStringLiteral("SELECT permissions, name FROM users WHERE user_id=:user_id"));
-    user.bindValue(QStringLiteral(":user_id"), userId);
+    // A database no copy has filled yet has no users table: no level is known.
+    const bool prepared = user.prepare(QStringLiteral("SELECT permissions, name FROM users WHERE user_id=:user_id"));
+    if (prepared)
+        user.bindValue(QStringLiteral(":user_id"), userId);
     bool found = false;
     QString text;
-    if (!user.exec()) {
+    if (!prepared || !user.exec()) {
         qDebug() << "Permission Query Failed: " << user.lastError().text();
     } else if (user.next()) {
         found = true;
@@ -169,9 +171,11 @@ bool loadLevels(int userId, QString *name)
     const QJsonValue group = permissions.value(QStringLiteral("usergroup_id"));
     if (group.isDouble() && group.toDouble() > 0) {
         QSqlQuery g(Database::connection());
-        g.prepare(QStringLiteral("SELECT permissions FROM usergroups WHERE usergroup_id=:usergroup_id"));
-        g.bindValue(QStringLiteral(":usergroup_id"), group.toInt());
-        if (!g.exec()) {
+        const bool groupPrepared =
+            g.prepare(QStringLiteral("SELECT permissions FROM usergroups WHERE usergroup_id=:usergroup_id"));
+        if (groupPrepared)
+            g.bindValue(QStringLiteral(":usergroup_id"), group.toInt());
+        if (!groupPrepared || !g.exec()) {
             qDebug() << "Permission Query Failed: " << g.lastError().text();
         } else if (g.next()) {
             permissions = parseLevels(g.value(0).toString());

@@ -94,8 +94,7 @@ int writeEpc(NUR_HANDLE handle, const QByteArray &oldepc, const QByteArray &newe
 bool recordTag(const QString &epc, int product_id, QString *error)
 {
     QSqlDatabase db = Database::connection();
-    const QString now = QDateTime::fromMSecsSinceEpoch(RavelClock::nowMs(), Qt::UTC)
-                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = RavelClock::storedNow();
     const int user = SessionState::userId();
     const bool inTransaction = Database::beginWrite(db);
 

@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 using SqlTest::exec;
 using SqlTest::number;
@@ -126,6 +128,93 @@ class TestSavedDuringCopy : public QObject
         return m.getQuantity(product);
     }
 
+    // A fresh copy by the controller (`multipart`) or by single message,
+    // `act` run meanwhile: while `held` holds the copy's first page
+    // ("page", "retry..."), as the single message's rows go in ("rows"), or
+    // on the wiping thread before the wipe ("wipe"). A copy cut short
+    // (`cut`) is made again, by the controller ("retry") or by single
+    // message ("retry by message"). The copy ends without an error.
+    void copyWhile(AppSettings &s, bool multipart, const QString &when, Gate &held, std::atomic<bool> &holding,
+                   std::atomic<bool> &cut, const std::function<bool()> &act)
+    {
+        // What the hooks use lives as long as they may run (the wipe's on
+        // its thread, after this returns); they go however this ends.
+        struct Acting
+        {
+            std::function<bool()> act;
+            std::atomic<bool> tried{false};
+            bool done = false;
+            bool live = true; // this call has not ended (the interface thread's)
+        };
+        const auto acting = std::make_shared<Acting>();
+        acting->act = act;
+        QMetaObject::Connection rows;
+        const auto unhook = qScopeGuard([&rows, acting] {
+            SyncDatabase::setBeforeWipe({});
+            disconnect(rows);
+            acting->live = false;
+        });
+        holding = true;
+        if (when == QLatin1String("rows")) {
+            rows = connect(&s, &AppSettings::processingmessageChanged, this, [acting](const QString &text) {
+                if (text == QLatin1String("Adding Data From Server To Local Database") && !acting->tried.exchange(true))
+                    acting->done = acting->act();
+            });
+        }
+        if (when == QLatin1String("wipe")) {
+            held.open();
+            // The act runs on the interface thread while the wipe waits for it.
+            SyncDatabase::setBeforeWipe([this, acting] {
+                if (!acting->tried.exchange(true))
+                    QMetaObject::invokeMethod(this, [acting] {
+                        if (acting->live)
+                            acting->done = acting->act();
+                    }, Qt::BlockingQueuedConnection);
+            });
+        }
+        RavelSyncController *c = s.synccontroller();
+        QSignalSpy copied(c, &RavelSyncController::operationComplete);
+        QSignalSpy home(&s, &AppSettings::showHome);
+        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
+        const auto copiedBy = [&](bool controller) {
+            return QTest::qWaitFor([&] {
+                return (controller ? copied.count() > 0 : home.count() + setup.count() > 0) && !s.isWaiting()
+                       && !s.isSyncing() && c->operation().isEmpty();
+            }, 120000);
+        };
+        if (multipart && when != QLatin1String("wipe")) {
+            c->performOperation(QStringLiteral("newcopy"), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(held.arrived(), 1, 60000);
+            acting->tried = true;
+            acting->done = acting->act();
+            held.open();
+        } else if (multipart) {
+            c->performOperation(QStringLiteral("newcopy"), 0);
+        } else {
+            s.postMessage(QStringLiteral("clean_copy"));
+        }
+        QVERIFY(copiedBy(multipart));
+        SyncDatabase::setBeforeWipe({});
+        QVERIFY(acting->done);
+        if (cut) {
+            // The copy did not finish; it is made again.
+            QVERIFY(!c->errormsg().isEmpty());
+            QVERIFY(RavelSyncController::copyPending());
+            cut = false;
+            copied.clear();
+            home.clear();
+            setup.clear();
+            const bool controller = when == QLatin1String("retry");
+            if (controller)
+                c->performOperation(QStringLiteral("newcopy"), 0);
+            else
+                s.postMessage(QStringLiteral("clean_copy"));
+            QVERIFY(copiedBy(controller));
+        }
+        QVERIFY2(s.errormsg().isEmpty() && c->errormsg().isEmpty(), qPrintable(s.errormsg() + c->errormsg()));
+        QVERIFY(!RavelSyncController::copyPending());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -208,68 +297,9 @@ private slots:
                      {unsent}));
 
         // A fresh copy; the person saves meanwhile.
-        holding = true;
-        bool saved = false;
-        bool tried = false;
-        std::atomic<bool> wiping{false};
-        if (when == QLatin1String("rows")) {
-            connect(&s, &AppSettings::processingmessageChanged, this, [&](const QString &text) {
-                if (!tried && text == QLatin1String("Adding Data From Server To Local Database")) {
-                    tried = true;
-                    saved = saveRows(title);
-                }
-            });
-        }
-        if (when == QLatin1String("wipe")) {
-            // On the wiping thread: the save runs on the interface thread
-            // while the wipe waits for it.
-            page.open();
-            SyncDatabase::setBeforeWipe([&] {
-                if (!wiping.exchange(true)) {
-                    QMetaObject::invokeMethod(this, [&] { saved = saveRows(title); }, Qt::BlockingQueuedConnection);
-                }
-            });
-        }
-        RavelSyncController *c = s.synccontroller();
-        QSignalSpy copied(c, &RavelSyncController::operationComplete);
-        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
-        home.clear();
-        const auto copiedBy = [&](bool controller) {
-            return QTest::qWaitFor([&] {
-                return (controller ? copied.count() > 0 : home.count() + setup.count() > 0) && !s.isWaiting()
-                       && !s.isSyncing() && c->operation().isEmpty();
-            }, 120000);
-        };
-        if (multipart && when != QLatin1String("wipe")) {
-            c->performOperation(QStringLiteral("newcopy"), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(page.arrived(), 1, 60000);
-            saved = saveRows(title);
-            page.open();
-        } else if (multipart) {
-            c->performOperation(QStringLiteral("newcopy"), 0);
-        } else {
-            s.postMessage(QStringLiteral("clean_copy"));
-        }
-        QVERIFY(copiedBy(multipart));
-        SyncDatabase::setBeforeWipe({});
-        QVERIFY(saved);
-        if (cut) {
-            // The copy did not finish; it is made again.
-            QVERIFY(!c->errormsg().isEmpty());
-            QVERIFY(RavelSyncController::copyPending());
-            cut = false;
-            copied.clear();
-            home.clear();
-            setup.clear();
-            const bool controller = when == QLatin1String("retry");
-            if (controller)
-                c->performOperation(QStringLiteral("newcopy"), 0);
-            else
-                s.postMessage(QStringLiteral("clean_copy"));
-            QVERIFY(copiedBy(controller));
-        }
-        QVERIFY2(s.errormsg().isEmpty() && c->errormsg().isEmpty(), qPrintable(s.errormsg() + c->errormsg()));
-        QVERIFY(!RavelSyncController::copyPending());
+        copyWhile(s, multipart, when, page, holding, cut, [&title] { return saveRows(title); });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(pages > 0 || !multipart);
 
         // Both are here, the server's rows beside them, and wait to go up.
@@ -376,55 +406,10 @@ private slots:
                                     .value(0)
                                     .toLongLong();
 
-        RavelSyncController *c = s.synccontroller();
-        QSignalSpy copied(c, &RavelSyncController::operationComplete);
-        QSignalSpy setup(&s, &AppSettings::showDeviceSetup);
-        const auto copiedBy = [&](bool controller) {
-            return QTest::qWaitFor([&] {
-                return (controller ? copied.count() > 0 : home.count() + setup.count() > 0) && !s.isWaiting()
-                       && !s.isSyncing() && c->operation().isEmpty();
-            }, 120000);
-        };
-        home.clear();
-        bool sold = false;
-        // The hook runs on the wiping thread after this block, so what it
-        // holds lives as long as the row; it goes however the row ends.
-        std::atomic<bool> wiping{false};
-        const auto unhook = qScopeGuard([] { SyncDatabase::setBeforeWipe({}); });
-        if (multipart) {
-            holding = true;
-            c->performOperation(QStringLiteral("newcopy"), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(counts.arrived(), 1, 60000);
-            sold = sell(tagged, shop, product, epc);
-            counts.open();
-        } else {
-            SyncDatabase::setBeforeWipe([&] {
-                if (!wiping.exchange(true)) {
-                    QMetaObject::invokeMethod(this, [&] { sold = sell(tagged, shop, product, epc); },
-                                              Qt::BlockingQueuedConnection);
-                }
-            });
-            s.postMessage(QStringLiteral("clean_copy"));
-        }
-        QVERIFY(copiedBy(multipart));
-        SyncDatabase::setBeforeWipe({});
-        QVERIFY(sold);
-        if (cut) {
-            QVERIFY(!c->errormsg().isEmpty());
-            QVERIFY(RavelSyncController::copyPending());
-            cut = false;
-            copied.clear();
-            home.clear();
-            setup.clear();
-            const bool controller = when == QLatin1String("retry");
-            if (controller)
-                c->performOperation(QStringLiteral("newcopy"), 0);
-            else
-                s.postMessage(QStringLiteral("clean_copy"));
-            QVERIFY(copiedBy(controller));
-        }
-        QVERIFY2(s.errormsg().isEmpty() && c->errormsg().isEmpty(), qPrintable(s.errormsg() + c->errormsg()));
-        QVERIFY(!RavelSyncController::copyPending());
+        copyWhile(s, multipart, when, counts, holding, cut,
+                  [&] { return sell(tagged, shop, product, epc); });
+        if (QTest::currentTestFailed())
+            return;
 
         // The sale stands on the copy's count here, and then on the server's.
         QCOMPARE(shownCount(shop, product), base - 1);

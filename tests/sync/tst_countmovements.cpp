@@ -1155,6 +1155,12 @@ private slots:
         QTest::newRow("the discrepancy page with warehousemode false killed before its finish, a typed total synced "
                       "to it")
             << "" << "w0 As=5 _ B=0 B: _ B+2 B: A: Ac0 A0 A: B: H:" << "=2" << true;
+        // X:!/Y: X syncs, and Y's discrepancy page completes the same check
+        // between X's download and its upload: the copy X's upload asks for
+        // its own completion is refused, which X gives up, and X is told so.
+        QTest::newRow("the desktop's discrepancy page killed before its finish, another desktop completes it as the "
+                      "next sync uploads")
+            << "" << "As=5 H-1 H: B: Ac0 A0 A:!/B A: H: B:" << "=4" << true;
         // X<: the movements X has not sent were made an hour earlier,
         // before the scan (a page saved offline): under the scan, once.
         QTest::newRow("the handheld's discrepancy page, its own removal made before the scan and unsent")
@@ -1710,6 +1716,24 @@ private slots:
                 QVERIFY(!d->controller->lastOperationSucceeded());
             } else if (what == QLatin1String("c-")) {
                 QVERIFY2(confirm(*d, true, true), qPrintable(step));
+            } else if (what.startsWith(QLatin1String(":!/"))) {
+                Device *other = what.size() == 4 ? device(what.at(3)) : nullptr;
+                QVERIFY(other && other != d);
+                bool tried = false;
+                bool completed = false;
+                const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                    if (tried || !request.url().path().endsWith(QLatin1String("syncapi/syncupload")))
+                        return;
+                    tried = true;
+                    completed = confirm(*other) && use(*d);
+                });
+                QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                QVERIFY(completed);
+                // Told as a check taken further elsewhere, not as a failure.
+                QCOMPARE(d->controller->errormsg(), QString());
+                QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
+                         qPrintable(d->controller->noticemsg()));
             } else if (what == QLatin1String("l")) {
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
             } else if (what == QLatin1String("c0")) {

@@ -2162,7 +2162,7 @@ private slots:
 
     // A's cancel with its return: the server stores the orders page, and
     // the count's page meets a server briefly gone, twice in a row (busy,
-    // answering 503, or not listening), the second time by the single
+    // answering 503 or 400, or not listening), the second time by the single
     // message or paged. Nothing of it was refused: the cancel is not given
     // up, and it completes once the server is back, told as nothing else.
     void brieflyFailingServer_data()
@@ -2176,6 +2176,9 @@ private slots:
         QTest::newRow("no answer, then busy, paged") << "silent,503" << false;
         QTest::newRow("busy twice, the second by single message") << "503,503" << true;
         QTest::newRow("connection refused twice, the second by single message") << "closed,closed" << true;
+        // An HTTP failure whose body carries the server's error refuses no row.
+        QTest::newRow("a 4xx answer twice, paged") << "400,400" << false;
+        QTest::newRow("a 4xx answer twice, the second by single message") << "400,400" << true;
     }
 
     void brieflyFailingServer()
@@ -2203,7 +2206,9 @@ private slots:
             // A server that never answers: A waits a moment for that message alone.
             const int wait = a.controller->requestTimeout();
             refuseMessagesTaking(&busy, QStringLiteral("quantityproducts"),
-                                 closed || silent ? QByteArray() : QByteArrayLiteral("503 Service Unavailable"),
+                                 closed || silent ? QByteArray()
+                                 : kinds.at(i) == "400" ? QByteArrayLiteral("400 Bad Request")
+                                                        : QByteArrayLiteral("503 Service Unavailable"),
                                  R"({"result":"error","errormsg":"Server store is busy"})", [&a, wait](bool taken) {
                                      a.controller->setRequestTimeout(taken ? 500 : wait);
                                  });

@@ -1,6 +1,7 @@
 // The synchronisation controller against a scripted peer: what it sends, how
 // it applies replies, and how it ends an operation after each kind of failure.
 #include "sync/ravelsynccontroller.h"
+#include "app/core/database.h"
 #include "sync/localchanges.h"
 #include "sync/replydump.h"
 #include "sync/syncdatabase.h"
@@ -21,6 +22,8 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <map>
@@ -1058,6 +1061,41 @@ private slots:
         QVERIFY2(c.errormsg().startsWith("Database Error:"), qPrintable(c.errormsg()));
         QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=7"), 1);
         QCOMPARE(number("SELECT COUNT(*) FROM brands"), 0);
+    }
+
+    // The completions made here are read before an upload: a read that
+    // fails on the current schema fails the step, with its error; only a
+    // database of an earlier schema, which holds none, passes.
+    void copiedCompletionsUnread_data()
+    {
+        QTest::addColumn<bool>("earlierSchema");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("the current schema, its history unreadable") << false << false;
+        QTest::newRow("an earlier schema, its history without causes") << true << true;
+    }
+
+    void copiedCompletionsUnread()
+    {
+        QFETCH(bool, earlierSchema);
+        QFETCH(bool, passes);
+        if (earlierSchema) {
+            QVERIFY(exec("DROP TABLE locationhistory"));
+            QVERIFY(exec("CREATE TABLE locationhistory (locationhistory_id INTEGER PRIMARY KEY, location_id INTEGER, "
+                         "old_quantity INTEGER, new_quantity INTEGER, variance INTEGER)"));
+        }
+        sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+        QVERIFY(handle);
+        // Any read of the history's rows is refused, as a damaged or locked
+        // file refuses it.
+        const auto refuse = [](void *, int action, const char *table, const char *, const char *, const char *) {
+            return action == SQLITE_READ && table && qstrcmp(table, "locationhistory") == 0 ? SQLITE_DENY : SQLITE_OK;
+        };
+        sqlite3_set_authorizer(handle, refuse, nullptr);
+        QString error;
+        const bool passed = RavelSyncController::giveUpCopiedCompletions(&error);
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
+        QCOMPARE(passed, passes);
+        QCOMPARE(error.isEmpty(), passes);
     }
 
     // Sent rows give way to the server's copies only after an upload the
