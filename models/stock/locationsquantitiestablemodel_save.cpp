@@ -73,8 +73,9 @@ void LocationsQuantitiesTableModel::save()
             const int q = it.value().value(quantity).toInt();
             const int o = it.value().value(orig).toInt();
             moved += q - o;
-            // A row typed back to the count it shows confirms it: a set too.
-            changed.insert(product, Record{{quantity, q}, {orig, o}});
+            // A total typed over the count the row shows confirms it: a set too.
+            if (q != o || it.value().contains(QuantityTable::kEditMark))
+                changed.insert(product, Record{{quantity, q}, {orig, o}});
         }
         // Every edit goes through the ones noted: the table's total moved
         // by what they moved, or the rows are all looked at.
@@ -85,7 +86,7 @@ void LocationsQuantitiesTableModel::save()
             const QMap<int, Record> rows = productRows();
             for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
                 if (it.value().value(quantity).toInt() != it.value().value(orig).toInt()
-                    || m_touched.contains(it.key()))
+                    || it.value().contains(QuantityTable::kEditMark))
                     changed.insert(it.key(), it.value());
             }
         }

@@ -620,7 +620,8 @@ bool commitOrRollback(QSqlDatabase db, bool ok, const char *owner)
 
 namespace {
 
-// A row edited back to the count it was loaded with: a confirmed count.
+// A row whose last edit set the count it showed, the one loaded: a
+// confirmed count.
 bool confirmed(const Record &r)
 {
     return r.contains(kEditMark)
@@ -772,7 +773,7 @@ bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldT
     int id = quantity_id;
     bool ok = stampSet(db, &id, user, now, log.owner);
     QString err;
-    // Every row of `changed` was typed: one still at its count confirms it,
+    // Every row of `changed` is a set: one still at its count was confirmed,
     // written all the same so that it goes up as the set it is.
     const QList<int> typed = changed.keys();
     for (auto it = changed.constBegin(); ok && it != changed.constEnd(); ++it) {
@@ -1054,10 +1055,20 @@ int QuantityTableBase::productAt(int row) const
 
 void QuantityTableBase::announceRowChanged(int product_id)
 {
-    // Every edit of a row announces it.
+    // Every edit of a row announces it: one that leaves the count the row
+    // showed set it over itself.
     const auto edited = m_data.find(product_id);
-    if (edited != m_data.end())
-        edited.value().insert(QuantityTable::kEditMark, QVariant());
+    if (edited != m_data.end()) {
+        const int count = edited.value().value(QStringLiteral("quantity")).toInt();
+        const auto shown = m_shown.constFind(product_id);
+        const int before =
+            shown != m_shown.constEnd() ? shown.value() : edited.value().value(QStringLiteral("origquantity")).toInt();
+        if (count == before)
+            edited.value().insert(QuantityTable::kEditMark, QVariant());
+        else
+            edited.value().remove(QuantityTable::kEditMark);
+        m_shown.insert(product_id, count);
+    }
     const int row = m_indexlist.indexOf(product_id);
     if (row < 0)
         return;
@@ -1067,6 +1078,7 @@ void QuantityTableBase::announceRowChanged(int product_id)
 
 void QuantityTableBase::appendRow(int product_id, const Record &record)
 {
+    m_shown.remove(product_id);
     beginInsertRows(QModelIndex(), rowCount(), rowCount());
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
@@ -1105,6 +1117,7 @@ bool QuantityTableBase::addSetRow(const QSqlQuery &q, const QuantityTable::Resul
     record.insert(QStringLiteral("origquantity"), quantity);
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
+    m_shown.remove(product_id);
     return false;
 }
 
@@ -1122,6 +1135,7 @@ void QuantityTableBase::addCountRow(int product_id, int quantity, const Record &
         record.insert(QuantityTable::kReadMark, QVariant());
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
+    m_shown.remove(product_id);
 }
 
 void QuantityTableBase::takeCounts(QSqlQuery &q)
