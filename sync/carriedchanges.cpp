@@ -27,7 +27,15 @@ namespace CarriedChanges {
 
 namespace {
 
-const QString kSchema = QStringLiteral("ravel_carry");
+// The schema of the attached carry file (the first of several attached at
+// once while they are made again; schemaOf).
+QString carrySchema = QStringLiteral("ravel_carry");
+
+QString schemaOf(int index)
+{
+    return index == 0 ? QStringLiteral("ravel_carry") : QStringLiteral("ravel_carry%1").arg(index + 1);
+}
+
 // Columns from this index on share the last bit of an entry's changed
 // columns (as the record's triggers set them).
 constexpr int kSharedBit = 62;
@@ -40,7 +48,7 @@ QString literal(const QString &text)
 // The carry file's table of a table's rows.
 QString rowsTable(const QString &table)
 {
-    return kSchema + QLatin1Char('.') + SyncDatabase::quoted(QStringLiteral("rows_") + table);
+    return carrySchema + QLatin1Char('.') + SyncDatabase::quoted(QStringLiteral("rows_") + table);
 }
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
@@ -79,16 +87,16 @@ bool tableExists(const QString &schema, const QString &table)
 void detach()
 {
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(QStringLiteral("DETACH DATABASE %1").arg(kSchema)))
+    if (!q.exec(QStringLiteral("DETACH DATABASE %1").arg(carrySchema)))
         qWarning() << "CarriedChanges: the carry file stays attached:" << q.lastError().text();
 }
 
 // Attached only when it returns true.
 bool attach(const QString &file, QString *error)
 {
-    if (!run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kSchema), {file}, error))
+    if (!run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(carrySchema), {file}, error))
         return false;
-    if (run(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(kSchema), {}, error))
+    if (run(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(carrySchema), {}, error))
         return true;
     detach();
     return false;
@@ -192,7 +200,7 @@ Target targetOf(const QString &table)
     if (!LocalChanges::trackedTables().contains(table) || table == QLatin1String("interactions"))
         return t;
     t.current = SyncDatabase::columns(table);
-    t.carried = columnsOf(kSchema + QStringLiteral(".table_info(")
+    t.carried = columnsOf(carrySchema + QStringLiteral(".table_info(")
                           + literal(QStringLiteral("rows_") + table) + QLatin1Char(')'));
     t.key = SyncDatabase::keyColumn(table);
     for (const QString &c : qAsConst(t.current)) {
@@ -360,7 +368,7 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
              QStringLiteral("SELECT c.%1, s.%1, %2 FROM %3 c JOIN %4.sent v ON v.tablename=? AND v.rowkey=c.%1 JOIN "
                             "main.%5 s ON %6%7 WHERE c.%1 IN (SELECT value FROM json_each(?)) ORDER BY c.%1, s.%1<>c.%1, "
                             "s.%1")
-                 .arg(key, bits.join(QLatin1String(" | ")), rowsTable(table), kSchema, SyncDatabase::quoted(table),
+                 .arg(key, bits.join(QLatin1String(" | ")), rowsTable(table), carrySchema, SyncDatabase::quoted(table),
                       created ? QStringLiteral("s.created=json_extract(v.sentrow, '$.created') AND ") : QString(),
                       same.join(QLatin1String(" AND "))),
              {table, SyncDatabase::keyArray(keys)}, error))
@@ -390,7 +398,7 @@ bool findChangedSince(const QString &table, const Target &t, const QList<qint64>
 bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qint64, qint64>> *stored,
                          QHash<QString, QHash<qint64, Changed>> *changedSince, QString *error)
 {
-    const bool versions = tableExists(kSchema, QStringLiteral("sent"));
+    const bool versions = tableExists(carrySchema, QStringLiteral("sent"));
     QHash<QString, QList<qint64>> open;
     for (const Entry &e : entries) {
         if (e.inserted >= 2 && e.key > 0 && e.table != QLatin1String("devices"))
@@ -398,7 +406,7 @@ bool findStoredElsewhere(const QVector<Entry> &entries, QHash<QString, QHash<qin
     }
     QStringList carriedTables;
     for (const Entry &e : entries) {
-        if (!carriedTables.contains(e.table) && tableExists(kSchema, QStringLiteral("rows_") + e.table))
+        if (!carriedTables.contains(e.table) && tableExists(carrySchema, QStringLiteral("rows_") + e.table))
             carriedTables << e.table;
     }
     QHash<QString, QSet<qint64>> taken;
@@ -569,7 +577,7 @@ bool holdToken(const QString &how, const QString &token, QString *error)
 QString tokenOf()
 {
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(QStringLiteral("SELECT IFNULL(token, '') FROM %1.origin").arg(kSchema)) || !q.next())
+    if (!q.exec(QStringLiteral("SELECT IFNULL(token, '') FROM %1.origin").arg(carrySchema)) || !q.next())
         return QString();
     return q.value(0).toString();
 }
@@ -593,7 +601,7 @@ bool heldHere(const QString &file, QString *client)
         return false;
     const bool held = tokenHeld(tokenOf());
     QSqlQuery q(QSqlDatabase::database());
-    if (q.exec(QStringLiteral("SELECT IFNULL(client, '') FROM %1.origin").arg(kSchema)) && q.next())
+    if (q.exec(QStringLiteral("SELECT IFNULL(client, '') FROM %1.origin").arg(carrySchema)) && q.next())
         *client = q.value(0).toString();
     q.finish();
     detach();
@@ -710,42 +718,42 @@ bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
               && run(QStringLiteral("CREATE TABLE %1.entries (seq INTEGER PRIMARY KEY, tablename TEXT NOT NULL, "
                                     "rowkey INTEGER NOT NULL, author INTEGER NOT NULL, inserted INTEGER NOT NULL, "
                                     "changedcolumns INTEGER NOT NULL, reason TEXT)")
-                         .arg(kSchema),
+                         .arg(carrySchema),
                      {}, &failure)
               && run(QStringLiteral("CREATE TABLE %1.origin (sameserver INTEGER NOT NULL, client TEXT, token TEXT)")
-                         .arg(kSchema),
+                         .arg(carrySchema),
                      {}, &failure)
-              && run(QStringLiteral("INSERT INTO %1.origin (sameserver, client, token) VALUES (?, ?, ?)").arg(kSchema),
+              && run(QStringLiteral("INSERT INTO %1.origin (sameserver, client, token) VALUES (?, ?, ?)").arg(carrySchema),
                      {sameServer ? 1 : 0, client, token}, &failure)
               && holdToken(kStashed, token, &failure);
     if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localstandins")))
         ok = run(QStringLiteral("CREATE TABLE %1.standins AS SELECT tablename, rowkey, serverrow FROM "
                                 "main.ravel_localstandins WHERE rowkey<0")
-                     .arg(kSchema),
+                     .arg(carrySchema),
                  {}, &failure);
     if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsent")))
         ok = run(QStringLiteral("CREATE TABLE %1.sent AS SELECT s.tablename, s.rowkey, s.sentrow FROM "
                                 "main.ravel_localsent s JOIN main.ravel_localchanges c ON c.tablename=s.tablename AND "
                                 "c.rowkey=s.rowkey AND c.inserted=2")
-                     .arg(kSchema),
+                     .arg(carrySchema),
                  {}, &failure);
     // Which of them no answer of the server ever spoke for.
     if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localunanswered")))
         ok = run(QStringLiteral("CREATE TABLE %1.unanswered AS SELECT u.tablename, u.rowkey FROM "
                                 "main.ravel_localunanswered u JOIN main.ravel_localchanges c ON c.tablename=u.tablename "
                                 "AND c.rowkey=u.rowkey AND c.inserted=2")
-                     .arg(kSchema),
+                     .arg(carrySchema),
                  {}, &failure);
     // The stages the stock checks were changed at here.
     if (ok && tableExists(QStringLiteral("main"), QStringLiteral("ravel_localcheckseen")))
         ok = run(QStringLiteral("CREATE TABLE %1.checkseen AS SELECT stockinventory_id, status, modified FROM "
                                 "main.ravel_localcheckseen")
-                     .arg(kSchema),
+                     .arg(carrySchema),
                  {}, &failure);
     // The bases of the counts changed here, for their movements.
-    ok = ok && CountMovements::stash(kSchema, &failure);
+    ok = ok && CountMovements::stash(carrySchema, &failure);
     // The notes of the once-only actions those changes made.
-    ok = ok && OnceActions::stash(kSchema, &failure);
+    ok = ok && OnceActions::stash(carrySchema, &failure);
     int carried = 0;
     for (const QString &table : qAsConst(tables)) {
         if (!ok)
@@ -762,7 +770,7 @@ bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
                     QStringLiteral("INSERT INTO %1.entries (tablename, rowkey, author, inserted, changedcolumns, reason) "
                                    "SELECT c.tablename, c.rowkey, c.author, c.inserted, c.changedcolumns, %2 "
                                    "FROM main.%3 r JOIN %4%5 ORDER BY c.change_id")
-                        .arg(kSchema, setAside ? QStringLiteral("s.reason") : QStringLiteral("NULL"), t, changed,
+                        .arg(carrySchema, setAside ? QStringLiteral("s.reason") : QStringLiteral("NULL"), t, changed,
                              setAside ? QStringLiteral(" LEFT JOIN main.ravel_localsetaside s ON "
                                                        "s.change_id=c.change_id")
                                       : QString()),
@@ -788,16 +796,27 @@ bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
 
 namespace {
 
-bool restoreFile(const QString &file, int deviceId, QString *error, int *restored, QString *notice)
+// A carry file as read before its changes are made again.
+struct Carried
 {
-    if (restored)
-        *restored = 0;
+    QString file;
+    QVector<Entry> entries;
+    bool newDevice = false; // the login named no device: the server gave a new id
+    QString token;
+};
+
+// Reads carry file `file` (attached, then detached again) into *carried:
+// false when it is not to be made again (not there, kept aside, whereof
+// `notice` tells, or made again already, and removed).
+bool readCarried(const QString &file, Carried *carried, QString *notice)
+{
     if (notice)
         notice->clear();
     if (!QFileInfo::exists(file))
-        return true;
+        return false;
+    carried->file = file;
     QString failure;
-    QVector<Entry> entries;
+    QVector<Entry> &entries = carried->entries;
     const bool attached = attach(file, &failure);
     bool readable = attached;
     if (readable) {
@@ -805,7 +824,7 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
         readable = run(q,
                        QStringLiteral("SELECT tablename, rowkey, author, inserted, changedcolumns, reason FROM "
                                       "%1.entries ORDER BY seq")
-                           .arg(kSchema),
+                           .arg(carrySchema),
                        {}, &failure);
         while (readable && q.next())
             entries.append(Entry{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt(),
@@ -819,10 +838,10 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
     // Changes of another server's rows are never made here. After the
     // server address was edited, the client row tells.
     QString foreign;
-    bool newDevice = false; // the login named no device: the server gave a new id
+    bool &newDevice = carried->newDevice;
     if (readable) {
         QSqlQuery q(QSqlDatabase::database());
-        if (!run(q, QStringLiteral("SELECT sameserver, IFNULL(client, '') FROM %1.origin").arg(kSchema), {}, &failure)
+        if (!run(q, QStringLiteral("SELECT sameserver, IFNULL(client, '') FROM %1.origin").arg(carrySchema), {}, &failure)
             || !q.next()) {
             readable = false;
         } else {
@@ -844,28 +863,34 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
             *notice = QStringLiteral("The changes not yet sent were not carried into the fresh copy (%1): they are "
                                      "kept in %2")
                           .arg(why, QDir::toNativeSeparators(kept));
-        return true;
+        return false;
     }
 
     // Made again already (the program ended before the file was removed).
-    const QString token = tokenOf();
-    if (tokenHeld(token, kMade)) {
-        detach();
+    carried->token = tokenOf();
+    detach();
+    if (tokenHeld(carried->token, kMade)) {
         qDebug() << "CarriedChanges: the changes of" << file << "were made again already";
         QString removal;
         if (!removeFile(file, &removal))
             qWarning() << "CarriedChanges:" << removal;
-        return true;
-    }
-    if (!transaction(&failure)) {
-        detach();
-        if (error)
-            *error = failure;
         return false;
     }
+    return true;
+}
+
+// Makes the changes of `carried` again, its file attached as the carry
+// schema, inside the caller's transaction: `made` and `leftOut` count up.
+// False, with `failure`, when a write failed.
+bool replayCarried(const Carried &carried, int deviceId, int *made, int *leftOut, QString *failureOut)
+{
+    QString failure;
+    const QVector<Entry> &entries = carried.entries;
+    const bool newDevice = carried.newDevice;
+    const QString &token = carried.token;
     // What moved here on the carried counts' rows while the copy came in
     // stays on top of them.
-    bool ok = holdToken(kMade, token, &failure) && CountMovements::holdMovedInCopy(kSchema, &failure);
+    bool ok = holdToken(kMade, token, &failure) && CountMovements::holdMovedInCopy(carrySchema, &failure);
     QHash<QString, QHash<qint64, qint64>> storedElsewhere;
     QHash<QString, QHash<qint64, Changed>> changedSince;
     if (newDevice)
@@ -874,8 +899,6 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
     qint64 author = user;
     QHash<QString, Target> targets;
     QVector<QPair<qint64, QString>> setAside;
-    int made = 0;
-    int leftOut = 0;
     for (const Entry &e : qAsConst(entries)) {
         if (!ok)
             break;
@@ -884,7 +907,7 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
             t = targets.insert(e.table, targetOf(e.table));
         if (!t->usable) {
             qWarning() << "CarriedChanges: left out" << e.table << e.key << "- the fresh copy has no such table";
-            ++leftOut;
+            ++*leftOut;
             continue;
         }
         // An upload changes only the device's own row, under the id the
@@ -930,7 +953,7 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
                       {entry.table, entry.key}, &ok)
                    > 0) {
             const qint64 above =
-                number(QStringLiteral("SELECT MAX(rowkey) FROM %1.entries WHERE tablename=?").arg(kSchema), {e.table}, &ok);
+                number(QStringLiteral("SELECT MAX(rowkey) FROM %1.entries WHERE tablename=?").arg(carrySchema), {e.table}, &ok);
             ok = ok && LocalChanges::moveNewRows(entry.table, {entry.key}, above, &failure);
         }
         if (!ok)
@@ -943,9 +966,9 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
             run(QStringLiteral("ROLLBACK TO ravel_carry_row"));
             run(QStringLiteral("UPDATE ravel_localstate SET applying=0 WHERE state_id=1"));
             qWarning() << "CarriedChanges: left out" << e.table << e.key << "-" << refused;
-            ++leftOut;
+            ++*leftOut;
         } else if (ok && change > 0) {
-            ++made;
+            ++*made;
             // A stand-in waiting for its copy keeps the columns it changed.
             if (e.key < 0)
                 ok = run(QStringLiteral("UPDATE ravel_localchanges SET inserted=0, changedcolumns=? WHERE change_id=?"),
@@ -958,38 +981,38 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
     // The stand-ins waiting for their copies wait on, here in the fresh
     // copy, which holds the copies.
     ok = ok && run(QStringLiteral("UPDATE ravel_localstate SET user_id=? WHERE state_id=1"), {user}, &failure)
-         && (!tableExists(kSchema, QStringLiteral("standins"))
+         && (!tableExists(carrySchema, QStringLiteral("standins"))
              || run(QStringLiteral("INSERT OR REPLACE INTO ravel_localstandins (tablename, rowkey, serverrow) SELECT "
                                    "tablename, rowkey, serverrow FROM %1.standins")
-                        .arg(kSchema),
+                        .arg(carrySchema),
                     {}, &failure))
          // What the rows still sent held comes back before they meet their
          // copies, which it may name.
-         && (!tableExists(kSchema, QStringLiteral("sent")) || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsent"))
+         && (!tableExists(carrySchema, QStringLiteral("sent")) || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsent"))
              || run(QStringLiteral("INSERT OR IGNORE INTO ravel_localsent (tablename, rowkey, sentrow) SELECT "
                                    "s.tablename, s.rowkey, s.sentrow FROM %1.sent s JOIN ravel_localchanges c ON "
                                    "c.tablename=s.tablename AND c.rowkey=s.rowkey AND c.inserted=2")
-                        .arg(kSchema),
+                        .arg(carrySchema),
                     {}, &failure))
          // Rows still sent whose message no answer spoke for are not known
          // by likeness: the server tells when they go again.
-         && (!tableExists(kSchema, QStringLiteral("unanswered"))
+         && (!tableExists(carrySchema, QStringLiteral("unanswered"))
              || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localunanswered"))
              || run(QStringLiteral("INSERT OR IGNORE INTO ravel_localunanswered (tablename, rowkey) SELECT s.tablename, "
                                    "s.rowkey FROM %1.unanswered s JOIN ravel_localchanges c ON c.tablename=s.tablename "
                                    "AND c.rowkey=s.rowkey AND c.inserted=2")
-                        .arg(kSchema),
+                        .arg(carrySchema),
                     {}, &failure))
-         && (!tableExists(kSchema, QStringLiteral("checkseen"))
+         && (!tableExists(carrySchema, QStringLiteral("checkseen"))
              || !tableExists(QStringLiteral("main"), QStringLiteral("ravel_localcheckseen"))
              || run(QStringLiteral("INSERT OR REPLACE INTO ravel_localcheckseen (stockinventory_id, status, modified) "
                                    "SELECT stockinventory_id, status, modified FROM %1.checkseen")
-                        .arg(kSchema),
+                        .arg(carrySchema),
                     {}, &failure))
          // The counts carried move the fresh copy's by what they moved here.
-         && CountMovements::restore(kSchema, &failure)
+         && CountMovements::restore(carrySchema, &failure)
          // Before the clashes move rows: a moved row keeps its change.
-         && OnceActions::restore(kSchema, &failure)
+         && OnceActions::restore(carrySchema, &failure)
          && LocalChanges::resolveClashes(&failure);
     for (const auto &entry : qAsConst(setAside)) {
         // By change number: resolveClashes may have moved the row.
@@ -998,28 +1021,9 @@ bool restoreFile(const QString &file, int deviceId, QString *error, int *restore
                                    "SELECT change_id, tablename, rowkey, ? FROM ravel_localchanges WHERE change_id=?"),
                     {entry.second, entry.first}, &failure);
     }
-    ok = ok && run(QStringLiteral("COMMIT"), {}, &failure);
-    if (!ok)
-        rollback();
-    LocalChanges::placeMoved(ok);
-    detach();
-    if (!ok) {
-        qWarning() << "CarriedChanges::restore:" << failure;
-        if (error)
-            *error = failure;
-        return false;
-    }
-    QString removal;
-    if (!removeFile(file, &removal))
-        qWarning() << "CarriedChanges:" << removal; // the next copy knows it for one made already
-    qDebug() << "CarriedChanges: made" << made << "of" << entries.size() << "carried changes again";
-    if (restored)
-        *restored = made;
-    if (notice && leftOut > 0)
-        *notice = QStringLiteral("%1 of the changes not yet sent could not be made again in the fresh copy: the copy "
-                                 "kept of the old database holds them")
-                      .arg(leftOut);
-    return true;
+    if (!ok && failureOut)
+        *failureOut = failure;
+    return ok;
 }
 
 // The copy's schema, then, when a change was saved between the stash
@@ -1086,19 +1090,72 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         *restored = 0;
     if (notice)
         notice->clear();
-    // Oldest first: what a copy that did not finish took out, then what was
-    // saved in it.
-    const QMap<int, QString> files = chain();
-    for (const QString &file : files) {
-        int made = 0;
-        QString told;
-        if (!restoreFile(file, deviceId, error, &made, &told))
-            return false;
-        if (restored)
-            *restored += made;
+    const auto tell = [notice](const QString &told) {
         if (notice && !told.isEmpty())
             *notice = notice->isEmpty() ? told : *notice + QLatin1Char(' ') + told;
+    };
+    // Oldest first: what a copy that did not finish took out, then what was
+    // saved in it. All in one transaction: a kill between two files leaves
+    // none made, so that an older file made alone is never carried again
+    // after a newer one.
+    QVector<Carried> ready;
+    for (const QString &file : chain()) {
+        Carried carried;
+        QString told;
+        if (readCarried(file, &carried, &told))
+            ready.append(carried);
+        tell(told);
     }
+    if (ready.isEmpty())
+        return meetCopy(error);
+    QString failure;
+    int attached = 0;
+    bool ok = true;
+    for (; ok && attached < ready.size(); ++attached) {
+        carrySchema = schemaOf(attached);
+        ok = attach(ready.at(attached).file, &failure);
+    }
+    if (!ok)
+        --attached;
+    const bool began = ok && transaction(&failure);
+    ok = began;
+    int made = 0;
+    int leftOut = 0;
+    for (int i = 0; ok && i < ready.size(); ++i) {
+        carrySchema = schemaOf(i);
+        ok = replayCarried(ready.at(i), deviceId, &made, &leftOut, &failure);
+    }
+    ok = ok && run(QStringLiteral("COMMIT"), {}, &failure);
+    if (began) {
+        if (!ok)
+            rollback();
+        LocalChanges::placeMoved(ok);
+    }
+    for (int i = attached - 1; i >= 0; --i) {
+        carrySchema = schemaOf(i);
+        detach();
+    }
+    carrySchema = schemaOf(0);
+    if (!ok) {
+        qWarning() << "CarriedChanges::restore:" << failure;
+        if (error)
+            *error = failure;
+        return false;
+    }
+    int carriedChanges = 0;
+    for (const Carried &carried : qAsConst(ready)) {
+        carriedChanges += carried.entries.size();
+        QString removal;
+        if (!removeFile(carried.file, &removal))
+            qWarning() << "CarriedChanges:" << removal; // the next copy knows it for one made already
+    }
+    qDebug() << "CarriedChanges: made" << made << "of" << carriedChanges << "carried changes again";
+    if (restored)
+        *restored = made;
+    if (leftOut > 0)
+        tell(QStringLiteral("%1 of the changes not yet sent could not be made again in the fresh copy: the copy "
+                            "kept of the old database holds them")
+                 .arg(leftOut));
     return meetCopy(error);
 }
 

@@ -73,7 +73,8 @@ void LocationsQuantitiesTableModel::save()
             const int q = it.value().value(quantity).toInt();
             const int o = it.value().value(orig).toInt();
             moved += q - o;
-            if (q != o)
+            // A total typed over the count the row shows confirms it: a set too.
+            if (q != o || it.value().contains(QuantityTable::kEditMark))
                 changed.insert(product, Record{{quantity, q}, {orig, o}});
         }
         // Every edit goes through the ones noted: the table's total moved
@@ -84,7 +85,8 @@ void LocationsQuantitiesTableModel::save()
             changed.clear();
             const QMap<int, Record> rows = productRows();
             for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-                if (it.value().value(quantity).toInt() != it.value().value(orig).toInt())
+                if (it.value().value(quantity).toInt() != it.value().value(orig).toInt()
+                    || it.value().contains(QuantityTable::kEditMark))
                     changed.insert(it.key(), it.value());
             }
         }

@@ -16,6 +16,7 @@
 namespace QuantityTable {
 
 const QString kReadMark = QStringLiteral("\x01read");
+const QString kEditMark = QStringLiteral("\x01edited");
 
 namespace {
 
@@ -619,10 +620,19 @@ bool commitOrRollback(QSqlDatabase db, bool ok, const char *owner)
 
 namespace {
 
-// The set's stamp, its product rows and its tags. Failures are logged and
+// A row whose last edit set the count it showed, the one loaded: a
+// confirmed count.
+bool confirmed(const Record &r)
+{
+    return r.contains(kEditMark)
+           && r.value(QStringLiteral("quantity")).toInt() == r.value(QStringLiteral("origquantity")).toInt();
+}
+
+// The set's stamp, its product rows and its tags (`counted`: a location's,
+// whose confirmed rows are written all the same). Failures are logged and
 // make it answer false; it goes on with the rest.
 bool writeSet(QSqlDatabase db, StockSql::SetWriter &writer, int *quantity_id, const Rows &rows,
-              const QStringList &epcs, int user, const QString &now, const SaveLog &log)
+              const QStringList &epcs, int user, const QString &now, const SaveLog &log, bool counted)
 {
     const QByteArray failedText = queryFailed(log.owner);
     const char *failed = failedText.constData();
@@ -636,7 +646,7 @@ bool writeSet(QSqlDatabase db, StockSql::SetWriter &writer, int *quantity_id, co
                      << "total" << quantity;
         else
             qDebug() << "SQL: " << "upsert quantityproducts" << *quantity_id << it.key() << quantity;
-        if (writer.product(*quantity_id, it.key(), 0, quantity, quantity, &err)) {
+        if (writer.product(*quantity_id, it.key(), 0, quantity, quantity, &err, counted && confirmed(it.value()))) {
             if (log.detailed)
                 qDebug() << "query succeeded!";
         } else {
@@ -677,7 +687,7 @@ bool writeSet(QSqlDatabase db, StockSql::SetWriter &writer, int *quantity_id, co
 }
 
 bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int oldTotal,
-                       int newTotal, int user, const QString &now, const char *owner);
+                       int newTotal, int user, const QString &now, const char *owner, bool everyRow = false);
 
 bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int user,
                       const QString &now, const char *owner)
@@ -689,7 +699,7 @@ bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location
         const int orig = r.value(QStringLiteral("origquantity")).toInt();
         oldTotal += orig;
         newTotal += quantity;
-        changed = changed || quantity != orig;
+        changed = changed || quantity != orig || confirmed(r);
     }
     if (location_id == 0 || !changed)
         return true;
@@ -697,9 +707,9 @@ bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location
 }
 
 // The entry of a save from oldTotal to newTotal and a line per row of
-// `rows` whose count changed.
+// `rows` whose count changed (`everyRow`: per row).
 bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int oldTotal,
-                       int newTotal, int user, const QString &now, const char *owner)
+                       int newTotal, int user, const QString &now, const char *owner, bool everyRow)
 {
     const QByteArray failedText = queryFailed(owner);
     const char *failed = failedText.constData();
@@ -714,7 +724,7 @@ bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int locatio
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
         const int orig = it.value().value(QStringLiteral("origquantity")).toInt();
-        if (quantity == orig)
+        if (quantity == orig && !everyRow && !confirmed(it.value()))
             continue;
         if (!writer.historyLine(entry, it.key(), orig, quantity, &err)) {
             qDebug() << failed << "INSERT INTO locationhistoryproducts" << err;
@@ -730,12 +740,13 @@ bool writeSavedSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QS
                    int user, const QString &now, const SaveLog &log)
 {
     StockSql::SetWriter writer(db, user, now);
-    bool ok = writeSet(db, writer, quantity_id, rows, epcs, user, now, log);
+    bool ok = writeSet(db, writer, quantity_id, rows, epcs, user, now, log, location_id != 0);
     ok = writeSaveHistory(db, writer, location_id, rows, user, now, log.owner) && ok;
     // A typed total says what is on the shelf: a set.
     QList<int> typed;
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        if (it.value().value(QStringLiteral("quantity")).toInt() != it.value().value(QStringLiteral("origquantity")).toInt())
+        if (it.value().value(QStringLiteral("quantity")).toInt() != it.value().value(QStringLiteral("origquantity")).toInt()
+            || confirmed(it.value()))
             typed << it.key();
     }
     QString err;
@@ -762,16 +773,17 @@ bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldT
     int id = quantity_id;
     bool ok = stampSet(db, &id, user, now, log.owner);
     QString err;
-    QList<int> typed;
+    // Every row of `changed` is a set: one still at its count was confirmed,
+    // written all the same so that it goes up as the set it is.
+    const QList<int> typed = changed.keys();
     for (auto it = changed.constBegin(); ok && it != changed.constEnd(); ++it) {
         const int quantity = it.value().value(QStringLiteral("quantity")).toInt();
+        const bool same = quantity == it.value().value(QStringLiteral("origquantity")).toInt();
         qDebug() << "SQL: " << "upsert quantityproducts" << id << it.key() << quantity;
-        if (!writer.product(id, it.key(), 0, quantity, quantity, &err)) {
+        if (!writer.product(id, it.key(), 0, quantity, quantity, &err, same)) {
             qDebug() << failed << "upsert quantityproducts" << err;
             ok = false;
         }
-        if (quantity != it.value().value(QStringLiteral("origquantity")).toInt())
-            typed << it.key();
     }
     // A tag taken off the table is retired, whatever its transponder now.
     {
@@ -818,7 +830,7 @@ bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldT
         }
     }
     if (ok && location_id != 0 && !typed.isEmpty())
-        ok = writeHistoryEntry(db, writer, location_id, changed, oldTotal, newTotal, user, now, log.owner);
+        ok = writeHistoryEntry(db, writer, location_id, changed, oldTotal, newTotal, user, now, log.owner, true);
     // A typed total says what is on the shelf: a set.
     if (ok && location_id != 0 && !typed.isEmpty() && !CountMovements::setCounted(db, id, typed, now, &err)) {
         qDebug() << failed << "mark the typed totals" << err;
@@ -1043,6 +1055,20 @@ int QuantityTableBase::productAt(int row) const
 
 void QuantityTableBase::announceRowChanged(int product_id)
 {
+    // Every edit of a row announces it: one that leaves the count the row
+    // showed set it over itself.
+    const auto edited = m_data.find(product_id);
+    if (edited != m_data.end()) {
+        const int count = edited.value().value(QStringLiteral("quantity")).toInt();
+        const auto shown = m_shown.constFind(product_id);
+        const int before =
+            shown != m_shown.constEnd() ? shown.value() : edited.value().value(QStringLiteral("origquantity")).toInt();
+        if (count == before)
+            edited.value().insert(QuantityTable::kEditMark, QVariant());
+        else
+            edited.value().remove(QuantityTable::kEditMark);
+        m_shown.insert(product_id, count);
+    }
     const int row = m_indexlist.indexOf(product_id);
     if (row < 0)
         return;
@@ -1052,6 +1078,7 @@ void QuantityTableBase::announceRowChanged(int product_id)
 
 void QuantityTableBase::appendRow(int product_id, const Record &record)
 {
+    m_shown.remove(product_id);
     beginInsertRows(QModelIndex(), rowCount(), rowCount());
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
@@ -1090,6 +1117,7 @@ bool QuantityTableBase::addSetRow(const QSqlQuery &q, const QuantityTable::Resul
     record.insert(QStringLiteral("origquantity"), quantity);
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
+    m_shown.remove(product_id);
     return false;
 }
 
@@ -1107,6 +1135,7 @@ void QuantityTableBase::addCountRow(int product_id, int quantity, const Record &
         record.insert(QuantityTable::kReadMark, QVariant());
     m_data.insert(product_id, record);
     m_indexlist.append(product_id);
+    m_shown.remove(product_id);
 }
 
 void QuantityTableBase::takeCounts(QSqlQuery &q)

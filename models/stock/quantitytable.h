@@ -53,6 +53,10 @@ struct Columns
 // The key a record holds (with a null value, so no role or search sees it)
 // once its product columns are read.
 extern const QString kReadMark;
+// The key (null, as kReadMark) of a record whose last edit set the count it
+// showed (a total typed over itself): at the count loaded, a confirmed count,
+// a set all the same.
+extern const QString kEditMark;
 
 // A product's amount in a price group and its value of a custom field, as
 // select-list columns named `as`: one value per product, read through the
@@ -175,10 +179,12 @@ bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringL
              int user, const QString &now, const SaveLog &log);
 // The save of a table loaded from stock set quantity_id, inside the caller's
 // open transaction, writing only what changed since the load: the rows of
-// `changed` (products whose count differs from the one loaded), the tags
+// `changed` (products whose count differs from the one loaded, or that a
+// total typed over the count shown confirmed: a set all the same, with its
+// line), the tags
 // `added` since and those `dropped`, and when location_id is set a history
-// entry (cause 0) from oldTotal to newTotal with a line per changed
-// product; then commit, or roll back when any write failed. The set ends
+// entry (cause 0) from oldTotal to newTotal with a line per product of
+// `changed`; then commit, or roll back when any write failed. The set ends
 // as saveSet of every row would leave it. True when committed.
 bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
                  const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
@@ -322,6 +328,9 @@ protected:
     QMap<int, Record> m_data;
 
 private:
+    // By product, the count its row showed when last announced (the loaded
+    // one before): what an edit that announces it is judged against.
+    QHash<int, int> m_shown;
     // A role's name, its record key and whether it is a product column,
     // worked out once per role (the roles are set by the constructors).
     struct RoleKey

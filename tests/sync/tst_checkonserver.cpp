@@ -190,16 +190,23 @@ private slots:
     // applied it once, and the retry is told success alone. On the
     // discrepancy page (warehousemode, as a first login leaves it) its
     // reasons go first, then the location's update.
+    // Another device signed in as the same user that completed the check
+    // first is no retry: this device's step is told taken further.
     void retriedCompletionAfterACutAnswer_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::newRow("Update Location") << "updatelocation";
-        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies";
+        QTest::addColumn<bool>("elsewhere"); // another device of this user completed it, no answer was cut
+        QTest::newRow("Update Location") << "updatelocation" << false;
+        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << false;
+        QTest::newRow("Update Location after another device of this user completed it") << "updatelocation" << true;
+        QTest::newRow("the discrepancy page's completion after another device of this user completed it")
+            << "finishdiscrepancies" << true;
     }
 
     void retriedCompletionAfterACutAnswer()
     {
         QFETCH(QString, operation);
+        QFETCH(bool, elsewhere);
         RavelSyncController c;
         int check = 0;
         QVERIFY(newCheckAtLocation2(c, &check));
@@ -228,11 +235,23 @@ private slots:
             QCOMPARE(saved.count(), 1);
         }
 
-        const int cuts = m_proxy.cuts();
-        m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
-        QVERIFY(run(c, operation, check));
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
-        QVERIFY(!c.lastOperationSucceeded());
+        if (elsewhere) {
+            // The other device's own step, under this user and its own id.
+            const QJsonObject reply = m_server.postJson(
+                QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check),
+                QJsonObject{{"username", DevServerProcess::AdminUser},
+                            {"password", DevServerProcess::AdminPassword},
+                            {"device_id", c.device_id() + 1000},
+                            {"lastsyncdate", now()},
+                            {"thissyncdate", now()}});
+            QCOMPARE(reply.value("result").toString(), QString("success"));
+        } else {
+            const int cuts = m_proxy.cuts();
+            m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
+            QVERIFY(run(c, operation, check));
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+            QVERIFY(!c.lastOperationSucceeded());
+        }
         QCOMPARE(serverStatus(check), 8);
 
         // Every text the page is shown while the retry runs, not only the last.
@@ -245,6 +264,18 @@ private slots:
         disconnect(errors);
         disconnect(notices);
         QVERIFY(retried);
+        if (elsewhere) {
+            // Told as another user's completion is told: in the notice, or
+            // as the refusal.
+            const QString told = c.noticemsg() + " / " + c.errormsg();
+            QEXPECT_FAIL("", "the download's completion by this user is taken as this device's own", Abort);
+            QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
+            QCOMPARE(serverStatus(check), 8);
+            QCOMPARE(serverCount(
+                         QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)),
+                     1);
+            return;
+        }
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
         QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));

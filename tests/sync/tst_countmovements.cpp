@@ -13,6 +13,7 @@
 #include "models/locations/planogramquantitytablemodel.h"
 #include "models/movements/ordermodel.h"
 #include "models/movements/shipmentmodel.h"
+#include "models/stock/locationsquantitiestablemodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
 #include "models/stock/stockinventorytablemodel.h"
@@ -496,6 +497,22 @@ class TestCountMovements : public QObject
         return saved.count() == 1;
     }
 
+    // A total typed on Edit Location Stock (the shop's set as loaded) and
+    // saved.
+    bool editLocationStock(Device &device, int product, int total)
+    {
+        if (!use(device))
+            return false;
+        const int set = scalar("SELECT quantity_id FROM locations WHERE location_id=?", {kShop}).toInt();
+        LocationsQuantitiesTableModel m;
+        m.setLocation_id(kShop);
+        m.load(set);
+        QSignalSpy saved(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        m.setQuantity(product, total);
+        m.save();
+        return set > 0 && saved.count() == 1;
+    }
+
     // The shop's first held product other than `product`.
     int otherProduct(int product)
     {
@@ -798,7 +815,8 @@ private slots:
         // page is out; X^: syncs, the answer to its upload's completion lost;
         // X%: syncs, the server refusing the upload after the download; X@:
         // logs in after the server's schema changed, which copies afresh;
-        // X=b: types the start's count; Xl: logs in. expect: "+n" the start moved by n, "=n" the count n.
+        // X=b: types the start's count; XL=n, XL=b: the same on Edit Location
+        // Stock; Xl: logs in. expect: "+n" the start moved by n, "=n" the count n.
         QTest::newRow("rows doubled on the server, folded by one device") << "doubled" << "A:" << "+0" << true;
         QTest::newRow("rows doubled on the server, folded by two devices at once")
             << "doubled" << "A: H: A: H:" << "+0" << true;
@@ -867,6 +885,25 @@ private slots:
         QTest::newRow("two typed totals, the later reaching the server first") << "" << "A=7 A< H=9 H: A:" << "=9" << true;
         QTest::newRow("two typed totals, the later reaching the server last") << "" << "A=7 A< H=9 A: H:" << "=9" << true;
         QTest::newRow("a typed total, then a sale on another device") << "" << "A=7 H-1 A: H:" << "=6" << true;
+        // A total typed over the count it shows confirms it: a set as of
+        // then, the sale another device made before it under it, one after
+        // it on top, whichever syncs first.
+        QTest::newRow("the quantity table confirming the count, a sale elsewhere before it")
+            << "" << "H-1 _ A=b A: H:" << "+0" << true;
+        QTest::newRow("the quantity table confirming the count, a sale elsewhere after it")
+            << "" << "A=b _ H-1 A: H:" << "-1" << true;
+        QTest::newRow("the quantity table confirming the count by a single message, a sale elsewhere before it")
+            << "" << "H. A-1 _ H=b H. A: H." << "+0" << true;
+        QTest::newRow("Edit Location Stock confirming the count, a sale elsewhere before it")
+            << "" << "H-1 _ AL=b A: H:" << "+0" << true;
+        QTest::newRow("Edit Location Stock confirming the count, a sale elsewhere before it synced first")
+            << "" << "H-1 _ AL=b H: A: H:" << "+0" << true;
+        QTest::newRow("Edit Location Stock confirming the count, a sale elsewhere after it")
+            << "" << "AL=b _ H-1 A: H:" << "-1" << true;
+        QTest::newRow("Edit Location Stock confirming the count by a single message, a sale elsewhere before it")
+            << "" << "H. A-1 _ HL=b H. A: H." << "+0" << true;
+        QTest::newRow("Edit Location Stock confirming the count by a single message, a sale elsewhere after it")
+            << "" << "H. HL=b _ A-1 H. A: H." << "-1" << true;
         QTest::newRow("a late completion, a sale after the count") << "" << "Ak=9 H-1 H: A:" << "=8" << true;
         // The server stored the completion's page, its answer lost; the
         // other device's sale reaches the server first: A's count, a sent
@@ -1414,7 +1451,7 @@ private slots:
         // is one the server holds one row of. Either is taken from the far
         // end so that the other cases keep their products.
         QSet<int> figures;
-        static const QRegularExpression figure(QStringLiteral("^[A-Z](?:[ks]\\.?)?=(\\d+)$"));
+        static const QRegularExpression figure(QStringLiteral("^[A-Z](?:[ks]\\.?|L)?=(\\d+)$"));
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QRegularExpressionMatch m = figure.match(step);
             if (m.hasMatch())
@@ -1646,6 +1683,9 @@ private slots:
                 QVERIFY2(run(*d, "newcopy"), qPrintable(d->controller->errormsg()));
                 QVERIFY2(moved && movedOk, qPrintable(step));
                 QVERIFY(d->controller->unsentCount() > 0);
+            } else if (what.startsWith(QLatin1String("L="))) {
+                const int typed = what == QLatin1String("L=b") ? base : what.mid(2).toInt();
+                QVERIFY2(editLocationStock(*d, product, typed), qPrintable(step));
             } else if (what.startsWith(QLatin1Char('='))) {
                 const int typed = what == QLatin1String("=b") ? base : what.mid(1).toInt();
                 QVERIFY2(typeTotal(*d, product, typed), qPrintable(step));

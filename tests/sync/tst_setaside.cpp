@@ -1009,6 +1009,61 @@ private slots:
             QCOMPARE(keptFile.readAll(), stashed);
         }
     }
+
+    // The program ends while the two carry files of a copy that did not
+    // finish are made again, between the first and the second: the next
+    // copy carries them again, and the later edit still wins over the
+    // earlier.
+    void killBetweenTwoCarryFiles()
+    {
+        QVERIFY(reset());
+        QVERIFY(exec("DELETE FROM client"));
+        QVERIFY(exec("INSERT INTO client (client_id, title, created) VALUES (1, 'Opticians', '2020-01-01 00:00:00')"));
+        QVERIFY(writeAs(3, "UPDATE brands SET title='Carried' WHERE brand_id=1"));
+        QVERIFY(CarriedChanges::stash(false, true));
+        // The copy's wipe (its note of what was stashed goes with the
+        // database), then an edit saved in the copy that did not finish.
+        QVERIFY(exec("DROP TABLE ravel_carried"));
+        QVERIFY(writeAs(3, "UPDATE brands SET title='Later' WHERE brand_id=1"));
+        QVERIFY(CarriedChanges::stash(true, true));
+        const QString first = CarriedChanges::path();
+        const QString second = first + ".2";
+        QVERIFY(QFileInfo::exists(first) && QFileInfo::exists(second));
+        // The second file's writes fail as it is made again, as a kill
+        // leaves them undone: a table of it damaged for that run only.
+        QFile secondFile(second);
+        QVERIFY(secondFile.open(QIODevice::ReadOnly));
+        const QByteArray intact = secondFile.readAll();
+        secondFile.close();
+        {
+            QSqlDatabase damaged = QSqlDatabase::addDatabase("QSQLITE", "damaged");
+            damaged.setDatabaseName(second);
+            QVERIFY(damaged.open());
+            QSqlQuery q(damaged);
+            QVERIFY(q.exec("DROP TABLE IF EXISTS checkseen"));
+            QVERIFY(q.exec("CREATE TABLE checkseen (stockinventory_id INTEGER)"));
+            damaged.close();
+        }
+        QSqlDatabase::removeDatabase("damaged");
+        QVERIFY(exec("SELECT 1 FROM ravel_localcheckseen LIMIT 0"));
+        QVERIFY(exec("DROP TABLE ravel_carried"));
+        QVERIFY(reset());
+        QVERIFY(!CarriedChanges::restore(0));
+        // The program starts again with its files as the kill left them,
+        // and the next login copies again.
+        QVERIFY(secondFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(secondFile.write(intact), qint64(intact.size()));
+        secondFile.close();
+        QVERIFY(CarriedChanges::stash(true, true));
+        QVERIFY(exec("DROP TABLE IF EXISTS ravel_carried"));
+        QVERIFY(reset());
+        QString error;
+        QVERIFY2(CarriedChanges::restore(0, &error), qPrintable(error));
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(), QString("Later"));
+        for (const QString &file : {first, second, first + ".3"})
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(reset());
+    }
 };
 
 RAVEL_TEST_MAIN(TestSetAside)
