@@ -47,13 +47,21 @@ namespace {
 const int kShop = 1; // the demo's Kensington Shop
 
 // Rows whose sync uploads a completion made there after another device's
-// copy of the check, its download before it: a second entry.
-const char *const kLateEntries[] = {
-    "the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the server after a "
-    "desktop completed the check",
-    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check",
-    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own sale "
-    "after the scan"};
+// copy of the check, its download before it: a second entry (`sumBreaks`:
+// its lines' sum misses the count too).
+struct LateEntry
+{
+    const char *row;
+    bool sumBreaks;
+};
+const LateEntry kLateEntries[] = {
+    {"the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the server after a "
+     "desktop completed the check",
+     true},
+    {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check", false},
+    {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
+     "sale after the scan",
+     true}};
 
 struct Device
 {
@@ -629,8 +637,11 @@ class TestCountMovements : public QObject
             at = v.at(1).toInt();
             moved += v.at(2).toInt();
         }
-        for (const char *late : kLateEntries)
-            QEXPECT_FAIL(late, "the handheld's entry reaches the server after the desktop's copy, as a second entry", Abort);
+        for (const LateEntry &late : kLateEntries) {
+            if (late.sumBreaks)
+                QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
+                             Abort);
+        }
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
@@ -1884,8 +1895,8 @@ private slots:
                 "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s WHERE s.location_id=? AND "
                 "s.stockinventory_id>? AND IFNULL(s.scan1quantity_id, 0)<>0 ORDER BY s.stockinventory_id");
             const QStringList onServer = m_server.storeRows(entries, {kShop, firstCheck});
-            for (const char *late : kLateEntries)
-                QEXPECT_FAIL(late, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
+            for (const LateEntry &late : kLateEntries)
+                QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
                              Abort);
             for (const QString &check : onServer)
                 QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
