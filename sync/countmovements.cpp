@@ -3758,16 +3758,11 @@ bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QS
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT l.product_id, h.location_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
-                             "l.created, %2, (SELECT IFNULL(MAX(p.locationhistoryproduct_id), 0) FROM "
-                             "locationhistoryproducts p JOIN locationhistory ph ON "
-                             "ph.locationhistory_id=p.locationhistory_id AND ph.location_id=h.location_id WHERE "
-                             "p.product_id=l.product_id AND NOT EXISTS (SELECT 1 FROM ravel_localchanges pc WHERE "
-                             "pc.tablename='locationhistoryproducts' AND pc.rowkey=p.locationhistoryproduct_id)) FROM "
-                             "locationhistoryproducts l JOIN locationhistory h ON "
+                             "l.created FROM locationhistoryproducts l JOIN locationhistory h ON "
                              "h.locationhistory_id=l.locationhistory_id AND h.cause IN %1 WHERE "
                              "l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) ORDER BY "
                              "l.locationhistoryproduct_id")
-                  .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l"))));
+                  .arg(QLatin1String(kSetCauses)));
     q.addBindValue(SyncDatabase::keyArray(keys));
     if (!q.exec()) {
         if (error)
@@ -3781,8 +3776,6 @@ bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QS
         line.from = q.value(2).toLongLong();
         line.to = q.value(3).toLongLong();
         line.created = q.value(4).toString();
-        line.at = q.value(5).toString();
-        line.known = q.value(6).toLongLong();
         out->append(line);
     }
     return true;
@@ -3814,22 +3807,6 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
                        "p.locationhistoryproduct_id<? AND %1 ORDER BY p.locationhistoryproduct_id DESC LIMIT 1")
             .arg(serverRow.arg(QStringLiteral("pc"), QStringLiteral("locationhistoryproducts"),
                                QStringLiteral("p.locationhistoryproduct_id")));
-    // What the server's lines after `known` and before the set's line moved
-    // after the set's time, and whether one of them is a later set.
-    const QString unseenSql =
-        QStringLiteral("SELECT IFNULL(SUM(CASE WHEN ph.cause IN %1 THEN 0 ELSE IFNULL(p.new_quantity, 0)-"
-                       "IFNULL(p.old_quantity, 0) END), 0), IFNULL(MAX(ph.cause IN %1), 0) FROM "
-                       "locationhistoryproducts p JOIN locationhistory ph ON ph.locationhistory_id=p.locationhistory_id "
-                       "AND ph.location_id=?1 WHERE p.product_id=?2 AND p.locationhistoryproduct_id>?3 AND "
-                       "p.locationhistoryproduct_id<?4 AND %2>?5 AND %3")
-            .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("ph"), QStringLiteral("p")),
-                 serverRow.arg(QStringLiteral("pc"), QStringLiteral("locationhistoryproducts"),
-                               QStringLiteral("p.locationhistoryproduct_id")));
-    // The product's count at the location: its lowest row.
-    const QString countSql = QStringLiteral("SELECT r.%1, IFNULL(r.total, 0), IFNULL(r.tagged, 0) FROM quantityproducts r "
-                                            "JOIN locations lo ON lo.quantity_id=r.quantity_id AND lo.quantity_id<>0 "
-                                            "WHERE lo.location_id=? AND r.product_id=? ORDER BY r.%1 LIMIT 1")
-                                 .arg(key());
     for (const CarriedSetLine &c : lines) {
         QVector<QVariant> copy, before;
         if (!readRow(handle, copySql, {c.location, c.product, c.from, c.to, c.created}, &copy, error))
@@ -3842,48 +3819,20 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
         if (before.isEmpty() || before.at(0).toLongLong() == c.from)
             continue;
         const qint64 start = before.at(0).toLongLong(), shift = start - c.from;
-        // The server's lines before it that were not here when it went:
-        // what of them moved after the set stays on top of it, unless a
-        // later set among them holds the count.
-        QVector<QVariant> unseen;
-        if (!readRow(handle, unseenSql, {c.location, c.product, c.known, line, c.at}, &unseen, error))
-            return false;
-        const qint64 after = unseen.size() == 2 && unseen.at(1).toLongLong() == 0 ? unseen.at(0).toLongLong() : 0;
-        qint64 to = c.to;
-        if (!sum(c.to, after, &to))
-            continue;
         qDebug() << "CountMovements: the set line" << line << "of product" << c.product << "went up from" << c.from
-                 << "where the server's chain ends at" << start << ": it starts there, with" << after
-                 << "moved after it on top";
-        QVector<QVariant> count;
-        if (after != 0 && !readRow(handle, countSql, {c.location, c.product}, &count, error))
-            return false;
-        qint64 ours[3] = {0, 0, 0};
-        if (count.size() == 3) {
-            qint64 total = 0;
-            if (!sum(count.at(1).toLongLong(), after, &total))
-                continue;
-            split(total, count.at(2).toLongLong(), ours);
-        }
+                 << "where the server's chain ends at" << start << ": it starts there";
         if (!asOwnWrites(
                 handle, "ravel_chainset",
                 [&] {
                     return step(handle,
-                                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, new_quantity=?, "
-                                               "variance=?-? WHERE locationhistoryproduct_id=?"),
-                                {start, to, to, start, line}, error)
+                                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, variance=?-? WHERE "
+                                               "locationhistoryproduct_id=?"),
+                                {start, c.to, start, line}, error)
                            && step(handle,
                                    QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
-                                                  "new_quantity=IFNULL(new_quantity, 0)+?, "
-                                                  "variance=IFNULL(new_quantity, 0)+?-IFNULL(old_quantity, 0)-? WHERE "
+                                                  "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-? WHERE "
                                                   "locationhistory_id=?"),
-                                   {shift, after, after, shift, entry}, error)
-                           && (count.size() != 3
-                               || step(handle,
-                                       QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE "
-                                                      "%1=?")
-                                           .arg(key()),
-                                       {ours[0], ours[1], ours[2], count.at(0)}, error));
+                                   {shift, shift, entry}, error);
                 },
                 error))
             return false;

@@ -220,8 +220,6 @@ struct CarriedSetLine
     qint64 from = 0;
     qint64 to = 0;
     QString created;
-    QString at; // when it set the count, as the server's clock reads
-    qint64 known = 0; // the last server line of its product at its location held here
 };
 // The set lines among the rows `keys` of locationhistoryproducts a single
 // message carried, read before its answer is applied. Default connection.
@@ -231,9 +229,8 @@ bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QS
 // one did. One that starts where no line of its product at its location
 // ended (other lines landed before it while it waited) starts where the
 // line before it in the server's chain ends, written as this device's
-// change with its entry (*restarted: one was, to go up at once); what those
-// lines moved after the set, unknown here when it went, goes on top of it
-// and of the count. Default connection, inside the caller's transaction.
+// change with its entry (*restarted: one was, to go up at once). Default
+// connection, inside the caller's transaction.
 bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error = nullptr);
 
 // When history line (or entry) `alias` was made, in the server's clock

@@ -1033,10 +1033,6 @@ private slots:
         // reaching the server first.
         QTest::newRow("a typed total by a single message, the message lost, a sale before it synced before the resend")
             << "" << "H. A-1 _ H=9 H.0 A: H. A: H." << "=9" << true;
-        // The same lost message, a sale made after the total: it stays on
-        // top of the resent set, once.
-        QTest::newRow("a typed total by a single message, the message lost, a sale after it synced before the resend")
-            << "" << "H. H=9 _ A-1 H.0 A: H. A: H." << "=8" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
