@@ -55,6 +55,12 @@ const char *const kLateEntries[] = {
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own sale "
     "after the scan"};
 
+// Rows whose paged upload of a sale after the scan, its download before
+// another device's copy of the check, reaches the server after the copy:
+// the count row goes up over the count its download brought, not the copy.
+const char *const kCrossedUploads[] = {
+    "a desktop's sale after the scan, its sync's upload reaching the server after another desktop completed the check"};
+
 struct Device
 {
     QString name;
@@ -581,6 +587,8 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
+        for (const char *crossed : kCrossedUploads)
+            QEXPECT_FAIL(crossed, "the sale's count row goes up over the count before the copy: the copy is lost", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1116,6 +1124,15 @@ private slots:
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
                       "check, its own sale after the scan")
             << "" << "H. Hs=5 A: H-1 Hr H./A A: H. A: H." << "=4" << false;
+        // A desktop's sale after the scan, its upload on its way while
+        // another desktop's discrepancy page completes the same check: the
+        // sale stands once on top of the set.
+        QTest::newRow("a desktop's sale after the scan, its sync's upload reaching the server after another desktop "
+                      "completed the check")
+            << "" << "As=5 B: A-1 A:/B A: B: H:" << "=4" << true;
+        QTest::newRow("a desktop's sale after the scan, its single-message upload reaching the server after another "
+                      "desktop completed the check")
+            << "" << "As=5 B: A-1 A./B A. B: H:" << "=4" << true;
         // A scan made before the scanner heard of another check's copy
         // counted what that copy put back (a move before this scan): the
         // scanner's own sale after its scan stays on top of its count.
