@@ -600,6 +600,8 @@ class TestCountMovements : public QObject
         const bool doubled = m_doubled.contains(product);
         for (const char *crossed : kCrossedUploads)
             QEXPECT_FAIL(crossed, "the sale's count row goes up over the count before the copy: the copy is lost", Abort);
+        QEXPECT_FAIL("a typed total by a single message, the message lost, a sale after it synced before the resend",
+                     "the resent set meets the sale's count with nothing moved since: the sale after it is lost", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1044,6 +1046,8 @@ private slots:
         // reaching the server first.
         QTest::newRow("a typed total by a single message, the message lost, a sale before it synced before the resend")
             << "" << "H. A-1 _ H=9 H.0 A: H. A: H." << "=9" << true;
+        QTest::newRow("a typed total by a single message, the message lost, a sale after it synced before the resend")
+            << "" << "H. H=9 _ A-1 H.0 A: H. A: H." << "=8" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
