@@ -46,6 +46,12 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
+// Rows whose single message was cut before the server stored any of it.
+const char *const kUnheardMovements[] = {
+    "a single-message handheld's sale lost unheard, another device's check-in, the resend",
+    "a single-message handheld's check-in lost unheard, another device's sale, the resend",
+};
+
 // Rows whose sync uploads a completion made there after another device's
 // copy of the check, its download before it: a second entry (`sumBreaks`:
 // its lines' sum misses the count too).
@@ -1314,6 +1320,14 @@ private slots:
         // (its session logged in first, by a message of its own).
         QTest::newRow("a lost answer to a single-message handheld's sale, another device's check-in, the resend")
             << "" << "H. H-1 H.~ A+1 A: H." << "+0" << true;
+        QTest::newRow("a lost answer to a single-message handheld's check-in, another device's sale, the resend")
+            << "" << "H. H+1 H.~ A-1 A: H." << "+0" << true;
+        // The message lost before the server stored any of it: the resend
+        // carries the movement, which stands once.
+        QTest::newRow("a single-message handheld's sale lost unheard, another device's check-in, the resend")
+            << "" << "H. H-1 H.0 A+1 A: H." << "+0" << true;
+        QTest::newRow("a single-message handheld's check-in lost unheard, another device's sale, the resend")
+            << "" << "H. H+1 H.0 A-1 A: H." << "+0" << true;
 
         // A typed total carried across a fresh copy stays a set.
         QTest::newRow("a typed total carried across a fresh copy, after another device's earlier sale")
@@ -1902,6 +1916,10 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
+        // The resend rebases the movement as though the lost message had
+        // been stored: it is lost when the server stored nothing of it.
+        for (const char *unheard : kUnheardMovements)
+            QEXPECT_FAIL(unheard, "a movement whose message was lost unheard is taken as stored", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
