@@ -256,6 +256,9 @@ void ProductQuantityTableModel::clearQuantities()
     m_filterlist.clear();
     m_data.clear();
     clearEpcs();
+    m_loadedset = 0;
+    m_loadedcounts.clear();
+    m_loadedepcs.clear();
     m_pricesPending = false;
     endResetModel();
     setProducts(0);

@@ -228,6 +228,12 @@ private:
     QString m_processingmessage;
     QStringList m_pricefields;
     QHash<int, int> m_agecounts;
+    // The set whose counts and tags the table loaded (0 when it holds none
+    // as loaded), those counts by product and those tags: what a save of a
+    // location's set is judged against.
+    int m_loadedset = 0;
+    QHash<int, int> m_loadedcounts;
+    QSet<QString> m_loadedepcs;
     bool m_agerestricted = false;
     // Prices in a flat form: one allocation each, however many rows.
     struct Prices

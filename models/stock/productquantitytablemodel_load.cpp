@@ -94,6 +94,11 @@ void ProductQuantityTableModel::load(int quantity_id)
         tags.bindValue(QStringLiteral(":quantity_id"), quantity_id);
         if (tags.exec())
             addEpcsOfQuery(tags);
+        m_loadedset = quantity_id;
+        m_loadedcounts.reserve(m_data.size());
+        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+            m_loadedcounts.insert(it.key(), it.value().value(QStringLiteral("origquantity")).toInt());
+        m_loadedepcs = m_addedset;
     }
     refresh();
     readLoadedPrices();
@@ -299,6 +304,7 @@ void ProductQuantityTableModel::loadFromJson(QJsonArray jsonarray)
     beginResetModel();
     m_data.clear();
     m_indexlist.clear();
+    m_loadedset = 0;
     for (const QJsonValue &value : qAsConst(jsonarray)) {
         const QJsonObject object = value.toObject();
         qDebug() << "row: " << object;

@@ -66,11 +66,46 @@ void ProductQuantityTableModel::save()
         return;
     }
 
+    const QuantityTable::SaveLog log{"ProductQuantityTableModel", kItemOfEpc, true};
     // A set created by a failed save is rolled back with it: the table keeps
     // the id it had.
     int quantity_id = m_quantity_id;
-    const bool written = QuantityTable::writeSavedSet(db, &quantity_id, rows, epcs, m_location_id, user, now,
-                                                      {"ProductQuantityTableModel", kItemOfEpc, true});
+    bool written = false;
+    if (m_location_id != 0 && m_quantity_id > 0 && m_loadedset == m_quantity_id) {
+        // A location's set as loaded takes what changed since: the rows
+        // typed (one typed back to its count confirms it), the rows taken
+        // off (to zero), the tags added and taken off, with their history.
+        // What another device moved meanwhile in the other rows stays.
+        const QString quantity = QStringLiteral("quantity"), orig = QStringLiteral("origquantity");
+        QMap<int, Record> changed;
+        int oldTotal = 0, newTotal = 0;
+        for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+            const int q = it.value().value(quantity).toInt();
+            const int o = it.value().value(orig).toInt();
+            oldTotal += o;
+            newTotal += q;
+            if (q != o || it.value().contains(QuantityTable::kEditMark))
+                changed.insert(it.key(), Record{{quantity, q}, {orig, o}});
+        }
+        for (auto it = m_loadedcounts.constBegin(); it != m_loadedcounts.constEnd(); ++it) {
+            if (rows.contains(it.key()) || it.value() == 0)
+                continue;
+            oldTotal += it.value();
+            changed.insert(it.key(), Record{{quantity, 0}, {orig, it.value()}});
+        }
+        const QSet<QString> now_epcs(epcs.constBegin(), epcs.constEnd());
+        QStringList added, dropped;
+        for (const QString &epc : epcs)
+            if (!m_loadedepcs.contains(epc))
+                added.append(epc);
+        for (const QString &epc : qAsConst(m_loadedepcs))
+            if (!now_epcs.contains(epc))
+                dropped.append(epc);
+        written = QuantityTable::writeChanges(db, quantity_id, changed, oldTotal, newTotal, added, dropped,
+                                              m_location_id, user, now, log);
+    } else {
+        written = QuantityTable::writeSavedSet(db, &quantity_id, rows, epcs, m_location_id, user, now, log);
+    }
     if (!savepoint.release(written)) {
         qDebug() << kFailed;
         emit saveFailed(QString::fromLatin1(kFailed));

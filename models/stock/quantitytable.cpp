@@ -767,6 +767,15 @@ bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldT
                  const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
                  const SaveLog &log)
 {
+    return commitOrRollback(
+        db, writeChanges(db, quantity_id, changed, oldTotal, newTotal, added, dropped, location_id, user, now, log),
+        log.owner);
+}
+
+bool writeChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+                  const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
+                  const SaveLog &log)
+{
     const QByteArray failedText = queryFailed(log.owner);
     const char *failed = failedText.constData();
     StockSql::SetWriter writer(db, user, now);
@@ -836,7 +845,7 @@ bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldT
         qDebug() << failed << "mark the typed totals" << err;
         ok = false;
     }
-    return commitOrRollback(db, ok, log.owner);
+    return ok;
 }
 
 int locationSet(QSqlDatabase db, int location_id, bool *ok)

@@ -189,6 +189,11 @@ bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringL
 bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
                  const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
                  const SaveLog &log);
+// The writes of saveChanges without its commit, for a caller that holds the
+// transaction or a savepoint.
+bool writeChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+                  const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
+                  const SaveLog &log);
 
 // The stock set of a location; 0 when it has none or the lookup failed.
 int locationSet(QSqlDatabase db, int location_id, bool *ok = nullptr);

@@ -40,6 +40,7 @@
 #include "app/core/settingsstore.h"
 #include "app/ravelhelper.h"
 #include "models/stock/locationsquantitiestablemodel.h"
+#include "models/stock/productquantitytablemodel.h"
 #include "sync/countmovements.h"
 #include "sync/localchanges.h"
 #include "sync/ravelsynccontroller.h"
@@ -848,6 +849,31 @@ int main(int argc, char *argv[])
         report("  the save of one typed count", ms);
         std::printf("  saved %d of 5; the count now %d (want %d)\n", saved,
                     Bench::number(count), first + 5);
+    }
+
+    // The same page as the window's Edit Location Stock holds it: the
+    // location's set loaded as it opens, one row typed, then its save.
+    {
+        const int product = 2 + products / 3;
+        const QString count =
+            QStringLiteral("SELECT total FROM quantityproducts WHERE quantity_id=1 AND product_id=%1").arg(product);
+        const int first = Bench::number(count);
+        int saved = 0;
+        std::vector<double> ms;
+        for (int run = 0; run < 5; ++run) {
+            ProductQuantityTableModel page;
+            page.setLocation_id(1);
+            page.setAutoload(true);
+            page.setQuantity_id(1);
+            QObject::connect(&page, &ProductQuantityTableModel::saveSuccessful, [&saved] { ++saved; });
+            page.setQuantity(product, first + 1 + run);
+            QElapsedTimer t;
+            t.start();
+            page.save();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        report("  the save of one typed count on the window's page", ms);
+        std::printf("  saved %d of 5; the count now %d (want %d)\n", saved, Bench::number(count), first + 5);
     }
 
     // The demo's warehouse, its tagged items moved in here and not sent.

@@ -101,7 +101,8 @@ private slots:
         ProductQuantityTableModel m;
         m.setLocation_id(1);
         m.load(10);
-        // A product the set gained after the load: the save zeroes it.
+        // A product the set gained after the load (another device's): the
+        // save leaves it.
         QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) VALUES (10, 5, 0, 7, 7)"));
         m.removeTags({"E4"});
         m.setQuantity(2, 5);
@@ -112,7 +113,7 @@ private slots:
         m.save();
         QCOMPARE(ok.count(), 1);
         QCOMPARE(idChanged.count(), 0);
-        QCOMPARE(text(setRows(10)), (QStringList{"1,0,6,6", "2,0,5,5", "5,0,0,0"}));
+        QCOMPARE(text(setRows(10)), (QStringList{"1,0,6,6", "2,1,4,5", "5,0,7,7"}));
         // E4 left the table; E1 stays with its creation; E2 joins.
         QCOMPARE(text(liveTags(10)), (QStringList{"11", "12"}));
         QCOMPARE(text("SELECT status, created, createdby FROM quantitytags WHERE quantitytag_id=200"),
@@ -129,6 +130,38 @@ private slots:
         QCOMPARE(text(kLines).last(), QString("1,1,3,1,-2"));
     }
 
+    // What another device moved at the location after the page loaded, in
+    // rows not typed here, stays through the save of a typed row.
+    void movedMeanwhileStays_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("a sale of an untyped row")
+            << "UPDATE quantityproducts SET untagged=untagged-1, total=total-1 WHERE quantity_id=10 AND product_id=1"
+            << QStringList{"1,1,1,2", "2,0,7,7"};
+        QTest::newRow("a product moved in")
+            << "INSERT INTO quantityproducts (quantity_id, product_id, untagged, total) VALUES (10, 3, 4, 4)"
+            << QStringList{"1,1,2,3", "2,0,7,7", "3,0,4,4"};
+    }
+    void movedMeanwhileStays()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, rows);
+        ProductQuantityTableModel m;
+        m.setLocation_id(1);
+        m.setAutoload(true);
+        m.setQuantity_id(10);
+        QVERIFY(exec(meanwhile));
+        m.setQuantity(2, 7);
+        QSignalSpy ok(&m, &ProductQuantityTableModel::saveSuccessful);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(text(setRows(10)), rows);
+        QCOMPARE(text(kLines), QStringList{"1,2,5,7,2"});
+        // The tags loaded stay.
+        QCOMPARE(text(liveTags(10)), (QStringList{"11", "14"}));
+    }
+
     // Rows of products this device does not hold (trashed, not yet
     // downloaded) stay as they are when another product's total is typed.
     void typedTotalBesideMissingProducts()
@@ -141,7 +174,7 @@ private slots:
         QSignalSpy ok(&m, &ProductQuantityTableModel::saveSuccessful);
         m.save();
         QCOMPARE(ok.count(), 1);
-        QCOMPARE(text(setRows(10)), (QStringList{"1,0,3,3", "2,0,7,7", "98,0,2,2", "99,0,3,3"}));
+        QCOMPARE(text(setRows(10)), (QStringList{"1,1,2,3", "2,0,7,7", "98,0,2,2", "99,0,3,3"}));
         QCOMPARE(text(kLines), QStringList{"1,2,5,7,2"});
     }
 
