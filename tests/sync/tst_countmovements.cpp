@@ -606,8 +606,6 @@ class TestCountMovements : public QObject
         const bool doubled = m_doubled.contains(product);
         for (const char *crossed : kCrossedUploads)
             QEXPECT_FAIL(crossed, "the sale's count row goes up over the count before the copy: the copy is lost", Abort);
-        QEXPECT_FAIL("a typed total by a single message, the message lost, a sale after it synced before the resend",
-                     "the resent set meets the sale's count with nothing moved since: the sale after it is lost", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
