@@ -186,7 +186,10 @@ private slots:
         NurSim::setTags(m_device, {tag(epcA, {{0, -20}}), tag(epcB, {{0, -80}})});
         ReaderVeror r;
         Outcome out(&r);
+        // Its rows are stamped on the corrected clock as they are written.
+        const QString from = RavelClock::storedNow();
         r.write(7);
+        const QString to = RavelClock::storedNow();
         QCOMPARE(out.order, QStringList{"writingComplete"});
         const QList<NurSim::WriteRecord> writes = NurSim::writes(m_device);
         QCOMPARE(writes.size(), 1);
@@ -196,11 +199,11 @@ private slots:
         QCOMPARE(writes.first().bank, 1);
         QCOMPARE(writes.first().address, 2);
         QVERIFY(logText().contains(QString::fromLatin1(epcB).toLower()));
-        const QString created = QDateTime::fromSecsSinceEpoch(m_seconds, Qt::UTC).toString("yyyy-MM-dd HH:mm:ss");
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON pi.transponder_id=t.transponder_id "
-                                       "WHERE t.epc='%1' AND t.status=0 AND t.createdby=5 AND t.created='%2' AND pi.product_id=7 "
-                                       "AND pi.location_id=2 AND pi.status=0 AND pi.createdby=5 AND pi.created='%2'")
-                            .arg(expectedEpc(), created)).toInt(), 1);
+                                       "WHERE t.epc='%1' AND t.status=0 AND t.createdby=5 AND t.created BETWEEN '%2' AND '%3' "
+                                       "AND pi.product_id=7 AND pi.location_id=2 AND pi.status=0 AND pi.createdby=5 AND "
+                                       "pi.created=t.created")
+                            .arg(expectedEpc(), from, to)).toInt(), 1);
         QCOMPARE(NurSim::liveHandles(), 0);
     }
 
