@@ -47,6 +47,15 @@ class TestSavedDuringCopy : public QObject
     DevServerProcess m_server;
     QSet<int> m_sold; // the products earlier rows sold
 
+    // The program's settings point at `url`, by either message path.
+    static void useServer(const QString &url, bool multipart)
+    {
+        QSettings st("Merovant", "Ravel");
+        st.setValue("ravelurl", url);
+        st.setValue("multipartsync", multipart);
+        st.sync();
+    }
+
     static int firstShop()
     {
         QSqlQuery q("SELECT location_id FROM locations WHERE status = 0 ORDER BY location_id LIMIT 1");
@@ -269,12 +278,7 @@ private slots:
             }
             return body;
         });
-        {
-            QSettings st("Merovant", "Ravel");
-            st.setValue("ravelurl", proxy.baseUrl());
-            st.setValue("multipartsync", multipart);
-            st.sync();
-        }
+        useServer(proxy.baseUrl(), multipart);
         const int campaignsBefore = m_server.rowCount("campaigns");
         const int brandsBefore = m_server.rowCount("brands");
         QVERIFY(campaignsBefore >= 0 && brandsBefore > 0);
@@ -368,12 +372,7 @@ private slots:
             }
             return body;
         });
-        {
-            QSettings st("Merovant", "Ravel");
-            st.setValue("ravelurl", proxy.baseUrl());
-            st.setValue("multipartsync", multipart);
-            st.sync();
-        }
+        useServer(proxy.baseUrl(), multipart);
 
         AppSettings s;
         QSignalSpy home(&s, &AppSettings::showHome);

@@ -1584,25 +1584,20 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
-            } else if (((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/"))) && what.size() == 3
-                        && device(what.at(2)))
-                       || (what.startsWith(QLatin1String(".+/")) && what.size() == 4 && device(what.at(3)))) {
+            } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/"))) && what.size() == 3
+                       && device(what.at(2))) {
                 // X./Y, X:/Y: X's sync (by single messages, paged) whose
                 // download goes first and whose upload reaches the server
                 // once Y has completed the check on its discrepancy page.
-                // X.+/Y: the same by single messages where X's counts wait,
-                // so that its download is a message of its own before the
-                // upload's.
                 const bool single = what.at(0) == QLatin1Char('.');
-                const int upload = what.at(1) == QLatin1Char('+') ? 3 : 2;
-                Device &other = *device(what.back());
+                Device &other = *device(what.at(2));
                 int messages = 0;
                 bool completed = false;
                 const QString base = QUrl(m_proxy.baseUrl()).path();
                 NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
                     const QString path = request.url().path();
                     if (op != QNetworkAccessManager::PostOperation
-                        || (single ? path != base || ++messages != upload : !path.endsWith(QLatin1String("syncapi/syncupload"))))
+                        || (single ? path != base || ++messages != 2 : !path.endsWith(QLatin1String("syncapi/syncupload"))))
                         return;
                     NetworkAccess::setRequestHook({});
                     completed = confirm(other) && use(*d);
