@@ -1398,9 +1398,11 @@ private slots:
                 log.write(QJsonDocument(m_requests).toJson());
             qInfo().noquote() << "kept:" << m_dir->path();
         }
-        QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above), %2")
+        // Named here too: a long run's log may pass the test's cap on
+        // messages before they are listed.
+        QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, %2: %3")
                                                     .arg(m_faults.size())
-                                                    .arg(seedText())));
+                                                    .arg(seedText(), m_faults.join(QLatin1String("; ")))));
     }
 
     // The oracle's excuse for an upload stopped between its count page and
