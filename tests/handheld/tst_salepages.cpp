@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -506,6 +507,28 @@ private slots:
         QCOMPARE(f.currentName(), QString("FormOrder"));
         control("alert")->setProperty("message", "");
         QVERIFY(waitFor("PageHomeScreen"));
+    }
+
+    // "Manually Add Products" opens the product list at its top, where its
+    // search field is: with a few hundred products a list opened further down
+    // leaves no way to find one.
+    void saleManualAddOpensAtSearch()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "INSERT INTO products (title, gtin, status) SELECT 'Listed Frame ' || i, 'LF' || i, 0 FROM n");
+        const auto drop = qScopeGuard([this] { exec("DELETE FROM products WHERE title LIKE 'Listed Frame %'"); });
+        openForm();
+        control("manualswitch")->setProperty("checked", true);
+        QTRY_VERIFY(control("manualaddbutton")->property("enabled").toBool());
+        f.click(control("manualaddbutton"));
+        QObject *popup = control("productsearchPopup");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *list = qobject_cast<QQuickItem *>(control("productlist"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("count").toInt() >= 300);
+        QEXPECT_FAIL("", "the list opens scrolled past its search field", Continue);
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        popup->setProperty("visible", false);
     }
 
     // Editing a sale whose billing address is in France: the picker starts
