@@ -428,6 +428,8 @@ OrderModel {
         y: 20
         width: approot.width - 40
         height: ordermodel.height - 40
+        // The list starts at its search field, wherever its rows left it.
+        onOpened: productlist.positionViewAtBeginning()
         ColumnLayout {
             id: productsearchColumn
             anchors.fill: parent

@@ -526,7 +526,6 @@ private slots:
         auto *list = qobject_cast<QQuickItem *>(control("productlist"));
         QVERIFY(list);
         QTRY_VERIFY(list->property("count").toInt() >= 300);
-        QEXPECT_FAIL("", "the list opens scrolled past its search field", Continue);
         QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
         popup->setProperty("visible", false);
     }
