@@ -3379,6 +3379,11 @@ bool capAhead(QString *error)
          QStringLiteral("AND c.inserted=1")},
         {QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"), area},
         {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area}};
+    // Before the store's tables are made (a first answer, before any login)
+    // nothing is stamped to cap.
+    for (const char *table : {"locationhistory", "locationhistoryproducts", "quantityproducts", "quantitytags", "areas"})
+        if (!LocalChanges::hasTable(Database::handleOf(db), table))
+            return true;
     // The unsent rows stamped after now. Through the stamps' index what is
     // looked at is what is stamped ahead, whatever the size of the rest.
     const auto ahead = [&db](const Capped &t) {
@@ -3402,10 +3407,10 @@ bool capAhead(QString *error)
             binds << now;
         }
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ") + any.join(QStringLiteral(" OR ")));
+        const bool prepared = q.prepare(QStringLiteral("SELECT ") + any.join(QStringLiteral(" OR ")));
         for (const QVariant &v : binds)
             q.addBindValue(v);
-        if (!q.exec() || !q.next()) {
+        if (!prepared || !q.exec() || !q.next()) {
             if (error)
                 *error = q.lastError().text();
             return false;

@@ -5,6 +5,7 @@
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "sync/localchanges.h"
+#include "sync/countmovements.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 #include "common/datedreply.h"
@@ -121,6 +122,22 @@ private slots:
         const qint64 server = QDateTime::currentMSecsSinceEpoch() + offset;
         const qint64 stamped = RavelClock::storedNowMs() - off;
         QVERIFY2(qAbs(stamped - server) < 1000, qPrintable(QString::number(stamped - server)));
+    }
+
+    // A device's first answers come before its store's tables are made (the
+    // login's): a clock found slow then has nothing to cap, and says so.
+    void capBeforeTheStoreIsMade()
+    {
+        const auto clockRight = qScopeGuard([] {
+            QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+            RavelClock::setServerOffsetMs(0);
+        });
+        QTemporaryDir dir;
+        QVERIFY(Database::openDefault(dir.filePath(QStringLiteral("device.rvd"))));
+        QVERIFY(LocalChanges::ensure());
+        QString error;
+        QVERIFY2(CountMovements::capAhead(&error), qPrintable(error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     // Answers over hours from a server whose clock is `truth` ms ahead: the
