@@ -652,8 +652,6 @@ class TestCountMovements : public QObject
             at = v.at(1).toInt();
             moved += v.at(2).toInt();
         }
-        QEXPECT_FAIL("a typed total by a single message, the message lost, a sale after it synced before the resend",
-                     "the resent set's line takes no step of the sale after it", Abort);
         for (const LateEntry &late : kLateEntries) {
             if (late.sumBreaks)
                 QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
