@@ -3828,10 +3828,12 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
         if (!readRow(handle, beforeSql, {c.location, c.product, line}, &before, error)
             || !readRow(handle, endSql, {c.location, c.product, line}, &end, error))
             return false;
-        if (before.isEmpty() || before.at(0).toLongLong() == c.from)
+        if (before.isEmpty())
             continue;
         const qint64 start = before.at(0).toLongLong(), shift = start - c.from;
         const qint64 finish = end.isEmpty() ? c.to : end.at(0).toLongLong(), stretch = finish - c.to;
+        if (shift == 0 && stretch == 0)
+            continue;
         qDebug() << "CountMovements: the set line" << line << "of product" << c.product << "went up from" << c.from
                  << "to" << c.to << "where the server's chain ends at" << start << ": it goes from there to" << finish;
         if (!asOwnWrites(
