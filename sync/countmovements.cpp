@@ -3812,6 +3812,16 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
                        "p.locationhistoryproduct_id<? AND %1 ORDER BY p.locationhistoryproduct_id DESC LIMIT 1")
             .arg(serverRow.arg(QStringLiteral("pc"), QStringLiteral("locationhistoryproducts"),
                                QStringLiteral("p.locationhistoryproduct_id")));
+    // Where the line ends: the product's count at the location less what
+    // the lines after it move (a move after the set that landed before the
+    // line, which the count took, is on the line's step).
+    const QString endSql =
+        QStringLiteral("SELECT (SELECT IFNULL(SUM(q.total), 0) FROM quantityproducts q JOIN locations lo ON "
+                       "lo.quantity_id=q.quantity_id AND lo.quantity_id<>0 WHERE lo.location_id=?1 AND "
+                       "q.product_id=?2)-(SELECT IFNULL(SUM(IFNULL(p.new_quantity, 0)-IFNULL(p.old_quantity, 0)), 0) "
+                       "FROM locationhistoryproducts p JOIN locationhistory ph ON "
+                       "ph.locationhistory_id=p.locationhistory_id AND ph.location_id=?1 WHERE p.product_id=?2 AND "
+                       "p.locationhistoryproduct_id>?3)");
     for (const CarriedSetLine &c : lines) {
         QVector<QVariant> copy, before;
         if (!readRow(handle, copySql, {c.location, c.product, c.from, c.to, c.created}, &copy, error))
@@ -3819,25 +3829,31 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
         if (copy.isEmpty())
             continue; // not among the server's rows here: nothing to tell
         const qint64 line = copy.at(0).toLongLong(), entry = copy.at(1).toLongLong();
-        if (!readRow(handle, beforeSql, {c.location, c.product, line}, &before, error))
+        QVector<QVariant> end;
+        if (!readRow(handle, beforeSql, {c.location, c.product, line}, &before, error)
+            || !readRow(handle, endSql, {c.location, c.product, line}, &end, error))
             return false;
-        if (before.isEmpty() || before.at(0).toLongLong() == c.from)
+        if (before.isEmpty())
             continue;
         const qint64 start = before.at(0).toLongLong(), shift = start - c.from;
+        const qint64 finish = end.isEmpty() ? c.to : end.at(0).toLongLong(), stretch = finish - c.to;
+        if (shift == 0 && stretch == 0)
+            continue;
         qDebug() << "CountMovements: the set line" << line << "of product" << c.product << "went up from" << c.from
-                 << "where the server's chain ends at" << start << ": it starts there";
+                 << "to" << c.to << "where the server's chain ends at" << start << ": it goes from there to" << finish;
         if (!asOwnWrites(
                 handle, "ravel_chainset",
                 [&] {
                     return step(handle,
-                                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, variance=?-? WHERE "
-                                               "locationhistoryproduct_id=?"),
-                                {start, c.to, start, line}, error)
+                                QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, new_quantity=?, "
+                                               "variance=?-? WHERE locationhistoryproduct_id=?"),
+                                {start, finish, finish, start, line}, error)
                            && step(handle,
-                                   QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
-                                                  "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-? WHERE "
-                                                  "locationhistory_id=?"),
-                                   {shift, shift, entry}, error);
+                                   QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?1, "
+                                                  "new_quantity=IFNULL(new_quantity, 0)+?2, "
+                                                  "variance=IFNULL(new_quantity, 0)+?2-IFNULL(old_quantity, 0)-?1 WHERE "
+                                                  "locationhistory_id=?3"),
+                                   {shift, stretch, entry}, error);
                 },
                 error))
             return false;

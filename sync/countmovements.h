@@ -227,10 +227,12 @@ bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QS
 // Once the answer is applied, the server holds each of `lines` as it went
 // up, whether an earlier message without an answer had stored it or this
 // one did. One that starts where no line of its product at its location
-// ended (other lines landed before it while it waited) starts where the
-// line before it in the server's chain ends, written as this device's
-// change with its entry (*restarted: one was, to go up at once). Default
-// connection, inside the caller's transaction.
+// ended, or ends where the count less the lines after it does not (other
+// lines landed before it while it waited: the moves made after the set
+// are on its step), starts where the line before it in the server's chain
+// ends and ends there, written as this device's change with its entry
+// (*restarted: one was, to go up at once). Default connection, inside the
+// caller's transaction.
 bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error = nullptr);
 
 // When history line (or entry) `alias` was made, in the server's clock

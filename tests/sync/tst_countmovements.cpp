@@ -652,8 +652,6 @@ class TestCountMovements : public QObject
             at = v.at(1).toInt();
             moved += v.at(2).toInt();
         }
-        QEXPECT_FAIL("a typed total by a single message, the message lost, a sale after it synced before the resend",
-                     "the resent set's line takes no step of the sale after it", Abort);
         for (const LateEntry &late : kLateEntries) {
             if (late.sumBreaks)
                 QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
@@ -1052,6 +1050,14 @@ private slots:
             << "" << "H. A-1 _ H=9 H.0 A: H. A: H." << "=9" << true;
         QTest::newRow("a typed total by a single message, the message lost, a sale after it synced before the resend")
             << "" << "H. H=9 _ A-1 H.0 A: H. A: H." << "=8" << true;
+        QTest::newRow("a typed total by a single message, the message lost, sales before and after it synced before "
+                      "the resend")
+            << "" << "H. A-1 _ H=9 _ B-1 H.0 A: B: H. A: B: H." << "=8" << true;
+        // What landed meanwhile ends where the line started: its end still
+        // takes the sale after it.
+        QTest::newRow("a typed total by a single message, the message lost, a check-in before it and a sale after it "
+                      "synced before the resend")
+            << "" << "H. A+1 _ H=9 _ B-1 H.0 A: B: H. A: B: H." << "=8" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hc A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page by a single message with warehousemode false, a check-in after the scan")
