@@ -476,6 +476,11 @@ bool ensure(const QString &seedSince, QString *error)
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcheckseen (stockinventory_id INTEGER "
                                      "PRIMARY KEY, status INTEGER NOT NULL, modified TEXT)"),
                       {}, &failure)
+              // The checks whose copy step this device asked for, unless
+              // the server refused its first asking.
+              && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstepasked (stockinventory_id INTEGER "
+                                         "PRIMARY KEY)"),
+                      {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
               && [&] {
                      for (const QString &index : CountMovements::indexSql()) {

@@ -268,7 +268,6 @@ private slots:
             // Told as another user's completion is told: in the notice, or
             // as the refusal.
             const QString told = c.noticemsg() + " / " + c.errormsg();
-            QEXPECT_FAIL("", "the download's completion by this user is taken as this device's own", Abort);
             QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
             QCOMPARE(serverStatus(check), 8);
             QCOMPARE(serverCount(
