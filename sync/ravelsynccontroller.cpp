@@ -2034,6 +2034,11 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         const bool refused = m_cut == Cut::None && !m_timedOut && UploadBatch::storedNothing(reply, body);
         if (refused)
             takeBackRefused(UploadBatch::refusedByServer(reply));
+        // A copy step that never reached the server is no asking of it.
+        if (QString noteError; refused && !ownCompletionStepRefused(&noteError)) {
+            fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + noteError);
+            return;
+        }
         qDebug() << "Error occured (Network): Code " << reply->errorString();
         qDebug() << "Reply: " << LogSafe::redacted(body);
         if (m_cut == Cut::TooLarge)
