@@ -319,6 +319,12 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)), 1);
         if (!page)
             QCOMPARE(c.unsentCount(), 0);
+        // What this device noted of its asking is its own: the schema it
+        // describes to the server holds none of it.
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ravel_localstepasked'"), 1);
+        const QStringList described = c.getSchema().keys();
+        for (const QString &table : described)
+            QVERIFY2(!table.startsWith("ravel_"), qPrintable(table));
     }
 
     // The reasons saved at the confirmation stage in warehouse mode move the
