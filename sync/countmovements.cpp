@@ -2228,8 +2228,10 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
 {
     QSqlDatabase db = QSqlDatabase::database();
     sqlite3 *handle = Database::handleOf(db);
-    // The movement lines it carries, as they go up.
+    // The movement lines it carries, as they go up. Without room for the
+    // note they go all the same, as before it.
     const QList<qint64> lines = rows.value(QLatin1String(kLines));
+    QString noteError;
     if (!lines.isEmpty() && LocalChanges::hasTable(handle, kSentMoves)
         && !exec(db,
                  QStringLiteral("INSERT OR IGNORE INTO ravel_sentmoves (location_id, product_id, old_quantity, "
@@ -2239,8 +2241,8 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
                                 "WHERE l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) AND l.created IS "
                                 "NOT NULL")
                      .arg(QLatin1String(kSetCauses)),
-                 {RavelClock::storedNow(), SyncDatabase::keyArray(lines)}, error))
-        return false;
+                 {RavelClock::storedNow(), SyncDatabase::keyArray(lines)}, &noteError))
+        qWarning() << "CountMovements: the lines sent could not be noted:" << noteError;
     const QList<qint64> keys = rows.value(QLatin1String(kCounted));
     if (keys.isEmpty())
         return true;
@@ -3585,8 +3587,15 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
     }
     // This device's lines that went up over the count before a copy.
     bool chained = false;
-    if (!Database::inWrite(db, [&](QString *error) { return chainSentOnCopies(db, user, now, &chained, error); },
-                           error))
+    bool sent = false;
+    {
+        QSqlQuery q(db);
+        sent = LocalChanges::hasTable(Database::handleOf(db), kSentMoves)
+               && q.exec(QStringLiteral("SELECT 1 FROM ravel_sentmoves LIMIT 1")) && q.next();
+    }
+    if (sent
+        && !Database::inWrite(db, [&](QString *error) { return chainSentOnCopies(db, user, now, &chained, error); },
+                              error))
         return false;
     *met = *met || chained;
     return takeSoldOffCheckedAreas(db, user, now, error);

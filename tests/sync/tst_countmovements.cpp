@@ -1146,6 +1146,12 @@ private slots:
         QTest::newRow("a desktop's sale after the scan, its single-message upload reaching the server after another "
                       "desktop completed the check")
             << "" << "As=5 B: A-1 A./B A. B: H:" << "=4" << true;
+        QTest::newRow("a desktop's two sales after the scan, its sync's upload reaching the server after another "
+                      "desktop completed the check")
+            << "" << "As=5 B: A-1 A-1 A:/B A: B: H:" << "=3" << true;
+        QTest::newRow("a desktop's check-in after the scan, its sync's upload reaching the server after another desktop "
+                      "completed the check, the download after it cut")
+            << "" << "As=5 B: A+2 A:/B~ A: B: H:" << "=7" << true;
         // A scan made before the scanner heard of another check's copy
         // counted what that copy put back (a move before this scan): the
         // scanner's own sale after its scan stays on top of its count.
@@ -1578,15 +1584,20 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
-            } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/"))) && what.size() == 3
+            } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/")))
+                       && (what.size() == 3 || (what.size() == 4 && what.startsWith(QLatin1Char(':'))
+                                                && what.at(3) == QLatin1Char('~')))
                        && device(what.at(2))) {
                 // X./Y, X:/Y: X's sync (by single messages, paged) whose
                 // download goes first and whose upload reaches the server
                 // once Y has completed the check on its discrepancy page:
                 // by single messages, the first message that carries X's
                 // counts (their mark is up while it leaves), whatever
-                // messages went before it.
+                // messages went before it. X:/Y~: the answer to the
+                // download that follows X's upload is cut.
                 const bool single = what.at(0) == QLatin1Char('.');
+                const bool cut = what.size() == 4;
+                const int cuts = m_proxy.cuts();
                 Device &other = *device(what.at(2));
                 bool completed = false;
                 const QString base = QUrl(m_proxy.baseUrl()).path();
@@ -1599,13 +1610,19 @@ private slots:
                         return;
                     NetworkAccess::setRequestHook({});
                     completed = confirm(other) && use(*d);
+                    if (cut)
+                        m_proxy.arm("POST /syncapi/getsync", 0);
                 });
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
                 if (single)
                     QVERIFY2(syncSingle(*d), qPrintable(step));
                 else
-                    QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                    QVERIFY2(run(*d, "syncupload", cut), qPrintable(d->controller->errormsg()));
                 QVERIFY2(completed, qPrintable(step));
+                if (cut) {
+                    QCOMPARE(m_proxy.cuts(), cuts + 1);
+                    QVERIFY(!d->controller->lastOperationSucceeded());
+                }
                 QCOMPARE(other.controller->errormsg(), QString());
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
