@@ -77,6 +77,11 @@ const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy 
 // over a count applied here already (awaitOwnCopy).
 const char *kAwaitsOwnCopy = "-1";
 const char *kLines = "locationhistoryproducts";
+// The movement lines this device sent, as they went up (location, product,
+// start, end, time), until a download brings them back: one that landed on
+// the server just after a stock check's copy without starting where the
+// copy ends went up over the count before the copy (chainSentOnCopies).
+const char *kSentMoves = "ravel_sentmoves";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
 // of rowkey 0 holds in base_total the highest key looked through (the rows
@@ -2025,7 +2030,8 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaSeen), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -2111,6 +2117,9 @@ QStringList indexSql()
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_scanheld (checkid INTEGER NOT NULL, line INTEGER NOT NULL, "
                            "PRIMARY KEY (checkid, line)) WITHOUT ROWID"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_scanheld_line ON ravel_scanheld (line)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_sentmoves (location_id INTEGER NOT NULL, product_id INTEGER "
+                           "NOT NULL, old_quantity INTEGER NOT NULL, new_quantity INTEGER NOT NULL, created TEXT NOT NULL, "
+                           "noted TEXT NOT NULL, UNIQUE (location_id, product_id, old_quantity, new_quantity, created))"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
@@ -2217,11 +2226,26 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
 bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHash<qint64, qint64>> &changes,
              QString *error)
 {
+    QSqlDatabase db = QSqlDatabase::database();
+    sqlite3 *handle = Database::handleOf(db);
+    // The movement lines it carries, as they go up. Without room for the
+    // note they go all the same, as before it.
+    const QList<qint64> lines = rows.value(QLatin1String(kLines));
+    QString noteError;
+    if (!lines.isEmpty() && LocalChanges::hasTable(handle, kSentMoves)
+        && !exec(db,
+                 QStringLiteral("INSERT OR IGNORE INTO ravel_sentmoves (location_id, product_id, old_quantity, "
+                                "new_quantity, created, noted) SELECT h.location_id, l.product_id, IFNULL(l.old_quantity, "
+                                "0), IFNULL(l.new_quantity, 0), l.created, ? FROM locationhistoryproducts l JOIN "
+                                "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 "
+                                "WHERE l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) AND l.created IS "
+                                "NOT NULL")
+                     .arg(QLatin1String(kSetCauses)),
+                 {RavelClock::storedNow(), SyncDatabase::keyArray(lines)}, &noteError))
+        qWarning() << "CountMovements: the lines sent could not be noted:" << noteError;
     const QList<qint64> keys = rows.value(QLatin1String(kCounted));
     if (keys.isEmpty())
         return true;
-    QSqlDatabase db = QSqlDatabase::database();
-    sqlite3 *handle = Database::handleOf(db);
     if (!recordExists(handle))
         return true;
     // The message before went or not, as its mark tells; then this one's
@@ -3244,6 +3268,235 @@ bool forgoPutBack(qint64 check, QString *error)
                 error);
 }
 
+namespace {
+
+// The movement lines this device sent that the download brought back
+// (ravel_sentmoves). One that landed on the server right after a whole
+// location check's copy of its product, made after the check's scan, that
+// does not start where the copy ends went up over the count before the copy
+// (its download came first): it and this device's lines chained after it,
+// when they end the server's chain, start where the copy ends, and the
+// count is where they end then, as this device's change over the server's
+// count (the copy's put-back elsewhere judged the count without them, or
+// put them back already: then they do not end the chain). `met`: a change
+// was made. Inside the caller's write transaction.
+bool chainSentOnCopies(QSqlDatabase &db, int user, const QString &now, bool *met, QString *error)
+{
+    if (!LocalChanges::hasTable(Database::handleOf(db), kSentMoves))
+        return true;
+    // A server row: no entry of a change made here.
+    const QString serverRow = QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges %1 WHERE %1.tablename='%2' "
+                                             "AND %1.rowkey=%3)");
+    const QString serverLine = serverRow.arg(QStringLiteral("c"), QLatin1String(kLines),
+                                             QStringLiteral("l.locationhistoryproduct_id"))
+                               + QStringLiteral(" AND ")
+                               + serverRow.arg(QStringLiteral("e"), QStringLiteral("locationhistory"),
+                                               QStringLiteral("l.locationhistory_id"));
+    const QString lineSql = QStringLiteral("SELECT l.locationhistoryproduct_id, l.locationhistory_id, h.cause, "
+                                           "h.cause_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), l.created "
+                                           "FROM locationhistoryproducts l JOIN locationhistory h ON "
+                                           "h.locationhistory_id=l.locationhistory_id AND h.location_id=:location WHERE "
+                                           "l.product_id=:product AND ")
+                            + serverLine;
+    struct Note
+    {
+        qint64 rowid, location, product, from, to;
+        QString created;
+    };
+    struct Line
+    {
+        qint64 id, entry, cause, cause_id, from, to;
+        QString created;
+    };
+    // The notes whose lines came back, and whether a check's copy of their
+    // location came from the server within a day of them (only then is
+    // their place in the chain looked at).
+    QVector<Note> notes;
+    QSet<qint64> judged, looked;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT n.rowid, n.location_id, n.product_id, n.old_quantity, n.new_quantity, "
+                                   "n.created, EXISTS (SELECT 1 FROM locationhistory h WHERE h.location_id=n.location_id "
+                                   "AND h.cause=2 AND h.created>=datetime(n.noted, '-1 day') AND %2) FROM "
+                                   "ravel_sentmoves n WHERE EXISTS (%1 AND l.created=n.created AND "
+                                   "IFNULL(l.old_quantity, 0)=n.old_quantity AND IFNULL(l.new_quantity, 0)=n.new_quantity) "
+                                   "ORDER BY n.rowid")
+                        .arg(QString(lineSql)
+                                 .replace(QLatin1String(":location"), QStringLiteral("n.location_id"))
+                                 .replace(QLatin1String(":product"), QStringLiteral("n.product_id")),
+                             serverRow.arg(QStringLiteral("hc"), QStringLiteral("locationhistory"),
+                                           QStringLiteral("h.locationhistory_id"))))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next()) {
+            judged.insert(q.value(0).toLongLong());
+            if (q.value(6).toBool())
+                notes.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                              q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5).toString()});
+        }
+    }
+    const auto lines = [&](const Note &n, const QString &where, QVector<Line> *out) {
+        out->clear();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(lineSql + QStringLiteral(" AND ") + where);
+        q.bindValue(QStringLiteral(":location"), n.location);
+        q.bindValue(QStringLiteral(":product"), n.product);
+        q.bindValue(QStringLiteral(":created"), n.created);
+        q.bindValue(QStringLiteral(":from"), n.from);
+        q.bindValue(QStringLiteral(":to"), n.to);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            out->append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                         q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5).toLongLong(),
+                         q.value(6).toString()});
+        return true;
+    };
+    for (const Note &n : qAsConst(notes)) {
+        if (looked.contains(n.rowid))
+            continue;
+        looked.insert(n.rowid);
+        // Its line, and the server's line before it.
+        QVector<Line> found, before, after;
+        if (!lines(n, QStringLiteral("l.created=:created AND IFNULL(l.old_quantity, 0)=:from AND "
+                                     "IFNULL(l.new_quantity, 0)=:to ORDER BY l.locationhistoryproduct_id DESC LIMIT 1"),
+                   &found))
+            return false;
+        if (found.isEmpty())
+            continue;
+        const Line sent = found.first();
+        if (!lines(n, QStringLiteral("l.locationhistoryproduct_id<%1 ORDER BY l.locationhistoryproduct_id DESC LIMIT 1")
+                          .arg(sent.id),
+                   &before))
+            return false;
+        if (before.isEmpty() || before.first().cause != 2 || before.first().to == n.from)
+            continue;
+        const Line copy = before.first();
+        // The copy of a whole location check of this location, and the line
+        // made after its scan (not one the scan held).
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM stockinventory s WHERE s.stockinventory_id=:check AND "
+                                     "s.location_id=:location AND IFNULL(s.area_id, 0)=0) AND (SELECT %1 FROM "
+                                     "locationhistoryproducts l WHERE l.locationhistoryproduct_id=:line)>=(SELECT "
+                                     "MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
+                                     "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
+                                     "s.stockinventory_id=:check) AND NOT %2")
+                          .arg(lineTime(QStringLiteral("l")),
+                               heldByScan(QStringLiteral(":check"), QStringLiteral(":line"))));
+            q.bindValue(QStringLiteral(":check"), copy.cause_id);
+            q.bindValue(QStringLiteral(":location"), n.location);
+            q.bindValue(QStringLiteral(":line"), sent.id);
+            if (!q.exec() || !q.next()) {
+                *error = q.lastError().text();
+                return false;
+            }
+            if (!q.value(0).toBool())
+                continue;
+        }
+        // This device's movement lines chained after it, to the end of the
+        // server's chain.
+        if (!lines(n, QStringLiteral("l.locationhistoryproduct_id>%1 ORDER BY l.locationhistoryproduct_id").arg(sent.id),
+                   &after))
+            return false;
+        QVector<Line> run{sent};
+        bool ends = true;
+        for (const Line &l : qAsConst(after)) {
+            const Note *ours = nullptr;
+            for (const Note &o : qAsConst(notes)) {
+                if (o.location == n.location && o.product == n.product && o.from == l.from && o.to == l.to
+                    && o.created == l.created) {
+                    ours = &o;
+                    break;
+                }
+            }
+            if (!ours || l.from != run.last().to) {
+                ends = false;
+                break;
+            }
+            looked.insert(ours->rowid);
+            run.append(l);
+        }
+        if (!ends) {
+            qDebug() << "CountMovements: the line" << sent.id << "of product" << n.product << "went up from" << n.from
+                     << "over stock check" << copy.cause_id << "'s copy to" << copy.to
+                     << "and other lines followed it: left as it is";
+            continue;
+        }
+        const qint64 shift = copy.to - n.from;
+        const qint64 end = run.last().to + shift;
+        // What the server holds of the count (this device's unsent movement
+        // stays on top of it), on the product's lowest row.
+        QVector<QVariant> count;
+        if (!readRow(Database::handleOf(db),
+                     QStringLiteral("SELECT (SELECT r.%1 FROM quantityproducts r WHERE r.quantity_id=lo.quantity_id AND "
+                                    "r.product_id=? ORDER BY r.%1 LIMIT 1), IFNULL(SUM(CASE WHEN c2.rowkey IS NULL THEN "
+                                    "IFNULL(o.total, 0) WHEN b2.sentstate=2 THEN IFNULL(b2.sent_total, 0) ELSE "
+                                    "IFNULL(b2.base_total, 0) END), 0) FROM locations lo JOIN quantityproducts o ON "
+                                    "o.quantity_id=lo.quantity_id AND o.product_id=? LEFT JOIN ravel_localchanges c2 ON "
+                                    "c2.tablename='quantityproducts' AND c2.rowkey=o.%1 LEFT JOIN ravel_localcounts b2 ON "
+                                    "b2.tablename='quantityproducts' AND b2.rowkey=o.%1 WHERE lo.location_id=? AND "
+                                    "lo.quantity_id<>0")
+                         .arg(key()),
+                     {n.product, n.product, n.location}, &count, error))
+            return false;
+        if (count.isEmpty() || count.at(0).isNull())
+            continue;
+        const qint64 row = count.at(0).toLongLong(), delta = end - count.at(1).toLongLong();
+        qDebug() << "CountMovements: the line" << sent.id << "of product" << n.product << "went up from" << n.from
+                 << "over stock check" << copy.cause_id << "'s copy to" << copy.to << ": it starts there,"
+                 << run.size() << "lines moved by" << shift << ", the count by" << delta;
+        // Written as this device's changes: they go up over the server's rows.
+        QSqlQuery line(db), entry(db);
+        line.prepare(QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=IFNULL(old_quantity, 0)+?, "
+                                    "new_quantity=IFNULL(new_quantity, 0)+? WHERE locationhistoryproduct_id=?"));
+        entry.prepare(QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?, "
+                                     "new_quantity=IFNULL(new_quantity, 0)+? WHERE locationhistory_id=?"));
+        for (const Line &l : qAsConst(run)) {
+            for (QSqlQuery *q : {&line, &entry}) {
+                q->addBindValue(shift);
+                q->addBindValue(shift);
+                q->addBindValue(q == &line ? l.id : l.entry);
+                if (!q->exec()) {
+                    *error = q->lastError().text();
+                    return false;
+                }
+            }
+        }
+        if (delta != 0) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE quantityproducts SET total=total+:d, tagged=MAX(0, MIN(tagged, total+:d)), "
+                                     "untagged=total+:d-MAX(0, MIN(tagged, total+:d)), modified=:now, modifiedby=:user "
+                                     "WHERE %1=:row")
+                          .arg(key()));
+            q.bindValue(QStringLiteral(":d"), delta);
+            q.bindValue(QStringLiteral(":now"), now);
+            q.bindValue(QStringLiteral(":user"), user);
+            q.bindValue(QStringLiteral(":row"), row);
+            if (!q.exec()) {
+                *error = q.lastError().text();
+                return false;
+            }
+        }
+        *met = true;
+    }
+    // The lines judged, and notes a day old that no download brought back.
+    QJsonArray keys;
+    for (const qint64 k : qAsConst(judged))
+        keys.append(k);
+    return exec(db,
+                QStringLiteral("DELETE FROM ravel_sentmoves WHERE rowid IN (SELECT value FROM json_each(?)) OR "
+                               "noted<datetime(?, '-1 day')"),
+                {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)), now}, error);
+}
+
+} // namespace
+
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
 {
     *met = false;
@@ -3332,6 +3585,19 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
         if (!ok)
             return false;
     }
+    // This device's lines that went up over the count before a copy.
+    bool chained = false;
+    bool sent = false;
+    {
+        QSqlQuery q(db);
+        sent = LocalChanges::hasTable(Database::handleOf(db), kSentMoves)
+               && q.exec(QStringLiteral("SELECT 1 FROM ravel_sentmoves LIMIT 1")) && q.next();
+    }
+    if (sent
+        && !Database::inWrite(db, [&](QString *error) { return chainSentOnCopies(db, user, now, &chained, error); },
+                              error))
+        return false;
+    *met = *met || chained;
     return takeSoldOffCheckedAreas(db, user, now, error);
 }
 

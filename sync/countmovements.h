@@ -70,7 +70,8 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
 
 // The rows `rows` (keys by table) left the device in a message, each with
 // the change it carried (`changes`, table -> key -> change): the version it
-// carried is the base of its count row from now on. Default connection.
+// carried is the base of its count row from now on; its movement lines are
+// noted as they went (standOnNotedCopies). Default connection.
 bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHash<qint64, qint64>> &changes,
              QString *error = nullptr);
 // The message that carried `rows` is on its way: the whole of it went out
@@ -207,6 +208,11 @@ bool forgoPutBack(qint64 check, QString *error = nullptr);
 // download it is (`met`: one was). A note whose copy has not come stays.
 // A noted own copy over a count applied here whose lines went up keeps the
 // tags after the scan and the later sets on top (keepArrivedOnCopy), once.
+// Then this device's movement lines that went up over the count before a
+// whole-location check's copy (their download came first, their upload
+// after the copy) start where the copy ends, and the count ends where they
+// do, as this device's change (`met` too); lines another device chained
+// after them leave them as they are.
 // Then, on any device, the tags a completed area check counted that were
 // sold after its scan leave the area's tag rows (its count holds the sale).
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error = nullptr);

@@ -69,13 +69,6 @@ const LateEntry kLateEntries[] = {
      "sale after the scan",
      true}};
 
-// Rows whose upload of a sale after the scan (paged, single message), its
-// download before another device's copy of the check, reaches the server
-// after the copy: the count row goes up over the count its download
-// brought, not the copy.
-const char *const kCrossedUploads[] = {
-    "a desktop's sale after the scan, its sync's upload reaching the server after another desktop completed the check"};
-
 struct Device
 {
     QString name;
@@ -602,8 +595,6 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
-        for (const char *crossed : kCrossedUploads)
-            QEXPECT_FAIL(crossed, "the sale's count row goes up over the count before the copy: the copy is lost", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1158,6 +1149,15 @@ private slots:
         QTest::newRow("a desktop's sale after the scan, its sync's upload reaching the server after another desktop "
                       "completed the check")
             << "" << "As=5 B: A-1 A:/B A: B: H:" << "=4" << true;
+        QTest::newRow("a desktop's sale after the scan, its single-message upload reaching the server after another "
+                      "desktop completed the check")
+            << "" << "As=5 B: A-1 A./B A. B: H:" << "=4" << true;
+        QTest::newRow("a desktop's two sales after the scan, its sync's upload reaching the server after another "
+                      "desktop completed the check")
+            << "" << "As=5 B: A-1 A-1 A:/B A: B: H:" << "=3" << true;
+        QTest::newRow("a desktop's check-in after the scan, its sync's upload reaching the server after another desktop "
+                      "completed the check, the download after it cut")
+            << "" << "As=5 B: A+2 A:/B~ A: B: H:" << "=7" << true;
         // A scan made before the scanner heard of another check's copy
         // counted what that copy put back (a move before this scan): the
         // scanner's own sale after its scan stays on top of its count.
@@ -1592,30 +1592,45 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
-            } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/"))) && what.size() == 3
+            } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/")))
+                       && (what.size() == 3 || (what.size() == 4 && what.startsWith(QLatin1Char(':'))
+                                                && what.at(3) == QLatin1Char('~')))
                        && device(what.at(2))) {
                 // X./Y, X:/Y: X's sync (by single messages, paged) whose
                 // download goes first and whose upload reaches the server
-                // once Y has completed the check on its discrepancy page.
+                // once Y has completed the check on its discrepancy page:
+                // by single messages, the first message that carries X's
+                // counts (their mark is up while it leaves), whatever
+                // messages went before it. X:/Y~: the answer to the
+                // download that follows X's upload is cut.
                 const bool single = what.at(0) == QLatin1Char('.');
+                const bool cut = what.size() == 4;
+                const int cuts = m_proxy.cuts();
                 Device &other = *device(what.at(2));
-                int messages = 0;
                 bool completed = false;
                 const QString base = QUrl(m_proxy.baseUrl()).path();
                 NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
                     const QString path = request.url().path();
                     if (op != QNetworkAccessManager::PostOperation
-                        || (single ? path != base || ++messages != 2 : !path.endsWith(QLatin1String("syncapi/syncupload"))))
+                        || (single ? path != base
+                                         || CountMovements::wentOut(Database::handleOf(QSqlDatabase::database()))
+                                   : !path.endsWith(QLatin1String("syncapi/syncupload"))))
                         return;
                     NetworkAccess::setRequestHook({});
                     completed = confirm(other) && use(*d);
+                    if (cut)
+                        m_proxy.arm("POST /syncapi/getsync", 0);
                 });
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
                 if (single)
                     QVERIFY2(syncSingle(*d), qPrintable(step));
                 else
-                    QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                    QVERIFY2(run(*d, "syncupload", cut), qPrintable(d->controller->errormsg()));
                 QVERIFY2(completed, qPrintable(step));
+                if (cut) {
+                    QCOMPARE(m_proxy.cuts(), cuts + 1);
+                    QVERIFY(!d->controller->lastOperationSucceeded());
+                }
                 QCOMPARE(other.controller->errormsg(), QString());
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
