@@ -52,18 +52,16 @@ const char *const kUnheardMovements[] = {
     "a single-message handheld's check-in lost unheard, another device's sale, the resend",
 };
 
-// Rows whose sync uploads a completion made there after another device's
-// copy of the check, its download before it: a second entry (`sumBreaks`:
-// its lines' sum misses the count too).
+// Rows whose single message uploads a completion made there after another
+// device's copy of the check, its download before it: a second entry
+// (`sumBreaks`: its lines' sum misses the count too). The message has no
+// step of the check for the server to refuse.
 struct LateEntry
 {
     const char *row;
     bool sumBreaks;
 };
 const LateEntry kLateEntries[] = {
-    {"the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the server after a "
-     "desktop completed the check",
-     true},
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check", false},
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
      "sale after the scan",
@@ -1221,10 +1219,18 @@ private slots:
         QTest::newRow("the discrepancy page with warehousemode false, its finish left to the next sync")
             << "" << "w0 Hs=5 A+2 A: Hr H: A: H:" << "=7" << true;
         // Its sync's download comes before a desktop's copy of the check,
-        // its upload after it: a second entry (expected, kLateEntries).
+        // its upload after it: the count applied here waits for the check's
+        // copy step, which the server refuses; the desktop's entry stands
+        // alone, what moved here since stays on top, once.
         QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the "
                       "server after a desktop completed the check")
-            << "" << "w0 Hs=5 A: _ A+2 A: Hr H:/A A: H: A:" << "=7" << false;
+            << "" << "w0 Hs=5 A: _ A+2 A: Hr H:/A A: H: A:" << "=7" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the "
+                      "server after a desktop completed the check, its own sale after the scan")
+            << "" << "w0 Hs=5 A: H-1 Hr H:/A A: H: A:" << "=4" << true;
+        QTest::newRow("the discrepancy page, its sync a plain upload reaching the server after a desktop completed the "
+                      "check, its own sale after the scan and a check-in elsewhere")
+            << "" << "Hs=5 A: _ A+2 A: H-1 Hr H:/A A: H: A:" << "=6" << true;
         QTest::newRow("the discrepancy page with warehousemode false killed before its finish, a typed total synced "
                       "to it")
             << "" << "w0 As=5 _ B=0 B: _ B+2 B: A: Ac0 A0 A: B: H:" << "=2" << true;
@@ -1591,6 +1597,13 @@ private slots:
                 // once Y has completed the check on its discrepancy page.
                 const bool single = what.at(0) == QLatin1Char('.');
                 Device &other = *device(what.at(2));
+                // A count its completion applied here, not yet sent.
+                QVERIFY(use(*d));
+                const bool applied = scalar("SELECT COUNT(*) FROM locationhistory h JOIN ravel_localchanges c ON "
+                                            "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND "
+                                            "c.inserted=1 WHERE h.cause=2")
+                                         .toInt()
+                                     > 0;
                 int messages = 0;
                 bool completed = false;
                 const QString base = QUrl(m_proxy.baseUrl()).path();
@@ -1609,6 +1622,12 @@ private slots:
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 QVERIFY2(completed, qPrintable(step));
                 QCOMPARE(other.controller->errormsg(), QString());
+                // Its own completion gave way to the other's, and it was told so.
+                if (applied && !single) {
+                    QCOMPARE(d->controller->errormsg(), QString());
+                    QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
+                             qPrintable(d->controller->noticemsg()));
+                }
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
             } else if (what == QLatin1String("~")) {
