@@ -3248,15 +3248,15 @@ bool forgoPutBack(qint64 check, QString *error)
 
 namespace {
 
-// The locations of the checks heldForOwnCopy gives (SQL).
-QString ownCopyHeldLocations()
+// The checks heldForOwnCopy gives, or their locations (SQL).
+QString ownCopyHeld(const char *column)
 {
     return QStringLiteral(
-               "SELECT s.location_id FROM ravel_scanheld n JOIN stockinventory s ON s.stockinventory_id=n.checkid WHERE "
-               "n.line=%1 AND IFNULL(s.area_id, 0)=0 AND EXISTS (SELECT 1 FROM locationhistory h JOIN ravel_localchanges "
+               "SELECT s.%1 FROM ravel_scanheld n JOIN stockinventory s ON s.stockinventory_id=n.checkid WHERE "
+               "n.line=%2 AND IFNULL(s.area_id, 0)=0 AND EXISTS (SELECT 1 FROM locationhistory h JOIN ravel_localchanges "
                "hc ON hc.tablename='locationhistory' AND hc.rowkey=h.locationhistory_id AND hc.inserted=1 WHERE "
                "h.cause=2 AND h.cause_id=s.stockinventory_id AND h.location_id=s.location_id)")
-        .arg(kAwaitsOwnCopy);
+        .arg(QLatin1String(column), kAwaitsOwnCopy);
 }
 
 } // namespace
@@ -3269,10 +3269,7 @@ bool heldForOwnCopy(QList<qint64> *checks, QString *error)
         return true;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT n.checkid FROM ravel_scanheld n JOIN stockinventory s ON "
-                               "s.stockinventory_id=n.checkid WHERE n.line=%1 AND s.location_id IN (%2) ORDER BY "
-                               "n.checkid")
-                    .arg(kAwaitsOwnCopy, ownCopyHeldLocations()))) {
+    if (!q.exec(ownCopyHeld("stockinventory_id") + QStringLiteral(" ORDER BY s.stockinventory_id"))) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -3294,7 +3291,7 @@ QString ownCopyHolds(const QString &table)
             || !any.next())
             return QString();
     }
-    const QString held = ownCopyHeldLocations();
+    const QString held = ownCopyHeld("location_id");
     if (table == QLatin1String("quantityproducts") || table == QLatin1String("quantitytags"))
         return QStringLiteral(" AND r.quantity_id NOT IN (SELECT l.quantity_id FROM locations l WHERE l.location_id IN "
                               "(%1) AND IFNULL(l.quantity_id, 0)<>0)")
