@@ -3293,14 +3293,14 @@ QString ownCopyHolds(const QString &table)
     }
     const QString held = ownCopyHeld("location_id");
     if (table == QLatin1String("quantityproducts") || table == QLatin1String("quantitytags"))
-        return QStringLiteral(" AND r.quantity_id NOT IN (SELECT l.quantity_id FROM locations l WHERE l.location_id IN "
-                              "(%1) AND IFNULL(l.quantity_id, 0)<>0)")
+        return QStringLiteral(" AND IFNULL(r.quantity_id, 0) NOT IN (SELECT l.quantity_id FROM locations l WHERE "
+                              "l.location_id IN (%1) AND IFNULL(l.quantity_id, 0)<>0)")
             .arg(held);
     if (table == QLatin1String("locationhistory"))
         return QStringLiteral(" AND IFNULL(r.location_id, 0) NOT IN (%1)").arg(held);
     if (table == QLatin1String(kLines))
-        return QStringLiteral(" AND r.locationhistory_id NOT IN (SELECT h.locationhistory_id FROM locationhistory h "
-                              "WHERE h.location_id IN (%1))")
+        return QStringLiteral(" AND IFNULL(r.locationhistory_id, 0) NOT IN (SELECT h.locationhistory_id FROM "
+                              "locationhistory h WHERE h.location_id IN (%1))")
             .arg(held);
     return QString();
 }

@@ -1244,7 +1244,8 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     // the server by the check's copy step, which the server refuses for a
     // check completed elsewhere meanwhile: the location's counts and
     // history wait for its outcome (not sent as this device's own entry).
-    m_ownCopiesWait = !m_copyAfterUpload && !m_putBackUpload;
+    // An Update Location asks its own check's copy by its own rules.
+    m_ownCopiesWait = !m_copyAfterUpload && !m_putBackUpload && m_operation != QLatin1String("updatelocation");
     if (m_ownCopiesWait)
         noteAppliedCompletions();
     const QString setAside = setAsideRefused();
@@ -3132,8 +3133,8 @@ void RavelSyncController::noteAppliedCompletions()
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT s.stockinventory_id FROM ravel_localchanges c JOIN stockinventory s ON "
-                               "s.stockinventory_id=c.rowkey WHERE c.tablename='stockinventory' AND s.status=8 AND "
-                               "IFNULL(s.area_id, 0)=0 AND EXISTS (SELECT 1 FROM locationhistory h JOIN "
+                               "s.stockinventory_id=c.rowkey WHERE c.tablename='stockinventory' AND c.inserted=0 AND "
+                               "s.status=8 AND IFNULL(s.area_id, 0)=0 AND EXISTS (SELECT 1 FROM locationhistory h JOIN "
                                "ravel_localchanges hc ON hc.tablename='locationhistory' AND "
                                "hc.rowkey=h.locationhistory_id AND hc.inserted=1 WHERE h.cause=2 AND "
                                "h.cause_id=s.stockinventory_id AND h.location_id=s.location_id)"))) {

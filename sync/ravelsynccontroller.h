@@ -393,8 +393,9 @@ private:
     bool ownCompletionStepRefused(QString *error);
     bool putBackAfterCopy(bool mayUpload);
     void takeCheckAsServerHolds();
-    // The completions whose count was applied here and whose finish never
-    // ran, their entry not sent: their copy is noted as this device's own.
+    // The completions of checks the server holds whose count was applied
+    // here and whose finish never ran, their entry not sent: their copy is
+    // noted as this device's own (a check made here no other device knows).
     void noteAppliedCompletions();
     void takeOperationsCheck();
     void requestDeadlinePassed();

@@ -1218,6 +1218,9 @@ private slots:
             << "" << "w0 As=5 H-1 H: Ac0 A0 A: H: A:" << "=4" << true;
         QTest::newRow("the discrepancy page with warehousemode false, its finish left to the next sync")
             << "" << "w0 Hs=5 A+2 A: Hr H: A: H:" << "=7" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to the next sync, its own sale "
+                      "after the scan")
+            << "" << "w0 Hs=5 A+2 A: H-1 Hr H: A: H:" << "=6" << true;
         // Its sync's download comes before a desktop's copy of the check,
         // its upload after it: the count applied here waits for the check's
         // copy step, which the server refuses; the desktop's entry stands
