@@ -1138,7 +1138,8 @@ private slots:
         // uploads after it. Not chained, and an expected failure of the
         // lines' sum and of the one entry: the server stores the handheld's
         // entry as a second one (the device cannot see the copy in time,
-        // and the protocol has no refusal or withdrawal of it).
+        // a single message carries no step of the check for the server to
+        // refuse, and the protocol has no withdrawal of a stored row).
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the check")
             << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << false;
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
