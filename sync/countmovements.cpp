@@ -3264,8 +3264,69 @@ bool forgoPutBack(qint64 check, QString *error)
     QSqlDatabase db = QSqlDatabase::database();
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
         return true;
-    return exec(db, QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsPutBack), {check},
-                error);
+    return exec(db,
+                QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line IN (%1, %2)")
+                    .arg(kAwaitsPutBack, kAwaitsOwnCopy),
+                {check}, error);
+}
+
+namespace {
+
+// The checks heldForOwnCopy gives, or their locations (SQL).
+QString ownCopyHeld(const char *column)
+{
+    return QStringLiteral(
+               "SELECT s.%1 FROM ravel_scanheld n JOIN stockinventory s ON s.stockinventory_id=n.checkid WHERE "
+               "n.line=%2 AND IFNULL(s.area_id, 0)=0 AND EXISTS (SELECT 1 FROM locationhistory h JOIN ravel_localchanges "
+               "hc ON hc.tablename='locationhistory' AND hc.rowkey=h.locationhistory_id AND hc.inserted=1 WHERE "
+               "h.cause=2 AND h.cause_id=s.stockinventory_id AND h.location_id=s.location_id)")
+        .arg(QLatin1String(column), kAwaitsOwnCopy);
+}
+
+} // namespace
+
+bool heldForOwnCopy(QList<qint64> *checks, QString *error)
+{
+    checks->clear();
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(ownCopyHeld("stockinventory_id") + QStringLiteral(" ORDER BY s.stockinventory_id"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        checks->append(q.value(0).toLongLong());
+    return true;
+}
+
+QString ownCopyHolds(const QString &table)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return QString();
+    {
+        // Nothing to leave out while no own copy is noted.
+        QSqlQuery any(db);
+        if (!any.exec(QStringLiteral("SELECT 1 FROM ravel_scanheld WHERE line=%1 LIMIT 1").arg(kAwaitsOwnCopy))
+            || !any.next())
+            return QString();
+    }
+    const QString held = ownCopyHeld("location_id");
+    if (table == QLatin1String("quantityproducts") || table == QLatin1String("quantitytags"))
+        return QStringLiteral(" AND IFNULL(r.quantity_id, 0) NOT IN (SELECT l.quantity_id FROM locations l WHERE "
+                              "l.location_id IN (%1) AND IFNULL(l.quantity_id, 0)<>0)")
+            .arg(held);
+    if (table == QLatin1String("locationhistory"))
+        return QStringLiteral(" AND IFNULL(r.location_id, 0) NOT IN (%1)").arg(held);
+    if (table == QLatin1String(kLines))
+        return QStringLiteral(" AND IFNULL(r.locationhistory_id, 0) NOT IN (SELECT h.locationhistory_id FROM "
+                              "locationhistory h WHERE h.location_id IN (%1))")
+            .arg(held);
+    return QString();
 }
 
 namespace {

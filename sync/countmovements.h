@@ -199,9 +199,17 @@ bool awaitPutBack(qint64 check, QString *error = nullptr);
 // comes by, settles it once (standOnNotedCopies, giveUpCompletion).
 bool awaitOwnCopy(qint64 check, QString *error = nullptr);
 bool ownCopyAwaited(qint64 check);
-// The note awaitPutBack wrote ends unmet: the copy of check `check` that
-// the download shows is another device's, which put back what moved after
-// the scan itself.
+// The whole-location checks whose own copy is noted while the count
+// applied here (its entry) has not gone up: their location's unsent counts
+// and history wait for the outcome of that copy's step (ownCopyHolds).
+bool heldForOwnCopy(QList<qint64> *checks, QString *error = nullptr);
+// SQL to add to an upload's selection of the unsent rows of `table` (c: the
+// change, r: the row) that leaves out what heldForOwnCopy holds back; empty
+// when nothing is held.
+QString ownCopyHolds(const QString &table);
+// The note awaitPutBack (or awaitOwnCopy) wrote ends unmet: the copy of
+// check `check` that the download shows is another device's, which put
+// back what moved after the scan itself.
 bool forgoPutBack(qint64 check, QString *error = nullptr);
 // For every noted check whose copy the download shows: standOnCopy and the
 // note's end in one write transaction, once, whichever operation's

@@ -712,23 +712,23 @@ QString heldKeys(const QString &table)
 
 } // namespace
 
-QString pageSql(const QString &table)
+QString pageSql(const QString &table, bool ownCopies)
 {
     return QStringLiteral("SELECT c.change_id AS ravel_change_id, r.* FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
                           "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? AND c.rowkey>? "
-                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5 "
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5%6 "
                           "ORDER BY c.rowkey LIMIT ?")
         .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
-             awaitingCopies(table), heldKeys(table));
+             awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString());
 }
 
-QString countSql(const QString &table)
+QString countSql(const QString &table, bool ownCopies)
 {
     return QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
                           "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? "
-                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5")
+                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5%6")
         .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
-             awaitingCopies(table), heldKeys(table));
+             awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString());
 }
 
 bool holdSentKeys(const QHash<QString, QHash<qint64, QString>> &created, const QString &until, QString *error)

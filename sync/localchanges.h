@@ -64,10 +64,12 @@ const QStringList &trackedTables();
 // SQL that selects the unsent rows of `table` for an uploader, leaving out
 // the changes set aside (SetAside): "change_id" first, then every column of
 // the row. Binds: user id, highest change id, key after which the page
-// starts, page size.
-QString pageSql(const QString &table);
+// starts, page size. `ownCopies`: also leaving out what waits for the step
+// of an own copy (CountMovements::ownCopyHolds), as a paged upload that
+// asks that step does.
+QString pageSql(const QString &table, bool ownCopies = false);
 // SQL that counts them. Binds: user id, highest change id.
-QString countSql(const QString &table);
+QString countSql(const QString &table, bool ownCopies = false);
 
 // The change number of a row's entry, 0 when it has none.
 qint64 changeOf(const QString &table, qint64 key);

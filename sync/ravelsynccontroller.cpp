@@ -529,6 +529,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_ownCompletionRefused = false;
     m_heldRefusal.clear();
     m_ownCopySteps.clear();
+    m_ownCopiesWait = false;
+    m_heldCopyAsked = false;
     m_discrepancyPageRefused = false;
     m_copyAsked = false;
     m_seenBeforeStep = -1;
@@ -1240,6 +1242,14 @@ void RavelSyncController::addRowCount(QJsonObject &message)
     m_uploader = m_user_id;
     // A scan of a check another device took further stays here.
     takeCheckAsServerHolds();
+    // A count applied here by a completion whose finish never ran goes to
+    // the server by the check's copy step, which the server refuses for a
+    // check completed elsewhere meanwhile: the location's counts and
+    // history wait for its outcome (not sent as this device's own entry).
+    // An Update Location asks its own check's copy by its own rules.
+    m_ownCopiesWait = !m_copyAfterUpload && !m_putBackUpload && m_operation != QLatin1String("updatelocation");
+    if (m_ownCopiesWait)
+        noteAppliedCompletions();
     const QString setAside = setAsideRefused();
 
     const int estimateSize = m_rowsPerMessageLimit >= 1 ? m_rowsPerMessageLimit : uploadPageSize();
@@ -1251,7 +1261,7 @@ void RavelSyncController::addRowCount(QJsonObject &message)
         if (SyncDatabase::columns(table).isEmpty())
             continue; // no such table here: nothing to send
         QSqlQuery q(db);
-        const bool good = q.prepare(LocalChanges::countSql(table));
+        const bool good = q.prepare(LocalChanges::countSql(table, m_ownCopiesWait));
         q.addBindValue(m_uploader);
         q.addBindValue(m_uploadCeiling);
         if (!good || !q.exec() || !q.next()) {
@@ -1420,7 +1430,10 @@ QJsonArray RavelSyncController::unsentRows(const QString &table, qint64 after, i
     QString error;
     if (!CountMovements::chainUnsent(
             table, m_uploader, ceiling, after, limit,
-            [&] { rows = selectRows(LocalChanges::pageSql(table), {m_uploader, ceiling, after, limit}, ok); }, &error)) {
+            [&] {
+                rows = selectRows(LocalChanges::pageSql(table, m_ownCopiesWait), {m_uploader, ceiling, after, limit}, ok);
+            },
+            &error)) {
         qDebug() << "RavelSyncController: the unsent history of" << table << "could not be chained:" << error;
         if (ok)
             *ok = false;
@@ -1451,6 +1464,7 @@ RavelSyncController::PageRead RavelSyncController::readPage(const QString &table
     page.limit = limit;
     page.uploader = m_uploader;
     page.ceiling = m_uploadCeiling > 0 ? m_uploadCeiling : LocalChanges::lastChange();
+    page.ownCopiesWait = m_ownCopiesWait;
     // The history the page carries is chained first, the page read inside
     // its transaction.
     QString error;
@@ -1474,14 +1488,15 @@ void RavelSyncController::readPageRows(PageRead *page)
     text = "[";
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
-    bool good = q.prepare(LocalChanges::pageSql(table));
+    bool good = q.prepare(LocalChanges::pageSql(table, page->ownCopiesWait));
     if (good) {
         for (const QVariant &v : QVariantList{page->uploader, page->ceiling, page->after, page->limit})
             q.addBindValue(v);
         good = q.exec();
     }
     if (!good) {
-        qDebug() << "RavelSyncController: query failed" << LocalChanges::pageSql(table) << q.lastError().text();
+        qDebug() << "RavelSyncController: query failed" << LocalChanges::pageSql(table, page->ownCopiesWait)
+                 << q.lastError().text();
         page->ok = false;
         text += "\n        ]";
         return;
@@ -2787,6 +2802,21 @@ bool RavelSyncController::processSyncUpload(const QJsonObject &reply)
             m_ownCopySteps.insert(check);
             steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check));
         }
+        // A count applied here that the upload held back: its check's copy.
+        QList<qint64> held;
+        QString error;
+        if (m_ownCopiesWait && !CountMovements::heldForOwnCopy(&held, &error)) {
+            fail(QStringLiteral("Database Error: the stock check's completion could not be read: ") + error);
+            return false;
+        }
+        for (const qint64 check : qAsConst(held)) {
+            if (m_ownCopySteps.contains(check))
+                continue;
+            qDebug() << "RavelSyncController: stock check" << check << "applied here goes on to the server's copy";
+            m_ownCopySteps.insert(check);
+            m_heldCopyAsked = true;
+            steps << serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check));
+        }
     }
     // A clean copy follows: nothing to download into this database.
     if (!m_copyAfterUpload)
@@ -2910,7 +2940,10 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
     // an upload.
     QVector<qint64> given;
     bool stale = false;
-    if (asked && m_checkAppliedBefore && !SettingsStore::read(QStringLiteral("warehousemode")).toBool()
+    // So does a count an upload held back for the copy it asked.
+    const bool ownCopy = (asked && m_checkAppliedBefore && !SettingsStore::read(QStringLiteral("warehousemode")).toBool())
+                         || std::exchange(m_heldCopyAsked, false);
+    if (ownCopy
         && !(giveUpStaleScans(&stale, &error) && (m_checkTakenFurther = m_checkTakenFurther || stale, true)
              && giveUpCopiedCompletions(&error, &given))) {
         m_failed = true;
@@ -3140,6 +3173,33 @@ void RavelSyncController::takeCheckAsServerHolds()
         m_checkTakenFurther = true;
     if (!giveUpCopiedCompletions(&error))
         fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+}
+
+void RavelSyncController::noteAppliedCompletions()
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT s.stockinventory_id FROM ravel_localchanges c JOIN stockinventory s ON "
+                               "s.stockinventory_id=c.rowkey WHERE c.tablename='stockinventory' AND c.inserted=0 AND "
+                               "s.status=8 AND IFNULL(s.area_id, 0)=0 AND EXISTS (SELECT 1 FROM locationhistory h JOIN "
+                               "ravel_localchanges hc ON hc.tablename='locationhistory' AND "
+                               "hc.rowkey=h.locationhistory_id AND hc.inserted=1 WHERE h.cause=2 AND "
+                               "h.cause_id=s.stockinventory_id AND h.location_id=s.location_id)"))) {
+        // A database of an earlier schema holds no such completion.
+        qDebug() << "RavelSyncController: the completions applied here could not be read:" << q.lastError().text();
+        return;
+    }
+    QList<qint64> checks;
+    while (q.next())
+        checks.append(q.value(0).toLongLong());
+    q.finish();
+    for (const qint64 check : qAsConst(checks)) {
+        QString error;
+        if (!CountMovements::awaitOwnCopy(check, &error)) {
+            fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
+            return;
+        }
+    }
 }
 
 void RavelSyncController::takeOperationsCheck()

@@ -393,6 +393,10 @@ private:
     bool ownCompletionStepRefused(QString *error);
     bool putBackAfterCopy(bool mayUpload);
     void takeCheckAsServerHolds();
+    // The completions of checks the server holds whose count was applied
+    // here and whose finish never ran, their entry not sent: their copy is
+    // noted as this device's own (a check made here no other device knows).
+    void noteAppliedCompletions();
     void takeOperationsCheck();
     void requestDeadlinePassed();
 
@@ -452,6 +456,10 @@ private:
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
     QString m_heldRefusal; // its refusal, told only if the download does not show it done from here
     QSet<qint64> m_ownCopySteps; // checks completed here whose copy an upload asked for (their finish never ran)
+    // The running upload leaves out what waits for an own copy's step
+    // (CountMovements::ownCopyHolds), and asked such a step.
+    bool m_ownCopiesWait = false;
+    bool m_heldCopyAsked = false;
     bool m_discrepancyPageRefused = false; // the server refused a discrepancy page of the check
     // The operation asked the server to copy its check's confirmed set over
     // the location; whether the check's count had reached it here then.
@@ -533,6 +541,7 @@ private:
         int limit = 0;
         int uploader = 0;
         qint64 ceiling = 0;
+        bool ownCopiesWait = false; // leaving out what waits for an own copy's step
         QByteArray text;
         QHash<qint64, qint64> sent; // key -> change number
         qint64 lastKey = 0;

@@ -52,18 +52,16 @@ const char *const kUnheardMovements[] = {
     "a single-message handheld's check-in lost unheard, another device's sale, the resend",
 };
 
-// Rows whose sync uploads a completion made there after another device's
-// copy of the check, its download before it: a second entry (`sumBreaks`:
-// its lines' sum misses the count too).
+// Rows whose single message uploads a completion made there after another
+// device's copy of the check, its download before it: a second entry
+// (`sumBreaks`: its lines' sum misses the count too). The message has no
+// step of the check for the server to refuse.
 struct LateEntry
 {
     const char *row;
     bool sumBreaks;
 };
 const LateEntry kLateEntries[] = {
-    {"the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the server after a "
-     "desktop completed the check",
-     true},
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check", false},
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
      "sale after the scan",
@@ -1137,7 +1135,8 @@ private slots:
         // uploads after it. Not chained, and an expected failure of the
         // lines' sum and of the one entry: the server stores the handheld's
         // entry as a second one (the device cannot see the copy in time,
-        // and the protocol has no refusal or withdrawal of it).
+        // a single message carries no step of the check for the server to
+        // refuse, and the protocol has no withdrawal of a stored row).
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the check")
             << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << false;
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
@@ -1226,11 +1225,22 @@ private slots:
             << "" << "w0 As=5 H-1 H: Ac0 A0 A: H: A:" << "=4" << true;
         QTest::newRow("the discrepancy page with warehousemode false, its finish left to the next sync")
             << "" << "w0 Hs=5 A+2 A: Hr H: A: H:" << "=7" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to the next sync, its own sale "
+                      "after the scan")
+            << "" << "w0 Hs=5 A+2 A: H-1 Hr H: A: H:" << "=6" << true;
         // Its sync's download comes before a desktop's copy of the check,
-        // its upload after it: a second entry (expected, kLateEntries).
+        // its upload after it: the count applied here waits for the check's
+        // copy step, which the server refuses; the desktop's entry stands
+        // alone, what moved here since stays on top, once.
         QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the "
                       "server after a desktop completed the check")
-            << "" << "w0 Hs=5 A: _ A+2 A: Hr H:/A A: H: A:" << "=7" << false;
+            << "" << "w0 Hs=5 A: _ A+2 A: Hr H:/A A: H: A:" << "=7" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync whose upload reaches the "
+                      "server after a desktop completed the check, its own sale after the scan")
+            << "" << "w0 Hs=5 A: H-1 Hr H:/A A: H: A:" << "=4" << true;
+        QTest::newRow("the discrepancy page, its sync a plain upload reaching the server after a desktop completed the "
+                      "check, its own sale after the scan and a check-in elsewhere")
+            << "" << "Hs=5 A: _ A+2 A: H-1 Hr H:/A A: H: A:" << "=6" << true;
         QTest::newRow("the discrepancy page with warehousemode false killed before its finish, a typed total synced "
                       "to it")
             << "" << "w0 As=5 _ B=0 B: _ B+2 B: A: Ac0 A0 A: B: H:" << "=2" << true;
@@ -1607,6 +1617,13 @@ private slots:
                 const bool cut = what.size() == 4;
                 const int cuts = m_proxy.cuts();
                 Device &other = *device(what.at(2));
+                // A count its completion applied here, not yet sent.
+                QVERIFY(use(*d));
+                const bool applied = scalar("SELECT COUNT(*) FROM locationhistory h JOIN ravel_localchanges c ON "
+                                            "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND "
+                                            "c.inserted=1 WHERE h.cause=2")
+                                         .toInt()
+                                     > 0;
                 bool completed = false;
                 const QString base = QUrl(m_proxy.baseUrl()).path();
                 NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
@@ -1632,6 +1649,12 @@ private slots:
                     QVERIFY(!d->controller->lastOperationSucceeded());
                 }
                 QCOMPARE(other.controller->errormsg(), QString());
+                // Its own completion gave way to the other's, and it was told so.
+                if (applied && !single) {
+                    QCOMPARE(d->controller->errormsg(), QString());
+                    QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
+                             qPrintable(d->controller->noticemsg()));
+                }
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
             } else if (what == QLatin1String("~")) {
