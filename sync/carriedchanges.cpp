@@ -23,6 +23,8 @@
 #include <atomic>
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace CarriedChanges {
 
 namespace {
@@ -1057,6 +1059,66 @@ void copyAfterStash(const QString &dbschema, bool copyPending, bool sameServer,
         });
 }
 
+// How many more databases the default connection may attach now.
+int attachRoom()
+{
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    const int limit = handle ? sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, -1) : 10;
+    bool read = false;
+    const qint64 attached =
+        number(QStringLiteral("SELECT COUNT(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')"), {}, &read);
+    return limit - (read ? int(attached) : 0);
+}
+
+// Where a carry file's table waits in the connection's temporary schema
+// when more files are made again than the connection attaches at once.
+QString stagedName(int index, const QString &table)
+{
+    return QStringLiteral("ravel_staged%1_%2").arg(index).arg(table);
+}
+
+// Copies the tables of carry file `file` into the temporary schema under
+// stagedName(index, ...), before the transaction (a database read in it
+// stays attached until it ends): *tables gets those copied.
+bool stageFile(const QString &file, int index, QStringList *tables, QString *error)
+{
+    carrySchema = schemaOf(0);
+    if (!attach(file, error))
+        return false;
+    QStringList names;
+    bool ok = true;
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        ok = run(q,
+                 QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite%'")
+                     .arg(carrySchema),
+                 {}, error);
+        while (ok && q.next())
+            names << q.value(0).toString();
+    }
+    for (const QString &name : qAsConst(names)) {
+        ok = run(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2.%3")
+                     .arg(SyncDatabase::quoted(stagedName(index, name)), carrySchema, SyncDatabase::quoted(name)),
+                 {}, error);
+        if (!ok)
+            break;
+        *tables << name;
+    }
+    detach();
+    return ok;
+}
+
+// The staged tables, and the file's tables they became, go.
+void dropStaged(const QVector<QStringList> &staged)
+{
+    for (int i = 0; i < staged.size(); ++i) {
+        for (const QString &name : staged.at(i)) {
+            for (const QString &table : {stagedName(i, name), name})
+                run(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(SyncDatabase::quoted(table)));
+        }
+    }
+}
+
 // The actions saved here while the copy came in, or carried across it,
 // meet the copy's state as a download's do (a tag sold before its set came
 // leaves that set with its unit), in one transaction.
@@ -1111,19 +1173,40 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
     QString failure;
     int attached = 0;
     bool ok = true;
-    for (; ok && attached < ready.size(); ++attached) {
+    // More files than the connection attaches at once (a copy failed many
+    // times) are copied into the temporary schema first, and each in turn
+    // takes the carry tables' names there within the one transaction.
+    const bool staged = ready.size() > attachRoom();
+    QVector<QStringList> stagedTables(staged ? ready.size() : 0);
+    for (int i = 0; ok && staged && i < ready.size(); ++i)
+        ok = stageFile(ready.at(i).file, i, &stagedTables[i], &failure);
+    for (; ok && !staged && attached < ready.size(); ++attached) {
         carrySchema = schemaOf(attached);
         ok = attach(ready.at(attached).file, &failure);
     }
-    if (!ok)
+    if (!ok && !staged)
         --attached;
     const bool began = ok && transaction(&failure);
     ok = began;
     int made = 0;
     int leftOut = 0;
     for (int i = 0; ok && i < ready.size(); ++i) {
-        carrySchema = schemaOf(i);
-        ok = replayCarried(ready.at(i), deviceId, &made, &leftOut, &failure);
+        if (staged) {
+            carrySchema = QStringLiteral("temp");
+            for (const QString &name : i > 0 ? stagedTables.at(i - 1) : QStringList()) {
+                if (ok)
+                    ok = run(QStringLiteral("DROP TABLE temp.%1").arg(SyncDatabase::quoted(name)), {}, &failure);
+            }
+            for (const QString &name : stagedTables.at(i)) {
+                if (ok)
+                    ok = run(QStringLiteral("ALTER TABLE temp.%1 RENAME TO %2")
+                                 .arg(SyncDatabase::quoted(stagedName(i, name)), SyncDatabase::quoted(name)),
+                             {}, &failure);
+            }
+        } else {
+            carrySchema = schemaOf(i);
+        }
+        ok = ok && replayCarried(ready.at(i), deviceId, &made, &leftOut, &failure);
     }
     ok = ok && run(QStringLiteral("COMMIT"), {}, &failure);
     if (began) {
@@ -1136,6 +1219,7 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         detach();
     }
     carrySchema = schemaOf(0);
+    dropStaged(stagedTables);
     if (!ok) {
         qWarning() << "CarriedChanges::restore:" << failure;
         if (error)

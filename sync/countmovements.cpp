@@ -2858,8 +2858,10 @@ bool countReached(qint64 check, bool *reached)
 
 namespace {
 
-// The tags of location set `set` that came after check `check`'s scan,
-// live, not in its confirmed set, that the server's copy took off (the time
+// The tags of location set `set` that came after check `check`'s scan
+// (their rows made since, or back from a shipment of the location cancelled
+// since, which leaves their old rows, and in no shipment made after), live, not in
+// its confirmed set, that the server's copy took off (the time
 // of the copy's line on their rows; a line of the count applied here that
 // is still to go up is no copy).
 bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *arrived, QString *error)
@@ -2868,8 +2870,17 @@ bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *ar
     q.prepare(QStringLiteral(
         "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
         "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:set AND qt.status<>0 AND pi.status=0 AND "
-        "qt.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
-        "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=:check) AND "
+        "(qt.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
+        "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=:check) OR EXISTS "
+        "(SELECT 1 FROM shipments sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND "
+        "st.productinstance_id=qt.productinstance_id AND st.status=0 JOIN shipmenthistory hh ON "
+        "hh.shipment_id=sh.shipment_id AND hh.shipmentstatus_id=6 WHERE sh.sender=(SELECT location_id FROM locations "
+        "WHERE quantity_id=:set) AND hh.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq "
+        "ON sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
+        "s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 FROM shipments ns JOIN quantitytags nt ON "
+        "nt.quantity_id=ns.quantity_id AND nt.productinstance_id=qt.productinstance_id AND nt.status=0 WHERE "
+        "ns.shipment_id<>sh.shipment_id AND ns.status=0 AND ns.created>=hh.created AND NOT EXISTS (SELECT 1 FROM "
+        "shipmenthistory nh WHERE nh.shipment_id=ns.shipment_id AND nh.shipmentstatus_id=6)))) AND "
         "qt.modified=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND NOT "
         "EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE lc.tablename='locationhistory' AND "
         "lc.rowkey=c.locationhistory_id)) AND NOT EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags ct ON "

@@ -2832,6 +2832,59 @@ private slots:
             QCOMPARE(heldRows(lines, {kShop, product, firstLine}), serverLines);
         }
     }
+
+    void returnedTagStaysInTheShop_data()
+    {
+        QTest::addColumn<QChar>("completer"); // the device whose discrepancy page completes the check
+        QTest::addColumn<bool>("synced");     // the return reaches the server before the completion
+        QTest::newRow("the handheld's discrepancy page, the desktop's return synced") << QChar('H') << true;
+        QTest::newRow("the handheld's discrepancy page, the desktop's return unsent") << QChar('H') << false;
+        QTest::newRow("the returning desktop's own discrepancy page") << QChar('A') << false;
+    }
+
+    // A tag the shop held before the check's scan, shipped out and so not
+    // counted, comes back after the scan (the shipment cancelled): its tag
+    // row of the shop, made long before, is live again. The completion
+    // leaves it live on the server and every device, on top of the count.
+    void returnedTagStaysInTheShop()
+    {
+        QFETCH(QChar, completer);
+        QFETCH(bool, synced);
+        static int row = 60;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        settle();
+        Device &a = *device('A');
+        Device &h = *device('H');
+        QVERIFY(move(a, "p", product));
+        QVERIFY(run(a, "syncupload"));
+        QVERIFY(move(a, "b", product));
+        QVERIFY(run(a, "syncupload"));
+        QVERIFY(run(h, "syncupload"));
+        const QString epc = m_printed.value(a.name);
+        QVERIFY(!epc.isEmpty());
+        QVERIFY(scan(h, product, 5));
+        QVERIFY(move(a, "n", product));
+        if (synced)
+            QVERIFY(run(a, "syncupload"));
+        Device &c = *device(completer);
+        if (&c != &h)
+            QVERIFY(run(c, "syncupload"));
+        QVERIFY(confirm(c));
+        QCOMPARE(c.controller->errormsg(), QString());
+        settle();
+        const QString live = QStringLiteral(
+            "SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON pi.transponder_id=t.transponder_id JOIN "
+            "quantitytags qt ON qt.productinstance_id=pi.productinstance_id AND qt.status=0 JOIN locations l ON "
+            "l.quantity_id=qt.quantity_id WHERE l.location_id=? AND t.status=0 AND pi.status=0 AND t.epc=?");
+        QCOMPARE(m_server.storeRows(live, {kShop, epc}).value(0).toInt(), 1);
+        QCOMPARE(serverTotal(product), 6);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QVERIFY2(scalar(live, {kShop, epc}).toInt() == 1, qPrintable(d.name));
+            QCOMPARE(shown(d, product), 6);
+        }
+    }
 };
 
 RAVEL_TEST_MAIN(TestCountMovements)

@@ -1064,6 +1064,86 @@ private slots:
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         QVERIFY(reset());
     }
+
+    void manyCarryFiles_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("killedAt"); // the file whose replay a kill cuts; 0: none
+        QTest::newRow("10 files") << 10 << 0;
+        QTest::newRow("11 files") << 11 << 0;
+        QTest::newRow("14 files, a kill at the 13th") << 14 << 13;
+        QTest::newRow("14 files, a kill at the 1st") << 14 << 1;
+    }
+
+    // A device that failed its fresh copy many times holds one carry file
+    // per attempt: every change of each is made again, the newest last,
+    // and a kill while they are made leaves none made.
+    void manyCarryFiles()
+    {
+        QFETCH(int, files);
+        QFETCH(int, killedAt);
+        QVERIFY(reset());
+        QVERIFY(exec("DELETE FROM client"));
+        QVERIFY(exec("INSERT INTO client (client_id, title, created) VALUES (1, 'Opticians', '2020-01-01 00:00:00')"));
+        QStringList paths;
+        for (int i = 1; i <= files; ++i) {
+            // What was saved in the copy before this one, which did not finish.
+            QVERIFY(writeAs(3, QString("UPDATE brands SET title='Edit %1' WHERE brand_id=1").arg(i)));
+            QVERIFY(writeAs(3, QString("INSERT INTO brands (brand_id, title, status) VALUES (%1, 'Brand %2', 0)")
+                                   .arg(1000 + i)
+                                   .arg(i)));
+            QVERIFY(CarriedChanges::stash(i > 1, true));
+            paths << (i == 1 ? CarriedChanges::path() : CarriedChanges::path() + QString(".%1").arg(i));
+            QVERIFY2(QFileInfo::exists(paths.last()), qPrintable(paths.last()));
+            // The copy's wipe, its note of what was stashed gone with it.
+            QVERIFY(exec("DROP TABLE ravel_carried"));
+            QVERIFY(reset());
+        }
+        if (killedAt > 0) {
+            // The file's writes fail as it is made again, as a kill leaves
+            // them undone: a table of it damaged for that run only.
+            QFile killed(paths.at(killedAt - 1));
+            QVERIFY(killed.open(QIODevice::ReadOnly));
+            const QByteArray intact = killed.readAll();
+            killed.close();
+            {
+                QSqlDatabase damaged = QSqlDatabase::addDatabase("QSQLITE", "damaged");
+                damaged.setDatabaseName(killed.fileName());
+                QVERIFY(damaged.open());
+                QSqlQuery q(damaged);
+                QVERIFY(q.exec("DROP TABLE IF EXISTS checkseen"));
+                QVERIFY(q.exec("CREATE TABLE checkseen (stockinventory_id INTEGER)"));
+                damaged.close();
+            }
+            QSqlDatabase::removeDatabase("damaged");
+            QVERIFY(!CarriedChanges::restore(0));
+            // None made, every file kept.
+            QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(), QString("Acme"));
+            QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id>1000"), 0);
+            QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 0);
+            for (const QString &file : qAsConst(paths))
+                QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            // The program starts again with its files as the kill left
+            // them, and the next login copies again.
+            QVERIFY(killed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(killed.write(intact), qint64(intact.size()));
+            killed.close();
+            QVERIFY(CarriedChanges::stash(true, true));
+            QVERIFY(exec("DROP TABLE IF EXISTS ravel_carried"));
+            QVERIFY(reset());
+        }
+        QString error;
+        QVERIFY2(CarriedChanges::restore(0, &error), qPrintable(error));
+        QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(), QString("Edit %1").arg(files));
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id>1000"), files);
+        QCOMPARE(number("SELECT COUNT(*) FROM brands WHERE brand_id>1000 AND title='Brand '||(brand_id-1000)"), files);
+        // Each a change to send, under its author.
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges WHERE tablename='brands' AND author=3"), files + 1);
+        for (const QString &file : qAsConst(paths))
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(number("SELECT COUNT(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')"), 0);
+        QVERIFY(reset());
+    }
 };
 
 RAVEL_TEST_MAIN(TestSetAside)
