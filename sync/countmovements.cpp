@@ -2346,17 +2346,17 @@ QString stampText(const QJsonValue &v)
 
 // Whether the lines `lines` (old, new), each once in some order, run from
 // `from` to `to`.
-bool runs(qint64 from, QVector<QPair<qint64, qint64>> lines, qint64 to)
+bool runs(qint64 from, const QVector<QPair<qint64, qint64>> &lines, qint64 to)
 {
-    while (!lines.isEmpty()) {
-        int next = -1;
-        for (int i = 0; i < lines.size() && next < 0; ++i) {
-            if (lines.at(i).first == from)
-                next = i;
-        }
-        if (next < 0)
+    QMultiHash<qint64, qint64> ends;
+    for (const auto &l : lines)
+        ends.insert(l.first, l.second);
+    while (!ends.isEmpty()) {
+        const auto next = ends.find(from);
+        if (next == ends.end())
             return false;
-        from = lines.takeAt(next).second;
+        from = next.value();
+        ends.erase(next);
     }
     return from == to;
 }
