@@ -1287,6 +1287,13 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // synchronised table and one of its columns.
     const QJsonObject todelete = reply.value(QStringLiteral("todelete")).toObject();
     const QJsonObject toinsert = reply.value(QStringLiteral("toinsert")).toObject();
+    // A download alone, after a message whose answer never came: what the
+    // server made of its movements.
+    bool storedNothing = false;
+    if (upload().sent().isEmpty() && !CountMovements::judgeUnheard(toinsert, &storedNothing, &ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
+    if (storedNothing)
+        qDebug() << "AppSettings: the message whose answer never came stored nothing: its changes go again";
     QStringList tables = todelete.keys();
     tables.sort();
     for (const QString &table : qAsConst(tables)) {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -2357,6 +2358,197 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error)
                                "value FROM json_each(?))")
                     .arg(setTo(QStringLiteral("sent_"), QString()), literal(QLatin1String(kCounted))),
                 {SyncDatabase::keyArray(keys)}, error);
+}
+
+namespace {
+
+// A stamp as text, whichever separator the server writes it with.
+QString stampText(const QJsonValue &v)
+{
+    return v.toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
+}
+
+// Whether the lines `lines` (old, new), each once in some order, run from
+// `from` to `to`.
+bool runs(qint64 from, const QVector<QPair<qint64, qint64>> &lines, qint64 to)
+{
+    QMultiHash<qint64, qint64> ends;
+    for (const auto &l : lines)
+        ends.insert(l.first, l.second);
+    while (!ends.isEmpty()) {
+        const auto next = ends.find(from);
+        if (next == ends.end())
+            return false;
+        from = next.value();
+        ends.erase(next);
+    }
+    return from == to;
+}
+
+qint64 jsonKey(const QJsonValue &v)
+{
+    return v.toVariant().toLongLong();
+}
+
+} // namespace
+
+bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *error)
+{
+    *storedNothing = false;
+    QSqlDatabase db = QSqlDatabase::database();
+    sqlite3 *handle = Database::handleOf(db);
+    if (!handle || !recordExists(handle) || !LocalChanges::hasTable(handle, "ravel_localunanswered"))
+        return true;
+    const auto failed = [&](const QSqlQuery &q) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    };
+    using Place = QPair<qint64, qint64>; // product, location
+    // The lines of the unanswered message, by product and location: its
+    // movements' variance and creation stamp.
+    QHash<Place, QSet<QPair<qint64, QString>>> carried;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT r.product_id, IFNULL(h.location_id, 0), r.variance, r.created FROM "
+                                   "ravel_localunanswered u JOIN ravel_localchanges c ON c.tablename=u.tablename AND "
+                                   "c.rowkey=u.rowkey AND c.inserted=2 JOIN locationhistoryproducts r ON "
+                                   "r.locationhistoryproduct_id=u.rowkey LEFT JOIN locationhistory h ON "
+                                   "h.locationhistory_id=r.locationhistory_id WHERE u.tablename='locationhistoryproducts'")))
+            return failed(q);
+        while (q.next())
+            carried[{q.value(0).toLongLong(), q.value(1).toLongLong()}].insert(
+                {q.value(2).toLongLong(), stampText(q.value(3).toString())});
+    }
+    if (carried.isEmpty())
+        return true;
+    // Its counts of those products and locations: the count before it and
+    // the one it carried.
+    struct Count
+    {
+        qint64 key;
+        qint64 before;
+        qint64 sent;
+        Place place;
+    };
+    QVector<Count> counts;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT b.rowkey, b.base_total, b.sent_total, r.product_id, l.location_id FROM "
+                                 "ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
+                                 "c.rowkey=b.rowkey AND c.inserted=0 JOIN quantityproducts r ON r.%1=b.rowkey JOIN "
+                                 "locations l ON l.quantity_id=r.quantity_id WHERE b.tablename=%2 AND (b.sentstate=2 OR "
+                                 "(b.sentstate=1 AND ?)) AND b.countedat IS NULL AND b.base_total IS NOT NULL AND "
+                                 "b.sent_total IS NOT NULL")
+                      .arg(key(), literal(QLatin1String(kCounted))));
+        q.addBindValue(wentOut(handle) ? 1 : 0);
+        if (!q.exec())
+            return failed(q);
+        while (q.next()) {
+            const Place place{q.value(3).toLongLong(), q.value(4).toLongLong()};
+            if (carried.contains(place))
+                counts.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), place});
+        }
+    }
+    if (counts.isEmpty())
+        return true;
+    // The server's values the download brings of them.
+    QHash<qint64, qint64> server;
+    const QString countKey = SyncDatabase::keyColumn(QLatin1String(kCounted));
+    for (const QJsonValue &v : toinsert.value(QLatin1String(kCounted)).toArray()) {
+        const QJsonObject r = v.toObject();
+        server.insert(jsonKey(r.value(countKey)), jsonKey(r.value(QStringLiteral("total"))));
+    }
+    QSet<qint64> products;
+    for (const Count &c : qAsConst(counts))
+        products.insert(c.place.first);
+    // The download's lines of those products, by place; their entries'
+    // locations from the download, else from here.
+    QHash<qint64, qint64> entries;
+    for (const QJsonValue &v : toinsert.value(QStringLiteral("locationhistory")).toArray()) {
+        const QJsonObject e = v.toObject();
+        entries.insert(jsonKey(e.value(QStringLiteral("locationhistory_id"))),
+                       jsonKey(e.value(QStringLiteral("location_id"))));
+    }
+    QSqlQuery entry(db);
+    entry.prepare(QStringLiteral("SELECT location_id FROM locationhistory WHERE locationhistory_id=?"));
+    // A line held here already as the server's is no news.
+    QSqlQuery held(db);
+    held.prepare(QStringLiteral("SELECT 1 FROM locationhistoryproducts r WHERE r.locationhistoryproduct_id=? AND "
+                                "r.product_id=? AND r.old_quantity=? AND r.new_quantity=? AND NOT EXISTS (SELECT 1 FROM "
+                                "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
+                                "c.rowkey=r.locationhistoryproduct_id)"));
+    bool storedShown = false;
+    QHash<Place, QVector<QPair<qint64, qint64>>> others;
+    for (const QJsonValue &v : toinsert.value(QLatin1String(kLines)).toArray()) {
+        const QJsonObject r = v.toObject();
+        const qint64 product = jsonKey(r.value(QStringLiteral("product_id")));
+        if (!products.contains(product))
+            continue;
+        const qint64 entryKey = jsonKey(r.value(QStringLiteral("locationhistory_id")));
+        auto location = entries.constFind(entryKey);
+        if (location == entries.constEnd()) {
+            entry.bindValue(0, entryKey);
+            if (!entry.exec())
+                return failed(entry);
+            location = entries.insert(entryKey, entry.next() ? entry.value(0).toLongLong() : 0);
+            entry.finish();
+        }
+        const Place place{product, location.value()};
+        const auto own = carried.constFind(place);
+        if (own == carried.constEnd())
+            continue;
+        const qint64 from = jsonKey(r.value(QStringLiteral("old_quantity")));
+        const qint64 to = jsonKey(r.value(QStringLiteral("new_quantity")));
+        if (own->contains({jsonKey(r.value(QStringLiteral("variance"))), stampText(r.value(QStringLiteral("created")))})) {
+            storedShown = true; // the server holds the message's own line
+            break;
+        }
+        held.bindValue(0, jsonKey(r.value(QStringLiteral("locationhistoryproduct_id"))));
+        held.bindValue(1, product);
+        held.bindValue(2, from);
+        held.bindValue(3, to);
+        if (!held.exec())
+            return failed(held);
+        const bool known = held.next();
+        held.finish();
+        if (!known)
+            others[place].append({from, to});
+    }
+    bool noneShown = false;
+    for (const Count &c : qAsConst(counts)) {
+        if (storedShown)
+            break;
+        const auto s = server.constFind(c.key);
+        if (s == server.constEnd() || c.sent == c.before)
+            continue;
+        const QVector<QPair<qint64, qint64>> lines = others.value(c.place);
+        if (runs(c.sent, lines, s.value()))
+            storedShown = true;
+        else if (runs(c.before, lines, s.value()))
+            noneShown = true;
+    }
+    if (storedShown || !noneShown)
+        return true;
+    // Stored nothing: its counts as never sent, and its new rows local
+    // inserts again (a server row under their keys is another device's).
+    QSet<qint64> keys;
+    for (const Count &c : qAsConst(counts))
+        keys.insert(c.key);
+    QHash<QString, QList<qint64>> rows;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT u.tablename, u.rowkey FROM ravel_localunanswered u JOIN ravel_localchanges c "
+                                   "ON c.tablename=u.tablename AND c.rowkey=u.rowkey AND c.inserted=2")))
+            return failed(q);
+        while (q.next())
+            rows[q.value(0).toString()].append(q.value(1).toLongLong());
+    }
+    *storedNothing = true;
+    return refused({{QLatin1String(kCounted), keys}}, error) && LocalChanges::unmarkSending(rows, error);
 }
 
 // The server's stamps of the planogram areas' tags that met a change of

@@ -44,6 +44,7 @@
 
 #include <functional>
 
+class QJsonObject;
 class QSqlDatabase;
 struct sqlite3;
 
@@ -91,6 +92,22 @@ bool leavingMarked(sqlite3 *handle, const char *suffix);
 // The server refused the message that carried `rows`: it stored none of
 // them, and their bases are as before the message left.
 bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr);
+
+// A message that carried movements went and its answer never came; the
+// rows of a download (`toinsert`, not yet applied) tell what the server
+// made of it, whatever the server sends of a device's own rows. For each
+// count it carried where the download brings the server's value and the
+// message a history line of that product and location: the download's
+// other lines there that run from the count before the message to the
+// server's value show the server holds none of the movement; a line of
+// the message itself (its product, location, variance and creation stamp
+// under any key), or other lines running from the message's count to it,
+// show it holds it. *storedNothing: some count showed none and nothing
+// showed the message stored. Its counts and new rows are then as never
+// sent: the counts take the server's value plus their movements, and the
+// rows go up again. Where nothing tells, it counts as stored. Default
+// connection, inside the caller's transaction, before the rows apply.
+bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *error = nullptr);
 
 // Where the download meets rows changed here (inside its transaction, on
 // `handle`, while applying, before the server's versions of those rows are

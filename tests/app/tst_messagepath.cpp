@@ -36,6 +36,10 @@ struct Exchange
     QList<QJsonObject> received;
     // task -> body to answer with ("" = echo a success for that task)
     QMap<QString, QByteArray> answers;
+    // Answers to the next "sync" messages, in order, before `answers`: "@TIME@"
+    // stands for the message's own time, "cut" drops the connection once
+    // the message is in (its answer never comes).
+    QList<QByteArray> script;
     QByteArray tokenAnswer = R"({"access_token":"tok-1","expires_in":3600,"refresh_token":"ref-1","scope":"readonly write","token_type":"Bearer"})";
     QByteArray lastTokenBody;
     QByteArray lastTokenAuth;
@@ -110,6 +114,15 @@ private slots:
             m_ex.received << msg;
             const QString task = msg.value("task").toString();
             QByteArray body = m_ex.answers.value(task);
+            if (task == "sync" && !m_ex.script.isEmpty()) {
+                body = m_ex.script.takeFirst();
+                if (body == "cut") {
+                    res.set_content_provider(64, "application/json",
+                                             [](size_t, size_t, httplib::DataSink &) { return false; });
+                    return;
+                }
+                body.replace("@TIME@", msg.value("thissyncdate").toString().toUtf8());
+            }
             if (body.isEmpty()) {
                 QJsonObject echo{{"result", "success"}, {"task", task}, {"user_id", 1}, {"device_id", 20}};
                 if (task == "sync")
@@ -155,6 +168,7 @@ private slots:
         std::lock_guard<std::mutex> lock(m_ex.mutex);
         m_ex.received.clear();
         m_ex.answers.clear();
+        m_ex.script.clear();
         m_ex.tokenRequests = 0;
     }
 
@@ -854,6 +868,137 @@ private slots:
             sent << v.toObject().value("title").toString();
         QCOMPARE(sent, QStringList{"Mine"});
         QVERIFY(s.lastSynced() > QString("2026-11-01 09:00:00"));
+    }
+
+    // A sale whose message went and whose answer never came, other devices'
+    // movements reaching the server after it: the sync after puts the sale
+    // on the server's count once, told from the other devices' history
+    // lines the download brings, whether the server sends this device's own
+    // rows back or not. Where they tell nothing, it counts as stored.
+    void unansweredSaleMeetsTheServersCount_data()
+    {
+        QTest::addColumn<int>("server");    // the server's count the download brings (-1: none)
+        QTest::addColumn<QString>("lines"); // other devices' lines there, "old>new"
+        QTest::addColumn<bool>("ownBack");  // the sale's own line comes back, under a key of the server's
+        QTest::addColumn<int>("sent");      // the count the next message carries
+        QTest::addColumn<bool>("again");    // the sale's line goes again, from the server's count
+        // The count was 4; the sale made it 3.
+        QTest::newRow("stored, a check-in after it, nothing of the device's own sent back")
+            << 4 << "3>4" << false << 4 << false;
+        QTest::newRow("stored, a check-in after it, its own line back under the server's key")
+            << 4 << "3>4" << true << 4 << false;
+        QTest::newRow("stored nothing, a check-in after") << 5 << "4>5" << false << 4 << true;
+        QTest::newRow("stored nothing, another device's sale from the same count") << 3 << "4>3" << false << 2 << true;
+        QTest::newRow("stored nothing, two movements after, sent back out of order")
+            << 4 << "5>4 4>5" << false << 3 << true;
+        QTest::newRow("a count its lines do not explain") << 6 << "4>5" << false << 6 << false;
+        QTest::newRow("the count not in the download") << -1 << "" << false << 3 << true;
+    }
+
+    void unansweredSaleMeetsTheServersCount()
+    {
+        QFETCH(int, server);
+        QFETCH(QString, lines);
+        QFETCH(bool, ownBack);
+        QFETCH(int, sent);
+        QFETCH(bool, again);
+        {
+            QSettings st("Merovant", "Ravel");
+            st.setValue("warehousemode", true); // as a first login leaves it
+        }
+        exec("UPDATE users SET permissions='{\"products\":\"write\",\"reports\":\"read\"}' WHERE user_id=1");
+        exec("INSERT INTO quantities (quantity_id) VALUES (40)");
+        exec("UPDATE locations SET quantity_id=40 WHERE location_id=4");
+        exec("INSERT INTO products (product_id, title) VALUES (7, 'Mug')");
+        exec("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, tagged, untagged, created, "
+             "modified) VALUES (400, 40, 7, 4, 0, 4, '2026-11-01 09:00:00', '2026-11-01 09:00:00')");
+        QString error;
+        QVERIFY2(LocalChanges::ensure("2026-12-01 10:00:00", &error), qPrintable(error));
+        AppSettings s;
+        s.setUsername("anna");
+        s.setPassword("pw");
+        s.setDevice_id(20);
+        s.setUser_id(1);
+        QVERIFY(Permissions::loadLevels(1));
+        SessionState::setLastSynced("2026-12-01 10:00:00", "2026-12-01 10:00:00");
+        s.setLoggedIn(true);
+        // The sale as its save writes it: the count and its history line.
+        const QString made = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        exec(QStringLiteral("UPDATE quantityproducts SET total=3, untagged=3, modified='%1' WHERE quantityproduct_id=400")
+                 .arg(made));
+        exec(QStringLiteral("INSERT INTO locationhistory (locationhistory_id, location_id, old_quantity, new_quantity, "
+                            "variance, created, createdby, modified, modifiedby) VALUES (900, 4, 4, 3, -1, '%1', 1, '%1', 1)")
+                 .arg(made));
+        exec(QStringLiteral("INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
+                            "product_id, old_quantity, new_quantity, variance, created, createdby, modified, modifiedby) "
+                            "VALUES (901, 900, 7, 4, 3, -1, '%1', 1, '%1', 1)")
+                 .arg(made));
+        const QByteArray done = R"({"result":"success","task":"sync","user_id":1,"device_id":20,"thissyncdate":"@TIME@"})";
+
+        // Its download goes first; the message with the sale is cut.
+        {
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            m_ex.script = {done, "cut"};
+        }
+        s.postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= 2 && !s.isWaiting() && !s.isSyncing(); }, 20000));
+        QVERIFY(!s.errormsg().isEmpty());
+        const QJsonArray carried = lastReceived().value("syncdata").toObject().value("quantityproducts").toArray();
+        QCOMPARE(carried.size(), 1);
+        QCOMPARE(carried.at(0).toObject().value("total").toInt(), 3);
+
+        // What the server holds now, as the next download brings it.
+        QJsonObject toinsert;
+        if (server >= 0)
+            toinsert.insert("quantityproducts",
+                            QJsonArray{QJsonObject{{"quantityproduct_id", 400}, {"quantity_id", 40}, {"product_id", 7},
+                                                   {"total", server}, {"tagged", 0}, {"untagged", server},
+                                                   {"created", "2026-11-01 09:00:00"}, {"modified", "2026-12-01 10:40:00"}}});
+        QJsonArray entries, lineRows;
+        int key = 5000;
+        const auto line = [&](int from, int to, const QString &created) {
+            ++key;
+            entries.append(QJsonObject{{"locationhistory_id", key}, {"location_id", 4}, {"old_quantity", from},
+                                       {"new_quantity", to}, {"variance", to - from}, {"created", created},
+                                       {"modified", created}});
+            lineRows.append(QJsonObject{{"locationhistoryproduct_id", key + 1000}, {"locationhistory_id", key},
+                                        {"product_id", 7}, {"old_quantity", from}, {"new_quantity", to},
+                                        {"variance", to - from}, {"created", created}, {"modified", created}});
+        };
+        if (ownBack)
+            line(4, 3, made);
+        int minute = 30;
+        for (const QString &l : lines.split(' ', Qt::SkipEmptyParts))
+            line(l.section('>', 0, 0).toInt(), l.section('>', 1, 1).toInt(),
+                 QStringLiteral("2026-12-01 10:%1:00").arg(++minute));
+        if (!entries.isEmpty()) {
+            toinsert.insert("locationhistory", entries);
+            toinsert.insert("locationhistoryproducts", lineRows);
+        }
+        QJsonObject download{{"result", "success"}, {"task", "sync"}, {"user_id", 1}, {"device_id", 20},
+                             {"thissyncdate", "@TIME@"}, {"toinsert", toinsert}};
+        {
+            std::lock_guard<std::mutex> lock(m_ex.mutex);
+            m_ex.script = {QJsonDocument(download).toJson(), done};
+        }
+        const int before = receivedCount();
+        s.postMessage("sync");
+        QVERIFY(QTest::qWaitFor([&] { return receivedCount() >= before + 2 && !s.isWaiting() && !s.isSyncing(); },
+                                20000));
+        QVERIFY2(s.errormsg().isEmpty(), qPrintable(s.errormsg()));
+        const QJsonObject syncdata = lastReceived().value("syncdata").toObject();
+        const QJsonArray counts = syncdata.value("quantityproducts").toArray();
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.at(0).toObject().value("total").toInt(), sent);
+        if (again) {
+            QStringList sale;
+            for (const QJsonValue &v : syncdata.value("locationhistoryproducts").toArray()) {
+                const QJsonObject r = v.toObject();
+                if (r.value("created").toString() == made)
+                    sale << QStringLiteral("%1>%2").arg(r.value("old_quantity").toInt()).arg(r.value("new_quantity").toInt());
+            }
+            QCOMPARE(sale, QStringList{QStringLiteral("%1>%2").arg(sent + 1).arg(sent)});
+        }
     }
 
     // ---- REST token ----

@@ -46,12 +46,6 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
-// Rows whose single message was cut before the server stored any of it.
-const char *const kUnheardMovements[] = {
-    "a single-message handheld's sale lost unheard, another device's check-in, the resend",
-    "a single-message handheld's check-in lost unheard, another device's sale, the resend",
-};
-
 // Rows whose single message uploads a completion made there after another
 // device's copy of the check, its download before it: a second entry
 // (`sumBreaks`: its lines' sum misses the count too). The message has no
@@ -1339,6 +1333,16 @@ private slots:
             << "" << "H. H-1 H.0 A+1 A: H." << "+0" << true;
         QTest::newRow("a single-message handheld's check-in lost unheard, another device's sale, the resend")
             << "" << "H. H+1 H.0 A-1 A: H." << "+0" << true;
+        // Another device's sale from the same count: a line like the lost
+        // one, made elsewhere.
+        QTest::newRow("a single-message handheld's sale lost unheard, another device's sale, the resend")
+            << "" << "H. H-1 H.0 A-1 A: H." << "-2" << true;
+        QTest::newRow("a lost answer to a single-message handheld's sale, another device's sale, the resend")
+            << "" << "H. H-1 H.~ A-1 A: H." << "-2" << true;
+        QTest::newRow("a single-message handheld's sale lost unheard, movements on two devices, the resend")
+            << "" << "H. H-1 H.0 A+1 A: B-1 B: H." << "-1" << true;
+        QTest::newRow("a single-message handheld's sale lost unheard, the resend alone")
+            << "" << "H. H-1 H.0 H." << "-1" << true;
 
         // A typed total carried across a fresh copy stays a set.
         QTest::newRow("a typed total carried across a fresh copy, after another device's earlier sale")
@@ -1968,10 +1972,6 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        // The resend rebases the movement as though the lost message had
-        // been stored: it is lost when the server stored nothing of it.
-        for (const char *unheard : kUnheardMovements)
-            QEXPECT_FAIL(unheard, "a movement whose message was lost unheard is taken as stored", Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
