@@ -815,7 +815,7 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
     for (const int direction : corrected ? QVector<int>{-d, d} : QVector<int>{-d}) {
         const QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
         if (!ok || line.isEmpty())
-            break;
+            return ok;
         const qint64 lineKey = line.first().at(0).toLongLong();
         if (line.first().at(2).toLongLong() == 0) {
             ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
