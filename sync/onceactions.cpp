@@ -746,12 +746,34 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
                            .arg(product),
                        &ok);
     };
+    // The action's unsent history lines of the product that moved it
+    // `direction` (+1 up, -1 down).
+    const auto lineOf = [&](int direction) {
+        return rowsOf(
+            handle,
+            QStringLiteral("SELECT l.locationhistoryproduct_id, c.change_id, IFNULL(l.new_quantity, 0)-?-IFNULL("
+                           "l.old_quantity, 0) FROM ravel_localoncerows r JOIN ravel_localchanges c ON "
+                           "c.tablename=r.tablename AND c.change_id=r.change_id JOIN locationhistoryproducts l ON "
+                           "l.locationhistoryproduct_id=c.rowkey WHERE r.once_id=? AND r.tablename='locationhistoryproducts' "
+                           "AND l.product_id=? AND (IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0))*?>0 ORDER BY "
+                           "l.locationhistoryproduct_id LIMIT 1"),
+            {direction, action, product, direction}, &ok);
+    };
     QVector<Written> counts = movedBy("<0");
     // +1: the unit goes back in; -1: a return's unit goes back out.
-    const int d = counts.isEmpty() ? -1 : 1;
-    if (ok && counts.isEmpty())
-        counts = movedBy(">0");
-    if (!ok || counts.isEmpty())
+    int d = counts.isEmpty() ? -1 : 1;
+    // A sale from a count the action first corrected up to it (the shop
+    // held too few) moved no set down: its unit leaves the sale's line and
+    // the correction's, and the count stays.
+    bool corrected = false;
+    if (ok && counts.isEmpty()) {
+        corrected = !lineOf(-1).isEmpty() && ok && !lineOf(1).isEmpty() && ok;
+        if (corrected)
+            d = 1;
+        else
+            counts = movedBy(">0");
+    }
+    if (!ok || (counts.isEmpty() && !corrected))
         return ok;
     // The unit returns to every set the action took it from (the shop's,
     // a planogram area's), once each; a set the action moved by this unit
@@ -788,31 +810,28 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
     }
     if (!ok)
         return ok;
-    // The unit leaves the history line of its product that took it.
-    const QVector<QVariantList> line = rowsOf(
-        handle,
-        QStringLiteral("SELECT l.locationhistoryproduct_id, c.change_id, IFNULL(l.new_quantity, 0)+?-IFNULL(l.old_quantity, "
-                       "0) FROM ravel_localoncerows r JOIN ravel_localchanges c ON c.tablename=r.tablename AND "
-                       "c.change_id=r.change_id JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey "
-                       "WHERE r.once_id=? AND r.tablename='locationhistoryproducts' AND l.product_id=? AND "
-                       "(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0))*?<0 ORDER BY l.locationhistoryproduct_id "
-                       "LIMIT 1"),
-        {d, action, product, d}, &ok);
-    if (!ok || line.isEmpty())
-        return ok;
-    const qint64 lineKey = line.first().at(0).toLongLong();
-    if (line.first().at(2).toLongLong() == 0) {
-        ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
-                  {lineKey}, error)
-             && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
-                     {line.first().at(1).toLongLong()}, error);
-    } else {
-        ok = step(handle,
-                  QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)+?1, "
-                                 "variance=IFNULL(new_quantity, 0)+?1-IFNULL(old_quantity, 0) WHERE "
-                                 "locationhistoryproduct_id=?2"),
-                  {d, lineKey}, error);
+    // The unit leaves the history line of its product that took it (and
+    // the correction's line that put it there first).
+    for (const int direction : corrected ? QVector<int>{-d, d} : QVector<int>{-d}) {
+        const QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
+        if (!ok || line.isEmpty())
+            return ok;
+        const qint64 lineKey = line.first().at(0).toLongLong();
+        if (line.first().at(2).toLongLong() == 0) {
+            ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
+                      {lineKey}, error)
+                 && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
+                         {line.first().at(1).toLongLong()}, error);
+        } else {
+            ok = step(handle,
+                      QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)-?1, "
+                                     "variance=IFNULL(new_quantity, 0)-?1-IFNULL(old_quantity, 0) WHERE "
+                                     "locationhistoryproduct_id=?2"),
+                      {direction, lineKey}, error);
+        }
     }
+    if (!ok)
+        return ok;
     // An entry of the action left without lines goes.
     const QVector<Written> entries =
         written(handle, action, QStringLiteral(" AND r.tablename='locationhistory'"), &ok);

@@ -529,6 +529,9 @@ class TestOnceAcross : public QObject
             *epc = newTag(a, product);
             if (epc->isEmpty())
                 return -1;
+            // Its units sold untagged, the tag left live.
+            if (action == "tag the shop counts none of" && !sell(a, product, shown(a, product)))
+                return -1;
         }
         settle();
         // Both last heard the server in a second after its last write: a
@@ -676,7 +679,9 @@ private slots:
         {
             const char *action;
             int moved;
-        } actions[] = {{"order", 2}, {"shipment", 2}, {"transfer", 2}, {"tag", -1}};
+        } actions[] = {{"order", 2}, {"shipment", 2}, {"transfer", 2}, {"tag", -1},
+                       // Each sale corrects the count up to the tag first.
+                       {"tag the shop counts none of", 0}};
         for (const auto &a : actions) {
             for (const char *first : {"A", "H"}) {
                 for (const bool single : {false, true}) {
