@@ -53,6 +53,10 @@
 using SqlTest::exec;
 using SqlTest::scalar;
 
+// Units of a product sold by the live orders.
+const char *const kSold = "SELECT IFNULL(SUM(qp.total), 0) FROM orders o JOIN quantityproducts qp ON "
+                          "qp.quantity_id=o.quantity_id WHERE o.status=0 AND o.quantity_id<>0 AND qp.product_id=?";
+
 namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
@@ -719,6 +723,8 @@ private slots:
         QVERIFY(c.base >= 0);
         Device &a = device('A');
         Device &h = device('H');
+        const bool tagSale = action.startsWith("tag");
+        const int soldBefore = tagSale ? serverInt(QString::fromLatin1(kSold), {c.product}) : 0;
         QVERIFY(act(a, c));
         QVERIFY(act(h, c));
         QCOMPARE(shown(a, c.product), c.base + moved);
@@ -786,6 +792,17 @@ private slots:
             QCOMPARE(serverInt("SELECT status FROM orders WHERE order_id=?", {c.record}), 1);
         } else {
             QCOMPARE(serverInt("SELECT status FROM transponders WHERE epc=?", {c.epc}), 1);
+        }
+        if (tagSale) {
+            // The sale taken back is no sale: one unit sold, on the server
+            // and every device, as a manager adds up the live orders.
+            QVector<int> sold{serverInt(QString::fromLatin1(kSold), {c.product})};
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                sold << scalar(QString::fromLatin1(kSold), {c.product}).toInt();
+            }
+            QEXPECT_FAIL("", "the taken-back sale's order keeps its line of the tag's unit", Continue);
+            QCOMPARE(sold, QVector<int>(sold.size(), soldBefore + 1));
         }
         if (QByteArray(QTest::currentDataTag()) == "shipment on both, A syncs first, H paged")
             qInfo() << "a second check-in of one shipment told H:" << told;
