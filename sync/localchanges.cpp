@@ -39,6 +39,8 @@ const char *kHeldKeys = "ravel_localheldkeys";
 // The stage and modified time of a stock check as this device held them
 // when it last changed the check's reasons or deleted it.
 const char *kCheckSeen = "ravel_localcheckseen";
+// The checks whose copy step this device asked for.
+const char *kStepAsked = "ravel_localstepasked";
 const char *kTriggerPrefix = "ravel_lc_";
 const char *kNever = "0000-00-00 00:00:00";
 // A server write skipped for a row with an unsent change: marked, so that
@@ -389,6 +391,7 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kUnanswered), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kHeldKeys), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kCheckSeen), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kStepAsked), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0 // FetchedKeys
            || CountMovements::isOwnTable(name) || OnceActions::isOwnTable(name);
 }
@@ -475,6 +478,11 @@ bool ensure(const QString &seedSince, QString *error)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localcheckseen (stockinventory_id INTEGER "
                                      "PRIMARY KEY, status INTEGER NOT NULL, modified TEXT)"),
+                      {}, &failure)
+              // The checks whose copy step this device asked for, unless
+              // the server refused its first asking.
+              && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localstepasked (stockinventory_id INTEGER "
+                                         "PRIMARY KEY)"),
                       {}, &failure)
               && exec(db, CountMovements::tableSql(), {}, &failure) && CountMovements::upgrade(db, &failure)
               && [&] {

@@ -534,6 +534,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_discrepancyPageRefused = false;
     m_copyAsked = false;
     m_seenBeforeStep = -1;
+    m_askedBefore.clear();
+    m_stepAsked = 0;
     m_putBackUpload = false;
     // Whether the check's count reached the location here before anything
     // of this operation came (applied here, or a copy met already).
@@ -2047,6 +2049,11 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         const bool refused = m_cut == Cut::None && !m_timedOut && UploadBatch::storedNothing(reply, body);
         if (refused)
             takeBackRefused(UploadBatch::refusedByServer(reply));
+        // A copy step that never reached the server is no asking of it.
+        if (QString noteError; refused && !ownCompletionStepRefused(&noteError)) {
+            fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + noteError);
+            return;
+        }
         qDebug() << "Error occured (Network): Code " << reply->errorString();
         qDebug() << "Reply: " << LogSafe::redacted(body);
         if (m_cut == Cut::TooLarge)
@@ -3001,7 +3008,25 @@ bool RavelSyncController::noteOwnCompletionStep(const QUrl &url, QString *error)
 {
     m_seenBeforeStep = -1;
     const qint64 check = completionStepCheck(url);
+    m_stepAsked = check;
     QSqlDatabase db = QSqlDatabase::database();
+    if (check > 0 && LocalChanges::hasTable(Database::handleOf(db), "ravel_localstepasked")
+        && !inWriteTransaction([&](QString *error) {
+               QSqlQuery q(db);
+               q.prepare(QStringLiteral("SELECT 1 FROM ravel_localstepasked WHERE stockinventory_id=?"));
+               q.addBindValue(check);
+               if (!q.exec()) {
+                   *error = q.lastError().text();
+                   return false;
+               }
+               if (q.next())
+                   m_askedBefore.insert(check);
+               q.finish();
+               return SyncDatabase::exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_localstepasked "
+                                                            "(stockinventory_id) VALUES (?)"),
+                                         {check}, error);
+           }, error))
+        return false;
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), "ravel_localcheckseen"))
         return true;
     return inWriteTransaction([&](QString *error) {
@@ -3033,9 +3058,19 @@ bool RavelSyncController::ownCompletionStepRefused(QString *error)
 {
     const int seen = std::exchange(m_seenBeforeStep, -1);
     const qint64 check = completionStepCheck(m_replyUrl);
+    QSqlDatabase db = QSqlDatabase::database();
+    // Refused at its first asking: the server holds nothing of this
+    // device's asking, and a later one is a first again.
+    if (check > 0 && check == std::exchange(m_stepAsked, 0) && !m_askedBefore.contains(check)
+        && LocalChanges::hasTable(Database::handleOf(db), "ravel_localstepasked")
+        && !inWriteTransaction([&](QString *error) {
+               return SyncDatabase::exec(db,
+                                         QStringLiteral("DELETE FROM ravel_localstepasked WHERE stockinventory_id=?"),
+                                         {check}, error);
+           }, error))
+        return false;
     if (seen < 0 || check <= 0)
         return true;
-    QSqlDatabase db = QSqlDatabase::database();
     return inWriteTransaction([&](QString *error) {
         return SyncDatabase::exec(db,
                                   QStringLiteral("UPDATE ravel_localcheckseen SET status=? WHERE stockinventory_id=? AND "
@@ -3101,10 +3136,22 @@ bool RavelSyncController::completedFromHere() const
 {
     if (m_primaryid <= 0)
         return false;
-    QSqlQuery q(QSqlDatabase::database());
+    // Another device may be signed in as this user: the server's line of
+    // the completion is this device's only where it asked the step before
+    // (its answer lost). A line this device wrote and has not sent is its
+    // own. A device without an id (a single message) judges by the user.
+    const bool asked = m_device_id <= 0 || m_askedBefore.contains(m_primaryid);
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!asked && !LocalChanges::hasTable(Database::handleOf(db), "ravel_localchanges"))
+        return false;
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT s.status=8 AND EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause=2 AND "
-                             "h.cause_id=s.stockinventory_id AND h.createdby=?) FROM stockinventory s WHERE "
-                             "s.stockinventory_id=?"));
+                             "h.cause_id=s.stockinventory_id AND h.createdby=?%1) FROM stockinventory s WHERE "
+                             "s.stockinventory_id=?")
+                  .arg(asked ? QString()
+                             : QStringLiteral(" AND EXISTS (SELECT 1 FROM ravel_localchanges hc WHERE "
+                                              "hc.tablename='locationhistory' AND hc.rowkey=h.locationhistory_id AND "
+                                              "hc.inserted=1)")));
     q.addBindValue(m_user_id);
     q.addBindValue(m_primaryid);
     return q.exec() && q.next() && q.value(0).toBool();

@@ -469,6 +469,11 @@ private:
     // operation's copy step asks the server for, before the step (-1: none
     // raised); an answer that refuses the step puts it back.
     int m_seenBeforeStep = -1;
+    // The checks whose copy step this device had asked for before this
+    // operation asked again (ravel_localstepasked): the completed stage the
+    // server shows may be of that asking.
+    QSet<qint64> m_askedBefore;
+    qint64 m_stepAsked = 0; // the check whose copy step is out now
     bool m_putBackUpload = false; // the upload of what went on top of the copy
     QString m_exportemail;
     QString m_exportfilter;

@@ -15,6 +15,7 @@
 #include "common/serverdevice.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
+#include "sync/networkaccess.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <cmath>
 
 using SqlTest::exec;
@@ -191,22 +193,33 @@ private slots:
     // discrepancy page (warehousemode, as a first login leaves it) its
     // reasons go first, then the location's update.
     // Another device signed in as the same user that completed the check
-    // first is no retry: this device's step is told taken further.
+    // first is no retry: this device's step is told taken further, also
+    // where its own first asking never reached the server.
     void retriedCompletionAfterACutAnswer_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("elsewhere"); // another device of this user completed it, no answer was cut
-        QTest::newRow("Update Location") << "updatelocation" << false;
-        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << false;
-        QTest::newRow("Update Location after another device of this user completed it") << "updatelocation" << true;
+        // "cut": its first asking's answer cut; "elsewhere": another device
+        // of this user completed it, nothing asked from here; "unreached":
+        // its first asking reached no server, then the other device's.
+        QTest::addColumn<QString>("first");
+        QTest::newRow("Update Location") << "updatelocation" << "cut";
+        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << "cut";
+        QTest::newRow("Update Location after another device of this user completed it") << "updatelocation"
+                                                                                         << "elsewhere";
         QTest::newRow("the discrepancy page's completion after another device of this user completed it")
-            << "finishdiscrepancies" << true;
+            << "finishdiscrepancies" << "elsewhere";
+        QTest::newRow("Update Location that reached no server, another device of this user completing it")
+            << "updatelocation" << "unreached";
+        QTest::newRow("the discrepancy page's completion that reached no server, another device of this user "
+                      "completing it")
+            << "finishdiscrepancies" << "unreached";
     }
 
     void retriedCompletionAfterACutAnswer()
     {
         QFETCH(QString, operation);
-        QFETCH(bool, elsewhere);
+        QFETCH(QString, first);
+        const bool elsewhere = first != "cut";
         RavelSyncController c;
         int check = 0;
         QVERIFY(newCheckAtLocation2(c, &check));
@@ -235,6 +248,25 @@ private slots:
             QCOMPARE(saved.count(), 1);
         }
 
+        if (first == "unreached") {
+            // Its copy step goes to an address where nothing listens.
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            const quint16 port = gone.serverPort();
+            gone.close();
+            NetworkAccess::setRequestHook([port](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                if (request.url().path().endsWith(QLatin1String("/updatelocation"))) {
+                    QUrl url = request.url();
+                    url.setPort(port);
+                    request.setUrl(url);
+                }
+            });
+            const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+            QVERIFY(run(c, operation, check));
+            QVERIFY(!c.lastOperationSucceeded());
+            QVERIFY2(c.errormsg().startsWith("Network Error"), qPrintable(c.errormsg()));
+            QCOMPARE(serverStatus(check), 7);
+        }
         if (elsewhere) {
             // The other device's own step, under this user and its own id.
             const QJsonObject reply = m_server.postJson(
@@ -268,7 +300,6 @@ private slots:
             // Told as another user's completion is told: in the notice, or
             // as the refusal.
             const QString told = c.noticemsg() + " / " + c.errormsg();
-            QEXPECT_FAIL("", "the download's completion by this user is taken as this device's own", Abort);
             QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
             QCOMPARE(serverStatus(check), 8);
             QCOMPARE(serverCount(
@@ -288,6 +319,12 @@ private slots:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)), 1);
         if (!page)
             QCOMPARE(c.unsentCount(), 0);
+        // What this device noted of its asking is its own: the schema it
+        // describes to the server holds none of it.
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ravel_localstepasked'"), 1);
+        const QStringList described = c.getSchema().keys();
+        for (const QString &table : described)
+            QVERIFY2(!table.startsWith("ravel_"), qPrintable(table));
     }
 
     // The reasons saved at the confirmation stage in warehouse mode move the

@@ -1498,8 +1498,10 @@ private slots:
             << "" << "H. Hs=5 A: Hr Au H. A: H." << "=5" << true;
         QTest::newRow("a single-message page sent after a desktop's Update Location lost its answer, a sale there")
             << "" << "H. Hs=5 A: Hr Au~ A-1 A: H. A: H." << "=4" << true;
+        // The lost message was stored: the handheld's completion came
+        // first, the desktop's is the one taken further.
         QTest::newRow("a single-message page whose answer was lost, a desktop's completion, the resend")
-            << "" << "H. Hs=5 A: Hr H.~ Ac H. A: H." << "=5" << true;
+            << "" << "H. Hs=5 A: Hr H.~ Acx H. A: H." << "=5" << true;
     }
 
     void movementsMeet()
@@ -1801,6 +1803,22 @@ private slots:
                 if (scanNotes.isEmpty())
                     QSKIP("the scan held no line stamped after it");
                 QCOMPARE(scanHeld(*d), scanNotes);
+            } else if (what == QLatin1String("cx")) {
+                // Its discrepancy page completes a check another device
+                // (of the same user or not) completed on the server first:
+                // told so, the server's completion kept.
+                QVERIFY(use(*d));
+                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                         "location_id=?",
+                                         {kShop})
+                                      .toInt();
+                QVERIFY2(check > 0 && confirm(*d, true, false, true), qPrintable(step));
+                QVERIFY(run(*d, "finishdiscrepancies", true, check));
+                const QString told = d->controller->noticemsg() + " / " + d->controller->errormsg();
+                QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
+                verifyServerHolds(*d, product);
+                if (QTest::currentTestFailed())
+                    return;
             } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
                 bool between = false;
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
