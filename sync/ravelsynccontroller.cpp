@@ -865,6 +865,13 @@ void RavelSyncController::endSettledOperation()
     } else if (m_checkTakenFurther || (m_checkStepRefused && checkPassedHere())) {
         if (m_checkStepRefused && !m_answerLost)
             m_failed = false;
+        // Another device's copy, shown by the download: that device puts
+        // back what moved after the scan, this one waits for no copy.
+        QString error;
+        if (m_ownCompletionRefused && checkPassedHere() && !CountMovements::forgoPutBack(m_primaryid, &error)) {
+            m_failed = true;
+            setErrormsg(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
+        }
         setNoticemsg(QString::fromLatin1(kCheckFurtherNotice));
         postNotice(QString::fromLatin1(kCheckFurtherNotice));
     } else if (m_noticemsg == QLatin1String(kCheckFurtherNotice)) {
@@ -2854,7 +2861,8 @@ int lastStageOf(const QString &operation)
         return 3;
     if (operation == QLatin1String("updatescan2") || operation == QLatin1String("finishscan2"))
         return 5;
-    if (operation == QLatin1String("updatelocation"))
+    // The discrepancy page's completion ends with the location's update.
+    if (operation == QLatin1String("updatelocation") || operation == QLatin1String("finishdiscrepancies"))
         return 7;
     return -1;
 }

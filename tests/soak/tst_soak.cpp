@@ -173,6 +173,9 @@ class TestSoak : public QObject
         int device = -1;   // where it was scanned
         QString created;   // its creation stamp, the same on every copy
         int attempts = 0;  // completions tried
+        // The devices whose completion may be on the server untold (its
+        // answer cut, or the device killed part way).
+        QSet<QString> mayBeStored;
     };
     OpenCheck m_open;
 
@@ -856,10 +859,19 @@ class TestSoak : public QObject
             injected = QStringLiteral("error on the stock count");
         }
         QString created = m_open.created;
+        const int cutsBefore = m_proxy->cuts();
         const QJsonObject r = operate(d, QStringLiteral("checkdone %1 %2").arg(created.replace(QLatin1Char(' '), QLatin1Char('T')), update ? QStringLiteral("update") : QStringLiteral("page")),
                                       injected, fault == 3, &died);
         ++m_open.attempts;
         ++m_count[update ? "checksupdate" : "checkspage"];
+        // Another device's completion the server may hold: this one is told
+        // the check was taken further, and that is no failure.
+        bool storedElsewhere = false;
+        for (const QString &name : qAsConst(m_open.mayBeStored))
+            storedElsewhere = storedElsewhere || name != d.name;
+        const bool cut = died || m_proxy->cuts() != cutsBefore;
+        if (cut)
+            m_open.mayBeStored.insert(d.name);
         if (died) {
             ++m_count["kills"];
             restart(d, kDemo);
@@ -867,11 +879,25 @@ class TestSoak : public QObject
         }
         if (fault == 3)
             ++m_count["killsmissed"];
-        if (r.value("ok").toBool()) {
+        const QString told = r.value("error").toString() + r.value("notice").toString();
+        // The handheld's page hears it with the single message's answer.
+        const QString heard = told + (d.single && !update ? r.value("success").toString() : QString());
+        const bool further = heard.contains(QLatin1String("taken further on another device"));
+        if (further && !storedElsewhere) {
+            m_faults << QStringLiteral("a completion told \"%1\" where no other device's may be stored: %2")
+                            .arg(heard, m_history.last());
+        } else if (further) {
+            // The other device's completion stands; a failure beside it only
+            // where this attempt lost an answer of its own.
+            if (!r.value("ok").toBool() && !cut)
+                m_faults << QStringLiteral("a completion another device made first told as a failure \"%1\": %2")
+                                .arg(heard, m_history.last());
+            ++m_count["checksdone"];
+            m_open = {};
+        } else if (r.value("ok").toBool()) {
             ++m_count["checksdone"];
             m_open = {};
             // Told success alone.
-            const QString told = r.value("error").toString() + r.value("notice").toString();
             if (told.contains(QLatin1String("Stock count")) || told.contains(QLatin1String("refused")))
                 m_faults << QStringLiteral("a completion told \"%1\" beside its success: %2").arg(told, m_history.last());
         } else if (r.value("nocheck").toBool() && &d == &m_checkers[m_open.device] && !r.contains("status")) {

@@ -297,10 +297,13 @@ private slots:
         disconnect(notices);
         QVERIFY(retried);
         if (elsewhere) {
-            // Told as another user's completion is told: in the notice, or
-            // as the refusal.
-            const QString told = c.noticemsg() + " / " + c.errormsg();
-            QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
+            // Told in the notice, as a check another device took further
+            // is told; no failure a retry cannot mend.
+            QVERIFY2(c.noticemsg().startsWith("This stock check was taken further on another device"),
+                     qPrintable(c.noticemsg()));
+            QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
+            QVERIFY(c.lastOperationSucceeded());
+            QCOMPARE(localStatus(check), 8);
             QCOMPARE(serverStatus(check), 8);
             QCOMPARE(serverCount(
                          QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)),

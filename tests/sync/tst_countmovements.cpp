@@ -1502,6 +1502,18 @@ private slots:
         // first, the desktop's is the one taken further.
         QTest::newRow("a single-message page whose answer was lost, a desktop's completion, the resend")
             << "" << "H. Hs=5 A: Hr H.~ Acx H. A: H." << "=5" << true;
+        // Xu~ stored on the server: Y's completion is the one taken
+        // further, and what moved after the scan stands on top once.
+        QTest::newRow("an Update Location whose answer was cut, then a desktop's discrepancy page, a check-in synced")
+            << "" << "Hs=5 A: B+2 B: Hu~ Acx H: A: B: H:" << "=7" << true;
+        QTest::newRow("an Update Location whose answer was cut, then a desktop's discrepancy page, its own sale unsent")
+            << "" << "Hs=5 A: A-1 Hu~ Acx H: A: H:" << "=4" << true;
+        QTest::newRow("a desktop's Update Location whose answer was cut, then the handheld's, a sale synced")
+            << "" << "As=5 H: B-1 B: Au~ Hux A: H: B: A:" << "=4" << true;
+        QTest::newRow("a desktop's Update Location whose answer was cut, then the handheld's, its own sale unsent")
+            << "" << "As=5 H: H-1 Au~ Hux A: H: A:" << "=4" << true;
+        QTest::newRow("a desktop's Update Location whose answer was cut, then a single-message page, a sale synced")
+            << "" << "H. As=5 H. B-1 B: Au~ Hr H. A: H. B: A:" << "=4" << true;
     }
 
     void movementsMeet()
@@ -1803,20 +1815,27 @@ private slots:
                 if (scanNotes.isEmpty())
                     QSKIP("the scan held no line stamped after it");
                 QCOMPARE(scanHeld(*d), scanNotes);
-            } else if (what == QLatin1String("cx")) {
-                // Its discrepancy page completes a check another device
-                // (of the same user or not) completed on the server first:
-                // told so, the server's completion kept.
+            } else if (what == QLatin1String("cx") || what == QLatin1String("ux")) {
+                // Its discrepancy page (its Update Location) completes a
+                // check another device (of the same user or not) completed
+                // on the server first: told so in the notice, no failure,
+                // the server's completion kept.
                 QVERIFY(use(*d));
                 const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
                                          "location_id=?",
                                          {kShop})
                                       .toInt();
-                QVERIFY2(check > 0 && confirm(*d, true, false, true), qPrintable(step));
-                QVERIFY(run(*d, "finishdiscrepancies", true, check));
-                const QString told = d->controller->noticemsg() + " / " + d->controller->errormsg();
-                QVERIFY2(told.contains("taken further on another device"), qPrintable(told));
-                verifyServerHolds(*d, product);
+                QVERIFY2(check > 0, qPrintable(step));
+                if (what == QLatin1String("cx"))
+                    QVERIFY2(confirm(*d, true, false, true), qPrintable(step));
+                QVERIFY(run(*d, what == QLatin1String("cx") ? "finishdiscrepancies" : "updatelocation", true, check));
+                QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
+                         qPrintable(d->controller->noticemsg()));
+                QVERIFY2(d->controller->errormsg().isEmpty(), qPrintable(d->controller->errormsg()));
+                QVERIFY(d->controller->lastOperationSucceeded());
+                // What this device moved and has not sent goes with its next sync.
+                if (!CountMovements::waiting(d->controller->user_id()))
+                    verifyServerHolds(*d, product);
                 if (QTest::currentTestFailed())
                     return;
             } else if (what == QLatin1String("c") || what == QLatin1String("r") || what.startsWith(QLatin1String("c/"))) {
