@@ -856,19 +856,24 @@ void RavelSyncController::endSettledOperation()
     // hears why nothing of it went.
     // A completion done already whose result the download shows as this
     // user's at this check: the step had gone through, its answer lost.
+    // A completion refused as another device's came first, the download in
+    // and nothing else failed: told as that device's completion.
+    const bool otherCompletion = m_ownCompletionRefused && !m_answerLost && m_errormsg.isEmpty()
+                                 && m_heldRefusal.contains(QLatin1String(" was taken further on another device: "));
     if (m_ownCompletionRefused && !m_checkTakenFurther && completedFromHere()) {
         qDebug() << "RavelSyncController: stock check" << m_primaryid << "was completed by this user's earlier request";
         m_failed = false;
         setErrormsg(QString());
         if (m_noticemsg == QLatin1String(kCheckFurtherNotice))
             setNoticemsg(QString());
-    } else if (m_checkTakenFurther || (m_checkStepRefused && checkPassedHere())) {
-        if (m_checkStepRefused && !m_answerLost)
+    } else if (m_checkTakenFurther || otherCompletion || (m_checkStepRefused && checkPassedHere())) {
+        if ((m_checkStepRefused && !m_answerLost) || otherCompletion)
             m_failed = false;
         // Another device's copy, shown by the download: that device puts
         // back what moved after the scan, this one waits for no copy.
         QString error;
-        if (m_ownCompletionRefused && checkPassedHere() && !CountMovements::forgoPutBack(m_primaryid, &error)) {
+        if (m_ownCompletionRefused && (otherCompletion || checkPassedHere())
+            && !CountMovements::forgoPutBack(m_primaryid, &error)) {
             m_failed = true;
             setErrormsg(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
         }
@@ -2861,8 +2866,7 @@ int lastStageOf(const QString &operation)
         return 3;
     if (operation == QLatin1String("updatescan2") || operation == QLatin1String("finishscan2"))
         return 5;
-    // The discrepancy page's completion ends with the location's update.
-    if (operation == QLatin1String("updatelocation") || operation == QLatin1String("finishdiscrepancies"))
+    if (operation == QLatin1String("updatelocation"))
         return 7;
     return -1;
 }
