@@ -174,7 +174,8 @@ class TestSoak : public QObject
         QString created;   // its creation stamp, the same on every copy
         int attempts = 0;  // completions tried
         // The devices whose completion may be on the server untold (its
-        // answer cut, or the device killed part way).
+        // answer cut, the device killed part way, or its saved page left
+        // to go with a later sync).
         QSet<QString> mayBeStored;
     };
     OpenCheck m_open;
@@ -870,7 +871,9 @@ class TestSoak : public QObject
         for (const QString &name : qAsConst(m_open.mayBeStored))
             storedElsewhere = storedElsewhere || name != d.name;
         const bool cut = died || m_proxy->cuts() != cutsBefore;
-        if (cut)
+        // A page saved here whose sending failed goes with the next sync.
+        const bool left = !update && r.contains(QLatin1String("check")) && !r.value("ok").toBool();
+        if (cut || left)
             m_open.mayBeStored.insert(d.name);
         if (died) {
             ++m_count["kills"];
