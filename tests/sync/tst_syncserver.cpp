@@ -1303,14 +1303,20 @@ private slots:
         QTest::addColumn<bool>("sameColumn"); // ... and the column the first one did
         QTest::addColumn<int>("restart");     // the program starts again: 1 between the two sessions,
                                               // 2 between the second user's change and its sync
+        QTest::addColumn<bool>("secondWaits"); // the second user logs out with the change unsent too
         for (const bool multipart : {true, false}) {
             const char *path = multipart ? "controller" : "single messages";
-            QTest::addRow("%s, another row", path) << multipart << false << false << 0;
-            QTest::addRow("%s, another row, restarted", path) << multipart << false << false << 1;
-            QTest::addRow("%s, the same row", path) << multipart << true << false << 0;
-            QTest::addRow("%s, the same row, restarted", path) << multipart << true << false << 1;
-            QTest::addRow("%s, the same row, restarted before the sync", path) << multipart << true << false << 2;
-            QTest::addRow("%s, the same column", path) << multipart << true << true << 0;
+            QTest::addRow("%s, another row", path) << multipart << false << false << 0 << false;
+            QTest::addRow("%s, another row, restarted", path) << multipart << false << false << 1 << false;
+            QTest::addRow("%s, the same row", path) << multipart << true << false << 0 << false;
+            QTest::addRow("%s, the same row, restarted", path) << multipart << true << false << 1 << false;
+            QTest::addRow("%s, the same row, restarted before the sync", path) << multipart << true << false << 2
+                                                                               << false;
+            QTest::addRow("%s, the same column", path) << multipart << true << true << 0 << false;
+            QTest::addRow("%s, the same row, the first user syncs first", path) << multipart << true << false << 0
+                                                                                << true;
+            QTest::addRow("%s, the same column, the first user syncs first", path) << multipart << true << true << 0
+                                                                                   << true;
         }
     }
 
@@ -1323,6 +1329,7 @@ private slots:
         QFETCH(bool, sameRow);
         QFETCH(bool, sameColumn);
         QFETCH(int, restart);
+        QFETCH(bool, secondWaits);
         const int admin = m_server.storeRows("SELECT user_id FROM users WHERE name='Demo Administrator'").value(0).toInt();
         const int keeper = m_server.storeRows("SELECT user_id FROM users WHERE name='Stock Keeper'").value(0).toInt();
         QVERIFY(admin > 0 && keeper > 0);
@@ -1338,6 +1345,7 @@ private slots:
         m_app->logoutAnyway();
         const QString tag = QTest::currentDataTag();
         const QString serverTitle = serverValue("products", "title", "product_id", product);
+        const QString serverDescription = serverValue("products", "description", "product_id", product);
         const QString serverBrand = serverValue("brands", "title", "brand_id", brand);
 
         // A fresh device set up at the keeper's shop by the administrator.
@@ -1400,6 +1408,36 @@ private slots:
             QVERIFY2(LoginWait::loginAndWait(*m_app, DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword)
                          == "home",
                      qPrintable(m_app->errormsg()));
+        }
+        if (secondWaits) {
+            // The administrator's login sends the administrator's columns of
+            // the row the keeper changed last; the keeper's wait for the keeper.
+            m_app->logoutAnyway();
+            QCOMPARE(LoginWait::loginAndWait(*m_app, DevServerProcess::AdminUser, DevServerProcess::AdminPassword),
+                     QString("home"));
+            QCOMPARE(LocalChanges::count(admin), 0);
+            QCOMPARE(LocalChanges::count(keeper), 1);
+            QCOMPARE(serverValue("products", "title", "product_id", product), sameColumn ? serverTitle : adminTitle);
+            QCOMPARE(serverValue("products", "description", "product_id", product), serverDescription);
+            QCOMPARE(serverValue("brands", "title", "brand_id", brand), adminBrand);
+            if (!sameColumn)
+                QCOMPARE(serverValue("products", "modifiedby", "product_id", product), QString::number(admin));
+            QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM products WHERE product_id=? AND title=? AND %1=?")
+                                .arg(keeperColumn),
+                            {product, sameColumn ? keeperTitle : adminTitle, keeperValue}),
+                     1);
+            m_app->logout();
+            QVERIFY(QTest::qWaitFor([&] { return !m_app->loggedIn() && !m_app->isSyncing(); }, 60000));
+            QCOMPARE(LoginWait::loginAndWait(*m_app, DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword),
+                     QString("home"));
+            QCOMPARE(LocalChanges::count(keeper), 0);
+            QCOMPARE(serverValue("products", keeperColumn, "product_id", product), keeperValue);
+            QCOMPARE(serverValue("products", "modifiedby", "product_id", product), QString::number(keeper));
+            if (!sameColumn)
+                QCOMPARE(serverValue("products", "title", "product_id", product), adminTitle);
+            m_app->logoutAnyway();
+            store().remove("multipartsync");
+            return;
         }
         QSignalSpy failed(m_app, &AppSettings::syncFailed);
         m_app->postMessage("sync");
