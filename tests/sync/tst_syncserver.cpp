@@ -1302,7 +1302,8 @@ private slots:
         QTest::addColumn<bool>("sameRow");    // the second user changes the row the first one did
         QTest::addColumn<bool>("sameColumn"); // ... and the column the first one did
         QTest::addColumn<int>("restart");     // the program starts again: 1 between the two sessions,
-                                              // 2 between the second user's change and its sync
+                                              // 2 between the second user's change and its sync;
+                                              // 3: a fresh copy of the database comes there
         QTest::addColumn<bool>("secondWaits"); // the second user logs out with the change unsent too
         for (const bool multipart : {true, false}) {
             const char *path = multipart ? "controller" : "single messages";
@@ -1313,6 +1314,8 @@ private slots:
             QTest::addRow("%s, the same row, restarted before the sync", path) << multipart << true << false << 2
                                                                                << false;
             QTest::addRow("%s, the same column", path) << multipart << true << true << 0 << false;
+            QTest::addRow("%s, the same row, a fresh copy before the sync", path) << multipart << true << false << 3
+                                                                                << false;
             QTest::addRow("%s, the same row, the first user syncs first", path) << multipart << true << false << 0
                                                                                 << true;
             QTest::addRow("%s, the same column, the first user syncs first", path) << multipart << true << true << 0
@@ -1408,6 +1411,17 @@ private slots:
             QVERIFY2(LoginWait::loginAndWait(*m_app, DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword)
                          == "home",
                      qPrintable(m_app->errormsg()));
+        }
+        if (restart == 3) {
+            // The copy carries each user's columns across, theirs.
+            QVERIFY(run(*m_app->synccontroller(), "newcopy"));
+            QVERIFY2(m_app->synccontroller()->lastOperationSucceeded(), qPrintable(m_app->synccontroller()->errormsg()));
+            QVERIFY(!RavelSyncController::copyPending());
+            QCOMPARE(LocalChanges::count(keeper), 1);
+            QCOMPARE(LocalChanges::count(admin), 2);
+            QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=? AND title=? AND description=?",
+                            {product, adminTitle, keeperDescription}),
+                     1);
         }
         if (secondWaits) {
             // The administrator's login sends the administrator's columns of
