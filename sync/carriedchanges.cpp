@@ -775,11 +775,12 @@ bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
             setAside ? QStringLiteral(" LEFT JOIN main.ravel_localsetaside s ON s.change_id=c.change_id") : QString();
         ok = ok
              && run(q,
-                    authors ? QStringLiteral("INSERT INTO %1.entries (tablename, rowkey, author, inserted, changedcolumns, "
-                                             "reason) SELECT tablename, rowkey, author, inserted, changedcolumns, reason "
-                                             "FROM (SELECT c.change_id AS seq, 0 AS part, c.tablename, c.rowkey, "
-                                             "a.author, c.inserted, a.changedcolumns, %2 AS reason FROM main.%3 r JOIN "
-                                             "%4 JOIN main.ravel_localauthors a ON a.change_id=c.change_id%5 UNION ALL "
+                    authors ? QStringLiteral("INSERT INTO %1.entries (tablename, rowkey, author, inserted, "
+                                             "changedcolumns, reason) SELECT tablename, rowkey, author, inserted, "
+                                             "changedcolumns, reason FROM (SELECT c.change_id AS seq, 0 AS part, "
+                                             "c.tablename, c.rowkey, a.author, c.inserted, a.changedcolumns, %2 AS "
+                                             "reason FROM main.%3 r JOIN %4 JOIN main.ravel_localauthors a ON "
+                                             "a.change_id=c.change_id%5 UNION ALL "
                                              "SELECT c.change_id, 1, c.tablename, c.rowkey, c.author, c.inserted, "
                                              "CASE WHEN c.changedcolumns=-1 THEN -1 ELSE c.changedcolumns & "
                                              "~IFNULL((SELECT SUM(a.changedcolumns) FROM main.ravel_localauthors a "

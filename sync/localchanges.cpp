@@ -166,11 +166,12 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     if (columnWise) {
         const QString state = QStringLiteral("(SELECT %1 FROM ravel_localstate WHERE state_id=1)");
         record = QStringLiteral(
-                     "INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) SELECT e.change_id, "
-                     "e.author, e.changedcolumns & ~s.writing & ~IFNULL((SELECT SUM(a.changedcolumns) FROM "
-                     "ravel_localauthors a WHERE a.change_id=e.change_id), 0) FROM ravel_localstate s CROSS JOIN "
-                     "ravel_localchanges e ON e.change_id=s.previous WHERE s.state_id=1 AND s.changing<>-1 AND "
-                     "e.inserted=0 AND e.changedcolumns<>-1 AND e.author NOT IN (0, s.user_id); ")
+                     "INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) SELECT "
+                     "e.change_id, e.author, e.changedcolumns & ~s.writing & ~IFNULL((SELECT "
+                     "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE a.change_id=e.change_id), 0) FROM "
+                     "ravel_localstate s CROSS JOIN ravel_localchanges e ON e.change_id=s.previous WHERE "
+                     "s.state_id=1 AND s.changing<>-1 AND e.inserted=0 AND e.changedcolumns<>-1 AND e.author NOT "
+                     "IN (0, s.user_id); ")
                  + record
                  + QStringLiteral("UPDATE ravel_localauthors SET change_id=(SELECT change_id FROM ravel_localchanges "
                                   "WHERE tablename=%1 AND rowkey=NEW.%2), changedcolumns=changedcolumns & ~%3 WHERE "
@@ -519,8 +520,9 @@ bool ensure(const QString &seedSince, QString *error)
                                      "rowkey))"),
                       {}, &failure)
               && exec(db,
-                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localauthors (change_id INTEGER NOT NULL, author "
-                                     "INTEGER NOT NULL, changedcolumns INTEGER NOT NULL, PRIMARY KEY (change_id, author))"),
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localauthors (change_id INTEGER NOT NULL, "
+                                     "author INTEGER NOT NULL, changedcolumns INTEGER NOT NULL, PRIMARY KEY "
+                                     "(change_id, author))"),
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsetaside (change_id INTEGER PRIMARY KEY, "
@@ -942,8 +944,8 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed, i
                   {ids, uploader}, error)
             || !exec(db,
                      with
-                         + QStringLiteral("UPDATE ravel_localchanges SET (author, changedcolumns)=(SELECT MIN(a.author), "
-                                          "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
+                         + QStringLiteral("UPDATE ravel_localchanges SET (author, changedcolumns)=(SELECT "
+                                          "MIN(a.author), SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
                                           "a.change_id=ravel_localchanges.change_id AND a.author NOT %2) WHERE %1 AND "
                                           "author %2 AND EXISTS (SELECT 1 FROM ravel_localauthors a WHERE "
                                           "a.change_id=ravel_localchanges.change_id AND a.author NOT %2)")
@@ -958,7 +960,9 @@ bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed, i
                      {ids, uploader}, error))
             return false;
         QSqlQuery q(db);
-        if (!q.prepare(with + QStringLiteral("DELETE FROM ravel_localchanges WHERE %1 AND author %2").arg(sent, uploaderIs))) {
+        const QString drop =
+            QStringLiteral("DELETE FROM ravel_localchanges WHERE %1 AND author %2").arg(sent, uploaderIs);
+        if (!q.prepare(with + drop)) {
             if (error)
                 *error = q.lastError().text();
             return false;

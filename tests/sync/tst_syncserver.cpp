@@ -1415,7 +1415,8 @@ private slots:
         if (restart == 3) {
             // The copy carries each user's columns across, theirs.
             QVERIFY(run(*m_app->synccontroller(), "newcopy"));
-            QVERIFY2(m_app->synccontroller()->lastOperationSucceeded(), qPrintable(m_app->synccontroller()->errormsg()));
+            RavelSyncController *c = m_app->synccontroller();
+            QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
             QVERIFY(!RavelSyncController::copyPending());
             QCOMPARE(LocalChanges::count(keeper), 1);
             QCOMPARE(LocalChanges::count(admin), 2);
