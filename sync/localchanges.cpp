@@ -151,35 +151,41 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     const QString k = SyncDatabase::quoted(key);
     const QString name = literal(table);
     const QString applying = QStringLiteral("IFNULL((SELECT applying FROM ravel_localstate WHERE state_id=1), 0)");
-    QString record = QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2; "
-                                    "INSERT INTO ravel_localchanges (tablename, rowkey, author, inserted, "
-                                    "changedcolumns) VALUES (%1, NEW.%2, IFNULL((SELECT user_id FROM "
-                                    "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT carry FROM "
-                                    "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT changing FROM "
-                                    "ravel_localstate WHERE state_id=1), -1));")
-                         .arg(name, k);
+    const QString record = QStringLiteral("DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey=NEW.%2; "
+                                          "INSERT INTO ravel_localchanges (tablename, rowkey, author, inserted, "
+                                          "changedcolumns) VALUES (%1, NEW.%2, IFNULL((SELECT user_id FROM "
+                                          "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT carry FROM "
+                                          "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT changing FROM "
+                                          "ravel_localstate WHERE state_id=1), -1));")
+                               .arg(name, k);
     // Each column of a change is its last writer's: another user's columns
-    // of the entry this write replaces (`previous`) stay that user's, but
-    // those this write changed (`writing`). The writer's own columns join
-    // the entry. A change as a whole (a local insert, a key moved) has one
-    // author, its last writer.
-    if (columnWise) {
-        const QString state = QStringLiteral("(SELECT %1 FROM ravel_localstate WHERE state_id=1)");
-        record = QStringLiteral(
-                     "INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) SELECT "
-                     "e.change_id, e.author, e.changedcolumns & ~s.writing & ~IFNULL((SELECT "
-                     "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE a.change_id=e.change_id), 0) FROM "
-                     "ravel_localstate s CROSS JOIN ravel_localchanges e ON e.change_id=s.previous WHERE "
-                     "s.state_id=1 AND s.changing<>-1 AND e.inserted=0 AND e.changedcolumns<>-1 AND e.author NOT "
-                     "IN (0, s.user_id); ")
-                 + record
-                 + QStringLiteral("UPDATE ravel_localauthors SET change_id=(SELECT change_id FROM ravel_localchanges "
-                                  "WHERE tablename=%1 AND rowkey=NEW.%2), changedcolumns=changedcolumns & ~%3 WHERE "
-                                  "change_id=%4 AND author<>%5 AND %6<>-1 AND changedcolumns & ~%3 <> 0; "
-                                  "DELETE FROM ravel_localauthors WHERE change_id=%4;")
-                       .arg(name, k, state.arg(QLatin1String("writing")), state.arg(QLatin1String("previous")),
-                            state.arg(QLatin1String("user_id")), state.arg(QLatin1String("changing")));
-    }
+    // of the entry a write replaces (`previous`) stay that user's, but those
+    // the write changes (`writing`); the writer's own join the entry. A
+    // change as a whole (a local insert, a key moved) has one author, its
+    // last writer. Only a write over another user's entry, or one holding
+    // other users' columns, does that (an update: the trigger "ba"); the
+    // entry that replaces it then takes its authors (`rekey`).
+    const QString state = QStringLiteral("(SELECT %1 FROM ravel_localstate WHERE state_id=1)");
+    const QString sides =
+        QStringLiteral("INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) SELECT "
+                       "e.change_id, e.author, e.changedcolumns & ~s.writing & ~IFNULL((SELECT "
+                       "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE a.change_id=e.change_id AND "
+                       "a.author<>e.author), 0) FROM ravel_localstate s CROSS JOIN ravel_localchanges e ON "
+                       "e.change_id=s.previous WHERE s.state_id=1 AND s.writing<>-1 AND e.inserted=0 AND "
+                       "e.changedcolumns<>-1 AND e.author NOT IN (0, s.user_id); "
+                       "UPDATE ravel_localauthors SET changedcolumns=changedcolumns & ~%1 WHERE change_id=%2; "
+                       "DELETE FROM ravel_localauthors WHERE change_id=%2 AND (author=%3 OR changedcolumns=0 OR "
+                       "%1=-1 OR EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.change_id=%2 AND (e.inserted<>0 "
+                       "OR e.changedcolumns=-1))); ")
+            .arg(state.arg(QLatin1String("writing")), state.arg(QLatin1String("previous")),
+                 state.arg(QLatin1String("user_id")));
+    // The entry `previous` was replaced by the row's new one.
+    const QString rekey =
+        QStringLiteral(" UPDATE ravel_localauthors SET change_id=(SELECT change_id FROM ravel_localchanges WHERE "
+                       "tablename=%1 AND rowkey=NEW.%2) WHERE change_id=%3 AND NOT EXISTS (SELECT 1 FROM "
+                       "ravel_localchanges WHERE change_id=%3); UPDATE ravel_localstate SET previous=NULL WHERE "
+                       "state_id=1 AND previous IS NOT NULL;")
+            .arg(name, k, state.arg(QLatin1String("previous")));
     // The columns this write changes (w; all of them for a row new here),
     // those changed so far (the row's entry) joined by them, and the entry.
     const QString insertChanges =
@@ -194,11 +200,21 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                                     "ON c.tablename=%3 AND c.rowkey=NEW.%1)")
                          .arg(k, t, name);
     const QString updateChanges =
-        columnWise ? QStringLiteral("(SELECT x.w, CASE WHEN x.w=-1 THEN -1 ELSE IFNULL(c.changedcolumns, 0) | x.w END, "
-                                    "c.change_id FROM (SELECT CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE %2 END AS w) "
-                                    "x LEFT JOIN ravel_localchanges c ON c.tablename=%3 AND c.rowkey=OLD.%1)")
+        columnWise ? QStringLiteral("CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE IFNULL((SELECT changedcolumns FROM "
+                                    "ravel_localchanges WHERE tablename=%3 AND rowkey=NEW.%1), 0) | %2 END")
                          .arg(k, changedColumns(columns, QStringLiteral("OLD")), name)
-                   : QStringLiteral("(SELECT -1, -1, NULL)");
+                   : QStringLiteral("-1");
+    // The trigger "ba": what an update over another user's columns changes.
+    const QString sharedUpdate =
+        QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.tablename=%1 AND e.rowkey=OLD.%2 AND "
+                       "(e.author NOT IN (0, IFNULL(%3, 0)) OR EXISTS (SELECT 1 FROM ravel_localauthors a WHERE "
+                       "a.change_id=e.change_id)))")
+            .arg(name, k, state.arg(QLatin1String("user_id")));
+    const QString sharedWrite =
+        QStringLiteral("UPDATE ravel_localstate SET writing=CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE %2 END, "
+                       "previous=(SELECT change_id FROM ravel_localchanges WHERE tablename=%3 AND rowkey=OLD.%1) "
+                       "WHERE state_id=1; ")
+            .arg(k, changedColumns(columns, QStringLiteral("OLD")), name);
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
     QStringList values;
     for (const QString &c : columns)
@@ -239,20 +255,23 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                                     "OLD.%3 IS NEW.%3); SELECT RAISE(IGNORE);")
                          .arg(updateMerge, name, k)
                    : QString::fromLatin1(kHoldBack);
-    return {
+    QStringList shared;
+    if (columnWise)
+        shared << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND %4 BEGIN %5%6 END")
+                      .arg(triggerName(table, "ba"), t, applying, sharedUpdate, sharedWrite, sides);
+    return shared + QStringList{
         // Whether the coming insert adds a row the server does not know.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN "
                        "UPDATE ravel_localstate SET (carry, writing, changing, previous)=%4 WHERE state_id=1; END")
             .arg(triggerName(table, "bn"), t, applying, insertChanges),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
-            .arg(triggerName(table, "ai"), t, applying, record),
+            .arg(triggerName(table, "ai"), t, applying, columnWise ? sides + record + rekey : record),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN NOT %3 BEGIN "
                        "UPDATE ravel_localstate SET carry=IFNULL((SELECT MAX(inserted) FROM ravel_localchanges "
-                       "WHERE tablename=%4 AND rowkey IN (OLD.%5, NEW.%5)), 0), (writing, changing, previous)=%7 "
-                       "WHERE state_id=1; "
+                       "WHERE tablename=%4 AND rowkey IN (OLD.%5, NEW.%5)), 0), changing=%7 WHERE state_id=1; "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5 AND OLD.%5 IS NOT NEW.%5; "
                        "%6 END")
-            .arg(triggerName(table, "au"), t, applying, name, k, record, updateChanges),
+            .arg(triggerName(table, "au"), t, applying, name, k, columnWise ? record + rekey : record, updateChanges),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN NOT %3 BEGIN "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5; END")
             .arg(triggerName(table, "ad"), t, applying, name, k),
