@@ -698,6 +698,7 @@ bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
     if (tables.isEmpty())
         return true;
     const bool setAside = tableExists(QStringLiteral("main"), QStringLiteral("ravel_localsetaside"));
+    const bool authors = tableExists(QStringLiteral("main"), QStringLiteral("ravel_localauthors"));
 
     QString failure;
     if (!attach(file, &failure)) {
@@ -767,15 +768,30 @@ bool stash(bool copyPending, bool sameServer, QString *error, QString *mark)
         ok = run(QStringLiteral("CREATE TABLE %1 AS SELECT r.* FROM main.%2 r JOIN %3").arg(rowsTable(table), t, changed),
                  {}, &failure);
         QSqlQuery q(QSqlDatabase::database());
+        // The columns other users changed before the entry's author go
+        // first, under theirs, made again as their own changes.
+        const QString reason = setAside ? QStringLiteral("s.reason") : QStringLiteral("NULL");
+        const QString aside =
+            setAside ? QStringLiteral(" LEFT JOIN main.ravel_localsetaside s ON s.change_id=c.change_id") : QString();
         ok = ok
              && run(q,
-                    QStringLiteral("INSERT INTO %1.entries (tablename, rowkey, author, inserted, changedcolumns, reason) "
-                                   "SELECT c.tablename, c.rowkey, c.author, c.inserted, c.changedcolumns, %2 "
-                                   "FROM main.%3 r JOIN %4%5 ORDER BY c.change_id")
-                        .arg(carrySchema, setAside ? QStringLiteral("s.reason") : QStringLiteral("NULL"), t, changed,
-                             setAside ? QStringLiteral(" LEFT JOIN main.ravel_localsetaside s ON "
-                                                       "s.change_id=c.change_id")
-                                      : QString()),
+                    authors ? QStringLiteral("INSERT INTO %1.entries (tablename, rowkey, author, inserted, "
+                                             "changedcolumns, reason) SELECT tablename, rowkey, author, inserted, "
+                                             "changedcolumns, reason FROM (SELECT c.change_id AS seq, 0 AS part, "
+                                             "c.tablename, c.rowkey, a.author, c.inserted, a.changedcolumns, %2 AS "
+                                             "reason FROM main.%3 r JOIN %4 JOIN main.ravel_localauthors a ON "
+                                             "a.change_id=c.change_id%5 UNION ALL "
+                                             "SELECT c.change_id, 1, c.tablename, c.rowkey, c.author, c.inserted, "
+                                             "CASE WHEN c.changedcolumns=-1 THEN -1 ELSE c.changedcolumns & "
+                                             "~IFNULL((SELECT SUM(a.changedcolumns) FROM main.ravel_localauthors a "
+                                             "WHERE a.change_id=c.change_id), 0) END, %2 FROM main.%3 r JOIN %4%5) "
+                                             "ORDER BY seq, part, author")
+                                  .arg(carrySchema, reason, t, changed, aside)
+                            : QStringLiteral("INSERT INTO %1.entries (tablename, rowkey, author, inserted, "
+                                             "changedcolumns, reason) SELECT c.tablename, c.rowkey, c.author, "
+                                             "c.inserted, c.changedcolumns, %2 FROM main.%3 r JOIN %4%5 ORDER BY "
+                                             "c.change_id")
+                                  .arg(carrySchema, reason, t, changed, aside),
                     {}, &failure);
         if (ok)
             carried += q.numRowsAffected();

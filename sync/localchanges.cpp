@@ -36,6 +36,9 @@ const char *kSent = "ravel_localsent";
 const char *kCopies = "ravel_localcopies";
 const char *kUnanswered = "ravel_localunanswered";
 const char *kHeldKeys = "ravel_localheldkeys";
+// The columns of a row's unsent change that users other than its entry's
+// author changed last: each author's, keyed by the entry's change number.
+const char *kAuthors = "ravel_localauthors";
 // The stage and modified time of a stock check as this device held them
 // when it last changed the check's reasons or deleted it.
 const char *kCheckSeen = "ravel_localcheckseen";
@@ -81,6 +84,13 @@ bool tableExists(QSqlDatabase &db, const QString &table)
     return q.exec() && q.next();
 }
 
+// Whether some unsent change has columns of more than one author.
+bool coauthored()
+{
+    QSqlQuery any(QSqlDatabase::database());
+    return any.exec(QStringLiteral("SELECT 1 FROM ravel_localauthors LIMIT 1")) && any.next();
+}
+
 bool hasColumn(const QStringList &columns, const char *name)
 {
     return columns.contains(QLatin1String(name), Qt::CaseInsensitive);
@@ -108,6 +118,23 @@ QString changedColumns(const QStringList &columns, const QString &before)
     return bits.isEmpty() ? QStringLiteral("0") : bits.join(QLatin1String(" | "));
 }
 
+// A row of `table` (alias `alias`) as a JSON object of its columns, which
+// json_extract reads back with their types; NULL when a value is a blob,
+// which JSON cannot hold.
+QString jsonRow(const QStringList &columns, const QString &alias)
+{
+    QStringList types, members;
+    for (const QString &c : columns) {
+        const QString value = alias + QLatin1Char('.') + SyncDatabase::quoted(c);
+        types << QStringLiteral("typeof(%1)").arg(value);
+        members << literal(c) << value;
+    }
+    if (columns.isEmpty())
+        return QStringLiteral("NULL");
+    return QStringLiteral("CASE WHEN 'blob' IN (%1) THEN NULL ELSE json_object(%2) END")
+        .arg(types.join(QLatin1String(", ")), members.join(QLatin1String(", ")));
+}
+
 // The statements that record the changes of `table` (key column `key`) and
 // shield its rows with entries from the server's writes. An entry knows
 // whether its row is a local insert the server has not acknowledged: a
@@ -133,17 +160,63 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                                           "ravel_localstate WHERE state_id=1), 0), IFNULL((SELECT changing FROM "
                                           "ravel_localstate WHERE state_id=1), -1));")
                                .arg(name, k);
-    // The columns changed so far (c, the row's entry), joined by those of
-    // this write; all of them for a row new here.
+    // Each column of a change is its last writer's: another user's columns
+    // of the entry a write replaces (`previous`) stay that user's, but those
+    // the write changes (`writing`); the writer's own join the entry. A
+    // change as a whole (a local insert, a key moved) has one author, its
+    // last writer. Only a write over another user's entry, or one holding
+    // other users' columns, does that (an update: the trigger "ba"); the
+    // entry that replaces it then takes its authors (`rekey`).
+    const QString state = QStringLiteral("(SELECT %1 FROM ravel_localstate WHERE state_id=1)");
+    const QString sides =
+        QStringLiteral("INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) SELECT "
+                       "e.change_id, e.author, e.changedcolumns & ~s.writing & ~IFNULL((SELECT "
+                       "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE a.change_id=e.change_id AND "
+                       "a.author<>e.author), 0) FROM ravel_localstate s CROSS JOIN ravel_localchanges e ON "
+                       "e.change_id=s.previous WHERE s.state_id=1 AND s.writing<>-1 AND e.inserted=0 AND "
+                       "e.changedcolumns<>-1 AND e.author NOT IN (0, s.user_id); "
+                       "UPDATE ravel_localauthors SET changedcolumns=changedcolumns & ~%1 WHERE change_id=%2; "
+                       "DELETE FROM ravel_localauthors WHERE change_id=%2 AND (author=%3 OR changedcolumns=0 OR "
+                       "%1=-1 OR EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.change_id=%2 AND (e.inserted<>0 "
+                       "OR e.changedcolumns=-1))); ")
+            .arg(state.arg(QLatin1String("writing")), state.arg(QLatin1String("previous")),
+                 state.arg(QLatin1String("user_id")));
+    // The entry `previous` was replaced by the row's new one.
+    const QString rekey =
+        QStringLiteral(" UPDATE ravel_localauthors SET change_id=(SELECT change_id FROM ravel_localchanges WHERE "
+                       "tablename=%1 AND rowkey=NEW.%2) WHERE change_id=%3 AND NOT EXISTS (SELECT 1 FROM "
+                       "ravel_localchanges WHERE change_id=%3); UPDATE ravel_localstate SET previous=NULL WHERE "
+                       "state_id=1 AND previous IS NOT NULL;")
+            .arg(name, k, state.arg(QLatin1String("previous")));
+    // The columns this write changes (w; all of them for a row new here),
+    // those changed so far (the row's entry) joined by them, and the entry.
     const QString insertChanges =
-        columnWise ? QStringLiteral("CASE WHEN r.%1 IS NULL THEN -1 ELSE IFNULL(c.changedcolumns, 0) | %2 END")
-                         .arg(k, changedColumns(columns, QStringLiteral("r")))
-                   : QStringLiteral("-1");
+        columnWise ? QStringLiteral("(SELECT x.carry, x.w, CASE WHEN x.w=-1 THEN -1 ELSE IFNULL(x.cc, 0) | x.w END, "
+                                    "x.cid FROM (SELECT CASE WHEN r.%1 IS NULL THEN 1 ELSE IFNULL(c.inserted, 0) END "
+                                    "AS carry, CASE WHEN r.%1 IS NULL THEN -1 ELSE %2 END AS w, c.changedcolumns AS "
+                                    "cc, c.change_id AS cid FROM (SELECT 1) LEFT JOIN %3 r ON r.%1=NEW.%1 LEFT JOIN "
+                                    "ravel_localchanges c ON c.tablename=%4 AND c.rowkey=NEW.%1) x)")
+                         .arg(k, changedColumns(columns, QStringLiteral("r")), t, name)
+                   : QStringLiteral("(SELECT CASE WHEN r.%1 IS NULL THEN 1 ELSE IFNULL(c.inserted, 0) END, -1, -1, "
+                                    "NULL FROM (SELECT 1) LEFT JOIN %2 r ON r.%1=NEW.%1 LEFT JOIN ravel_localchanges c "
+                                    "ON c.tablename=%3 AND c.rowkey=NEW.%1)")
+                         .arg(k, t, name);
     const QString updateChanges =
         columnWise ? QStringLiteral("CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE IFNULL((SELECT changedcolumns FROM "
                                     "ravel_localchanges WHERE tablename=%3 AND rowkey=NEW.%1), 0) | %2 END")
                          .arg(k, changedColumns(columns, QStringLiteral("OLD")), name)
                    : QStringLiteral("-1");
+    // The trigger "ba": what an update over another user's columns changes.
+    const QString sharedUpdate =
+        QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.tablename=%1 AND e.rowkey=OLD.%2 AND "
+                       "(e.author NOT IN (0, IFNULL(%3, 0)) OR EXISTS (SELECT 1 FROM ravel_localauthors a WHERE "
+                       "a.change_id=e.change_id)))")
+            .arg(name, k, state.arg(QLatin1String("user_id")));
+    const QString sharedWrite =
+        QStringLiteral("UPDATE ravel_localstate SET writing=CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE %2 END, "
+                       "previous=(SELECT change_id FROM ravel_localchanges WHERE tablename=%3 AND rowkey=OLD.%1) "
+                       "WHERE state_id=1; ")
+            .arg(k, changedColumns(columns, QStringLiteral("OLD")), name);
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
     QStringList values;
     for (const QString &c : columns)
@@ -164,10 +237,10 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                               "INSERT INTO ravel_localmerges (tablename, rowkey, serverrow) SELECT %1, %2.%3, %4 "
                               "WHERE EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3 "
                               "AND %6)%5; "
-                              "UPDATE ravel_localoriginals SET serverrow=%4 WHERE tablename=%1 AND rowkey=%2.%3 AND "
-                              "EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3 "
-                              "AND inserted=0 AND changedcolumns<>-1)%5; ")
-            .arg(name, QLatin1String(row), k, serverRow, condition, merged);
+                              "UPDATE ravel_localoriginals SET serverrow=%4, serverjson=%7 WHERE tablename=%1 AND "
+                              "rowkey=%2.%3 AND EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND "
+                              "rowkey=%2.%3 AND inserted=0 AND changedcolumns<>-1)%5; ")
+            .arg(name, QLatin1String(row), k, serverRow, condition, merged, jsonRow(columns, QStringLiteral("NEW")));
     };
     const QString insertMerge = columnWise ? merge("NEW", QString()) : QString();
     const QString updateMerge = merge("OLD", QStringLiteral(" AND OLD.%1 IS NEW.%1").arg(k));
@@ -184,21 +257,23 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                                     "OLD.%3 IS NEW.%3); SELECT RAISE(IGNORE);")
                          .arg(updateMerge, name, k)
                    : QString::fromLatin1(kHoldBack);
-    return {
+    QStringList shared;
+    if (columnWise)
+        shared << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND %4 BEGIN %5%6 END")
+                      .arg(triggerName(table, "ba"), t, applying, sharedUpdate, sharedWrite, sides);
+    return shared + QStringList{
         // Whether the coming insert adds a row the server does not know.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN "
-                       "UPDATE ravel_localstate SET (carry, changing)=(SELECT CASE WHEN r.%4 IS NULL THEN 1 ELSE "
-                       "IFNULL(c.inserted, 0) END, %6 FROM (SELECT 1) LEFT JOIN %2 r ON r.%4=NEW.%4 LEFT JOIN "
-                       "ravel_localchanges c ON c.tablename=%5 AND c.rowkey=NEW.%4) WHERE state_id=1; END")
-            .arg(triggerName(table, "bn"), t, applying, k, name, insertChanges),
+                       "UPDATE ravel_localstate SET (carry, writing, changing, previous)=%4 WHERE state_id=1; END")
+            .arg(triggerName(table, "bn"), t, applying, insertChanges),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
-            .arg(triggerName(table, "ai"), t, applying, record),
+            .arg(triggerName(table, "ai"), t, applying, columnWise ? sides + record + rekey : record),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN NOT %3 BEGIN "
                        "UPDATE ravel_localstate SET carry=IFNULL((SELECT MAX(inserted) FROM ravel_localchanges "
                        "WHERE tablename=%4 AND rowkey IN (OLD.%5, NEW.%5)), 0), changing=%7 WHERE state_id=1; "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5 AND OLD.%5 IS NOT NEW.%5; "
                        "%6 END")
-            .arg(triggerName(table, "au"), t, applying, name, k, record, updateChanges),
+            .arg(triggerName(table, "au"), t, applying, name, k, columnWise ? record + rekey : record, updateChanges),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN NOT %3 BEGIN "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5; END")
             .arg(triggerName(table, "ad"), t, applying, name, k),
@@ -266,15 +341,15 @@ QStringList originalTriggers(const QString &table, const QString &key, const QSt
         QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
     return {
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND %4 BEGIN "
-                       "INSERT OR REPLACE INTO ravel_localoriginals (tablename, rowkey, serverrow) "
-                       "VALUES (%5, OLD.%6, %7); END")
+                       "INSERT OR REPLACE INTO ravel_localoriginals (tablename, rowkey, serverrow, serverjson) "
+                       "VALUES (%5, OLD.%6, %7, %8); END")
             .arg(triggerName(table, "bo"), t, applying, unchanged.arg(name, QStringLiteral("OLD"), k), name, k,
-                 oldValues.join(QLatin1String("||','||"))),
+                 oldValues.join(QLatin1String("||','||")), jsonRow(columns, QStringLiteral("OLD"))),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 AND %4 BEGIN "
-                       "INSERT OR REPLACE INTO ravel_localoriginals (tablename, rowkey, serverrow) "
-                       "SELECT %5, %6, %7 FROM %2 WHERE %6=NEW.%6; END")
+                       "INSERT OR REPLACE INTO ravel_localoriginals (tablename, rowkey, serverrow, serverjson) "
+                       "SELECT %5, %6, %7, %8 FROM %2 s WHERE %6=NEW.%6; END")
             .arg(triggerName(table, "bp"), t, applying, unchanged.arg(name, QStringLiteral("NEW"), k), name, k,
-                 storedValues.join(QLatin1String("||','||"))),
+                 storedValues.join(QLatin1String("||','||")), jsonRow(columns, QStringLiteral("s"))),
     };
 }
 
@@ -324,8 +399,21 @@ bool upgrade(QSqlDatabase &db, QString *error)
             *columns << q.value(1).toString();
         return true;
     };
-    QStringList changes, state, standIns;
-    if (!columnsOf(kChanges, &changes) || !columnsOf(kState, &state) || !columnsOf(kStandIns, &standIns))
+    QStringList changes, state, standIns, originals;
+    if (!columnsOf(kChanges, &changes) || !columnsOf(kState, &state) || !columnsOf(kStandIns, &standIns)
+        || !columnsOf(kOriginals, &originals))
+        return false;
+    // What a write changed and the entry it replaces, for the authors of
+    // each column; and the server's versions as JSON, for an upload that
+    // leaves another author's columns as the server has them. Older kept
+    // versions have none: such a row goes up whole under its entry's author.
+    if (!hasColumn(state, "writing")
+        && !(exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN writing INTEGER NOT NULL DEFAULT -1"), {},
+                  error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN previous INTEGER"), {}, error)))
+        return false;
+    if (!hasColumn(originals, "serverjson")
+        && !exec(db, QStringLiteral("ALTER TABLE ravel_localoriginals ADD COLUMN serverjson TEXT"), {}, error))
         return false;
     // A stand-in marked by an earlier build is known by its row as it is.
     if (!hasColumn(standIns, "serverrow")
@@ -390,6 +478,7 @@ bool isLocalTable(const QString &name)
            || name.compare(QLatin1String(kCopies), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kUnanswered), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kHeldKeys), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kAuthors), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kCheckSeen), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kStepAsked), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localfetched"), Qt::CaseInsensitive) == 0 // FetchedKeys
@@ -436,7 +525,8 @@ bool ensure(const QString &seedSince, QString *error)
                                      "(state_id = 1), user_id INTEGER NOT NULL DEFAULT 0, applying INTEGER NOT NULL "
                                      "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0, carry INTEGER NOT NULL DEFAULT 0, "
                                      "changing INTEGER NOT NULL DEFAULT -1, clockoffset INTEGER NOT NULL DEFAULT 0, "
-                                     "clockanchor INTEGER, clockboot TEXT)"),
+                                     "clockanchor INTEGER, clockboot TEXT, writing INTEGER NOT NULL DEFAULT -1, "
+                                     "previous INTEGER)"),
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localclashes (tablename TEXT NOT NULL, rowkey "
@@ -448,7 +538,13 @@ bool ensure(const QString &seedSince, QString *error)
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localoriginals (tablename TEXT NOT NULL, rowkey "
-                                     "INTEGER NOT NULL, serverrow TEXT NOT NULL, UNIQUE (tablename, rowkey))"),
+                                     "INTEGER NOT NULL, serverrow TEXT NOT NULL, serverjson TEXT, UNIQUE (tablename, "
+                                     "rowkey))"),
+                      {}, &failure)
+              && exec(db,
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localauthors (change_id INTEGER NOT NULL, "
+                                     "author INTEGER NOT NULL, changedcolumns INTEGER NOT NULL, PRIMARY KEY "
+                                     "(change_id, author))"),
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localsetaside (change_id INTEGER PRIMARY KEY, "
@@ -641,9 +737,21 @@ int count(int userId, bool others)
     }
     if (!q.isValid())
         return 0;
-    q.prepare(others ? QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges WHERE author NOT IN (0, ?)")
-                     : QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges WHERE author IN (0, ?)"));
+    // A change with columns of several authors counts for each of them.
+    const bool shared = coauthored();
+    if (!shared)
+        q.prepare(others ? QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges WHERE author NOT IN (0, ?)")
+                         : QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges WHERE author IN (0, ?)"));
+    else
+        q.prepare(others ? QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges c WHERE c.author NOT IN (0, ?) OR "
+                                          "EXISTS (SELECT 1 FROM ravel_localauthors a WHERE a.change_id=c.change_id "
+                                          "AND a.author NOT IN (0, ?))")
+                         : QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges c WHERE c.author IN (0, ?) OR "
+                                          "EXISTS (SELECT 1 FROM ravel_localauthors a WHERE a.change_id=c.change_id "
+                                          "AND a.author=?)"));
     q.addBindValue(userId);
+    if (shared)
+        q.addBindValue(userId);
     if (!q.exec() || !q.next()) {
         qDebug() << "LocalChanges::count:" << q.lastError().text();
         return -1;
@@ -712,23 +820,77 @@ QString heldKeys(const QString &table)
 
 } // namespace
 
+namespace {
+
+// The uploader, bound once at the start of a statement that names it more
+// than once (uploaderIs).
+const char *kUploader = "WITH ravel_uploader (id) AS (SELECT ?) ";
+const char *kUploaderId = "(SELECT id FROM ravel_uploader)";
+
+// Whether the uploader (the first parameter) may send entry c: it or nobody
+// made it, or some of its columns are the uploader's and the server's
+// version of the others is known, to send in their place.
+QString uploadable(bool shared)
+{
+    if (!shared)
+        return QStringLiteral("c.author IN (0, ?)");
+    return QStringLiteral("(c.author IN (0, %1) OR EXISTS (SELECT 1 FROM ravel_localauthors a JOIN "
+                          "ravel_localoriginals o ON o.tablename=c.tablename AND o.rowkey=c.rowkey AND o.serverjson "
+                          "IS NOT NULL WHERE a.change_id=c.change_id AND a.author=%1))")
+        .arg(QLatin1String(kUploaderId));
+}
+
+} // namespace
+
 QString pageSql(const QString &table, bool ownCopies)
 {
-    return QStringLiteral("SELECT c.change_id AS ravel_change_id, r.* FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
-                          "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? AND c.rowkey>? "
-                          "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5%6 "
-                          "ORDER BY c.rowkey LIMIT ?")
-        .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
-             awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString());
+    const bool shared = coauthored();
+    const QString select =
+        QStringLiteral("SELECT c.change_id AS ravel_change_id, %7r.* FROM ravel_localchanges c JOIN %1 r ON "
+                       "r.%2=c.rowkey%8 WHERE c.tablename=%3 AND %9 AND c.change_id<=? AND c.rowkey>? "
+                       "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5%6 "
+                       "ORDER BY c.rowkey LIMIT ?")
+            .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
+                 awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString(),
+                 shared ? QStringLiteral(
+                              "c.rowkey AS ravel_rowkey, o.serverjson AS ravel_serverjson, CASE WHEN o.serverjson IS "
+                              "NULL THEN 0 ELSE (CASE WHEN c.author IN (0, %1) THEN 0 ELSE c.changedcolumns & "
+                              "~IFNULL((SELECT SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
+                              "a.change_id=c.change_id), 0) END) | IFNULL((SELECT SUM(a.changedcolumns) FROM "
+                              "ravel_localauthors a WHERE a.change_id=c.change_id AND a.author NOT IN (0, %1)), 0) "
+                              "END AS ravel_others, ")
+                              .arg(QLatin1String(kUploaderId))
+                        : QString(),
+                 shared ? QStringLiteral(" LEFT JOIN ravel_localoriginals o ON o.tablename=c.tablename AND "
+                                         "o.rowkey=c.rowkey")
+                        : QString(),
+                 uploadable(shared));
+    if (!shared)
+        return select;
+    // The columns other users changed last go as the server has them; they
+    // wait for their authors.
+    const QStringList columns = SyncDatabase::columns(table);
+    QStringList values;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString column = SyncDatabase::quoted(columns.at(i));
+        values << QStringLiteral("CASE WHEN (x.ravel_others >> %1) & 1 THEN json_extract(x.ravel_serverjson, %2) "
+                                 "ELSE x.%3 END AS %3")
+                      .arg(columnBit(i))
+                      .arg(literal(QStringLiteral("$.") + SyncDatabase::quoted(columns.at(i))), column);
+    }
+    return QStringLiteral("%1SELECT x.ravel_change_id, %2 FROM (%3) x ORDER BY x.ravel_rowkey")
+        .arg(QLatin1String(kUploader), values.join(QLatin1String(", ")), select);
 }
 
 QString countSql(const QString &table, bool ownCopies)
 {
-    return QStringLiteral("SELECT COUNT(*) FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
-                          "WHERE c.tablename=%3 AND c.author IN (0, ?) AND c.change_id<=? "
+    const bool shared = coauthored();
+    return QStringLiteral("%8SELECT COUNT(*) FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
+                          "WHERE c.tablename=%3 AND %7 AND c.change_id<=? "
                           "AND c.change_id NOT IN (SELECT change_id FROM ravel_localsetaside)%4%5%6")
         .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
-             awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString());
+             awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString(),
+             uploadable(shared), shared ? QLatin1String(kUploader) : QLatin1String(""));
 }
 
 bool holdSentKeys(const QHash<QString, QHash<qint64, QString>> &created, const QString &until, QString *error)
@@ -783,13 +945,70 @@ qint64 lastChange()
     return 0;
 }
 
-bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed)
+bool acknowledge(const QList<qint64> &changeIds, QString *error, int *removed, int uploader)
 {
     if (removed)
         *removed = 0;
     if (changeIds.isEmpty())
         return true;
-    QSqlQuery q(QSqlDatabase::database());
+    QSqlDatabase db = QSqlDatabase::database();
+    // The columns other users changed last stay unsent, theirs: the entry
+    // keeps them, under one of them, with its change number.
+    if (uploader >= 0 && coauthored()) {
+        const QString ids = SyncDatabase::keyArray(changeIds);
+        // Binds: the change numbers sent, the uploader.
+        const QString with = QStringLiteral("WITH ravel_acked (id) AS (SELECT value FROM json_each(?)), "
+                                            "ravel_uploader (id) AS (SELECT ?) ");
+        const QString sent = QStringLiteral("change_id IN (SELECT id FROM ravel_acked)");
+        const QString uploaderIs = QStringLiteral("IN (0, (SELECT id FROM ravel_uploader))");
+        if (!exec(db,
+                  with
+                      + QStringLiteral("UPDATE ravel_localchanges SET changedcolumns=changedcolumns & ~IFNULL((SELECT "
+                                       "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
+                                       "a.change_id=ravel_localchanges.change_id AND a.author %2), 0) WHERE %1 AND "
+                                       "author NOT %2")
+                            .arg(sent, uploaderIs),
+                  {ids, uploader}, error)
+            || !exec(db,
+                     with
+                         + QStringLiteral("UPDATE ravel_localchanges SET (author, changedcolumns)=(SELECT "
+                                          "MIN(a.author), SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
+                                          "a.change_id=ravel_localchanges.change_id AND a.author NOT %2) WHERE %1 AND "
+                                          "author %2 AND EXISTS (SELECT 1 FROM ravel_localauthors a WHERE "
+                                          "a.change_id=ravel_localchanges.change_id AND a.author NOT %2)")
+                               .arg(sent, uploaderIs),
+                     {ids, uploader}, error)
+            || !exec(db,
+                     with
+                         + QStringLiteral("DELETE FROM ravel_localauthors WHERE %1 AND (author %2 OR author=(SELECT "
+                                          "c.author FROM ravel_localchanges c WHERE "
+                                          "c.change_id=ravel_localauthors.change_id))")
+                               .arg(sent, uploaderIs),
+                     {ids, uploader}, error))
+            return false;
+        QSqlQuery q(db);
+        const QString drop =
+            QStringLiteral("DELETE FROM ravel_localchanges WHERE %1 AND author %2").arg(sent, uploaderIs);
+        if (!q.prepare(with + drop)) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        q.addBindValue(ids);
+        q.addBindValue(uploader);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (removed)
+            *removed = q.numRowsAffected();
+        return exec(db,
+                    QStringLiteral("DELETE FROM ravel_localauthors WHERE change_id NOT IN (SELECT change_id FROM "
+                                   "ravel_localchanges)"),
+                    {}, error);
+    }
+    QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id IN (SELECT value FROM json_each(?))"))) {
         if (error)
             *error = q.lastError().text();

@@ -17,6 +17,11 @@
 // build count as changed in every column: the server's row is held back.
 // The first local change of a server row keeps the row as it was, so that
 // the change can be given up (SetAside).
+// Each column of a server row's change is its last writer's: the entry's
+// author holds the columns no other user changed after it, and a user who
+// changed the row before keeps theirs. An upload sends the other users'
+// columns as the server has them, and its acknowledgement leaves them
+// unsent, theirs, for their own upload.
 
 #include <QHash>
 #include <QList>
@@ -54,7 +59,8 @@ bool setAuthor(int userId);
 bool storeAuthor(QString *error = nullptr);
 
 // Unsent changes that `userId` may upload (theirs and those made with nobody
-// logged in), or with `others` those made by other users. -1 when unreadable.
+// logged in), or with `others` those made by other users; a row changed by
+// both counts in both. -1 when unreadable.
 int count(int userId, bool others = false);
 
 // The tables that upload the rows: a change of an interaction's products
@@ -63,7 +69,9 @@ const QStringList &trackedTables();
 
 // SQL that selects the unsent rows of `table` for an uploader, leaving out
 // the changes set aside (SetAside): "change_id" first, then every column of
-// the row. Binds: user id, highest change id, key after which the page
+// the row. A column another user changed last goes as the server has it
+// (it waits for that user); a row holding the uploader's columns only
+// beside another user's goes so as well. Binds: user id, highest change id, key after which the page
 // starts, page size. `ownCopies`: also leaving out what waits for the step
 // of an own copy (CountMovements::ownCopyHolds), as a paged upload that
 // asks that step does.
@@ -79,8 +87,11 @@ qint64 lastChange();
 
 // Removes the entries whose change numbers are given: sent and acknowledged
 // and not changed since. *removed (when given) is how many there were. Runs
-// on the default connection.
-bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *removed = nullptr);
+// on the default connection. With `uploader` (the user the upload went
+// under), the columns another user changed last, which the upload sent as
+// the server has them (pageSql), stay unsent, that user's.
+bool acknowledge(const QList<qint64> &changeIds, QString *error = nullptr, int *removed = nullptr,
+                 int uploader = -1);
 
 // The rows `rows` (keys by table) left the device in a message: from now
 // until an upload's completion is heard, those of them that are local

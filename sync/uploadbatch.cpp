@@ -240,7 +240,7 @@ bool UploadBatch::acknowledge(const QString &table, const QSet<qint64> &keys, QS
     // to mark as no longer local inserts. A row has one entry at most, so
     // when every sent entry went, none is left to mark.
     int removed = 0;
-    if (!LocalChanges::acknowledge(changes, error, &removed))
+    if (!LocalChanges::acknowledge(changes, error, &removed, m_uploader))
         return false;
     // The server's answer spoke for them.
     if (!LocalChanges::markAnswered({{table, QSet<qint64>(rows.cbegin(), rows.cend())}}, error))

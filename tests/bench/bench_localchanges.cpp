@@ -1,6 +1,8 @@
 // Writes on a catalogue of 100,000 products while the record of local
 // changes is on, as the program runs: a bulk edit of one column of every
-// product in one transaction, an import of new products, product saves with
+// product in one transaction (and the read of every page of the upload that
+// follows, also while one row holds another user's column), an import of
+// new products, product saves with
 // a commit each, and a page of the server's rows applied over rows changed
 // here and over rows that are not. Then the same for a location's stock of
 // every product: a stock edit of every count, a page of the server's counts
@@ -538,7 +540,47 @@ int main(int argc, char *argv[])
                                .arg(run, 2, 10, QLatin1Char('0')));
                db.commit();
            }));
+    // The pages an upload reads of those changes, as JSON text; then the
+    // same while one row holds another user's column too, which goes as
+    // the server has it.
+    const auto productPages = [&] {
+        const qint64 ceiling = LocalChanges::lastChange();
+        qint64 after = std::numeric_limits<qint64>::min();
+        int rows = 0;
+        for (;;) {
+            QSqlQuery q;
+            q.setForwardOnly(true);
+            q.prepare(LocalChanges::pageSql(QStringLiteral("products")));
+            for (const QVariant &v : QVariantList{5, ceiling, after, 500})
+                q.addBindValue(v);
+            if (!q.exec())
+                return -1;
+            int page = 0;
+            QByteArray text("[");
+            while (q.next()) {
+                QJsonObject row;
+                const QSqlRecord record = q.record();
+                for (int i = 1; i < record.count(); ++i)
+                    row.insert(record.fieldName(i), QJsonValue::fromVariant(q.value(i)));
+                text += QJsonDocument(row).toJson();
+                after = q.value(QStringLiteral("product_id")).toLongLong();
+                ++page;
+            }
+            rows += page;
+            if (page < 500)
+                return rows;
+        }
+    };
+    int rowsRead = 0;
+    report("upload's pages of every product's change, pages of 500", timed(3, [&](int) { rowsRead = productPages(); }));
+    std::printf("  rows read: %d\n", rowsRead);
+    LocalChanges::setAuthor(6);
+    Bench::exec("UPDATE products SET title=title || ' (another user)' WHERE product_id=1");
+    LocalChanges::setAuthor(5);
+    report("  the same, one row holding another user's column too", timed(3, [&](int) { rowsRead = productPages(); }));
+    std::printf("  rows read: %d\n", rowsRead);
     Bench::exec("DELETE FROM ravel_localchanges");
+    Bench::exec("DELETE FROM ravel_localauthors");
 
     // An import of new products, and the same rows written again over them.
     QSqlQuery add;

@@ -1299,13 +1299,27 @@ private slots:
     void changesGoUpUnderTheirAuthor_data()
     {
         QTest::addColumn<bool>("multipart");
-        QTest::addColumn<bool>("sameRow");  // the second user changes the row the first one did
-        QTest::addColumn<bool>("restart");  // the program starts again between the two sessions
+        QTest::addColumn<bool>("sameRow");    // the second user changes the row the first one did
+        QTest::addColumn<bool>("sameColumn"); // ... and the column the first one did
+        QTest::addColumn<int>("restart");     // the program starts again: 1 between the two sessions,
+                                              // 2 between the second user's change and its sync;
+                                              // 3: a fresh copy of the database comes there
+        QTest::addColumn<bool>("secondWaits"); // the second user logs out with the change unsent too
         for (const bool multipart : {true, false}) {
             const char *path = multipart ? "controller" : "single messages";
-            QTest::addRow("%s, another row", path) << multipart << false << false;
-            QTest::addRow("%s, another row, restarted", path) << multipart << false << true;
-            QTest::addRow("%s, the same row", path) << multipart << true << false;
+            QTest::addRow("%s, another row", path) << multipart << false << false << 0 << false;
+            QTest::addRow("%s, another row, restarted", path) << multipart << false << false << 1 << false;
+            QTest::addRow("%s, the same row", path) << multipart << true << false << 0 << false;
+            QTest::addRow("%s, the same row, restarted", path) << multipart << true << false << 1 << false;
+            QTest::addRow("%s, the same row, restarted before the sync", path) << multipart << true << false << 2
+                                                                               << false;
+            QTest::addRow("%s, the same column", path) << multipart << true << true << 0 << false;
+            QTest::addRow("%s, the same row, a fresh copy before the sync", path) << multipart << true << false << 3
+                                                                                << false;
+            QTest::addRow("%s, the same row, the first user syncs first", path) << multipart << true << false << 0
+                                                                                << true;
+            QTest::addRow("%s, the same column, the first user syncs first", path) << multipart << true << true << 0
+                                                                                   << true;
         }
     }
 
@@ -1316,7 +1330,9 @@ private slots:
     {
         QFETCH(bool, multipart);
         QFETCH(bool, sameRow);
-        QFETCH(bool, restart);
+        QFETCH(bool, sameColumn);
+        QFETCH(int, restart);
+        QFETCH(bool, secondWaits);
         const int admin = m_server.storeRows("SELECT user_id FROM users WHERE name='Demo Administrator'").value(0).toInt();
         const int keeper = m_server.storeRows("SELECT user_id FROM users WHERE name='Stock Keeper'").value(0).toInt();
         QVERIFY(admin > 0 && keeper > 0);
@@ -1332,6 +1348,7 @@ private slots:
         m_app->logoutAnyway();
         const QString tag = QTest::currentDataTag();
         const QString serverTitle = serverValue("products", "title", "product_id", product);
+        const QString serverDescription = serverValue("products", "description", "product_id", product);
         const QString serverBrand = serverValue("brands", "title", "brand_id", brand);
 
         // A fresh device set up at the keeper's shop by the administrator.
@@ -1367,7 +1384,7 @@ private slots:
         QVERIFY(exec("UPDATE brands SET title=?, modified=? WHERE brand_id=?", {adminBrand, now(), brand}));
         m_app->logoutAnyway();
         QVERIFY(!m_app->loggedIn());
-        if (restart) {
+        if (restart == 1) {
             delete m_app;
             m_app = new AppSettings;
         }
@@ -1378,8 +1395,65 @@ private slots:
                  qPrintable(m_app->errormsg()));
         QCOMPARE(m_app->user_id(), keeper);
         const QString keeperDescription = QStringLiteral("Keeper's description, %1").arg(tag);
-        QVERIFY(exec("UPDATE products SET description=?, modified=? WHERE product_id=?",
-                     {keeperDescription, now(), keeperProduct}));
+        const QString keeperTitle = QStringLiteral("Keeper's title, %1").arg(tag);
+        const QString keeperColumn = sameColumn ? QStringLiteral("title") : QStringLiteral("description");
+        const QString keeperValue = sameColumn ? keeperTitle : keeperDescription;
+        QVERIFY(exec(QStringLiteral("UPDATE products SET %1=?, modified=? WHERE product_id=?").arg(keeperColumn),
+                     {keeperValue, now(), keeperProduct}));
+        if (restart == 2) {
+            // Its change and the administrator's are the database's, not the program's.
+            QCOMPARE(LocalChanges::count(keeper), 1);
+            delete m_app;
+            m_app = new AppSettings;
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            QVERIFY(db.open());
+            QVERIFY2(LoginWait::loginAndWait(*m_app, DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword)
+                         == "home",
+                     qPrintable(m_app->errormsg()));
+        }
+        if (restart == 3) {
+            // The copy carries each user's columns across, theirs.
+            QVERIFY(run(*m_app->synccontroller(), "newcopy"));
+            RavelSyncController *c = m_app->synccontroller();
+            QVERIFY2(c->lastOperationSucceeded(), qPrintable(c->errormsg()));
+            QVERIFY(!RavelSyncController::copyPending());
+            QCOMPARE(LocalChanges::count(keeper), 1);
+            QCOMPARE(LocalChanges::count(admin), 2);
+            QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=? AND title=? AND description=?",
+                            {product, adminTitle, keeperDescription}),
+                     1);
+        }
+        if (secondWaits) {
+            // The administrator's login sends the administrator's columns of
+            // the row the keeper changed last; the keeper's wait for the keeper.
+            m_app->logoutAnyway();
+            QCOMPARE(LoginWait::loginAndWait(*m_app, DevServerProcess::AdminUser, DevServerProcess::AdminPassword),
+                     QString("home"));
+            QCOMPARE(LocalChanges::count(admin), 0);
+            QCOMPARE(LocalChanges::count(keeper), 1);
+            QCOMPARE(serverValue("products", "title", "product_id", product), sameColumn ? serverTitle : adminTitle);
+            QCOMPARE(serverValue("products", "description", "product_id", product), serverDescription);
+            QCOMPARE(serverValue("brands", "title", "brand_id", brand), adminBrand);
+            if (!sameColumn)
+                QCOMPARE(serverValue("products", "modifiedby", "product_id", product), QString::number(admin));
+            QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM products WHERE product_id=? AND title=? AND %1=?")
+                                .arg(keeperColumn),
+                            {product, sameColumn ? keeperTitle : adminTitle, keeperValue}),
+                     1);
+            m_app->logout();
+            QVERIFY(QTest::qWaitFor([&] { return !m_app->loggedIn() && !m_app->isSyncing(); }, 60000));
+            QCOMPARE(LoginWait::loginAndWait(*m_app, DevServerProcess::KeeperUser, DevServerProcess::KeeperPassword),
+                     QString("home"));
+            QCOMPARE(LocalChanges::count(keeper), 0);
+            QCOMPARE(serverValue("products", keeperColumn, "product_id", product), keeperValue);
+            QCOMPARE(serverValue("products", "modifiedby", "product_id", product), QString::number(keeper));
+            if (!sameColumn)
+                QCOMPARE(serverValue("products", "title", "product_id", product), adminTitle);
+            m_app->logoutAnyway();
+            store().remove("multipartsync");
+            return;
+        }
         QSignalSpy failed(m_app, &AppSettings::syncFailed);
         m_app->postMessage("sync");
         QVERIFY(QTest::qWaitFor([&] {
@@ -1387,16 +1461,20 @@ private slots:
                    && LocalChanges::count(keeper) == 0;
         }, 60000));
         QVERIFY2(failed.isEmpty(), qPrintable(failed.isEmpty() ? QString() : failed.first().first().toString()));
-        // The keeper's change is the keeper's; the administrator's wait.
-        QCOMPARE(serverValue("products", "description", "product_id", keeperProduct), keeperDescription);
+        // The keeper's change is the keeper's; the administrator's wait,
+        // also where they share the keeper's row, but for a column the
+        // keeper changed after them: the last value stands, the keeper's.
+        QCOMPARE(serverValue("products", keeperColumn, "product_id", keeperProduct), keeperValue);
         QCOMPARE(serverValue("products", "modifiedby", "product_id", keeperProduct), QString::number(keeper));
-        // A row's unsent change has one author, the last writer: the
-        // administrator's title goes up with the keeper's row.
-        if (sameRow)
-            QEXPECT_FAIL("", "another user's unsent column goes up with the last writer's row", Abort);
-        QCOMPARE(serverValue("products", "title", "product_id", product), serverTitle);
+        QCOMPARE(serverValue("products", "title", "product_id", product), sameColumn ? keeperTitle : serverTitle);
         QCOMPARE(serverValue("brands", "title", "brand_id", brand), serverBrand);
         QVERIFY(LocalChanges::count(admin) > 0);
+        // The download after the keeper's upload left them as they were here.
+        const QString deviceTitle = sameColumn ? keeperTitle : adminTitle;
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=? AND title=?", {product, deviceTitle}), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM products WHERE product_id=? AND %1=?").arg(keeperColumn),
+                        {keeperProduct, keeperValue}),
+                 1);
 
         // The administrator's next login sends them under the administrator's name.
         m_app->logout();
@@ -1404,15 +1482,17 @@ private slots:
         QCOMPARE(LoginWait::loginAndWait(*m_app, DevServerProcess::AdminUser, DevServerProcess::AdminPassword),
                  QString("home"));
         QCOMPARE(LocalChanges::count(admin), 0);
-        QCOMPARE(serverValue("products", "title", "product_id", product), adminTitle);
-        QCOMPARE(serverValue("products", "modifiedby", "product_id", product), QString::number(admin));
-        QCOMPARE(serverValue("products", "description", "product_id", keeperProduct), keeperDescription);
+        QCOMPARE(LocalChanges::count(keeper), 0);
+        QCOMPARE(serverValue("products", "title", "product_id", product), deviceTitle);
+        if (!sameColumn)
+            QCOMPARE(serverValue("products", "modifiedby", "product_id", product), QString::number(admin));
+        QCOMPARE(serverValue("products", keeperColumn, "product_id", keeperProduct), keeperValue);
         QCOMPARE(serverValue("brands", "title", "brand_id", brand), adminBrand);
         QCOMPARE(serverValue("brands", "modifiedby", "brand_id", brand), QString::number(admin));
         // Each change once: what the device holds is what the server holds.
-        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=? AND title=?", {product, adminTitle}), 1);
-        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=? AND description=?",
-                        {keeperProduct, keeperDescription}),
+        QCOMPARE(number("SELECT COUNT(*) FROM products WHERE product_id=? AND title=?", {product, deviceTitle}), 1);
+        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM products WHERE product_id=? AND %1=?").arg(keeperColumn),
+                        {keeperProduct, keeperValue}),
                  1);
         m_app->logoutAnyway();
         store().remove("multipartsync");
