@@ -710,6 +710,97 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QStr
     return ok && dropAction(handle, action, error);
 }
 
+// The orders whose sale of a tag was taken back, and the tag's product:
+// each gives up that unit in followUp, inside the same transaction.
+const char *kOrderUnits = "ravel_onceorderunits";
+
+bool noteOrderUnit(sqlite3 *handle, qint64 action, qint64 product, QString *error)
+{
+    return step(handle,
+                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (once_id INTEGER NOT NULL, order_id INTEGER NOT "
+                               "NULL, product_id INTEGER NOT NULL)")
+                    .arg(QLatin1String(kOrderUnits)),
+                {}, error)
+           && step(handle,
+                   QStringLiteral("INSERT INTO temp.%1 (once_id, order_id, product_id) SELECT ?, MIN(rowkey), ? FROM "
+                                  "ravel_localoncerows WHERE once_id=? AND tablename='orders' HAVING COUNT(*)>0")
+                       .arg(QLatin1String(kOrderUnits)),
+                   {action, product, action}, error);
+}
+
+// Each order noted gives up the unit: its line of the product loses it
+// (tagged first, as the line holds them; a line left at 0 stays at 0, as a
+// set's rows do), and an order left with no unit is cancelled, its stock
+// not returned (it was taken back). Written as changes of the order's
+// author, that go up. In followUp.
+bool ordersGiveUpUnits(sqlite3 *handle, QString *error)
+{
+    bool ok = true;
+    if (rowsOf(handle, QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type='table' AND name=?"),
+               {QLatin1String(kOrderUnits)}, &ok)
+            .isEmpty())
+        return ok;
+    const QVector<QVariantList> due = rowsOf(
+        handle,
+        QStringLiteral("SELECT u.once_id, u.order_id, u.product_id, o.quantity_id, IFNULL(o.createdby, 0), IFNULL((SELECT "
+                       "SUM(total) FROM quantityproducts WHERE quantity_id=o.quantity_id AND product_id=u.product_id), "
+                       "0), IFNULL((SELECT SUM(tagged) FROM quantityproducts WHERE quantity_id=o.quantity_id AND "
+                       "product_id=u.product_id), 0) FROM temp.%1 u JOIN orders o ON o.order_id=u.order_id WHERE "
+                       "IFNULL(o.quantity_id, 0)<>0 ORDER BY u.rowid")
+            .arg(QLatin1String(kOrderUnits)),
+        {}, &ok);
+    if (!ok || !step(handle, QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(kOrderUnits)), {}, error))
+        return false;
+    if (due.isEmpty())
+        return true;
+    QSqlDatabase db;
+    if (!writerConnection(handle, &db, error))
+        return false;
+    const QString now = RavelClock::storedNow();
+    for (const QVariantList &r : due) {
+        const qint64 action = r.at(0).toLongLong();
+        const qint64 order = r.at(1).toLongLong();
+        const int product = r.at(2).toInt();
+        const int set = r.at(3).toInt();
+        const int user = r.at(4).toInt();
+        const int total = r.at(5).toInt();
+        const int tagged = r.at(6).toInt();
+        if (total <= 0)
+            continue;
+        const int lessTagged = tagged > 0 ? 1 : 0;
+        StockSql::SetWriter writer(db, user, now);
+        ok = writer.product(set, product, tagged - lessTagged, total - tagged - (1 - lessTagged), total - 1, error)
+             // An action still open moved the line by one unit less.
+             && step(handle,
+                     QStringLiteral("UPDATE ravel_localoncerows SET d_total=IFNULL(d_total, 0)-1, "
+                                    "d_tagged=IFNULL(d_tagged, 0)-?, d_untagged=IFNULL(d_untagged, 0)-? WHERE rowid="
+                                    "(SELECT MIN(r.rowid) FROM ravel_localoncerows r JOIN quantityproducts qp ON "
+                                    "qp.quantityproduct_id=r.rowkey WHERE r.once_id=? AND r.tablename='quantityproducts' "
+                                    "AND qp.quantity_id=? AND qp.product_id=? AND IFNULL(r.d_total, 0)>0)"),
+                     {lessTagged, 1 - lessTagged, action, set, product}, error);
+        const QVector<QVariantList> left =
+            ok ? rowsOf(handle, QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE quantity_id=?"),
+                        {set}, &ok)
+               : QVector<QVariantList>();
+        if (ok && !left.isEmpty() && left.first().at(0).toLongLong() <= 0)
+            ok = exec(db,
+                      QStringLiteral("UPDATE orders SET status=1, modified=?, modifiedby=? WHERE order_id=? AND "
+                                     "status=0"),
+                      {now, user, order}, error);
+        // The changes are the order's author's, whoever is logged in.
+        ok = ok
+             && step(handle,
+                     QStringLiteral("UPDATE ravel_localchanges SET author=? WHERE (tablename='orders' AND rowkey=?) OR "
+                                    "(tablename='quantityproducts' AND rowkey IN (SELECT quantityproduct_id FROM "
+                                    "quantityproducts WHERE quantity_id=? AND product_id=?))"),
+                     {user, order, set, product}, error);
+        if (!ok)
+            return false;
+        qDebug() << "OnceActions: order" << order << "gave up a unit of product" << product << "taken back";
+    }
+    return true;
+}
+
 // The part of a sale or untagging that was tag `tag`'s goes back: its tag
 // rows return to the server's versions, its unit to the stock row it left
 // and to the history line that recorded it. The same for a return that
@@ -808,6 +899,9 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
                                     "d_untagged=d_untagged+? WHERE rowid=?"),
                      {back[0], back[1], back[2], w.id}, error);
     }
+    // A sale's order gives up the tag's unit too (followUp writes it).
+    if (ok && d == 1 && !unitOnly)
+        ok = noteOrderUnit(handle, action, product, error);
     if (!ok)
         return ok;
     // The unit leaves the history line of its product that took it (and
@@ -1565,7 +1659,7 @@ bool followUp(sqlite3 *handle, QString *error)
             *error = QStringLiteral("the notes of unsent actions could not be read");
         return false;
     }
-    if (!soldTagsLeave(handle, error))
+    if (!ordersGiveUpUnits(handle, error) || !soldTagsLeave(handle, error))
         return false;
     QStringList told;
     for (const QVariantList &c : due) {
