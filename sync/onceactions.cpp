@@ -711,20 +711,18 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QStr
 }
 
 // The orders whose sale of a tag was taken back, and the tag's product:
-// each gives up that unit in followUp, inside the same transaction.
-const char *kOrderUnits = "ravel_onceorderunits";
+// each gives up that unit in followUp (the same transaction on both
+// message paths; kept in the database until then, whatever comes between).
+const char *kOrderUnitsSql = "CREATE TABLE IF NOT EXISTS ravel_localonceorders (once_id INTEGER NOT NULL, order_id "
+                             "INTEGER NOT NULL, product_id INTEGER NOT NULL)";
 
 bool noteOrderUnit(sqlite3 *handle, qint64 action, qint64 product, QString *error)
 {
-    return step(handle,
-                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (once_id INTEGER NOT NULL, order_id INTEGER NOT "
-                               "NULL, product_id INTEGER NOT NULL)")
-                    .arg(QLatin1String(kOrderUnits)),
-                {}, error)
+    return step(handle, QString::fromLatin1(kOrderUnitsSql), {}, error)
            && step(handle,
-                   QStringLiteral("INSERT INTO temp.%1 (once_id, order_id, product_id) SELECT ?, MIN(rowkey), ? FROM "
-                                  "ravel_localoncerows WHERE once_id=? AND tablename='orders' HAVING COUNT(*)>0")
-                       .arg(QLatin1String(kOrderUnits)),
+                   QStringLiteral("INSERT INTO ravel_localonceorders (once_id, order_id, product_id) SELECT ?, "
+                                  "MIN(rowkey), ? FROM ravel_localoncerows WHERE once_id=? AND tablename='orders' HAVING "
+                                  "COUNT(*)>0"),
                    {action, product, action}, error);
 }
 
@@ -736,20 +734,17 @@ bool noteOrderUnit(sqlite3 *handle, qint64 action, qint64 product, QString *erro
 bool ordersGiveUpUnits(sqlite3 *handle, QString *error)
 {
     bool ok = true;
-    if (rowsOf(handle, QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type='table' AND name=?"),
-               {QLatin1String(kOrderUnits)}, &ok)
-            .isEmpty())
-        return ok;
+    if (!LocalChanges::hasTable(handle, "ravel_localonceorders"))
+        return true;
     const QVector<QVariantList> due = rowsOf(
         handle,
         QStringLiteral("SELECT u.once_id, u.order_id, u.product_id, o.quantity_id, IFNULL(o.createdby, 0), IFNULL((SELECT "
                        "SUM(total) FROM quantityproducts WHERE quantity_id=o.quantity_id AND product_id=u.product_id), "
                        "0), IFNULL((SELECT SUM(tagged) FROM quantityproducts WHERE quantity_id=o.quantity_id AND "
-                       "product_id=u.product_id), 0) FROM temp.%1 u JOIN orders o ON o.order_id=u.order_id WHERE "
-                       "IFNULL(o.quantity_id, 0)<>0 ORDER BY u.rowid")
-            .arg(QLatin1String(kOrderUnits)),
+                       "product_id=u.product_id), 0) FROM ravel_localonceorders u JOIN orders o ON "
+                       "o.order_id=u.order_id WHERE IFNULL(o.quantity_id, 0)<>0 ORDER BY u.rowid"),
         {}, &ok);
-    if (!ok || !step(handle, QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(kOrderUnits)), {}, error))
+    if (!ok || !step(handle, QStringLiteral("DELETE FROM ravel_localonceorders"), {}, error))
         return false;
     if (due.isEmpty())
         return true;
@@ -1308,7 +1303,8 @@ bool isOwnTable(const QString &name)
     return name.compare(QLatin1String("ravel_localonce"), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localoncerows"), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localonceimages"), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("ravel_localonceclaims"), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String("ravel_localonceclaims"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("ravel_localonceorders"), Qt::CaseInsensitive) == 0;
 }
 
 QStringList tableSql()
@@ -1323,7 +1319,8 @@ QStringList tableSql()
                            "NULL)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localonceimages (once_id INTEGER NOT NULL, tablename TEXT "
                            "NOT NULL, rowkey INTEGER NOT NULL, beforerow TEXT NOT NULL, afterrow TEXT NOT NULL, UNIQUE "
-                           "(once_id, tablename, rowkey))")};
+                           "(once_id, tablename, rowkey))"),
+            QString::fromLatin1(kOrderUnitsSql)};
 }
 
 Action::Action(QSqlDatabase db)
