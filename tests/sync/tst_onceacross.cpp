@@ -8,7 +8,8 @@
 // the server and on both devices, the server's history lines of the product
 // chain, nothing is left unsent, and the device that came second is told.
 // A sale returned to stock gives its tag back: a later scan finds it and a
-// stock check counts it present. Also: a take-back keeps what else changed
+// stock check counts it present. A sale taken back gives up its unit of
+// the order (an order left with none is cancelled). Also: a take-back keeps what else changed
 // on its rows, a device's own earlier sale is no claim, a lost answer or a
 // fresh copy leaves the action to be met, one transfer request is accepted
 // once, a packing meets a cancel, tags move with a shipment, what the
@@ -841,6 +842,11 @@ private slots:
         for (const char *order : {orders[0], orders[1]})
             QTest::addRow("%s, H killed as its single message leaves before A syncs", order)
                 << QString::fromLatin1(order) << QStringLiteral("kill single") << true;
+        // The clerk's sale, taken back at the manager's sync: the order's
+        // changes are the clerk's, whoever's sync wrote them.
+        for (const bool single : {false, true})
+            QTest::addRow("%s, sold by the clerk, H %s", orders[1], single ? "single message" : "paged")
+                << QString::fromLatin1(orders[1]) << QStringLiteral("clerk") << single;
     }
 
     void takenBackSaleLeavesItsOrder()
@@ -873,6 +879,12 @@ private slots:
 
         QVERIFY(act(a, "tag", product, 0, epcs.first()));
         QVERIFY(use(h));
+        const int clerk = mishap == "clerk" ? serverInt("SELECT user_id FROM users WHERE name='Shop Clerk'") : 0;
+        if (mishap == "clerk") {
+            QVERIFY(clerk > 0 && clerk != h.controller->user_id());
+            SessionState::setUserId(clerk);
+            QVERIFY(LocalChanges::setAuthor(clerk));
+        }
         {
             OrderModel o;
             o.quantities()->addTags(epcs);
@@ -896,6 +908,18 @@ private slots:
             QCOMPARE(m_proxy.cuts(), cuts + 1);
         }
         QVERIFY(sync(h, single));
+        if (clerk != 0) {
+            QVERIFY(use(h));
+            const QString others = QStringLiteral(
+                "SELECT COUNT(*) FROM ravel_localchanges c JOIN orders o ON o.createdby=? AND ((c.tablename='orders' "
+                "AND c.rowkey=o.order_id) OR (c.tablename='quantityproducts' AND c.rowkey IN (SELECT "
+                "quantityproduct_id FROM quantityproducts WHERE quantity_id=o.quantity_id))) WHERE c.author<>?");
+            QCOMPARE(scalar(others, {clerk, clerk}).toString(), QStringLiteral("0"));
+            QVERIFY(scalar("SELECT COUNT(*) FROM ravel_localchanges WHERE author=?", {clerk}).toInt() > 0);
+            // They go up as the clerk's sync would send them.
+            QVERIFY(exec("UPDATE ravel_localchanges SET author=? WHERE author=?", {h.controller->user_id(), clerk}));
+            QVERIFY(sync(h, single));
+        }
         settle();
         QVERIFY2(notices(h, single).contains("already"), qPrintable(notices(h, single)));
         dismissNotices();
