@@ -908,6 +908,8 @@ private slots:
             QCOMPARE(m_proxy.cuts(), cuts + 1);
         }
         QVERIFY(sync(h, single));
+        const QString told = notices(h, single);
+        QVERIFY2(told.contains("already"), qPrintable(told));
         if (clerk != 0) {
             QVERIFY(use(h));
             const QString others = QStringLiteral(
@@ -919,9 +921,10 @@ private slots:
             // They go up as the clerk's sync would send them.
             QVERIFY(exec("UPDATE ravel_localchanges SET author=? WHERE author=?", {h.controller->user_id(), clerk}));
             QVERIFY(sync(h, single));
+            // What it told of the clerk's changes goes with a fresh start.
+            QVERIFY(restart(h));
         }
         settle();
-        QVERIFY2(notices(h, single).contains("already"), qPrintable(notices(h, single)));
         dismissNotices();
 
         // A's order and H's, by key: its state and the units it holds.
