@@ -710,6 +710,92 @@ bool takeBackAll(sqlite3 *handle, qint64 action, QString *error, const QSet<QStr
     return ok && dropAction(handle, action, error);
 }
 
+// The orders whose sale of a tag was taken back, and the tag's product:
+// each gives up that unit in followUp (the same transaction on both
+// message paths; kept in the database until then, whatever comes between).
+const char *kOrderUnitsSql = "CREATE TABLE IF NOT EXISTS ravel_localonceorders (once_id INTEGER NOT NULL, order_id "
+                             "INTEGER NOT NULL, product_id INTEGER NOT NULL)";
+
+bool noteOrderUnit(sqlite3 *handle, qint64 action, qint64 product, QString *error)
+{
+    return step(handle, QString::fromLatin1(kOrderUnitsSql), {}, error)
+           && step(handle,
+                   QStringLiteral("INSERT INTO ravel_localonceorders (once_id, order_id, product_id) SELECT ?, "
+                                  "MIN(rowkey), ? FROM ravel_localoncerows WHERE once_id=? AND tablename='orders' HAVING "
+                                  "COUNT(*)>0"),
+                   {action, product, action}, error);
+}
+
+// Each order noted gives up the unit: its line of the product loses it
+// (tagged first, as the line holds them; a line left at 0 stays at 0, as a
+// set's rows do), and an order left with no unit is cancelled, its stock
+// not returned (it was taken back). Written as changes of the order's
+// author, that go up. In followUp.
+bool ordersGiveUpUnits(sqlite3 *handle, QString *error)
+{
+    bool ok = true;
+    if (!LocalChanges::hasTable(handle, "ravel_localonceorders"))
+        return true;
+    const QVector<QVariantList> due = rowsOf(
+        handle,
+        QStringLiteral("SELECT u.once_id, u.order_id, u.product_id, o.quantity_id, IFNULL(o.createdby, 0), IFNULL((SELECT "
+                       "SUM(total) FROM quantityproducts WHERE quantity_id=o.quantity_id AND product_id=u.product_id), "
+                       "0), IFNULL((SELECT SUM(tagged) FROM quantityproducts WHERE quantity_id=o.quantity_id AND "
+                       "product_id=u.product_id), 0) FROM ravel_localonceorders u JOIN orders o ON "
+                       "o.order_id=u.order_id WHERE IFNULL(o.quantity_id, 0)<>0 ORDER BY u.rowid"),
+        {}, &ok);
+    if (!ok || !step(handle, QStringLiteral("DELETE FROM ravel_localonceorders"), {}, error))
+        return false;
+    if (due.isEmpty())
+        return true;
+    QSqlDatabase db;
+    if (!writerConnection(handle, &db, error))
+        return false;
+    const QString now = RavelClock::storedNow();
+    for (const QVariantList &r : due) {
+        const qint64 action = r.at(0).toLongLong();
+        const qint64 order = r.at(1).toLongLong();
+        const int product = r.at(2).toInt();
+        const int set = r.at(3).toInt();
+        const int user = r.at(4).toInt();
+        const int total = r.at(5).toInt();
+        const int tagged = r.at(6).toInt();
+        if (total <= 0)
+            continue;
+        const int lessTagged = tagged > 0 ? 1 : 0;
+        StockSql::SetWriter writer(db, user, now);
+        ok = writer.product(set, product, tagged - lessTagged, total - tagged - (1 - lessTagged), total - 1, error)
+             // An action still open moved the line by one unit less.
+             && step(handle,
+                     QStringLiteral("UPDATE ravel_localoncerows SET d_total=IFNULL(d_total, 0)-1, "
+                                    "d_tagged=IFNULL(d_tagged, 0)-?, d_untagged=IFNULL(d_untagged, 0)-? WHERE rowid="
+                                    "(SELECT MIN(r.rowid) FROM ravel_localoncerows r JOIN quantityproducts qp ON "
+                                    "qp.quantityproduct_id=r.rowkey WHERE r.once_id=? AND r.tablename='quantityproducts' "
+                                    "AND qp.quantity_id=? AND qp.product_id=? AND IFNULL(r.d_total, 0)>0)"),
+                     {lessTagged, 1 - lessTagged, action, set, product}, error);
+        const QVector<QVariantList> left =
+            ok ? rowsOf(handle, QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE quantity_id=?"),
+                        {set}, &ok)
+               : QVector<QVariantList>();
+        if (ok && !left.isEmpty() && left.first().at(0).toLongLong() <= 0)
+            ok = exec(db,
+                      QStringLiteral("UPDATE orders SET status=1, modified=?, modifiedby=? WHERE order_id=? AND "
+                                     "status=0"),
+                      {now, user, order}, error);
+        // The changes are the order's author's, whoever is logged in.
+        ok = ok
+             && step(handle,
+                     QStringLiteral("UPDATE ravel_localchanges SET author=? WHERE (tablename='orders' AND rowkey=?) OR "
+                                    "(tablename='quantityproducts' AND rowkey IN (SELECT quantityproduct_id FROM "
+                                    "quantityproducts WHERE quantity_id=? AND product_id=?))"),
+                     {user, order, set, product}, error);
+        if (!ok)
+            return false;
+        qDebug() << "OnceActions: order" << order << "gave up a unit of product" << product << "taken back";
+    }
+    return true;
+}
+
 // The part of a sale or untagging that was tag `tag`'s goes back: its tag
 // rows return to the server's versions, its unit to the stock row it left
 // and to the history line that recorded it. The same for a return that
@@ -808,6 +894,9 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
                                     "d_untagged=d_untagged+? WHERE rowid=?"),
                      {back[0], back[1], back[2], w.id}, error);
     }
+    // A sale's order gives up the tag's unit too (followUp writes it).
+    if (ok && d == 1 && !unitOnly)
+        ok = noteOrderUnit(handle, action, product, error);
     if (!ok)
         return ok;
     // The unit leaves the history line of its product that took it (and
@@ -1214,7 +1303,8 @@ bool isOwnTable(const QString &name)
     return name.compare(QLatin1String("ravel_localonce"), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localoncerows"), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String("ravel_localonceimages"), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String("ravel_localonceclaims"), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String("ravel_localonceclaims"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("ravel_localonceorders"), Qt::CaseInsensitive) == 0;
 }
 
 QStringList tableSql()
@@ -1229,7 +1319,8 @@ QStringList tableSql()
                            "NULL)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localonceimages (once_id INTEGER NOT NULL, tablename TEXT "
                            "NOT NULL, rowkey INTEGER NOT NULL, beforerow TEXT NOT NULL, afterrow TEXT NOT NULL, UNIQUE "
-                           "(once_id, tablename, rowkey))")};
+                           "(once_id, tablename, rowkey))"),
+            QString::fromLatin1(kOrderUnitsSql)};
 }
 
 Action::Action(QSqlDatabase db)
@@ -1565,7 +1656,7 @@ bool followUp(sqlite3 *handle, QString *error)
             *error = QStringLiteral("the notes of unsent actions could not be read");
         return false;
     }
-    if (!soldTagsLeave(handle, error))
+    if (!ordersGiveUpUnits(handle, error) || !soldTagsLeave(handle, error))
         return false;
     QStringList told;
     for (const QVariantList &c : due) {

@@ -9,7 +9,8 @@
 // action's movements are taken back (the rows it wrote return to the
 // server's versions, its new rows go, its counts move back) before the
 // unsent history is chained again, and the user is told at that sync. A tag sold or untagged elsewhere takes back
-// that tag's part of the action only. A take-back undoes only what the
+// that tag's part of the action only; a sale's order gives up that tag's
+// unit (an order left with none is cancelled, with nothing returned). A take-back undoes only what the
 // action wrote: a row changed here before keeps those changes (its values
 // before and after the action are kept). A state the server's version
 // already held when the action ran (this device's own earlier action undid
@@ -34,7 +35,8 @@
 //
 // The notes live in local tables beside the record of local changes
 // (ravel_localonce, ravel_localoncerows, ravel_localonceclaims,
-// ravel_localonceimages) and are carried across a fresh copy.
+// ravel_localonceimages) and are carried across a fresh copy. The orders a
+// meeting left to give up a unit wait in ravel_localonceorders for followUp.
 
 #include <QHash>
 #include <QList>
@@ -103,7 +105,9 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 
 // After meet, with the download's rows in and changes recorded again (same
 // transaction): the changes an action calls for once the server's state is
-// known are written (a cancel met by a packing returns the packed units).
+// known are written (a cancel met by a packing returns the packed units; an
+// order whose tag's sale was taken back gives up that unit, as changes of
+// the order's author that go up).
 bool followUp(sqlite3 *handle, QString *error = nullptr);
 
 // Before a message leaves, and as an operation starts: the rows of actions

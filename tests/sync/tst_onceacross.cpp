@@ -8,7 +8,8 @@
 // the server and on both devices, the server's history lines of the product
 // chain, nothing is left unsent, and the device that came second is told.
 // A sale returned to stock gives its tag back: a later scan finds it and a
-// stock check counts it present. Also: a take-back keeps what else changed
+// stock check counts it present. A sale taken back gives up its unit of
+// the order (an order left with none is cancelled). Also: a take-back keeps what else changed
 // on its rows, a device's own earlier sale is no claim, a lost answer or a
 // fresh copy leaves the action to be met, one transfer request is accepted
 // once, a packing meets a cancel, tags move with a shipment, what the
@@ -469,6 +470,7 @@ class TestOnceAcross : public QObject
         int base = -1;
         qint64 firstLine = 0;
         QString sent; // the time H's message that made the record named
+        int soldBefore = -1; // the product's units the live orders sold (kSold)
     };
 
     Case prepareCase(const QString &action, int row, int least = 2, bool madeOnH = false)
@@ -481,6 +483,7 @@ class TestOnceAcross : public QObject
         c.base = madeOnH ? sentFromH(action, c.product, &c.record, &c.sent)
                          : prepare(action, c.product, &c.record, &c.epc);
         c.firstLine = lastLine();
+        c.soldBefore = serverInt(QString::fromLatin1(kSold), {c.product});
         return c;
     }
 
@@ -502,6 +505,25 @@ class TestOnceAcross : public QObject
             || !run(device('A'), "syncupload"))
             return -1;
         return serverTotal(product) == before - 2 ? serverTotal(product) : -1;
+    }
+
+    // Both devices settle and last hear the server in a second after its
+    // last write: a single message then names a time after every write it
+    // heard (the server tells writes apart by the second only).
+    bool settledAfterWrites()
+    {
+        settle();
+        if (QTest::currentTestFailed())
+            return false;
+        for (Device &d : m_devices) {
+            if (!QTest::qWaitFor([&d] { return RavelSyncController::msUntilSecondAfter(d.lastSynced) == 0; }, 5000))
+                return false;
+        }
+        for (Device &d : m_devices) {
+            if (!run(d, "syncupload"))
+                return false;
+        }
+        return true;
     }
 
     // The record the action works on, made on A and brought to both; the
@@ -537,18 +559,8 @@ class TestOnceAcross : public QObject
             if (action == "tag the shop counts none of" && !sell(a, product, shown(a, product)))
                 return -1;
         }
-        settle();
-        // Both last heard the server in a second after its last write: a
-        // single message then names a time after every write it heard (the
-        // server tells writes apart by the second only).
-        for (Device &d : m_devices) {
-            if (!QTest::qWaitFor([&d] { return RavelSyncController::msUntilSecondAfter(d.lastSynced) == 0; }, 5000))
-                return -1;
-        }
-        for (Device &d : m_devices) {
-            if (!run(d, "syncupload"))
-                return -1;
-        }
+        if (!settledAfterWrites())
+            return -1;
         // The record keeps its key on the server: the server's copy replaced ours.
         if (action == "order")
             *record = serverInt("SELECT MAX(order_id) FROM orders");
@@ -801,11 +813,150 @@ private slots:
                 QVERIFY(use(d));
                 sold << scalar(QString::fromLatin1(kSold), {c.product}).toInt();
             }
-            QEXPECT_FAIL("", "the taken-back sale's order keeps its line of the tag's unit", Continue);
             QCOMPARE(sold, QVector<int>(sold.size(), soldBefore + 1));
         }
         if (QByteArray(QTest::currentDataTag()) == "shipment on both, A syncs first, H paged")
             qInfo() << "a second check-in of one shipment told H:" << told;
+    }
+
+    // H's order sells a tag A sold first, and maybe more: taken back, the
+    // order gives up that unit alone and stays a sale of the rest; one left
+    // with none is cancelled. What a manager adds up as sold left the shop,
+    // once, on the server and both devices.
+    void takenBackSaleLeavesItsOrder_data()
+    {
+        QTest::addColumn<QString>("order"); // what H's order holds
+        QTest::addColumn<QString>("mishap");
+        QTest::addColumn<bool>("single"); // H sends the single message
+        const char *orders[] = {"the tag alone", "the tag and a unit of another product",
+                                "the tag and another tag of its product"};
+        for (const char *order : orders) {
+            for (const bool single : {false, true})
+                QTest::addRow("%s, H %s", order, single ? "single message" : "paged")
+                    << QString::fromLatin1(order) << QString() << single;
+            // Its message stored the sale, the answer lost: what the server
+            // holds of the order goes back by changes that go up.
+            QTest::addRow("%s, H's single message's answer cut", order)
+                << QString::fromLatin1(order) << QStringLiteral("answer cut") << true;
+        }
+        for (const char *order : {orders[0], orders[1]})
+            QTest::addRow("%s, H killed as its single message leaves before A syncs", order)
+                << QString::fromLatin1(order) << QStringLiteral("kill single") << true;
+        // The clerk's sale, taken back at the manager's sync: the order's
+        // changes are the clerk's, whoever's sync wrote them.
+        for (const bool single : {false, true})
+            QTest::addRow("%s, sold by the clerk, H %s", orders[1], single ? "single message" : "paged")
+                << QString::fromLatin1(orders[1]) << QStringLiteral("clerk") << single;
+    }
+
+    void takenBackSaleLeavesItsOrder()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, mishap);
+        QFETCH(bool, single);
+        static int row = 20;
+        row += 2;
+        Device &a = device('A');
+        Device &h = device('H');
+        const int product = productFor(row);
+        const int other = productFor(row + 1);
+        QVERIFY(product > 0 && other > 0 && other != product);
+        const bool twoTags = order.contains("another tag");
+        const bool otherProduct = order.contains("another product");
+        QStringList epcs{newTag(a, product)};
+        if (twoTags)
+            epcs << newTag(a, product);
+        QVERIFY(!epcs.contains(QString()));
+        QVERIFY(settledAfterWrites());
+        const int base = serverTotal(product);
+        const int otherBase = serverTotal(other);
+        const qint64 firstLine = lastLine();
+        const QString sold = QString::fromLatin1(kSold);
+        const int soldBefore = serverInt(sold, {product});
+        const int otherSoldBefore = serverInt(sold, {other});
+        const QString newest = QStringLiteral("SELECT IFNULL(MAX(order_id), 0) FROM orders");
+        const int ordersBefore = serverInt(newest);
+
+        QVERIFY(act(a, "tag", product, 0, epcs.first()));
+        QVERIFY(use(h));
+        const int clerk = mishap == "clerk" ? serverInt("SELECT user_id FROM users WHERE name='Shop Clerk'") : 0;
+        if (mishap == "clerk") {
+            QVERIFY(clerk > 0 && clerk != h.controller->user_id());
+            SessionState::setUserId(clerk);
+            QVERIFY(LocalChanges::setAuthor(clerk));
+        }
+        {
+            OrderModel o;
+            o.quantities()->addTags(epcs);
+            if (otherProduct)
+                o.quantities()->setQuantity(other, 1);
+            QCOMPARE(o.quantities()->getQuantity(product), int(epcs.size()));
+            o.setLocation_id(kShop);
+            QSignalSpy done(&o, &OrderModel::saveSuccessful);
+            o.save();
+            QCOMPARE(done.count(), 1);
+        }
+        // Killed as its message leaves, before A synced: nothing of it went.
+        if (mishap == "kill single")
+            QVERIFY(killedAsLeaving(h, QString(), true));
+        QVERIFY(sync(a, false));
+        if (mishap == "answer cut") {
+            const int cuts = m_proxy.cuts();
+            m_proxy.armWhen("POST / ", 0, [&] { return serverInt(newest) > ordersBefore + 1; });
+            QVERIFY(!sync(h, true));
+            m_proxy.disarm();
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+        }
+        QVERIFY(sync(h, single));
+        const QString told = notices(h, single);
+        QVERIFY2(told.contains("already"), qPrintable(told));
+        if (clerk != 0) {
+            QVERIFY(use(h));
+            const QString others = QStringLiteral(
+                "SELECT COUNT(*) FROM ravel_localchanges c JOIN orders o ON o.createdby=? AND ((c.tablename='orders' "
+                "AND c.rowkey=o.order_id) OR (c.tablename='quantityproducts' AND c.rowkey IN (SELECT "
+                "quantityproduct_id FROM quantityproducts WHERE quantity_id=o.quantity_id))) WHERE c.author<>?");
+            QCOMPARE(scalar(others, {clerk, clerk}).toString(), QStringLiteral("0"));
+            QVERIFY(scalar("SELECT COUNT(*) FROM ravel_localchanges WHERE author=?", {clerk}).toInt() > 0);
+            // They go up as the clerk's sync would send them.
+            QVERIFY(exec("UPDATE ravel_localchanges SET author=? WHERE author=?", {h.controller->user_id(), clerk}));
+            QVERIFY(sync(h, single));
+            // What it told of the clerk's changes goes with a fresh start.
+            QVERIFY(restart(h));
+        }
+        settle();
+        dismissNotices();
+
+        // A's order and H's, by key: its state and the units it holds.
+        const QString orders = QStringLiteral(
+            "SELECT o.status||':'||IFNULL(SUM(qp.total), 0)||':'||(o.modifiedby=o.createdby) FROM orders o LEFT JOIN "
+            "quantityproducts qp ON qp.quantity_id=o.quantity_id WHERE o.order_id>? GROUP BY o.order_id ORDER BY "
+            "o.order_id");
+        const bool rest = twoTags || otherProduct;
+        const QStringList expected{QStringLiteral("0:1:1"), rest ? QStringLiteral("0:1:1") : QStringLiteral("1:0:1")};
+        QCOMPARE(m_server.storeRows(orders, {ordersBefore}), expected);
+        const QVector<int> soldNow{soldBefore + 1 + int(twoTags), otherSoldBefore + int(otherProduct)};
+        QCOMPARE((QVector<int>{serverInt(sold, {product}), serverInt(sold, {other})}), soldNow);
+        const int taken = serverInt(newest);
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QStringList here;
+            QSqlQuery q(QSqlDatabase::database());
+            QVERIFY(q.prepare(orders));
+            q.addBindValue(ordersBefore);
+            QVERIFY(q.exec());
+            while (q.next())
+                here << q.value(0).toString();
+            QCOMPARE(here, expected);
+            QCOMPARE((QVector<int>{scalar(sold, {product}).toInt(), scalar(sold, {other}).toInt()}), soldNow);
+            // The order's page lists what it still sold.
+            OrderModel o;
+            o.setOrder_id(taken);
+            QCOMPARE(o.quantities()->getQuantity(product), int(twoTags));
+            QCOMPARE(o.quantities()->getQuantity(other), int(otherProduct));
+        }
+        verifyEnds(product, base, base - 1 - int(twoTags), firstLine);
+        verifyCount(other, otherBase - int(otherProduct));
     }
 
     // A sale of `quantity` untagged units of `product` at the shop.
@@ -1273,6 +1424,15 @@ private slots:
         const bool countAlone = !stateLeft && countLeft;
         verifyEnds(c.product, c.base, c.base + moved, c.firstLine, countAlone ? c.base + moved : -1);
         verifyState(c);
+        if (action == "tag") {
+            // One sale of the tag, whichever device's stands.
+            QVector<int> sold{serverInt(QString::fromLatin1(kSold), {c.product})};
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                sold << scalar(QString::fromLatin1(kSold), {c.product}).toInt();
+            }
+            QCOMPARE(sold, QVector<int>(sold.size(), c.soldBefore + 1));
+        }
     }
 
     // H does what A did and synced, then takes a fresh copy before its own
