@@ -1679,11 +1679,6 @@ private slots:
                 const bool synced = run(*d, "syncupload", true);
                 QVERIFY(what.size() == 2 || deleted > 0);
                 scanned = -2;
-                for (const char *row : {"the discrepancy page with warehousemode false, its finish left to a sync, the "
-                                        "check deleted on another desktop before its copy step",
-                                        "the discrepancy page, its finish left to a sync, the check deleted on another "
-                                        "desktop before its copy step"})
-                    QEXPECT_FAIL(row, "the refused copy step of a deleted check fails every sync", Abort);
                 QVERIFY2(synced && d->controller->lastOperationSucceeded(), qPrintable(d->controller->errormsg()));
                 QCOMPARE(d->controller->errormsg(), QString());
                 if (what != QLatin1String(":d"))
