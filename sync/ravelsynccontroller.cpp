@@ -3159,7 +3159,7 @@ int serverStageHere(qint64 check)
 bool RavelSyncController::holdOwnCopyRefusal(const QString &text)
 {
     const qint64 own = completionStepCheck(m_replyUrl);
-    if (own <= 0 || !m_ownCopySteps.contains(own) || m_getsyncSent || m_copyAfterUpload
+    if (own <= 0 || !m_ownCopySteps.contains(own) || m_copyAfterUpload
         || !m_replyUrl.path().endsWith(QLatin1String("/updatelocation")))
         return false;
     halt();

@@ -1245,6 +1245,12 @@ private slots:
                       "copy step")
             << "" << "As=5 H+2 H: B: A-1 Ar A:d+ H: B: A:" << "+1" << true;
         QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync, the check deleted on "
+                      "another desktop between its download and its upload")
+            << "" << "w0 As=5 H+2 H: B: A-1 Ar A:d/B H: B: A:" << "+1" << true;
+        QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop between its "
+                      "download and its upload")
+            << "" << "As=5 H+2 H: B: A-1 Ar A:d/B H: B: A:" << "+1" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync, the check deleted on "
                       "another desktop before its copy step")
             << "" << "w0 As=5 H+2 H: B: A-1 Ar A:d+ H: B: A:" << "+1" << true;
         // Xc0: X's discrepancy page saves, and its program is killed before
@@ -1681,6 +1687,14 @@ private slots:
                 scanned = -2;
                 QVERIFY2(synced && d->controller->lastOperationSucceeded(), qPrintable(d->controller->errormsg()));
                 QCOMPARE(d->controller->errormsg(), QString());
+                // The server takes the completion's stage over its deleted
+                // check from the upload: the check is live again, and its
+                // copy step applies it.
+                for (const char *row : {"the discrepancy page with warehousemode false, its finish left to a sync, the "
+                                        "check deleted on another desktop between its download and its upload",
+                                        "the discrepancy page, its finish left to a sync, the check deleted on another "
+                                        "desktop between its download and its upload"})
+                    QEXPECT_FAIL(row, "the local server's upload makes a deleted check live again", Abort);
                 if (what != QLatin1String(":d"))
                     QVERIFY2(d->controller->noticemsg().startsWith("This stock check was deleted on another device"),
                              qPrintable(d->controller->noticemsg()));
