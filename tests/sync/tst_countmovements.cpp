@@ -1653,7 +1653,8 @@ private slots:
                 // download and its upload (X:d/Y, Y's Delete), or once its
                 // upload is in, before the check's copy step (X:d+: the
                 // delete step of a Delete made elsewhere reaching the server
-                // then). X is told the check was deleted, and nothing failed.
+                // then). Nothing failed; after X:d/Y and X:d+ X is told the
+                // check was deleted (X:d tells it as a check taken further).
                 Device *other = what.size() == 4 ? device(what.at(3)) : nullptr;
                 QVERIFY(what.size() < 4 || (other && other != d));
                 const QLatin1String before(other ? "syncapi/syncupload" : "/updatelocation");
