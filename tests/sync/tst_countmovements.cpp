@@ -1688,14 +1688,6 @@ private slots:
                 scanned = -2;
                 QVERIFY2(synced && d->controller->lastOperationSucceeded(), qPrintable(d->controller->errormsg()));
                 QCOMPARE(d->controller->errormsg(), QString());
-                // The server takes the completion's stage over its deleted
-                // check from the upload: the check is live again, and its
-                // copy step applies it.
-                for (const char *row : {"the discrepancy page with warehousemode false, its finish left to a sync, the "
-                                        "check deleted on another desktop between its download and its upload",
-                                        "the discrepancy page, its finish left to a sync, the check deleted on another "
-                                        "desktop between its download and its upload"})
-                    QEXPECT_FAIL(row, "the local server's upload makes a deleted check live again", Abort);
                 if (what != QLatin1String(":d"))
                     QVERIFY2(d->controller->noticemsg().startsWith("This stock check was deleted on another device"),
                              qPrintable(d->controller->noticemsg()));
