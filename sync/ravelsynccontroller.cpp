@@ -88,6 +88,8 @@ const QStringList &uploadLevels()
 
 const char *kCheckFurtherNotice = "This stock check was taken further on another device: it shows as the server "
                                   "holds it, and what was changed of it here was not sent.";
+const char *kCheckDeletedNotice = "This stock check was deleted on another device: its count was not applied, and "
+                                  "the stock shows as the server holds it with what moved since.";
 
 const QStringList &uploadOperations()
 {
@@ -529,6 +531,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_ownCompletionRefused = false;
     m_heldRefusal.clear();
     m_ownCopySteps.clear();
+    m_refusedOwnCopies.clear();
     m_ownCopiesWait = false;
     m_heldCopyAsked = false;
     m_discrepancyPageRefused = false;
@@ -841,6 +844,7 @@ void RavelSyncController::endOperation()
 void RavelSyncController::endSettledOperation()
 {
     m_rowsHeldBack = LocalChanges::takeHeldBack();
+    settleRefusedOwnCopies();
     if (m_discrepancyPageRefused) {
         QString error;
         bool given = false;
@@ -2196,6 +2200,8 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
             m_checkTakenFurther = true;
             return;
         }
+        if (holdOwnCopyRefusal(text))
+            return;
         // A refused discrepancy page: the server's check comes down, and
         // reasons set at a stage it has passed go back to its own (or, after
         // a completion from here whose answer was lost, were sent already).
@@ -3185,6 +3191,92 @@ void RavelSyncController::takeCheckAsServerHolds()
         m_checkTakenFurther = true;
     if (!giveUpCopiedCompletions(&error))
         fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+}
+
+namespace {
+
+// The stage the downloads left check `check` at on the server: its row
+// here, or the server's version kept beside a change made here; -1 when
+// not known.
+int serverStageHere(qint64 check)
+{
+    const int statusColumn = SyncDatabase::columns(QStringLiteral("stockinventory")).indexOf(QStringLiteral("status"));
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT s.status, c.change_id IS NOT NULL, o.serverrow FROM stockinventory s LEFT JOIN "
+                             "ravel_localchanges c ON c.tablename='stockinventory' AND c.rowkey=s.stockinventory_id LEFT "
+                             "JOIN ravel_localoriginals o ON o.tablename='stockinventory' AND "
+                             "o.rowkey=s.stockinventory_id WHERE s.stockinventory_id=?"));
+    q.addBindValue(check);
+    if (statusColumn < 0 || !q.exec() || !q.next())
+        return -1;
+    return q.value(1).toBool() ? serverStageOf(q.value(2), statusColumn) : q.value(0).toInt();
+}
+
+} // namespace
+
+bool RavelSyncController::holdOwnCopyRefusal(const QString &text)
+{
+    const qint64 own = completionStepCheck(m_replyUrl);
+    if (own <= 0 || !m_ownCopySteps.contains(own) || m_copyAfterUpload
+        || !m_replyUrl.path().endsWith(QLatin1String("/updatelocation")))
+        return false;
+    halt();
+    setErrormsg(QString());
+    if (m_heldRefusal.isEmpty())
+        m_heldRefusal = text;
+    m_refusedOwnCopies.insert(own);
+    const QUrl getsync = serverUrl(QStringLiteral("syncapi/getsync"));
+    if (!m_downloadQueue.contains(getsync))
+        append(getsync);
+    return true;
+}
+
+void RavelSyncController::settleRefusedOwnCopies()
+{
+    const QSet<qint64> refused = std::exchange(m_refusedOwnCopies, {});
+    if (m_noticemsg == QLatin1String(kCheckDeletedNotice))
+        setNoticemsg(QString());
+    // The download did not come: nothing is known of the checks.
+    if (refused.isEmpty() || !m_errormsg.isEmpty())
+        return;
+    bool others = false;
+    QList<qint64> deleted;
+    for (const qint64 check : refused) {
+        if (serverStageHere(check) == 0)
+            deleted << check;
+        else
+            others = true;
+    }
+    QString error;
+    const bool given = Database::inWrite(QSqlDatabase::database(), [&deleted](QString *error) {
+        for (const qint64 check : qAsConst(deleted)) {
+            // What it wrote here goes back to the server's, the check with it.
+            if (!giveUpCompletion(check, error, false) || !CountMovements::forgoPutBack(check, error)
+                || !OnceActions::giveUpChanges(QStringLiteral("stockinventorydiscrepancies"),
+                                               QStringLiteral("stockinventory_id=?"), {check}, error)
+                || !OnceActions::giveUpChanges(QStringLiteral("stockinventory"), QStringLiteral("stockinventory_id=?"),
+                                               {check}, error))
+                return false;
+            qDebug() << "RavelSyncController: stock check" << check
+                     << "was deleted on another device: the completion made here goes back to the server's";
+        }
+        return true;
+    }, &error);
+    if (!given) {
+        m_failed = true;
+        setErrormsg(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
+        return;
+    }
+    if (deleted.isEmpty())
+        return;
+    // Nothing failed but refusals of checks the server still holds.
+    if (!others) {
+        m_failed = false;
+        m_heldRefusal.clear();
+    }
+    setNoticemsg(QString::fromLatin1(kCheckDeletedNotice));
+    postNotice(QString::fromLatin1(kCheckDeletedNotice));
 }
 
 void RavelSyncController::noteAppliedCompletions()

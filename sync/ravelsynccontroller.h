@@ -391,6 +391,16 @@ private:
     // on the server. After an answer that refuses it: the note as before.
     bool noteOwnCompletionStep(const QUrl &url, QString *error);
     bool ownCompletionStepRefused(QString *error);
+    // A copy step an upload asked for a completion made here, refused for
+    // another reason than a check taken further: the refusal waits for the
+    // download that follows (settleRefusedOwnCopies). False when the reply
+    // is no such step's.
+    bool holdOwnCopyRefusal(const QString &text);
+    // Of the refused copy steps held: a check the download shows deleted
+    // on the server gives up the completion made here (the count is the
+    // server's, what moved here since on top) and the user hears that it
+    // was deleted; any other refusal is told as it came.
+    void settleRefusedOwnCopies();
     bool putBackAfterCopy(bool mayUpload);
     void takeCheckAsServerHolds();
     // The completions of checks the server holds whose count was applied
@@ -456,6 +466,7 @@ private:
     bool m_ownCompletionRefused = false; // the refused step was a completion the server may hold from here
     QString m_heldRefusal; // its refusal, told only if the download does not show it done from here
     QSet<qint64> m_ownCopySteps; // checks completed here whose copy an upload asked for (their finish never ran)
+    QSet<qint64> m_refusedOwnCopies; // their copy steps refused, judged by the download after them
     // The running upload leaves out what waits for an own copy's step
     // (CountMovements::ownCopyHolds), and asked such a step.
     bool m_ownCopiesWait = false;

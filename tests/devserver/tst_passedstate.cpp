@@ -1,8 +1,8 @@
 // The local Ravel server writes no state a record has passed: a device that
 // had not heard of another's step sends an older or the same step of a
-// transfer request, a transfer or a shipment, and the server keeps the
-// stored state and its `modified`, whatever time the step carries. A later
-// step of such a device still goes in.
+// transfer request, a transfer, a shipment or a deleted stock check, and
+// the server keeps the stored state and its `modified`, whatever time the
+// step carries. A later step of such a device still goes in.
 
 #include "common/devserverprocess.h"
 #include "common/timetext.h"
@@ -59,6 +59,10 @@ class TestDevServerPassedState : public QObject
                            "sender, 'recipient', recipient, 'quantity_id', quantity_id, 'date_sent', date_sent, "
                            "'date_received', date_received, 'status', status, 'created', created, 'createdby', "
                            "createdby, 'modified', modified, 'modifiedby', modifiedby"
+                     : table == "stockinventory"
+                         ? "'stockinventory_id', stockinventory_id, 'location_id', location_id, 'area_id', area_id, "
+                           "'status', status, 'created', created, 'createdby', createdby, 'modified', modified, "
+                           "'modifiedby', modifiedby"
                      : table == "stocktransfers"
                          ? "'stocktransfer_id', stocktransfer_id, 'sender', sender, 'state', state, 'status', status, "
                            "'created', created, 'createdby', createdby, 'modified', modified, 'modifiedby', modifiedby"
@@ -127,6 +131,14 @@ private slots:
                 << QStringLiteral("shipments") << QJsonObject{{"history", "4,5"}} << QJsonObject{{"history", "4"}}
                 << later << QJsonObject{{"history", "1,2,4,5"}, {"modified", "T1"}};
         }
+        // A stock check's status is its stage, 0 when deleted: a deletion
+        // stands against a stage, while a stage goes in over another.
+        QTest::newRow("stock check deleted, completed on D2, D2 ahead")
+            << QStringLiteral("stockinventory") << QJsonObject{{"status", 0}} << QJsonObject{{"status", 8}} << true
+            << QJsonObject{{"status", 0}, {"modified", "T1"}};
+        QTest::newRow("stock check at its report, completed on D2, D2 ahead")
+            << QStringLiteral("stockinventory") << QJsonObject{{"status", 6}} << QJsonObject{{"status", 8}} << true
+            << QJsonObject{{"status", 8}, {"modified", "T2"}};
         // A later step of D2's goes in over the answer, which stays.
         QTest::newRow("request accepted, deleted on D2, D2 ahead")
             << request << accepted << deleted << true
@@ -154,6 +166,12 @@ private slots:
                 QVERIFY(m_srv.storeExec("INSERT INTO shipmenthistory (shipment_id, shipmentstatus_id, status, created, "
                                         "createdby, modified, modifiedby) VALUES (?, ?, 0, ?, 1, ?, 1)",
                                         {id, status, made, made}));
+        } else if (table == "stockinventory") {
+            key = "stockinventory_id";
+            QVERIFY(m_srv.storeExec("INSERT INTO stockinventory (location_id, area_id, status, created, createdby, "
+                                    "modified, modifiedby) VALUES (1, 0, 5, ?, 1, ?, 1)",
+                                    {made, made}));
+            id = m_srv.storeRows("SELECT MAX(stockinventory_id) FROM stockinventory").value(0).toLongLong();
         } else {
             QVERIFY(m_srv.storeExec("INSERT INTO stocktransfers (sender, state, status, created, createdby, modified, "
                                     "modifiedby) VALUES (1, 'PENDING', 0, ?, 1, ?, 1)",

@@ -16,6 +16,7 @@
 #include "models/stock/locationsquantitiestablemodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
+#include "models/stock/stockinventorymodel.h"
 #include "models/stock/stockinventorytablemodel.h"
 #include "sync/countmovements.h"
 #include "sync/localchanges.h"
@@ -360,6 +361,31 @@ class TestCountMovements : public QObject
         ProductQuantityTableModel m;
         m.setQuantity(product, n);
         return what.startsWith(QLatin1Char('+')) ? m.stockAdd(kShop, 1, 0) : m.stockRemove(kShop, 3, 0);
+    }
+
+    // The Delete on the details page of the last check `device` holds at
+    // the shop before its completion: the check marked deleted there, then
+    // the server's step. The check's key, 0 when it failed.
+    int trashCheck(Device &device)
+    {
+        if (!use(device))
+            return 0;
+        const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status BETWEEN 1 AND 7 AND "
+                                 "location_id=?",
+                                 {kShop})
+                              .toInt();
+        if (check <= 0)
+            return 0;
+        StockInventoryModel page;
+        page.load(check);
+        QSignalSpy trashed(&page, &StockInventoryModel::saveSuccessful);
+        page.trash();
+        if (trashed.count() != 1 || !run(device, "deletescan", false, check))
+            return 0;
+        return m_server.storeRows("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).value(0)
+                       == QLatin1String("0")
+                   ? check
+                   : 0;
     }
 
     // A stock check's completion on `device`: its confirmed set is the
@@ -1205,6 +1231,28 @@ private slots:
         QTest::newRow("a tag printed elsewhere after the scan, heard by the handheld, its discrepancy page with "
                       "warehousemode false, its download cut, the next sync by a single message, sold on the handheld")
             << "" << "w0 Hs=5 Ap A: H: Hc- H. H. A: H. HxA H. A:" << "=5" << true;
+        // Xd: X deletes the check on its details page; X:d, X:d/Y, X:d+: X
+        // syncs with a completion made here of a check deleted elsewhere.
+        // The completion gives way: the count is the server's with what
+        // moved after the scan on top, the check stays deleted, and later
+        // syncs go on.
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync, the check deleted on "
+                      "another desktop")
+            << "" << "w0 As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
+        QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop")
+            << "" << "As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
+        QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop before its "
+                      "copy step")
+            << "" << "As=5 H+2 H: B: A-1 Ar A:d+ H: B: A:" << "+1" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync, the check deleted on "
+                      "another desktop between its download and its upload")
+            << "" << "w0 As=5 H+2 H: B: A-1 Ar A:d/B H: B: A:" << "+1" << true;
+        QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop between its "
+                      "download and its upload")
+            << "" << "As=5 H+2 H: B: A-1 Ar A:d/B H: B: A:" << "+1" << true;
+        QTest::newRow("the discrepancy page with warehousemode false, its finish left to a sync, the check deleted on "
+                      "another desktop before its copy step")
+            << "" << "w0 As=5 H+2 H: B: A-1 Ar A:d+ H: B: A:" << "+1" << true;
         // Xc0: X's discrepancy page saves, and its program is killed before
         // the finish: the next sync finishes the completion.
         QTest::newRow("the desktop's discrepancy page killed before its finish, a handheld's sale, the next sync")
@@ -1573,6 +1621,7 @@ private slots:
         int scanned = -2; // what the last scan counted of the product (-1: none of it)
         QStringList scanNotes; // the lines the last scan held, as it noted them
         QChar confirmedBy; // the device whose report confirmed a check that its next sync sends
+        int deleted = 0; // the check a device deleted (Xd)
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", false);
@@ -1605,6 +1654,59 @@ private slots:
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
+            if (what == QLatin1String("d")) {
+                deleted = trashCheck(*d);
+                QVERIFY(deleted > 0);
+                scanned = -2;
+                continue;
+            }
+            if (what == QLatin1String(":d") || what == QLatin1String(":d+")
+                || (what.startsWith(QLatin1String(":d/")) && what.size() == 4)) {
+                // X syncs with a completion made here of a check deleted on
+                // another device: before the sync (X:d), between its
+                // download and its upload (X:d/Y, Y's Delete), or once its
+                // upload is in, before the check's copy step (X:d+: the
+                // delete step of a Delete made elsewhere reaching the server
+                // then). Nothing failed; after X:d/Y and X:d+ X is told the
+                // check was deleted (X:d tells it as a check taken further).
+                Device *other = what.size() == 4 ? device(what.at(3)) : nullptr;
+                QVERIFY(what.size() < 4 || (other && other != d));
+                const QLatin1String before(other ? "syncapi/syncupload" : "/updatelocation");
+                const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                if (what.size() > 2) {
+                    NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                        const QString path = request.url().path();
+                        if (!path.endsWith(before))
+                            return;
+                        NetworkAccess::setRequestHook({});
+                        if (other) {
+                            deleted = trashCheck(*other);
+                            use(*d);
+                            return;
+                        }
+                        static const QRegularExpression step(QStringLiteral("/stockcount/(\\d+)/updatelocation$"));
+                        const int check = step.match(path).captured(1).toInt();
+                        const QString t = now();
+                        if (check > 0
+                            && m_server.storeExec("UPDATE stockinventory SET status=0, modified=? WHERE "
+                                                  "stockinventory_id=? AND status<>0",
+                                                  {t, check})
+                            && m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES "
+                                                  "('stockinventory', ?, ?)",
+                                                  {check, t}))
+                            deleted = check;
+                    });
+                }
+                const bool synced = run(*d, "syncupload", true);
+                QVERIFY(what.size() == 2 || deleted > 0);
+                scanned = -2;
+                QVERIFY2(synced && d->controller->lastOperationSucceeded(), qPrintable(d->controller->errormsg()));
+                QCOMPARE(d->controller->errormsg(), QString());
+                if (what != QLatin1String(":d"))
+                    QVERIFY2(d->controller->noticemsg().startsWith("This stock check was deleted on another device"),
+                             qPrintable(d->controller->noticemsg()));
+                continue;
+            }
             if (what == QLatin1String(":") || what == QLatin1String(".")) {
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
@@ -2022,6 +2124,18 @@ private slots:
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
                 QCOMPARE(heldRows(entries, {kShop, firstCheck}), onServer);
+            }
+        }
+        if (deleted > 0) {
+            // The deleted check stays deleted everywhere, and no entry of it
+            // stands on the shop's history.
+            const QString gone = QStringLiteral("SELECT s.status||':'||(SELECT COUNT(*) FROM locationhistory h WHERE "
+                                                "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s "
+                                                "WHERE s.stockinventory_id=?");
+            QCOMPARE(m_server.storeRows(gone, {deleted}).value(0), QString("0:0"));
+            for (Device &d : m_devices) {
+                QVERIFY(use(d));
+                QCOMPARE(scalar(gone, {deleted}).toString(), QString("0:0"));
             }
         }
         const QByteArray tag = QTest::currentDataTag();

@@ -1599,10 +1599,12 @@ void SyncApi::keepPassedState(const QString &table, qint64 target, const QString
 {
     const bool request = table == QLatin1String("stocktransferrequests");
     const bool transfer = table == QLatin1String("stocktransfers");
-    if (!request && !transfer && table != QLatin1String("shipments"))
+    const bool check = table == QLatin1String("stockinventory");
+    if (!request && !transfer && !check && table != QLatin1String("shipments"))
         return;
     const QStringList state = request    ? QStringList{"status", "response", "responded", "acceptedquantity_id"}
                               : transfer ? QStringList{"status", "state"}
+                              : check    ? QStringList{"status"}
                                          : QStringList();
     QStringList columns{"modified", "modifiedby"};
     columns += state;
@@ -1626,12 +1628,14 @@ void SyncApi::keepPassedState(const QString &table, qint64 target, const QString
     const auto answered = [&](const QHash<QString, QVariant> &row) {
         return validTime(text(row.value("responded"))) && text(row.value("responded")) > kNever;
     };
+    // A stock check's status is its stage, 0 when deleted.
+    const qint64 deletedStatus = check ? 0 : 1;
     // How far a row has come: live and open, answered (a request) or
     // complete (a transfer), deleted.
     const auto rank = [&](const QHash<QString, QVariant> &row) {
         if (state.isEmpty())
             return 0; // a shipment's state is its history
-        if (row.value("status").toLongLong() == 1)
+        if (row.value("status").toLongLong() == deletedStatus)
             return 2;
         if (request)
             return answered(row) ? 1 : 0;
@@ -1641,9 +1645,10 @@ void SyncApi::keepPassedState(const QString &table, qint64 target, const QString
     const int sentRank = rank(sent);
     // Columns of a state the row has passed keep the state: a deletion
     // stands, a request is answered once (a deleted one not at all), a
-    // complete transfer stays complete.
+    // complete transfer stays complete, a deleted stock check deleted.
     QStringList kept;
-    if (!state.isEmpty() && held.value("status").toLongLong() == 1 && sent.value("status").toLongLong() != 1)
+    if (!state.isEmpty() && held.value("status").toLongLong() == deletedStatus
+        && sent.value("status").toLongLong() != deletedStatus)
         kept << "status";
     if (request && ((answered(held) && (text(sent.value("responded")) != text(held.value("responded"))
                                         || sent.value("response").toString() != held.value("response").toString()))
@@ -1653,9 +1658,10 @@ void SyncApi::keepPassedState(const QString &table, qint64 target, const QString
         && sent.value("state").toString() != QLatin1String("COMPLETE"))
         kept << "state";
     // A step no later than the state held (the same deletion too) moves no
-    // `modified`; nor does a change older than the stored one.
+    // `modified`; nor does a change older than the stored one, a stock
+    // check's aside (its stages have their own guard).
     const bool passed = sentRank <= heldRank && (!kept.isEmpty() || heldRank == 2);
-    if (passed || text(sent.value("modified")) < text(held.value("modified")))
+    if (passed || (!check && text(sent.value("modified")) < text(held.value("modified"))))
         kept << "modified" << "modifiedby";
     for (const QString &c : qAsConst(kept)) {
         const int at = names.indexOf(c);

@@ -248,7 +248,8 @@ private:
     // upload wrote on the row take back what they held before. False on a
     // failed write.
     bool keepStamp(qint64 sync_id, const QString &table, qint64 id, qint64 device_id, qint64 user_id);
-    // A change of stored row `target` of a shipment, transfer or request:
+    // A change of stored row `target` of a shipment, transfer, request or
+    // stock check:
     // the columns of a state the row has passed keep the stored state, and
     // `modified` stays when the change is no later step or is older.
     void keepPassedState(const QString &table, qint64 target, const QStringList &names, QVariantList *values);
