@@ -196,17 +196,24 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("elsewhere"); // another device of this user completed it, no answer was cut
-        QTest::newRow("Update Location") << "updatelocation" << false;
-        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << false;
-        QTest::newRow("Update Location after another device of this user completed it") << "updatelocation" << true;
+        QTest::addColumn<QString>("cut");    // the step whose answer is cut
+        QTest::newRow("Update Location") << "updatelocation" << false << "updatelocation";
+        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << false << "updatelocation";
+        // The check found what was expected: its page holds no product.
+        // The server took the empty page; the retry sends it again.
+        QTest::newRow("the discrepancy page's completion, the answer to its empty page cut")
+            << "finishdiscrepancies" << false << "updatediscrepancies";
+        QTest::newRow("Update Location after another device of this user completed it")
+            << "updatelocation" << true << "";
         QTest::newRow("the discrepancy page's completion after another device of this user completed it")
-            << "finishdiscrepancies" << true;
+            << "finishdiscrepancies" << true << "";
     }
 
     void retriedCompletionAfterACutAnswer()
     {
         QFETCH(QString, operation);
         QFETCH(bool, elsewhere);
+        QFETCH(QString, cut);
         RavelSyncController c;
         int check = 0;
         QVERIFY(newCheckAtLocation2(c, &check));
@@ -247,12 +254,15 @@ private slots:
             QCOMPARE(reply.value("result").toString(), QString("success"));
         } else {
             const int cuts = m_proxy.cuts();
-            m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
+            m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/%2").arg(check).arg(cut).toUtf8(), 0);
+            const QString first = now();
             QVERIFY(run(c, operation, check));
             QCOMPARE(m_proxy.cuts(), cuts + 1);
             QVERIFY(!c.lastOperationSucceeded());
+            // The retry is a step of its own, begun in a later second.
+            QVERIFY(QTest::qWaitFor([&first] { return now() > first; }, 5000));
         }
-        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(serverStatus(check), cut == QLatin1String("updatediscrepancies") ? 7 : 8);
 
         // Every text the page is shown while the retry runs, not only the last.
         QStringList seen;
@@ -276,6 +286,8 @@ private slots:
                      1);
             return;
         }
+        QEXPECT_FAIL("the discrepancy page's completion, the answer to its empty page cut",
+                     "the server refuses the resent empty page as a device asking forever", Abort);
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
         QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
