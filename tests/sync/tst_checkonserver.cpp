@@ -7,6 +7,7 @@
 // never sets the server's stage back. A check made here and stored under
 // another key: the steps of its page act on it there, never on the check
 // that holds its old key.
+#include "app/core/ravelclock.h"
 #include "app/core/settingsstore.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
@@ -255,12 +256,12 @@ private slots:
         } else {
             const int cuts = m_proxy.cuts();
             m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/%2").arg(check).arg(cut).toUtf8(), 0);
-            const QString first = now();
             QVERIFY(run(c, operation, check));
             QCOMPARE(m_proxy.cuts(), cuts + 1);
             QVERIFY(!c.lastOperationSucceeded());
             // The retry is a step of its own, begun in a later second.
-            QVERIFY(QTest::qWaitFor([&first] { return now() > first; }, 5000));
+            const QString first = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+            QVERIFY(QTest::qWaitFor([&first] { return RavelClock::storedNow() > first; }, 5000));
         }
         QCOMPARE(serverStatus(check), cut == QLatin1String("updatediscrepancies") ? 7 : 8);
 
@@ -286,8 +287,6 @@ private slots:
                      1);
             return;
         }
-        QEXPECT_FAIL("the discrepancy page's completion, the answer to its empty page cut",
-                     "the server refuses the resent empty page as a device asking forever", Abort);
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
         QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
