@@ -7,6 +7,7 @@
 // never sets the server's stage back. A check made here and stored under
 // another key: the steps of its page act on it there, never on the check
 // that holds its old key.
+#include "app/core/ravelclock.h"
 #include "app/core/settingsstore.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
@@ -202,23 +203,29 @@ private slots:
         // of this user completed it, nothing asked from here; "unreached":
         // its first asking reached no server, then the other device's.
         QTest::addColumn<QString>("first");
-        QTest::newRow("Update Location") << "updatelocation" << "cut";
-        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << "cut";
+        QTest::addColumn<QString>("cut"); // the step whose answer is cut
+        QTest::newRow("Update Location") << "updatelocation" << "cut" << "updatelocation";
+        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << "cut" << "updatelocation";
+        // The check found what was expected: its page holds no product.
+        // The server took the empty page; the retry sends it again.
+        QTest::newRow("the discrepancy page's completion, the answer to its empty page cut")
+            << "finishdiscrepancies" << "cut" << "updatediscrepancies";
         QTest::newRow("Update Location after another device of this user completed it") << "updatelocation"
-                                                                                         << "elsewhere";
+                                                                                         << "elsewhere" << "";
         QTest::newRow("the discrepancy page's completion after another device of this user completed it")
-            << "finishdiscrepancies" << "elsewhere";
+            << "finishdiscrepancies" << "elsewhere" << "";
         QTest::newRow("Update Location that reached no server, another device of this user completing it")
-            << "updatelocation" << "unreached";
+            << "updatelocation" << "unreached" << "";
         QTest::newRow("the discrepancy page's completion that reached no server, another device of this user "
                       "completing it")
-            << "finishdiscrepancies" << "unreached";
+            << "finishdiscrepancies" << "unreached" << "";
     }
 
     void retriedCompletionAfterACutAnswer()
     {
         QFETCH(QString, operation);
         QFETCH(QString, first);
+        QFETCH(QString, cut);
         const bool elsewhere = first != "cut";
         RavelSyncController c;
         int check = 0;
@@ -279,12 +286,15 @@ private slots:
             QCOMPARE(reply.value("result").toString(), QString("success"));
         } else {
             const int cuts = m_proxy.cuts();
-            m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
+            m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/%2").arg(check).arg(cut).toUtf8(), 0);
             QVERIFY(run(c, operation, check));
             QCOMPARE(m_proxy.cuts(), cuts + 1);
             QVERIFY(!c.lastOperationSucceeded());
+            // The retry is a step of its own, begun in a later second.
+            const QString began = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+            QVERIFY(QTest::qWaitFor([&began] { return RavelClock::storedNow() > began; }, 5000));
         }
-        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(serverStatus(check), cut == QLatin1String("updatediscrepancies") ? 7 : 8);
 
         // Every text the page is shown while the retry runs, not only the last.
         QStringList seen;

@@ -2425,12 +2425,14 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
                              .arg(stockinventory_id));
     }
     // A device always sends its first products; an empty page straight after
-    // an empty page of the same check means it waits for products it does
-    // not have and would ask forever: end its chain.
+    // an empty page of the same check in the same operation means it waits
+    // for products it does not have and would ask forever: end its chain. A
+    // later operation's page is a retry (the answer to the first was lost).
     if (entries.isEmpty()) {
-        if (m_previousEmptyPage == stockinventory_id)
+        const QString operation = message.value("thissyncdate").toString();
+        if (m_previousEmptyPage.stockinventory_id == stockinventory_id && m_previousEmptyPage.operation == operation)
             return error(QStringLiteral("No discrepancies left to send for stock count %1").arg(stockinventory_id));
-        m_lastEmptyPage.insert(user_id, stockinventory_id);
+        m_lastEmptyPage.insert(user_id, EmptyPage{stockinventory_id, operation});
     }
     QJsonArray deleted;
     int stored = 0; // products whose rows were all stored
