@@ -1224,7 +1224,10 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
         }
         ok = ok && replayCarried(ready.at(i), deviceId, &made, &leftOut, &failure);
     }
-    ok = ok && run(QStringLiteral("COMMIT"), {}, &failure);
+    // A sale the copy took back gives up its order's unit in the same
+    // transaction: a later copy or a kill finds the give-up as a change.
+    ok = ok && OnceActions::ordersGiveUp(Database::handleOf(QSqlDatabase::database()), &failure)
+         && run(QStringLiteral("COMMIT"), {}, &failure);
     if (began) {
         if (!ok)
             rollback();

@@ -1699,6 +1699,11 @@ bool followUp(sqlite3 *handle, QString *error)
     return ok;
 }
 
+bool ordersGiveUp(sqlite3 *handle, QString *error)
+{
+    return !handle || ordersGiveUpUnits(handle, error);
+}
+
 namespace {
 
 // Whether any action is noted (of any user, left or not).

@@ -110,6 +110,12 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
 // the order's author that go up).
 bool followUp(sqlite3 *handle, QString *error = nullptr);
 
+// The orders a meeting outside a download (a fresh copy's carried changes
+// meeting the copy) left to give up a unit give it up now, as followUp
+// does, inside the caller's transaction: written with the take-back, the
+// give-up is a change that goes up, whatever comes before the next sync.
+bool ordersGiveUp(sqlite3 *handle, QString *error = nullptr);
+
 // Before a message leaves, and as an operation starts: the rows of actions
 // the message before was taking are carried if it went on its way, else
 // never carried. Default connection.
