@@ -3954,39 +3954,74 @@ bool capAhead(QString *error)
         }
     }
     // The lines keep their place in the record of changes (their change
-    // ids): a cap is no new change, so what notes them (an action's rows,
-    // an upload's pages) still finds them. One transaction.
+    // ids) and their authors, the change's and each column's: a cap is no
+    // new change, so what notes them (an action's rows, an upload's pages)
+    // still finds them, and each column goes up under its last writer,
+    // whoever's session the cap runs in. One transaction.
     const bool outer = !Database::inTransaction(db);
     if (outer && !Database::beginWrite(db, error))
         return false;
     bool ok = exec(db,
                    QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_capkept (tablename TEXT NOT NULL, rowkey "
-                                  "INTEGER NOT NULL, change_id INTEGER NOT NULL, PRIMARY KEY (tablename, rowkey))"),
+                                  "INTEGER NOT NULL, change_id INTEGER NOT NULL, author INTEGER NOT NULL, PRIMARY KEY "
+                                  "(tablename, rowkey))"),
                    {}, error)
-              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error);
+              && exec(db,
+                      QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_capauthors (change_id INTEGER NOT NULL, "
+                                     "author INTEGER NOT NULL, changedcolumns INTEGER NOT NULL, PRIMARY KEY "
+                                     "(change_id, author))"),
+                      {}, error)
+              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capkept"), {}, error)
+              && exec(db, QStringLiteral("DELETE FROM temp.ravel_capauthors"), {}, error);
     ok = ok
          && exec(db,
                  QStringLiteral("UPDATE ravel_localcounts SET countedat=? WHERE rowid IN (SELECT k.rowid %1)").arg(counted),
                  {now, now}, error);
+    // The record's triggers give a rewritten row a new entry, of the user
+    // of the session the cap runs in, its co-authors moved under it: the
+    // entry's number, author and co-authors return to what they were.
+    const bool coauthors = LocalChanges::hasTable(Database::handleOf(db), "ravel_localauthors");
+    const QString rewritten = QStringLiteral("SELECT change_id FROM ravel_localchanges WHERE tablename='%1' AND rowkey "
+                                             "IN (SELECT rowkey FROM temp.ravel_capkept WHERE tablename='%1')");
     for (const Capped &t : capped) {
         ok = ok
              && exec(db,
-                     QStringLiteral("INSERT INTO temp.ravel_capkept (tablename, rowkey, change_id) SELECT c.tablename, "
-                                    "c.rowkey, c.change_id %1")
+                     QStringLiteral("INSERT INTO temp.ravel_capkept (tablename, rowkey, change_id, author) SELECT "
+                                    "c.tablename, c.rowkey, c.change_id, c.author %1")
                          .arg(ahead(t)),
                      {now}, error)
+             && (!coauthors
+                 || exec(db,
+                         QStringLiteral("INSERT INTO temp.ravel_capauthors (change_id, author, changedcolumns) SELECT "
+                                        "a.change_id, a.author, a.changedcolumns FROM ravel_localauthors a JOIN "
+                                        "temp.ravel_capkept k ON k.change_id=a.change_id WHERE k.tablename='%1'")
+                             .arg(t.table),
+                         {}, error))
              && exec(db,
                      QStringLiteral("UPDATE %1 SET modified=? WHERE %2 IN (SELECT rowkey FROM temp.ravel_capkept WHERE "
                                     "tablename='%1')")
                          .arg(t.table, t.key),
                      {now}, error)
+             && (!coauthors
+                 || exec(db,
+                         QStringLiteral("DELETE FROM ravel_localauthors WHERE change_id IN (%1) OR change_id IN (SELECT "
+                                        "change_id FROM temp.ravel_capkept WHERE tablename='%2')")
+                             .arg(rewritten.arg(t.table), t.table),
+                         {}, error))
              && exec(db,
-                     QStringLiteral("UPDATE ravel_localchanges SET change_id=(SELECT k.change_id FROM temp.ravel_capkept "
-                                    "k WHERE k.tablename=ravel_localchanges.tablename AND "
+                     QStringLiteral("UPDATE ravel_localchanges SET (change_id, author)=(SELECT k.change_id, k.author "
+                                    "FROM temp.ravel_capkept k WHERE k.tablename=ravel_localchanges.tablename AND "
                                     "k.rowkey=ravel_localchanges.rowkey) WHERE tablename='%1' AND rowkey IN (SELECT "
                                     "rowkey FROM temp.ravel_capkept WHERE tablename='%1')")
                          .arg(t.table),
-                     {}, error);
+                     {}, error)
+             && (!coauthors
+                 || exec(db,
+                         QStringLiteral("INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) "
+                                        "SELECT a.change_id, a.author, a.changedcolumns FROM temp.ravel_capauthors a "
+                                        "JOIN temp.ravel_capkept k ON k.change_id=a.change_id WHERE k.tablename='%1'")
+                             .arg(t.table),
+                         {}, error));
     }
     if (outer) {
         if (ok)
