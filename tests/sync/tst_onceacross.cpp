@@ -33,6 +33,7 @@
 #include "sync/localchanges.h"
 #include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
+#include "sync/syncdatabase.h"
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
 #include "common/sqlhelpers.h"
@@ -842,6 +843,14 @@ private slots:
         for (const char *order : {orders[0], orders[1]})
             QTest::addRow("%s, H killed as its single message leaves before A syncs", order)
                 << QString::fromLatin1(order) << QStringLiteral("kill single") << true;
+        // H's fresh copy holds A's sale: the carried sale is taken back as
+        // the copy comes in. Another fresh copy, or a kill, before H's next
+        // sync leaves the order's give-up as it was written.
+        for (const char *order : {orders[0], orders[1]})
+            QTest::addRow("%s, taken back by H's fresh copy, then another fresh copy", order)
+                << QString::fromLatin1(order) << QStringLiteral("fresh copy, copy again") << false;
+        QTest::addRow("%s, taken back by H's fresh copy, then H killed, H single message", orders[0])
+            << QString::fromLatin1(orders[0]) << QStringLiteral("fresh copy, kill") << true;
         // The clerk's sale, taken back at the manager's sync: the order's
         // changes are the clerk's, whoever's sync wrote them.
         for (const bool single : {false, true})
@@ -906,6 +915,18 @@ private slots:
             QVERIFY(!sync(h, true));
             m_proxy.disarm();
             QCOMPARE(m_proxy.cuts(), cuts + 1);
+        }
+        const bool copied = mishap.startsWith("fresh copy");
+        if (copied) {
+            QVERIFY2(run(h, "newcopy"), qPrintable(h.controller->errormsg()));
+            // Taken back as the copy came in: H's figures hold it already.
+            QVERIFY(use(h));
+            QCOMPARE((QVector<int>{scalar(kSold, {product}).toInt(), scalar(kSold, {other}).toInt()}),
+                     (QVector<int>{soldBefore + 1 + int(twoTags), otherSoldBefore + int(otherProduct)}));
+            if (mishap.endsWith("copy again"))
+                QVERIFY2(run(h, "newcopy"), qPrintable(h.controller->errormsg()));
+            else
+                QVERIFY(restart(h));
         }
         QVERIFY(sync(h, single));
         const QString told = notices(h, single);
@@ -1527,6 +1548,104 @@ private slots:
         for (Device &d : m_devices) {
             QCOMPARE(shown(d, product), base - 1);
             QCOMPARE(areaTotal(false), 1);
+            QCOMPARE(d.controller->unsentCount(), 0);
+        }
+    }
+
+    // A planogram area's count changed by one user, then by another on a
+    // clock found ahead at the next answer: the cap stamps the row as made
+    // then, and each column stays its last writer's, whoever's session the
+    // answer came in (the first user's column goes up under the first, the
+    // rest under the second).
+    void cappedRowKeepsItsAuthors_data()
+    {
+        QTest::addColumn<bool>("firstCaps"); // the answer comes in the first user's session
+        QTest::newRow("capped in the second user's session") << false;
+        QTest::newRow("capped in the first user's session") << true;
+    }
+
+    void cappedRowKeepsItsAuthors()
+    {
+        QFETCH(bool, firstCaps);
+        static int row = 90;
+        const int product = settledProduct(row);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        const int first = a.controller->user_id();
+        const int second = serverInt("SELECT user_id FROM users WHERE name='Shop Clerk'");
+        QVERIFY(second > 0 && second != first);
+        const QString title = QStringLiteral("Cap Shelf %1").arg(row++);
+        QVERIFY(use(a));
+        const QString t = now();
+        const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+        QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES (?, "
+                     "'planogramactual', ?, 1, ?, 1)",
+                     {set, t, t}));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, total, tagged, untagged, "
+                     "created, createdby, modified, modifiedby) SELECT IFNULL(MAX(quantityproduct_id), 0) + 1, ?, ?, 4, "
+                     "2, 2, ?, 1, ?, 1 FROM quantityproducts",
+                     {set, product, t, t}));
+        QVERIFY(exec("INSERT INTO areas (area_id, location_id, title, actualquantity_id, status, created, createdby, "
+                     "modified, modifiedby) SELECT IFNULL(MAX(area_id), 0) + 1, ?, ?, ?, 0, ?, 1, ?, 1 FROM areas",
+                     {kShop, title, set, t, t}));
+        settle();
+        const QString areaRow = QStringLiteral(
+            "SELECT qp.total||','||qp.tagged||','||qp.untagged FROM quantityproducts qp JOIN areas ar ON "
+            "ar.actualquantity_id=qp.quantity_id WHERE ar.title=? AND qp.product_id=?");
+        QCOMPARE(m_server.storeRows(areaRow, {title, product}), QStringList{"4,2,2"});
+        QVERIFY(use(a));
+        const qint64 key = scalar("SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN areas ar ON "
+                                  "ar.actualquantity_id=qp.quantity_id WHERE ar.title=? AND qp.product_id=?",
+                                  {title, product})
+                               .toLongLong();
+        QVERIFY(key > 0);
+        // The first user takes a tagged unit off; the second an untagged
+        // one, on a clock 10 minutes ahead.
+        QVERIFY(exec("UPDATE quantityproducts SET total=total-1, tagged=tagged-1, modified=?, modifiedby=? WHERE "
+                     "quantityproduct_id=?",
+                     {now(), first, key}));
+        QVERIFY(LocalChanges::setAuthor(second));
+        const QString ahead = QDateTime::currentDateTimeUtc().addSecs(600).toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(exec("UPDATE quantityproducts SET total=total-1, untagged=untagged-1, modified=?, modifiedby=? WHERE "
+                     "quantityproduct_id=?",
+                     {ahead, second, key}));
+        // Whose each column of the row's unsent change is: the change's
+        // author, and the columns another user changed last.
+        const auto columnsOf = [](int user) {
+            return QStringLiteral("(SELECT IFNULL(SUM(a.changedcolumns), 0) FROM ravel_localauthors a WHERE "
+                                  "a.change_id=c.change_id AND a.author=%1)")
+                .arg(user);
+        };
+        const QString authors = QStringLiteral("SELECT c.author||'/'||%1||'/'||%2 FROM ravel_localchanges c WHERE "
+                                               "c.tablename='quantityproducts' AND c.rowkey=?")
+                                    .arg(columnsOf(first), columnsOf(second));
+        const QStringList columns = SyncDatabase::columns(QStringLiteral("quantityproducts"));
+        QVERIFY(columns.contains("tagged"));
+        const QString expected =
+            QStringLiteral("%1/%2/0").arg(second).arg(1 << LocalChanges::changedColumnBit(int(columns.indexOf("tagged"))));
+        QCOMPARE(scalar(authors, {key}).toString(), expected);
+        const qint64 change = LocalChanges::changeOf(QStringLiteral("quantityproducts"), key);
+
+        if (firstCaps)
+            QVERIFY(LocalChanges::setAuthor(first));
+        QString error;
+        QVERIFY2(CountMovements::capAhead(&error), qPrintable(error));
+        QVERIFY(scalar("SELECT modified<? FROM quantityproducts WHERE quantityproduct_id=?", {ahead, key}).toBool());
+        QCOMPARE(LocalChanges::changeOf(QStringLiteral("quantityproducts"), key), change);
+        QCOMPARE(scalar(authors, {key}).toString(), expected);
+        QCOMPARE(LocalChanges::count(first), 1);
+        QCOMPARE(LocalChanges::count(second), 1);
+
+        // The second user's part goes up as the second's sync would send it
+        // (the demo's clerk may not write stock): the area holds both moves.
+        QVERIFY(exec("UPDATE ravel_localchanges SET author=? WHERE author=?", {first, second}));
+        QVERIFY(exec("DELETE FROM ravel_localauthors WHERE change_id=?", {change}));
+        QVERIFY(LocalChanges::setAuthor(first));
+        settle();
+        QCOMPARE(m_server.storeRows(areaRow, {title, product}), QStringList{"2,1,1"});
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(scalar(areaRow, {title, product}).toString(), QStringLiteral("2,1,1"));
             QCOMPARE(d.controller->unsentCount(), 0);
         }
     }
