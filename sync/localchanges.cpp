@@ -192,10 +192,14 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     // those changed so far (the row's entry) joined by them, and the entry.
     const QString insertChanges =
         columnWise ? QStringLiteral("(SELECT x.carry, x.w, CASE WHEN x.w=-1 THEN -1 ELSE IFNULL(x.cc, 0) | x.w END, "
-                                    "x.cid FROM (SELECT CASE WHEN r.%1 IS NULL THEN 1 ELSE IFNULL(c.inserted, 0) END "
-                                    "AS carry, CASE WHEN r.%1 IS NULL THEN -1 ELSE %2 END AS w, c.changedcolumns AS "
-                                    "cc, c.change_id AS cid FROM (SELECT 1) LEFT JOIN %3 r ON r.%1=NEW.%1 LEFT JOIN "
-                                    "ravel_localchanges c ON c.tablename=%4 AND c.rowkey=NEW.%1) x)")
+                                    "CASE WHEN x.sh THEN x.cid END, CASE WHEN x.sh THEN %4 END, CASE WHEN x.sh THEN "
+                                    "NEW.%1 END FROM (SELECT CASE WHEN r.%1 IS NULL THEN 1 ELSE IFNULL(c.inserted, 0) "
+                                    "END AS carry, CASE WHEN r.%1 IS NULL THEN -1 ELSE %2 END AS w, c.changedcolumns "
+                                    "AS cc, c.change_id AS cid, c.author NOT IN (0, IFNULL((SELECT user_id FROM "
+                                    "ravel_localstate WHERE state_id=1), 0)) OR EXISTS (SELECT 1 FROM "
+                                    "ravel_localauthors a WHERE a.change_id=c.change_id) AS sh FROM (SELECT 1) LEFT "
+                                    "JOIN %3 r ON r.%1=NEW.%1 LEFT JOIN ravel_localchanges c ON c.tablename=%4 AND "
+                                    "c.rowkey=NEW.%1) x)")
                          .arg(k, changedColumns(columns, QStringLiteral("r")), t, name)
                    : QStringLiteral("(SELECT CASE WHEN r.%1 IS NULL THEN 1 ELSE IFNULL(c.inserted, 0) END, -1, -1, "
                                     "NULL FROM (SELECT 1) LEFT JOIN %2 r ON r.%1=NEW.%1 LEFT JOIN ravel_localchanges c "
@@ -214,9 +218,24 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
             .arg(name, k, state.arg(QLatin1String("user_id")));
     const QString sharedWrite =
         QStringLiteral("UPDATE ravel_localstate SET writing=CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE %2 END, "
-                       "previous=(SELECT change_id FROM ravel_localchanges WHERE tablename=%3 AND rowkey=OLD.%1) "
-                       "WHERE state_id=1; ")
+                       "previous=(SELECT change_id FROM ravel_localchanges WHERE tablename=%3 AND rowkey=OLD.%1), "
+                       "sharedtable=%3, sharedkey=OLD.%1 WHERE state_id=1; ")
             .arg(k, changedColumns(columns, QStringLiteral("OLD")), name);
+    // The row a write over other users' columns is under (`sharedtable`,
+    // `sharedkey`, set before the write): its after-triggers keep the
+    // authors ("as", "ar"), those of every other write only the entry
+    // ("ai", "au"). The mark stays after the write, which the bodies never
+    // change: one of each pair runs, whichever SQLite runs first; a later
+    // write of the same row that finds it takes the keeping path, a no-op
+    // for the authors then.
+    const auto marked = [&](const char *row, bool shared) {
+        return shared ? QStringLiteral("IFNULL((SELECT NOT applying AND sharedtable IS %1 AND sharedkey IS %2.%3 FROM "
+                                       "ravel_localstate WHERE state_id=1), 0)")
+                            .arg(name, QLatin1String(row), k)
+                      : QStringLiteral("IFNULL((SELECT NOT applying AND (sharedtable IS NOT %1 OR sharedkey IS NOT "
+                                       "%2.%3) FROM ravel_localstate WHERE state_id=1), 1)")
+                            .arg(name, QLatin1String(row), k);
+    };
     const QString held = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)");
     QStringList values;
     for (const QString &c : columns)
@@ -261,19 +280,35 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     if (columnWise)
         shared << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND %4 BEGIN %5%6 END")
                       .arg(triggerName(table, "ba"), t, applying, sharedUpdate, sharedWrite, sides);
+    const QString updated =
+        QStringLiteral("UPDATE ravel_localstate SET carry=IFNULL((SELECT MAX(inserted) FROM ravel_localchanges "
+                       "WHERE tablename=%1 AND rowkey IN (OLD.%2, NEW.%2)), 0), changing=%3 WHERE state_id=1; "
+                       "DELETE FROM ravel_localchanges WHERE tablename=%1 AND rowkey=OLD.%2 AND OLD.%2 IS NOT NEW.%2; ")
+            .arg(name, k, updateChanges)
+        + record;
+    QStringList after;
+    if (columnWise)
+        after << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4 END")
+                     .arg(triggerName(table, "ai"), t, marked("NEW", false), record)
+              << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4 END")
+                     .arg(triggerName(table, "as"), t, marked("NEW", true), sides + record + rekey)
+              << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN %3 BEGIN %4 END")
+                     .arg(triggerName(table, "au"), t, marked("OLD", false), updated)
+              << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN %3 BEGIN %4 END")
+                     .arg(triggerName(table, "ar"), t, marked("OLD", true), updated + rekey);
+    else
+        after << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
+                     .arg(triggerName(table, "ai"), t, applying, record)
+              << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN NOT %3 BEGIN %4 END")
+                     .arg(triggerName(table, "au"), t, applying, updated);
     return shared + QStringList{
-        // Whether the coming insert adds a row the server does not know.
+        // Whether the coming insert adds a row the server does not know,
+        // and whether it writes over other users' columns.
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN "
-                       "UPDATE ravel_localstate SET (carry, writing, changing, previous)=%4 WHERE state_id=1; END")
-            .arg(triggerName(table, "bn"), t, applying, insertChanges),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
-            .arg(triggerName(table, "ai"), t, applying, columnWise ? sides + record + rekey : record),
-        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 WHEN NOT %3 BEGIN "
-                       "UPDATE ravel_localstate SET carry=IFNULL((SELECT MAX(inserted) FROM ravel_localchanges "
-                       "WHERE tablename=%4 AND rowkey IN (OLD.%5, NEW.%5)), 0), changing=%7 WHERE state_id=1; "
-                       "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5 AND OLD.%5 IS NOT NEW.%5; "
-                       "%6 END")
-            .arg(triggerName(table, "au"), t, applying, name, k, columnWise ? record + rekey : record, updateChanges),
+                       "UPDATE ravel_localstate SET (carry, writing, changing%5)=%4 WHERE state_id=1; END")
+            .arg(triggerName(table, "bn"), t, applying, insertChanges,
+                 columnWise ? QStringLiteral(", previous, sharedtable, sharedkey") : QStringLiteral(", previous")),
+    } + after + QStringList{
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 WHEN NOT %3 BEGIN "
                        "DELETE FROM ravel_localchanges WHERE tablename=%4 AND rowkey=OLD.%5; END")
             .arg(triggerName(table, "ad"), t, applying, name, k),
@@ -412,6 +447,11 @@ bool upgrade(QSqlDatabase &db, QString *error)
                   error)
              && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN previous INTEGER"), {}, error)))
         return false;
+    // The row a write over other users' columns is under.
+    if (!hasColumn(state, "sharedtable")
+        && !(exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN sharedtable TEXT"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN sharedkey INTEGER"), {}, error)))
+        return false;
     if (!hasColumn(originals, "serverjson")
         && !exec(db, QStringLiteral("ALTER TABLE ravel_localoriginals ADD COLUMN serverjson TEXT"), {}, error))
         return false;
@@ -526,7 +566,7 @@ bool ensure(const QString &seedSince, QString *error)
                                      "DEFAULT 0, heldback INTEGER NOT NULL DEFAULT 0, carry INTEGER NOT NULL DEFAULT 0, "
                                      "changing INTEGER NOT NULL DEFAULT -1, clockoffset INTEGER NOT NULL DEFAULT 0, "
                                      "clockanchor INTEGER, clockboot TEXT, writing INTEGER NOT NULL DEFAULT -1, "
-                                     "previous INTEGER)"),
+                                     "previous INTEGER, sharedtable TEXT, sharedkey INTEGER)"),
                       {}, &failure)
               && exec(db,
                       QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_localclashes (tablename TEXT NOT NULL, rowkey "

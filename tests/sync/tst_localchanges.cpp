@@ -1,0 +1,252 @@
+// Each column of an unsent change is the user's who wrote it last, whatever
+// order SQLite runs the record's after-triggers in, and in a record a build
+// before made (its state without the row a shared write is under, its
+// triggers of other text).
+#include "app/core/database.h"
+#include "sync/localchanges.h"
+#include "sync/syncdatabase.h"
+#include "common/sqlhelpers.h"
+#include "common/testenv.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using SqlTest::exec;
+using SqlTest::scalar;
+
+namespace {
+
+struct Step
+{
+    int author;
+    const char *sql;
+};
+
+// The record's triggers on products, as placed.
+QStringList productTriggers()
+{
+    QStringList names;
+    QSqlQuery q;
+    q.exec("SELECT name FROM sqlite_master WHERE type='trigger' AND tbl_name='products' AND name LIKE 'ravel\\_lc\\_%' "
+           "ESCAPE '\\' ORDER BY rowid");
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+// Every trigger of products made again in the reverse order: SQLite runs
+// triggers of one event in an order of its own.
+bool reverseTriggers()
+{
+    QStringList sql;
+    QSqlQuery q;
+    const QStringList names = productTriggers();
+    for (const QString &name : names) {
+        q.prepare("SELECT sql FROM sqlite_master WHERE name=?");
+        q.addBindValue(name);
+        if (!q.exec() || !q.next())
+            return false;
+        sql.prepend(q.value(0).toString());
+    }
+    for (const QString &name : names) {
+        if (!exec(QStringLiteral("DROP TRIGGER %1").arg(SyncDatabase::quoted(name))))
+            return false;
+    }
+    for (const QString &s : qAsConst(sql)) {
+        if (!exec(s))
+            return false;
+    }
+    return productTriggers().size() == names.size() && productTriggers().first() == names.last();
+}
+
+// A record as a build before this one left it: no mark of the row a shared
+// write is under, and triggers of its own text, which ensure() replaces.
+bool earlierRecord()
+{
+    QStringList all;
+    QSqlQuery q;
+    q.exec("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'ravel\\_lc\\_%' ESCAPE '\\'");
+    while (q.next())
+        all << q.value(0).toString();
+    for (const QString &name : qAsConst(all)) {
+        if (!exec(QStringLiteral("DROP TRIGGER %1").arg(SyncDatabase::quoted(name))))
+            return false;
+    }
+    return exec("ALTER TABLE ravel_localstate DROP COLUMN sharedtable")
+           && exec("ALTER TABLE ravel_localstate DROP COLUMN sharedkey")
+           && exec("CREATE TRIGGER ravel_lc_products_au AFTER UPDATE ON products BEGIN SELECT 1; END")
+           && exec("CREATE TRIGGER ravel_lc_products_ai AFTER INSERT ON products BEGIN SELECT 1; END");
+}
+
+// Who changed each column of product 1 last, as the record holds it: the
+// entry's author has its columns but those another author holds. "-" for
+// a column nobody changed; "!" where the record contradicts itself.
+QString owners()
+{
+    const QStringList columns = SyncDatabase::columns(QStringLiteral("products"));
+    QSqlQuery e;
+    e.exec("SELECT change_id, author, changedcolumns FROM ravel_localchanges WHERE tablename='products' AND rowkey=1");
+    if (!e.next())
+        return QStringLiteral("no entry");
+    const qint64 change = e.value(0).toLongLong();
+    const int author = e.value(1).toInt();
+    const qint64 changed = e.value(2).toLongLong();
+    QHash<int, qint64> others;
+    QSqlQuery a;
+    a.prepare("SELECT author, changedcolumns FROM ravel_localauthors WHERE change_id=?");
+    a.addBindValue(change);
+    a.exec();
+    while (a.next())
+        others.insert(a.value(0).toInt(), a.value(1).toLongLong());
+    // Nothing kept under an entry that is gone.
+    if (scalar("SELECT COUNT(*) FROM ravel_localauthors WHERE change_id NOT IN (SELECT change_id FROM "
+               "ravel_localchanges)")
+            .toInt()
+        != 0)
+        return QStringLiteral("authors of a gone entry");
+    QStringList out;
+    for (int i = 0; i < columns.size(); ++i) {
+        const qint64 bit = qint64(1) << LocalChanges::changedColumnBit(i);
+        QStringList who;
+        if (changed == -1 || (changed & bit)) {
+            bool other = false;
+            for (auto it = others.constBegin(); it != others.constEnd(); ++it) {
+                if (it.value() & bit) {
+                    who << QString::number(it.key());
+                    other = true;
+                }
+            }
+            if (!other)
+                who << QString::number(author);
+        } else {
+            for (auto it = others.constBegin(); it != others.constEnd(); ++it) {
+                if (it.value() & bit)
+                    who << QStringLiteral("!");
+            }
+        }
+        if (!who.isEmpty() && (columns.at(i) == QLatin1String("title") || columns.at(i) == QLatin1String("price")
+                               || columns.at(i) == QLatin1String("sku") || who.size() > 1 || who.contains("!")))
+            out << columns.at(i) + QLatin1Char('=') + who.join(QLatin1Char('+'));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<Step>)
+
+class TestLocalChanges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        TestEnv::setSetting(QStringLiteral("warehousemode"), true);
+        QVERIFY(TestEnv::createDatabase());
+        QVERIFY(Database::configure(QSqlDatabase::database()));
+        QVERIFY(LocalChanges::ensure());
+        // The server's row.
+        LocalChanges::setApplying(true);
+        QVERIFY(exec("INSERT INTO products (product_id, title, sku, price, created, modified) VALUES (1, 'Shirt', "
+                     "'SKU-1', 10, '2026-12-31 23:00:00', '2026-12-31 23:00:00')"));
+        QVERIFY(exec("INSERT INTO products (product_id, title, sku, price, created, modified) VALUES (2, 'Hat', "
+                     "'SKU-2', 5, '2026-12-31 23:00:00', '2026-12-31 23:00:00')"));
+        LocalChanges::setApplying(false);
+    }
+
+    void cleanup()
+    {
+        LocalChanges::setAuthor(0);
+        SyncDatabase::settle();
+    }
+
+    void lastWriterOfEachColumn_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QVector<Step>>("steps");
+        QTest::addColumn<QString>("owners");
+
+        const QVector<QPair<const char *, QVector<Step>>> cases = {
+            {"one user", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                          {5, "UPDATE products SET price=11 WHERE product_id=1"}}},
+            {"another user's column", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                                       {6, "UPDATE products SET price=11 WHERE product_id=1"}}},
+            {"taken back", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                            {6, "UPDATE products SET price=11 WHERE product_id=1"},
+                            {5, "UPDATE products SET title='B' WHERE product_id=1"}}},
+            {"all taken over", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                                {6, "UPDATE products SET title='B', price=11 WHERE product_id=1"}}},
+            // The row the last shared write was under, written again by its
+            // writer alone.
+            {"written again", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                               {6, "UPDATE products SET price=11 WHERE product_id=1"},
+                               {6, "UPDATE products SET price=12 WHERE product_id=1"},
+                               {6, "UPDATE products SET sku='S' WHERE product_id=1"}}},
+            // Another row between: the mark is of another row.
+            {"another row between", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                                     {6, "UPDATE products SET price=11 WHERE product_id=1"},
+                                     {6, "UPDATE products SET price=6 WHERE product_id=2"},
+                                     {5, "UPDATE products SET sku='S' WHERE product_id=1"}}},
+            {"every row at once", {{5, "UPDATE products SET title=title||'!'"},
+                                   {6, "UPDATE products SET price=price+1"},
+                                   {5, "UPDATE products SET sku=sku||'!'"}}},
+            // An import writes the row whole over the entry.
+            {"written whole", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                               {6, "INSERT OR REPLACE INTO products (product_id, title, sku, price, created, "
+                                   "modified) VALUES (1, 'A', 'SKU-1', 13, '2026-12-31 23:00:00', "
+                                   "'2026-12-31 23:00:00')"}}},
+            {"written whole again", {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                                     {6, "INSERT OR REPLACE INTO products (product_id, title, sku, price, created, "
+                                         "modified) VALUES (1, 'A', 'SKU-1', 13, '2026-12-31 23:00:00', "
+                                         "'2026-12-31 23:00:00')"},
+                                     {6, "INSERT OR REPLACE INTO products (product_id, title, sku, price, created, "
+                                         "modified) VALUES (1, 'A', 'SKU-1', 14, '2026-12-31 23:00:00', "
+                                         "'2026-12-31 23:00:00')"},
+                                     {5, "UPDATE products SET sku='S' WHERE product_id=1"}}},
+        };
+        const QStringList expected = {
+            "title=5 price=5",
+            "title=5 price=6",
+            "title=5 price=6",
+            "title=6 price=6",
+            "title=5 sku=6 price=6",
+            "title=5 sku=5 price=6",
+            "title=5 sku=5 price=6",
+            "title=5 price=6",
+            "title=5 sku=5 price=6",
+        };
+        QCOMPARE(expected.size(), cases.size());
+        for (const char *record : {"as made", "reversed", "earlier build"}) {
+            for (int i = 0; i < cases.size(); ++i)
+                QTest::addRow("%s, %s", record, cases.at(i).first)
+                    << QString::fromLatin1(record) << cases.at(i).second << expected.at(i);
+        }
+    }
+
+    void lastWriterOfEachColumn()
+    {
+        QFETCH(QString, record);
+        QFETCH(QVector<Step>, steps);
+        QFETCH(QString, owners);
+        if (record == QLatin1String("reversed"))
+            QVERIFY(reverseTriggers());
+        if (record == QLatin1String("earlier build")) {
+            QVERIFY(earlierRecord());
+            QVERIFY(LocalChanges::ensure());
+            QVERIFY(productTriggers().contains(QStringLiteral("ravel_lc_products_ar")));
+        }
+        for (const Step &step : steps) {
+            QVERIFY(LocalChanges::setAuthor(step.author));
+            QVERIFY2(exec(QLatin1String(step.sql)), step.sql);
+        }
+        QCOMPARE(::owners(), owners);
+        // One entry for the row, and none left over.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ravel_localchanges WHERE tablename='products' AND rowkey=1").toInt(), 1);
+        QCOMPARE(scalar("SELECT previous IS NULL FROM ravel_localstate").toInt(), 1);
+    }
+};
+
+RAVEL_TEST_MAIN(TestLocalChanges)
+#include "tst_localchanges.moc"
