@@ -32,6 +32,7 @@
 #include "common/testenv.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <memory>
@@ -57,6 +58,14 @@ struct LateEntry
     const char *row;
     bool sumBreaks;
 };
+// Rows whose history the page lists out of its chain: a device's
+// movements made before it heard of another device's entry go up with
+// their entries in another order than their lines.
+const char *const kListedOutOfChain[] = {
+    "a desktop's check-in and sale after the handheld's Update Location, before it heard of the copy",
+    "the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop",
+    "the discrepancy page with warehousemode false, a typed total synced to it, then its own sale"};
+
 const LateEntry kLateEntries[] = {
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check", false},
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
@@ -611,6 +620,7 @@ class TestCountMovements : public QObject
     // time (what the page shows), and the count before and after it.
     struct ShownLine
     {
+        qint64 line = 0;
         int cause = 0;
         QString created;
         int from = 0, to = 0, variance = 0;
@@ -624,7 +634,7 @@ class TestCountMovements : public QObject
     {
         *ok = false;
         const QString sql = QStringLiteral(
-            "SELECT h.locationhistory_id, h.cause, h.created, IFNULL(lp.old_quantity, 0), "
+            "SELECT h.locationhistory_id, lp.locationhistoryproduct_id, h.cause, h.created, IFNULL(lp.old_quantity, 0), "
             "IFNULL(lp.new_quantity, 0), IFNULL(lp.variance, 0) FROM locationhistoryproducts lp JOIN locationhistory h "
             "ON h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? AND "
             "lp.locationhistoryproduct_id>? ORDER BY h.locationhistory_id, lp.locationhistoryproduct_id");
@@ -642,7 +652,7 @@ class TestCountMovements : public QObject
                 return {};
             while (q.next()) {
                 QStringList cells;
-                for (int i = 0; i < 6; ++i)
+                for (int i = 0; i < 7; ++i)
                     cells << q.value(i).toString();
                 rows << cells.join(QLatin1Char(','));
             }
@@ -651,12 +661,13 @@ class TestCountMovements : public QObject
         QList<qint64> order; // entries, oldest first as shown
         for (const QString &row : qAsConst(rows)) {
             const QStringList v = row.split(QLatin1Char(','));
-            if (v.size() != 6)
+            if (v.size() != 7)
                 return {};
             const qint64 entry = v.at(0).toLongLong();
             if (!byEntry.contains(entry))
                 order << entry;
-            byEntry.insert(entry, {v.at(1).toInt(), v.at(2), v.at(3).toInt(), v.at(4).toInt(), v.at(5).toInt()});
+            byEntry.insert(entry, {v.at(1).toLongLong(), v.at(2).toInt(), v.at(3), v.at(4).toInt(), v.at(5).toInt(),
+                                   v.at(6).toInt()});
         }
         if (d) {
             // The page's order: its model's rows, newest first.
@@ -693,7 +704,10 @@ class TestCountMovements : public QObject
     void verifyShown(const QVector<ShownLine> &lines, int base, bool chained, const QString &where)
     {
         int at = base;
-        QString checkAt;
+        QString checkAt, broken;
+        QStringList listed;
+        for (const ShownLine &l : lines)
+            listed << QStringLiteral("%1>%2 (line %3)").arg(l.from).arg(l.to).arg(l.line);
         for (const ShownLine &l : lines) {
             const QString line = QStringLiteral("%1: %2>%3 (cause %4, %5)")
                                      .arg(where)
@@ -701,8 +715,11 @@ class TestCountMovements : public QObject
                                      .arg(l.to)
                                      .arg(l.cause)
                                      .arg(l.created);
-            if (chained)
-                QVERIFY2(l.from == at, qPrintable(line + QStringLiteral(" does not start at %1").arg(at)));
+            if (l.from != at && broken.isEmpty())
+                broken = line + QStringLiteral(" does not start at %1 (from %2: %3)")
+                                    .arg(at)
+                                    .arg(base)
+                                    .arg(listed.join(QLatin1Char(' ')));
             QVERIFY2(l.to - l.from == l.variance, qPrintable(line));
             at = l.to;
             if (m_listedInTime)
@@ -711,6 +728,13 @@ class TestCountMovements : public QObject
             if (l.cause == 2)
                 checkAt = l.created;
         }
+        if (!chained)
+            return;
+        for (const char *row : kListedOutOfChain)
+            QEXPECT_FAIL(row, "the entry of a device's first unsent movement takes a new key when a server entry "
+                              "comes under its key, after its later movements' entries",
+                         Continue);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
     // The count ends at `expected` everywhere, and the server's lines of
@@ -776,9 +800,14 @@ class TestCountMovements : public QObject
                                                     .arg(d.name, ours.join(QLatin1Char(' ')),
                                                          theirs.join(QLatin1Char(' ')))));
         }
+        // And as the server chains them (its lines' keys).
+        QVector<ShownLine> byKey = onServer;
+        std::sort(byKey.begin(), byKey.end(), [](const ShownLine &a, const ShownLine &b) { return a.line < b.line; });
         int at = base;
         int moved = 0;
-        for (const ShownLine &l : onServer) {
+        for (const ShownLine &l : qAsConst(byKey)) {
+            if (chained)
+                QCOMPARE(l.from, at);
             at = l.to;
             moved += l.to - l.from;
         }
