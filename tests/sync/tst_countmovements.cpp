@@ -58,9 +58,9 @@ struct LateEntry
     const char *row;
     bool sumBreaks;
 };
-// Rows whose history the page lists out of its chain: a device's
-// movements made before it heard of another device's entry go up with
-// their entries in another order than their lines.
+// Rows whose history the page lists out of its chain (in its entries'
+// order; their lines chain in their own): a device's movements made
+// before it heard of an entry the server took since its last sync.
 const char *const kListedOutOfChain[] = {
     "a desktop's check-in and sale after the handheld's Update Location, before it heard of the copy",
     "the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop",
@@ -731,8 +731,9 @@ class TestCountMovements : public QObject
         if (!chained)
             return;
         for (const char *row : kListedOutOfChain)
-            QEXPECT_FAIL(row, "the entry of a device's first unsent movement takes a new key when a server entry "
-                              "comes under its key, after its later movements' entries",
+            QEXPECT_FAIL(row, "the server holds the entries of a device's movements made before it heard of an "
+                              "entry the server took since in another order than their lines: the page lists a "
+                              "later line first",
                          Continue);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
