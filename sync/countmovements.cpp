@@ -531,9 +531,10 @@ bool settleUnder(sqlite3 *handle, QString *error)
                                 "NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
                                 "c2.rowkey=h.locationhistory_id))")
                      .arg(QLatin1String(kSetCauses),
-                          ownTime(QStringLiteral("(SELECT MIN(e.created) FROM ravel_localchanges c JOIN locationhistory e ON "
+                          ownTime(QStringLiteral("(SELECT MIN(%1) FROM ravel_localchanges c JOIN locationhistory e ON "
                                                  "e.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND "
-                                                 "c.inserted=1)"))),
+                                                 "c.inserted=1)")
+                                      .arg(lineTime(QStringLiteral("e"))))),
                  {}, &any, error))
         return false;
     if (any.isEmpty() || any.at(0).toLongLong() == 0)
@@ -3358,7 +3359,7 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             const qint64 total = old + m.moved;
             const qint64 tagged = qMax<qint64>(0, qMin(read.value(2).toLongLong(), total));
             read.finish();
-            // Stamped as the moves it stands for: a later set (another
+            // Timed as the moves it stands for: a later set (another
             // check's scan, a typed total) that counted them holds it under.
             const QString at = m.at.isEmpty() ? now : m.at;
             const QPair<int, int> cause{m.cause, m.cause_id};
@@ -3398,6 +3399,23 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             if (!close.exec()) {
                 *error = close.lastError().text();
                 ok = false;
+            }
+        }
+        // Each is written now, after the copy's line: that is its `created`,
+        // which the history shows. Its `modified` keeps the time of the moves
+        // it stands for (lineTime), which orders it against scans and sets.
+        for (auto it = entries.cbegin(); ok && it != entries.cend(); ++it) {
+            for (const char *table : {"locationhistoryproducts", "locationhistory"}) {
+                close.prepare(QStringLiteral("UPDATE %1 SET created=:now WHERE locationhistory_id=:entry AND "
+                                             "created<:now")
+                                  .arg(QLatin1String(table)));
+                close.bindValue(QStringLiteral(":now"), now);
+                close.bindValue(QStringLiteral(":entry"), it.value());
+                if (!close.exec()) {
+                    *error = close.lastError().text();
+                    ok = false;
+                    break;
+                }
             }
         }
         return ok;

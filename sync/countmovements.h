@@ -187,7 +187,9 @@ bool countReached(qint64 check, bool *reached);
 // copy already; what the copy erased (the count here falls short of the
 // set plus the moves by it) stands on top again, under the causes of the
 // moves made before the copy, with its history, as a movement made here
-// that goes up over the server's count. A line in the scan (heldByScan), a
+// that goes up over the server's count: its lines are made (`created`)
+// now, after the copy's, and keep the time of the moves as their
+// `modified`, which lineTime gives. A line in the scan (heldByScan), a
 // typed total and a check's are not moves; a set made since the scan (a
 // typed total, another check counted later) is the later count: the count
 // is that set plus the moves made after it, the step from the copy to the
@@ -267,8 +269,10 @@ bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QS
 bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error = nullptr);
 
 // When history line (or entry) `alias` was made, in the server's clock
-// (SQL): its time, or the earlier one its maker capped it to on finding its
-// clock had been ahead (its `modified`; `created` is never rewritten).
+// (SQL): its time, or an earlier one its `modified` holds: the one its
+// maker capped it to on finding its clock had been ahead, or, for what a
+// check's copy erased put back on top of it, the time of the moves it
+// stands for (standOnCopy). `created` is never rewritten once it went up.
 QString lineTime(const QString &alias);
 // The device's clock was found ahead of what it stamped: the unsent lines
 // and entries stamped after now count as made now, when they go up (their

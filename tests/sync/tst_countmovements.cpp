@@ -13,6 +13,7 @@
 #include "models/locations/planogramquantitytablemodel.h"
 #include "models/movements/ordermodel.h"
 #include "models/movements/shipmentmodel.h"
+#include "models/stock/locationhistorymodel.h"
 #include "models/stock/locationsquantitiestablemodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
@@ -31,6 +32,7 @@
 #include "common/testenv.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <memory>
@@ -56,6 +58,14 @@ struct LateEntry
     const char *row;
     bool sumBreaks;
 };
+// Rows whose history the page lists out of its chain (in its entries'
+// order; their lines chain in their own): a device's movements made
+// before it heard of an entry the server took since its last sync.
+const char *const kListedOutOfChain[] = {
+    "a desktop's check-in and sale after the handheld's Update Location, before it heard of the copy",
+    "the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop",
+    "the discrepancy page with warehousemode false, a typed total synced to it, then its own sale"};
+
 const LateEntry kLateEntries[] = {
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check", false},
     {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
@@ -106,6 +116,7 @@ class TestCountMovements : public QObject
     QMetaObject::Connection m_fallBack; // a last synchronisation held back in a second (X'Y)
     Device *m_inUse = nullptr;
     bool m_keepOpen = false; // the device in use keeps its database open for its next step
+    bool m_listedInTime = false; // the case's history lists each line after a check's count later than it
 
     Device *device(QChar name)
     {
@@ -605,6 +616,128 @@ class TestCountMovements : public QObject
         }
     }
 
+    // A line of a product's history at the shop: its entry's cause and
+    // time (what the page shows), and the count before and after it.
+    struct ShownLine
+    {
+        qint64 line = 0;
+        int cause = 0;
+        QString created;
+        int from = 0, to = 0, variance = 0;
+    };
+
+    // The lines of `product` at the shop after `firstLine`, oldest first in
+    // the order the Stock History page lists their entries on `d` (its
+    // model's rows, fetched as a view scrolls); on the server (`d` null) in
+    // the order a device lists them once it holds them all.
+    QVector<ShownLine> historyShown(Device *d, int product, qint64 firstLine, bool *ok)
+    {
+        *ok = false;
+        const QString sql = QStringLiteral(
+            "SELECT h.locationhistory_id, lp.locationhistoryproduct_id, h.cause, h.created, IFNULL(lp.old_quantity, 0), "
+            "IFNULL(lp.new_quantity, 0), IFNULL(lp.variance, 0) FROM locationhistoryproducts lp JOIN locationhistory h "
+            "ON h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? AND "
+            "lp.locationhistoryproduct_id>? ORDER BY h.locationhistory_id, lp.locationhistoryproduct_id");
+        QStringList rows;
+        if (!d) {
+            rows = m_server.storeRows(sql, {kShop, product, firstLine});
+        } else {
+            if (!use(*d))
+                return {};
+            QSqlQuery q;
+            q.prepare(sql);
+            for (const QVariant &v : {QVariant(kShop), QVariant(product), QVariant(firstLine)})
+                q.addBindValue(v);
+            if (!q.exec())
+                return {};
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < 7; ++i)
+                    cells << q.value(i).toString();
+                rows << cells.join(QLatin1Char(','));
+            }
+        }
+        QMultiHash<qint64, ShownLine> byEntry;
+        QList<qint64> order; // entries, oldest first as shown
+        for (const QString &row : qAsConst(rows)) {
+            const QStringList v = row.split(QLatin1Char(','));
+            if (v.size() != 7)
+                return {};
+            const qint64 entry = v.at(0).toLongLong();
+            if (!byEntry.contains(entry))
+                order << entry;
+            byEntry.insert(entry, {v.at(1).toLongLong(), v.at(2).toInt(), v.at(3), v.at(4).toInt(), v.at(5).toInt(),
+                                   v.at(6).toInt()});
+        }
+        if (d) {
+            // The page's order: its model's rows, newest first.
+            QSet<qint64> wanted(order.begin(), order.end());
+            order.clear();
+            LocationHistoryModel m;
+            m.setLocation_id(kShop);
+            for (int r = 0; !wanted.isEmpty(); ++r) {
+                while (r >= m.rowCount() && m.canFetchMore())
+                    m.fetchMore();
+                if (r >= m.rowCount())
+                    break;
+                const qint64 entry = m.getLocationHistoryID(r);
+                if (wanted.remove(entry))
+                    order.prepend(entry);
+            }
+            if (!wanted.isEmpty())
+                return {};
+        }
+        *ok = true;
+        QVector<ShownLine> out;
+        for (const qint64 entry : qAsConst(order)) {
+            QList<ShownLine> lines = byEntry.values(entry);
+            std::reverse(lines.begin(), lines.end()); // QMultiHash gives the last inserted first
+            for (const ShownLine &l : qAsConst(lines))
+                out << l;
+        }
+        return out;
+    }
+
+    // The shown lines chain from `base` (`chained`), each its own variance;
+    // with m_listedInTime, each line listed after a check's count (what a
+    // device put back on top of it, what moved since) is stamped no earlier.
+    void verifyShown(const QVector<ShownLine> &lines, int base, bool chained, const QString &where)
+    {
+        int at = base;
+        QString checkAt, broken;
+        QStringList listed;
+        for (const ShownLine &l : lines)
+            listed << QStringLiteral("%1>%2 (line %3)").arg(l.from).arg(l.to).arg(l.line);
+        for (const ShownLine &l : lines) {
+            const QString line = QStringLiteral("%1: %2>%3 (cause %4, %5)")
+                                     .arg(where)
+                                     .arg(l.from)
+                                     .arg(l.to)
+                                     .arg(l.cause)
+                                     .arg(l.created);
+            if (l.from != at && broken.isEmpty())
+                broken = line + QStringLiteral(" does not start at %1 (from %2: %3)")
+                                    .arg(at)
+                                    .arg(base)
+                                    .arg(listed.join(QLatin1Char(' ')));
+            QVERIFY2(l.to - l.from == l.variance, qPrintable(line));
+            at = l.to;
+            if (m_listedInTime)
+                QVERIFY2(l.created >= checkAt,
+                         qPrintable(line + QStringLiteral(" is listed after a check's count of %1").arg(checkAt)));
+            if (l.cause == 2)
+                checkAt = l.created;
+        }
+        if (!chained)
+            return;
+        for (const char *row : kListedOutOfChain)
+            QEXPECT_FAIL(row, "the server holds the entries of a device's movements made before it heard of an "
+                              "entry the server took since in another order than their lines: the page lists a "
+                              "later line first",
+                         Continue);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+    }
+
     // The count ends at `expected` everywhere, and the server's lines of
     // the product at the shop written after `firstLine` add up to the
     // movements and (`chained`) chain from `base` to it. A product the
@@ -644,22 +777,40 @@ class TestCountMovements : public QObject
             QCOMPARE(d.controller->unsentCount(), 0);
             verifyRows(scalar(rows, {kShop, product}).toString(), d.name);
         }
-        const QStringList lines =
-            m_server.storeRows("SELECT lp.old_quantity||','||lp.new_quantity||','||lp.variance FROM "
-                               "locationhistoryproducts lp JOIN locationhistory h ON "
-                               "h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND lp.product_id=? "
-                               "AND lp.locationhistoryproduct_id>? ORDER BY lp.locationhistoryproduct_id",
-                               {kShop, product, firstLine});
+        // As the Stock History page lists them, on the server and on every
+        // device: the lines chain, and what a device wrote on top of a
+        // check's count is listed and stamped after it.
+        bool read = false;
+        const QVector<ShownLine> onServer = historyShown(nullptr, product, firstLine, &read);
+        QVERIFY2(read, "the server's history could not be read");
+        verifyShown(onServer, base, chained, QStringLiteral("server"));
+        if (QTest::currentTestFailed())
+            return;
+        for (Device &d : m_devices) {
+            const QVector<ShownLine> here = historyShown(&d, product, firstLine, &read);
+            QVERIFY2(read, qPrintable(d.name + QStringLiteral("'s history could not be read as the page lists it")));
+            verifyShown(here, base, chained, d.name);
+            if (QTest::currentTestFailed())
+                return;
+            QStringList ours, theirs;
+            for (const ShownLine &l : here)
+                ours << QStringLiteral("%1>%2").arg(l.from).arg(l.to);
+            for (const ShownLine &l : onServer)
+                theirs << QStringLiteral("%1>%2").arg(l.from).arg(l.to);
+            QVERIFY2(ours == theirs, qPrintable(QStringLiteral("%1 lists %2, the server %3")
+                                                    .arg(d.name, ours.join(QLatin1Char(' ')),
+                                                         theirs.join(QLatin1Char(' ')))));
+        }
+        // And as the server chains them (its lines' keys).
+        QVector<ShownLine> byKey = onServer;
+        std::sort(byKey.begin(), byKey.end(), [](const ShownLine &a, const ShownLine &b) { return a.line < b.line; });
         int at = base;
         int moved = 0;
-        for (const QString &line : lines) {
-            const QStringList v = line.split(QLatin1Char(','));
-            QCOMPARE(v.size(), 3);
+        for (const ShownLine &l : qAsConst(byKey)) {
             if (chained)
-                QCOMPARE(v.at(0).toInt(), at);
-            QCOMPARE(v.at(1).toInt() - v.at(0).toInt(), v.at(2).toInt());
-            at = v.at(1).toInt();
-            moved += v.at(2).toInt();
+                QCOMPARE(l.from, at);
+            at = l.to;
+            moved += l.to - l.from;
         }
         for (const LateEntry &late : kLateEntries) {
             if (late.sumBreaks)
@@ -821,7 +972,11 @@ private slots:
         }
     }
 
-    void init() { m_proxy.disarm(); }
+    void init()
+    {
+        m_proxy.disarm();
+        m_listedInTime = false;
+    }
 
     void cleanupTestCase()
     {
@@ -1009,6 +1164,21 @@ private slots:
             << "" << "Hs=5 A+2 A: Hc A: H:" << "=7" << true;
         QTest::newRow("the desktop's discrepancy page, a handheld's check-in synced after the scan")
             << "" << "As=5 H+2 H: Ac A: H:" << "=7" << true;
+        // The movement a second older than the copy: put back on top of it,
+        // it is listed after the copy, at the time it was put back (T: from
+        // here on each line listed after a check's count is stamped no
+        // earlier), and a later check's scan counts it as made before it.
+        QTest::newRow("the desktop's discrepancy page, a handheld's check-in synced a second before the completion")
+            << "" << "T As=5 H+2 H: _ Ac A: H:" << "=7" << true;
+        QTest::newRow("the handheld's discrepancy page, a desktop's sale synced a second before the completion")
+            << "" << "T Hs=5 A-1 A: _ Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's Update Location, a desktop's check-in synced a second before it")
+            << "" << "T Hs=5 A+2 A: _ Hu A: H:" << "=7" << true;
+        QTest::newRow("a check-in put back on top of a completion, then another check counting it")
+            << "" << "T As=5 H+2 H: _ Ac A: H: B: _ Bs=8 Bc B: A: H:" << "=8" << true;
+        QTest::newRow("a check-in put back on top of a completion, then another check scanned before the put-back "
+                      "reached it and a sale after that scan")
+            << "" << "T As=5 H+2 H: _ Bs=9 Ac A: H: _ H-1 H: Bc B: A: H:" << "=8" << true;
         QTest::newRow("the desktop's discrepancy page, its own removal after the scan unsent")
             << "" << "As=5 A-1 Ac A: H:" << "=4" << true;
         QTest::newRow("the handheld's discrepancy page, its own removal after the scan sent")
@@ -1634,6 +1804,10 @@ private slots:
             if (step == QLatin1String("_")) {
                 const QString second = now();
                 QVERIFY(QTest::qWaitFor([&] { return now() > second; }, 5000));
+                continue;
+            }
+            if (step == QLatin1String("T")) {
+                m_listedInTime = true;
                 continue;
             }
             if (step.startsWith(QLatin1String("S/"))) {
