@@ -1271,6 +1271,12 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!CountMovements::carriedSetLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(),
                                          &setLines, &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
+    // The history lines it carried: a completion among them may land after
+    // another device's of the same check.
+    QVector<CountMovements::CarriedLine> carried;
+    if (!CountMovements::carriedLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(), &carried,
+                                      &ackError))
+        return fail(tr("The local changes could not be read: %1").arg(ackError));
     if (!LocalChanges::holdSentKeys(sentNew, thisSync, &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     // The server took what the message carried. Rows written or changed
@@ -1387,14 +1393,22 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // What the server's state calls for is written as this device's change.
     if (!OnceActions::followUp(Database::handleOf(db), &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
+    bool late = false;
+    bool lateRestarted = false;
+    if (!CountMovements::chainLateCompletions(carried, &late, &lateRestarted, &clashError))
+        return fail(tr("The local database could not save the update: %1").arg(clashError));
     bool restarted = false;
     if (!CountMovements::chainCarriedSetLines(setLines, &restarted, &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
+    restarted = restarted || lateRestarted;
     qDebug() << "about to set m_lastSynced";
     const bool committed = db.commit();
     LocalChanges::placeMoved(committed);
     if (!committed)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
+    // A completion sent from here that another device's came before.
+    if (late)
+        checkNotice() = RavelSyncController::checkTakenFurtherNotice();
     upload().clear();
     // Server rows left out for unsent changes here come again next time.
     const bool held = LocalChanges::takeHeldBack();

@@ -266,6 +266,33 @@ bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QS
 // caller's transaction.
 bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error = nullptr);
 
+// A history line a single message carried, as CarriedSetLine, with its
+// entry's cause and cause id.
+struct CarriedLine
+{
+    qint64 product = 0;
+    qint64 location = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 cause = 0;
+    qint64 causeId = 0;
+    QString created;
+};
+// The lines among the rows `keys` of locationhistoryproducts a single
+// message carried, read before its answer is applied. Default connection.
+bool carriedLines(const QList<qint64> &keys, QVector<CarriedLine> *out, QString *error = nullptr);
+// Once the answer is applied, before chainCarriedSetLines: a stock check's
+// completion among `lines` landed after another device's entry of the same
+// check. The check's set stands once, as that entry applied it: this
+// device's lines of the product after that entry's line start where the
+// line before them ends, its movements keeping their steps, and its
+// completion's line moves only what the count less the lines after it
+// calls for (nothing where the count is the set plus the movements),
+// written as this device's changes with their entries (*restarted: one
+// was, to go up at once). *late: such a completion was found (its user is
+// told). Default connection, inside the caller's transaction.
+bool chainLateCompletions(const QVector<CarriedLine> &lines, bool *late, bool *restarted, QString *error = nullptr);
+
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or the earlier one its maker capped it to on finding its
 // clock had been ahead (its `modified`; `created` is never rewritten).

@@ -48,19 +48,17 @@ namespace {
 const int kShop = 1; // the demo's Kensington Shop
 
 // Rows whose single message uploads a completion made there after another
-// device's copy of the check, its download before it: a second entry
-// (`sumBreaks`: its lines' sum misses the count too). The message has no
-// step of the check for the server to refuse.
-struct LateEntry
-{
-    const char *row;
-    bool sumBreaks;
-};
-const LateEntry kLateEntries[] = {
-    {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check", false},
-    {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
-     "sale after the scan",
-     true}};
+// device's copy of the check, its download before it: the server stores it
+// as a second entry of the check. The message carries no step of the check
+// for the server to refuse, a device deletes no stored row (deletions come
+// only in the server's answer), and the entry is this device's record of
+// its completion: it stays, moving nothing.
+const char *const kLateEntries[] = {
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
+    "sale after the scan",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
+    "sale and check-in after the scan"};
 
 struct Device
 {
@@ -661,11 +659,6 @@ class TestCountMovements : public QObject
             at = v.at(1).toInt();
             moved += v.at(2).toInt();
         }
-        for (const LateEntry &late : kLateEntries) {
-            if (late.sumBreaks)
-                QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
-                             Abort);
-        }
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
@@ -1152,16 +1145,21 @@ private slots:
         QTest::newRow("a single-message discrepancy page unsent while a desktop completes the same check, sales between")
             << "" << "H. Hs=5 A: B+1 B: Hr _ B-2 B: Ac H. A: H. B:" << "=4" << true;
         // X./Y: X's message downloads before Y's copy of the same check and
-        // uploads after it. Not chained, and an expected failure of the
-        // lines' sum and of the one entry: the server stores the handheld's
-        // entry as a second one (the device cannot see the copy in time,
-        // a single message carries no step of the check for the server to
-        // refuse, and the protocol has no withdrawal of a stored row).
+        // uploads after it. The handheld's lines start again on the copy,
+        // its completion's moving nothing, and it is told the check was
+        // completed elsewhere; an expected failure of the one entry: the
+        // server stores the handheld's entry as a second one (the device
+        // cannot see the copy in time, a single message carries no step of
+        // the check for the server to refuse, and the protocol has no
+        // withdrawal of a stored row).
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the check")
-            << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << false;
+            << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << true;
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
                       "check, its own sale after the scan")
-            << "" << "H. Hs=5 A: H-1 Hr H./A A: H. A: H." << "=4" << false;
+            << "" << "H. Hs=5 A: H-1 Hr H./A A: H. A: H." << "=4" << true;
+        QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
+                      "check, its own sale and check-in after the scan")
+            << "" << "H. Hs=5 A: H-1 H+3 Hr H./A A: H. A: H." << "=7" << true;
         // A desktop's sale after the scan, its upload on its way while
         // another desktop's discrepancy page completes the same check: the
         // sale stands once on top of the set.
@@ -1757,6 +1755,9 @@ private slots:
                         m_proxy.arm("POST /syncapi/getsync", 0);
                 });
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                // What this sync tells, alone.
+                if (single && m_session)
+                    m_session->synccontroller()->dismissNotice(-1);
                 if (single)
                     QVERIFY2(syncSingle(*d), qPrintable(step));
                 else
@@ -1772,6 +1773,14 @@ private slots:
                     QCOMPARE(d->controller->errormsg(), QString());
                     QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
                              qPrintable(d->controller->noticemsg()));
+                }
+                if (applied && single) {
+                    QVERIFY(m_session);
+                    QCOMPARE(m_session->errormsg(), QString());
+                    const QStringList told = m_session->synccontroller()->notices();
+                    QVERIFY2(told.size() == 1
+                                 && told.first().startsWith("This stock check was taken further on another device"),
+                             qPrintable(told.join(QLatin1Char('|'))));
                 }
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
@@ -2115,15 +2124,18 @@ private slots:
                 "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s WHERE s.location_id=? AND "
                 "s.stockinventory_id>? AND IFNULL(s.scan1quantity_id, 0)<>0 ORDER BY s.stockinventory_id");
             const QStringList onServer = m_server.storeRows(entries, {kShop, firstCheck});
-            for (const LateEntry &late : kLateEntries)
-                QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
-                             Abort);
-            for (const QString &check : onServer)
-                QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
-                         qPrintable(QStringLiteral("server: ") + check));
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
                 QCOMPARE(heldRows(entries, {kShop, firstCheck}), onServer);
+            }
+            for (const QString &check : onServer) {
+                for (const char *late : kLateEntries)
+                    QEXPECT_FAIL(late, "the handheld's completion reaches the server by a single message after the "
+                                       "desktop's copy: the server stores it as a second entry of the check, which "
+                                       "no device can delete",
+                                 Continue);
+                QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
+                         qPrintable(QStringLiteral("server: ") + check));
             }
         }
         if (deleted > 0) {
