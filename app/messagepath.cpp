@@ -1265,14 +1265,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     }
     const QString thisSync = reply.value(QStringLiteral("thissyncdate")).toString();
     QString ackError;
-    // The set lines it carried, as they went up: once the answer is in,
-    // each starts where the server's chain ends before it.
-    QVector<CountMovements::CarriedSetLine> setLines;
-    if (!CountMovements::carriedSetLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(),
-                                         &setLines, &ackError))
-        return fail(tr("The local changes could not be read: %1").arg(ackError));
-    // The history lines it carried: a completion among them may land after
-    // another device's of the same check.
+    // The history lines it carried, as they went up: once the answer is in,
+    // each set line starts where the server's chain ends before it, and a
+    // completion among them may land after another device's of the same check.
     QVector<CountMovements::CarriedLine> carried;
     if (!CountMovements::carriedLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(), &carried,
                                       &ackError))
@@ -1398,7 +1393,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!CountMovements::chainLateCompletions(carried, &late, &lateRestarted, &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
     bool restarted = false;
-    if (!CountMovements::chainCarriedSetLines(setLines, &restarted, &clashError))
+    if (!CountMovements::chainCarriedSetLines(carried, &restarted, &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
     restarted = restarted || lateRestarted;
     qDebug() << "about to set m_lastSynced";

@@ -4284,39 +4284,7 @@ bool restore(const QString &schema, QString *error)
         error);
 }
 
-bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QString *error)
-{
-    out->clear();
-    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    if (keys.isEmpty() || !db.isOpen())
-        return true;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT l.product_id, h.location_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
-                             "l.created FROM locationhistoryproducts l JOIN locationhistory h ON "
-                             "h.locationhistory_id=l.locationhistory_id AND h.cause IN %1 WHERE "
-                             "l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) ORDER BY "
-                             "l.locationhistoryproduct_id")
-                  .arg(QLatin1String(kSetCauses)));
-    q.addBindValue(SyncDatabase::keyArray(keys));
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        CarriedSetLine line;
-        line.product = q.value(0).toLongLong();
-        line.location = q.value(1).toLongLong();
-        line.from = q.value(2).toLongLong();
-        line.to = q.value(3).toLongLong();
-        line.created = q.value(4).toString();
-        out->append(line);
-    }
-    return true;
-}
-
-bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error)
+bool chainCarriedSetLines(const QVector<CarriedLine> &lines, bool *restarted, QString *error)
 {
     *restarted = false;
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
@@ -4352,7 +4320,9 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
                        "FROM locationhistoryproducts p JOIN locationhistory ph ON "
                        "ph.locationhistory_id=p.locationhistory_id AND ph.location_id=?1 WHERE p.product_id=?2 AND "
                        "p.locationhistoryproduct_id>?3)");
-    for (const CarriedSetLine &c : lines) {
+    for (const CarriedLine &c : lines) {
+        if (!c.set)
+            continue;
         QVector<QVariant> copy, before;
         if (!readRow(handle, copySql, {c.location, c.product, c.from, c.to, c.created}, &copy, error))
             return false;
@@ -4401,10 +4371,11 @@ bool carriedLines(const QList<qint64> &keys, QVector<CarriedLine> *out, QString 
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT l.product_id, h.location_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
-                             "IFNULL(h.cause, 0), IFNULL(h.cause_id, 0), l.created FROM locationhistoryproducts l JOIN "
-                             "locationhistory h ON h.locationhistory_id=l.locationhistory_id WHERE "
-                             "l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) ORDER BY "
-                             "l.locationhistoryproduct_id"));
+                             "IFNULL(h.cause, 0), IFNULL(h.cause_id, 0), l.created, IFNULL(h.cause IN %1, 0) FROM "
+                             "locationhistoryproducts l JOIN locationhistory h ON "
+                             "h.locationhistory_id=l.locationhistory_id WHERE l.locationhistoryproduct_id IN (SELECT "
+                             "value FROM json_each(?)) ORDER BY l.locationhistoryproduct_id")
+                  .arg(QLatin1String(kSetCauses)));
     q.addBindValue(SyncDatabase::keyArray(keys));
     if (!q.exec()) {
         if (error)
@@ -4420,6 +4391,7 @@ bool carriedLines(const QList<qint64> &keys, QVector<CarriedLine> *out, QString 
         line.cause = q.value(4).toLongLong();
         line.causeId = q.value(5).toLongLong();
         line.created = q.value(6).toString();
+        line.set = q.value(7).toBool();
         out->append(line);
     }
     return true;
