@@ -1403,7 +1403,7 @@ bool AppSettings::processSync(const QJsonObject &reply)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
     // A completion sent from here that another device's came before.
     if (late)
-        checkNotice() = RavelSyncController::checkTakenFurtherNotice();
+        checkNotice() = RavelSyncController::checkCompletedFirstNotice();
     upload().clear();
     // Server rows left out for unsent changes here come again next time.
     const bool held = LocalChanges::takeHeldBack();

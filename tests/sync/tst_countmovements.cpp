@@ -1778,9 +1778,7 @@ private slots:
                     QVERIFY(m_session);
                     QCOMPARE(m_session->errormsg(), QString());
                     const QStringList told = m_session->synccontroller()->notices();
-                    QVERIFY2(told.size() == 1
-                                 && told.first().startsWith("This stock check was taken further on another device"),
-                             qPrintable(told.join(QLatin1Char('|'))));
+                    QCOMPARE(told, QStringList{RavelSyncController::checkCompletedFirstNotice()});
                 }
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
