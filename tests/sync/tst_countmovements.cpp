@@ -58,7 +58,9 @@ const char *const kLateEntries[] = {
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
     "sale after the scan",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
-    "sale and check-in after the scan"};
+    "sale and check-in after the scan",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
+    "sale after the scan, the answer lost"};
 
 struct Device
 {
@@ -193,8 +195,9 @@ class TestCountMovements : public QObject
     // `device` syncs by single messages, as a handheld with the multi-part
     // sync off does: its session logs in at the first, which syncs, then
     // each is one press of Sync. `loseSending`: the answer to the message
-    // that sends the changes is lost (the sync fails).
-    bool syncSingle(Device &device, bool loseSending = false, bool unheard = false)
+    // that sends the changes is lost (the sync fails); `cutArmed`: the
+    // caller arms that cut itself.
+    bool syncSingle(Device &device, bool loseSending = false, bool unheard = false, bool cutArmed = false)
     {
         if (!use(device))
             return false;
@@ -218,6 +221,8 @@ class TestCountMovements : public QObject
             // Its download goes first; the message after it is cut.
             if (!s.loggedIn())
                 return false;
+        }
+        if (loseSending && !cutArmed) {
             m_proxy.beforeRequest("POST / ", [this, unheard] {
                 m_proxy.arm("POST / ", 0);
                 // `unheard`: the server stores nothing of it either.
@@ -1160,6 +1165,10 @@ private slots:
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
                       "check, its own sale and check-in after the scan")
             << "" << "H. Hs=5 A: H-1 H+3 Hr H./A A: H. A: H." << "=7" << true;
+        // The answer to that message is lost; the next sync sends again.
+        QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
+                      "check, its own sale after the scan, the answer lost")
+            << "" << "H. Hs=5 A: H-1 Hr H./A~ A: H. A: H." << "=4" << true;
         // A desktop's sale after the scan, its upload on its way while
         // another desktop's discrepancy page completes the same check: the
         // sale stands once on top of the set.
@@ -1719,8 +1728,7 @@ private slots:
                         return;
                 }
             } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/")))
-                       && (what.size() == 3 || (what.size() == 4 && what.startsWith(QLatin1Char(':'))
-                                                && what.at(3) == QLatin1Char('~')))
+                       && (what.size() == 3 || (what.size() == 4 && what.at(3) == QLatin1Char('~')))
                        && device(what.at(2))) {
                 // X./Y, X:/Y: X's sync (by single messages, paged) whose
                 // download goes first and whose upload reaches the server
@@ -1728,7 +1736,8 @@ private slots:
                 // by single messages, the first message that carries X's
                 // counts (their mark is up while it leaves), whatever
                 // messages went before it. X:/Y~: the answer to the
-                // download that follows X's upload is cut.
+                // download that follows X's upload is cut; X./Y~: the
+                // answer to that message is cut, and X syncs again.
                 const bool single = what.at(0) == QLatin1Char('.');
                 const bool cut = what.size() == 4;
                 const int cuts = m_proxy.cuts();
@@ -1752,20 +1761,23 @@ private slots:
                     NetworkAccess::setRequestHook({});
                     completed = confirm(other) && use(*d);
                     if (cut)
-                        m_proxy.arm("POST /syncapi/getsync", 0);
+                        m_proxy.arm(single ? QByteArray("POST / ") : QByteArray("POST /syncapi/getsync"), 0);
                 });
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
                 // What this sync tells, alone.
                 if (single && m_session)
                     m_session->synccontroller()->dismissNotice(-1);
                 if (single)
-                    QVERIFY2(syncSingle(*d), qPrintable(step));
+                    QVERIFY2(syncSingle(*d, cut, false, cut), qPrintable(step));
                 else
                     QVERIFY2(run(*d, "syncupload", cut), qPrintable(d->controller->errormsg()));
                 QVERIFY2(completed, qPrintable(step));
                 if (cut) {
                     QCOMPARE(m_proxy.cuts(), cuts + 1);
-                    QVERIFY(!d->controller->lastOperationSucceeded());
+                    if (single)
+                        QVERIFY2(syncSingle(*d), qPrintable(step));
+                    else
+                        QVERIFY(!d->controller->lastOperationSucceeded());
                 }
                 QCOMPARE(other.controller->errormsg(), QString());
                 // Its own completion gave way to the other's, and it was told so.
@@ -2100,6 +2112,11 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
+        QEXPECT_FAIL("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
+                     "check, its own sale after the scan, the answer lost",
+                     "after the lost answer the next sync leaves the server's count one short of the set plus the "
+                     "sale after the scan",
+                     Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
