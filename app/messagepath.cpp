@@ -1265,11 +1265,12 @@ bool AppSettings::processSync(const QJsonObject &reply)
     }
     const QString thisSync = reply.value(QStringLiteral("thissyncdate")).toString();
     QString ackError;
-    // The set lines it carried, as they went up: once the answer is in,
-    // each starts where the server's chain ends before it.
-    QVector<CountMovements::CarriedSetLine> setLines;
-    if (!CountMovements::carriedSetLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(),
-                                         &setLines, &ackError))
+    // The history lines it carried, as they went up: once the answer is in,
+    // each set line starts where the server's chain ends before it, and a
+    // completion among them may land after another device's of the same check.
+    QVector<CountMovements::CarriedLine> carried;
+    if (!CountMovements::carriedLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(), &carried,
+                                      &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     if (!LocalChanges::holdSentKeys(sentNew, thisSync, &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
@@ -1387,14 +1388,22 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // What the server's state calls for is written as this device's change.
     if (!OnceActions::followUp(Database::handleOf(db), &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
-    bool restarted = false;
-    if (!CountMovements::chainCarriedSetLines(setLines, &restarted, &clashError))
+    bool late = false;
+    bool lateRestarted = false;
+    if (!CountMovements::chainLateCompletions(carried, &late, &lateRestarted, &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
+    bool restarted = false;
+    if (!CountMovements::chainCarriedSetLines(carried, &restarted, &clashError))
+        return fail(tr("The local database could not save the update: %1").arg(clashError));
+    restarted = restarted || lateRestarted;
     qDebug() << "about to set m_lastSynced";
     const bool committed = db.commit();
     LocalChanges::placeMoved(committed);
     if (!committed)
         return fail(tr("The local database could not save the update: %1").arg(db.lastError().text()));
+    // A completion sent from here that another device's came before.
+    if (late)
+        checkNotice() = RavelSyncController::checkCompletedFirstNotice();
     upload().clear();
     // Server rows left out for unsent changes here come again next time.
     const bool held = LocalChanges::takeHeldBack();

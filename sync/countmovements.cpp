@@ -4337,39 +4337,7 @@ bool restore(const QString &schema, QString *error)
         error);
 }
 
-bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QString *error)
-{
-    out->clear();
-    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    if (keys.isEmpty() || !db.isOpen())
-        return true;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT l.product_id, h.location_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
-                             "l.created FROM locationhistoryproducts l JOIN locationhistory h ON "
-                             "h.locationhistory_id=l.locationhistory_id AND h.cause IN %1 WHERE "
-                             "l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) ORDER BY "
-                             "l.locationhistoryproduct_id")
-                  .arg(QLatin1String(kSetCauses)));
-    q.addBindValue(SyncDatabase::keyArray(keys));
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        CarriedSetLine line;
-        line.product = q.value(0).toLongLong();
-        line.location = q.value(1).toLongLong();
-        line.from = q.value(2).toLongLong();
-        line.to = q.value(3).toLongLong();
-        line.created = q.value(4).toString();
-        out->append(line);
-    }
-    return true;
-}
-
-bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error)
+bool chainCarriedSetLines(const QVector<CarriedLine> &lines, bool *restarted, QString *error)
 {
     *restarted = false;
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
@@ -4405,7 +4373,9 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
                        "FROM locationhistoryproducts p JOIN locationhistory ph ON "
                        "ph.locationhistory_id=p.locationhistory_id AND ph.location_id=?1 WHERE p.product_id=?2 AND "
                        "p.locationhistoryproduct_id>?3)");
-    for (const CarriedSetLine &c : lines) {
+    for (const CarriedLine &c : lines) {
+        if (!c.set)
+            continue;
         QVector<QVariant> copy, before;
         if (!readRow(handle, copySql, {c.location, c.product, c.from, c.to, c.created}, &copy, error))
             return false;
@@ -4437,6 +4407,194 @@ bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted,
                                                   "variance=IFNULL(new_quantity, 0)+?2-IFNULL(old_quantity, 0)-?1 WHERE "
                                                   "locationhistory_id=?3"),
                                    {shift, stretch, entry}, error);
+                },
+                error))
+            return false;
+        *restarted = true;
+    }
+    return true;
+}
+
+bool carriedLines(const QList<qint64> &keys, QVector<CarriedLine> *out, QString *error)
+{
+    out->clear();
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (keys.isEmpty() || !db.isOpen())
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT l.product_id, h.location_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
+                             "IFNULL(h.cause, 0), IFNULL(h.cause_id, 0), l.created, IFNULL(h.cause IN %1, 0) FROM "
+                             "locationhistoryproducts l JOIN locationhistory h ON "
+                             "h.locationhistory_id=l.locationhistory_id WHERE l.locationhistoryproduct_id IN (SELECT "
+                             "value FROM json_each(?)) ORDER BY l.locationhistoryproduct_id")
+                  .arg(QLatin1String(kSetCauses)));
+    q.addBindValue(SyncDatabase::keyArray(keys));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        CarriedLine line;
+        line.product = q.value(0).toLongLong();
+        line.location = q.value(1).toLongLong();
+        line.from = q.value(2).toLongLong();
+        line.to = q.value(3).toLongLong();
+        line.cause = q.value(4).toLongLong();
+        line.causeId = q.value(5).toLongLong();
+        line.created = q.value(6).toString();
+        line.set = q.value(7).toBool();
+        out->append(line);
+    }
+    return true;
+}
+
+bool chainLateCompletions(const QVector<CarriedLine> &lines, bool *late, bool *restarted, QString *error)
+{
+    *late = false;
+    *restarted = false;
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (lines.isEmpty() || !db.isOpen())
+        return true;
+    sqlite3 *handle = Database::handleOf(db);
+    bool anyCompletion = false;
+    for (const CarriedLine &c : lines)
+        anyCompletion = anyCompletion || (c.cause == 2 && c.causeId != 0);
+    if (!anyCompletion)
+        return true;
+    // A server row: no entry of a change made here.
+    const QString serverRow = QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges %1 WHERE %1.tablename='%2' "
+                                             "AND %1.rowkey=%3)");
+    const QString serverLine = serverRow.arg(QStringLiteral("c"), QStringLiteral("locationhistoryproducts"),
+                                             QStringLiteral("l.locationhistoryproduct_id"))
+                               + QStringLiteral(" AND ")
+                               + serverRow.arg(QStringLiteral("e"), QStringLiteral("locationhistory"),
+                                               QStringLiteral("l.locationhistory_id"));
+    // Each carried line as the server stored it, under whatever key.
+    const QString storedSql =
+        QStringLiteral("SELECT l.locationhistoryproduct_id, l.locationhistory_id FROM locationhistoryproducts l JOIN "
+                       "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.location_id=? AND "
+                       "IFNULL(h.cause, 0)=? AND IFNULL(h.cause_id, 0)=? WHERE l.product_id=? AND "
+                       "IFNULL(l.old_quantity, 0)=? AND IFNULL(l.new_quantity, 0)=? AND l.created=? AND %1 ORDER BY "
+                       "l.locationhistoryproduct_id DESC LIMIT 1")
+            .arg(serverLine);
+    struct Completion
+    {
+        qint64 line, entry, product, location, check;
+    };
+    QSet<qint64> ours, ourEntries;
+    QVector<Completion> completions;
+    for (const CarriedLine &c : lines) {
+        QVector<QVariant> stored;
+        if (!readRow(handle, storedSql, {c.location, c.cause, c.causeId, c.product, c.from, c.to, c.created}, &stored,
+                     error))
+            return false;
+        if (stored.isEmpty())
+            continue;
+        ours.insert(stored.at(0).toLongLong());
+        ourEntries.insert(stored.at(1).toLongLong());
+        if (c.cause == 2 && c.causeId != 0)
+            completions.append({stored.at(0).toLongLong(), stored.at(1).toLongLong(), c.product, c.location, c.causeId});
+    }
+    struct Line
+    {
+        qint64 id, entry, from, to;
+    };
+    for (const Completion &c : qAsConst(completions)) {
+        // The line of the product in the check's earlier entry that the
+        // message did not carry: another device's completion, stored first.
+        QVector<QVariant> copy, count;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT l.locationhistoryproduct_id, IFNULL(l.new_quantity, 0) FROM "
+                                    "locationhistoryproducts l JOIN locationhistory h ON "
+                                    "h.locationhistory_id=l.locationhistory_id AND h.location_id=? AND h.cause=2 AND "
+                                    "h.cause_id=? AND h.locationhistory_id<>? AND h.locationhistory_id NOT IN (SELECT "
+                                    "value FROM json_each(?)) WHERE l.product_id=? AND l.locationhistoryproduct_id<? AND "
+                                    "%1 ORDER BY l.locationhistoryproduct_id DESC LIMIT 1")
+                         .arg(serverLine),
+                     {c.location, c.check, c.entry, SyncDatabase::keyArray(ourEntries), c.product, c.line}, &copy,
+                     error))
+            return false;
+        if (copy.isEmpty())
+            continue;
+        *late = true;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT IFNULL(SUM(q.total), 0) FROM quantityproducts q JOIN locations lo ON "
+                                    "lo.quantity_id=q.quantity_id AND lo.quantity_id<>0 WHERE lo.location_id=? AND "
+                                    "q.product_id=?"),
+                     {c.location, c.product}, &count, error))
+            return false;
+        const qint64 copyLine = copy.at(0).toLongLong();
+        QVector<Line> after;
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, "
+                                     "0), IFNULL(l.new_quantity, 0) FROM locationhistoryproducts l JOIN locationhistory "
+                                     "h ON h.locationhistory_id=l.locationhistory_id AND h.location_id=? WHERE "
+                                     "l.product_id=? AND l.locationhistoryproduct_id>? ORDER BY "
+                                     "l.locationhistoryproduct_id"));
+            q.addBindValue(c.location);
+            q.addBindValue(c.product);
+            q.addBindValue(copyLine);
+            if (!q.exec()) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+            while (q.next())
+                after.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                              q.value(3).toLongLong()});
+        }
+        // Where each line starts and ends: the others' as they are, this
+        // device's movements on where the line before ends, its completion
+        // from there to the count less what the lines after it move.
+        qint64 rest = 0;
+        bool past = false;
+        for (const Line &l : qAsConst(after)) {
+            if (past)
+                rest += l.to - l.from;
+            past = past || l.id == c.line;
+        }
+        qint64 at = copy.at(1).toLongLong();
+        QVector<QPair<Line, Line>> moved; // as it was, as it goes
+        for (const Line &l : qAsConst(after)) {
+            Line n = l;
+            if (l.id == c.line) {
+                n.from = at;
+                n.to = count.isEmpty() ? at : count.at(0).toLongLong() - rest;
+            } else if (ours.contains(l.id)) {
+                n.from = at;
+                n.to = at + (l.to - l.from);
+            }
+            at = n.to;
+            if (n.from != l.from || n.to != l.to)
+                moved.append({l, n});
+        }
+        if (moved.isEmpty())
+            continue;
+        qDebug() << "CountMovements: stock check" << c.check << "was completed on another device before the completion"
+                 << "sent from here landed: product" << c.product << "chains on line" << copyLine << "," << moved.size()
+                 << "lines started again";
+        if (!asOwnWrites(
+                handle, "ravel_chainlate",
+                [&] {
+                    for (const auto &m : qAsConst(moved)) {
+                        const Line &o = m.first, &n = m.second;
+                        if (!step(handle,
+                                  QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?1, new_quantity=?2, "
+                                                 "variance=?2-?1 WHERE locationhistoryproduct_id=?3"),
+                                  {n.from, n.to, n.id}, error)
+                            || !step(handle,
+                                     QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?1, "
+                                                    "new_quantity=IFNULL(new_quantity, 0)+?2, "
+                                                    "variance=IFNULL(new_quantity, 0)+?2-IFNULL(old_quantity, 0)-?1 "
+                                                    "WHERE locationhistory_id=?3"),
+                                     {n.from - o.from, n.to - o.to, n.entry}, error))
+                            return false;
+                    }
+                    return true;
                 },
                 error))
             return false;

@@ -244,29 +244,44 @@ bool forgoPutBack(qint64 check, QString *error = nullptr);
 // sold after its scan leave the area's tag rows (its count holds the sale).
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error = nullptr);
 
-// A history line of a set (a typed total, a check) a single message
-// carried: its product and location, and the values it went up with.
-struct CarriedSetLine
+// A history line a single message carried: its product and location, the
+// values it went up with, and its entry's cause and cause id.
+struct CarriedLine
 {
     qint64 product = 0;
     qint64 location = 0;
     qint64 from = 0;
     qint64 to = 0;
+    qint64 cause = 0;
+    qint64 causeId = 0;
+    bool set = false; // a set's line (a typed total, a check)
     QString created;
 };
-// The set lines among the rows `keys` of locationhistoryproducts a single
+// The lines among the rows `keys` of locationhistoryproducts a single
 // message carried, read before its answer is applied. Default connection.
-bool carriedSetLines(const QList<qint64> &keys, QVector<CarriedSetLine> *out, QString *error = nullptr);
-// Once the answer is applied, the server holds each of `lines` as it went
-// up, whether an earlier message without an answer had stored it or this
-// one did. One that starts where no line of its product at its location
+bool carriedLines(const QList<qint64> &keys, QVector<CarriedLine> *out, QString *error = nullptr);
+// Once the answer is applied, the server holds each set line of `lines` as
+// it went up, whether an earlier message without an answer had stored it or
+// this one did. One that starts where no line of its product at its location
 // ended, or ends where the count less the lines after it does not (other
 // lines landed before it while it waited: the moves made after the set
 // are on its step), starts where the line before it in the server's chain
 // ends and ends there, written as this device's change with its entry
 // (*restarted: one was, to go up at once). Default connection, inside the
 // caller's transaction.
-bool chainCarriedSetLines(const QVector<CarriedSetLine> &lines, bool *restarted, QString *error = nullptr);
+bool chainCarriedSetLines(const QVector<CarriedLine> &lines, bool *restarted, QString *error = nullptr);
+
+// Once the answer is applied, before chainCarriedSetLines: a stock check's
+// completion among `lines` landed after another device's entry of the same
+// check. The check's set stands once, as that entry applied it: this
+// device's lines of the product after that entry's line start where the
+// line before them ends, its movements keeping their steps, and its
+// completion's line moves only what the count less the lines after it
+// calls for (nothing where the count is the set plus the movements),
+// written as this device's changes with their entries (*restarted: one
+// was, to go up at once). *late: such a completion was found (its user is
+// told). Default connection, inside the caller's transaction.
+bool chainLateCompletions(const QVector<CarriedLine> &lines, bool *late, bool *restarted, QString *error = nullptr);
 
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or an earlier one its `modified` holds: the one its

@@ -88,6 +88,8 @@ const QStringList &uploadLevels()
 
 const char *kCheckFurtherNotice = "This stock check was taken further on another device: it shows as the server "
                                   "holds it, and what was changed of it here was not sent.";
+const char *kCheckCompletedFirstNotice = "This stock check was completed on another device first: its count stands "
+                                        "once, as that device applied it, and what moved here since stays on top.";
 const char *kCheckDeletedNotice = "This stock check was deleted on another device: its count was not applied, and "
                                   "the stock shows as the server holds it with what moved since.";
 
@@ -3344,6 +3346,11 @@ void RavelSyncController::takeOperationsCheck()
 QString RavelSyncController::checkTakenFurtherNotice()
 {
     return QString::fromLatin1(kCheckFurtherNotice);
+}
+
+QString RavelSyncController::checkCompletedFirstNotice()
+{
+    return QString::fromLatin1(kCheckCompletedFirstNotice);
 }
 
 void RavelSyncController::noteUnnotedChecks()

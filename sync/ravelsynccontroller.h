@@ -185,6 +185,9 @@ public:
     static void noteUnnotedChecks();
     // What the user is told when that happened.
     static QString checkTakenFurtherNotice();
+    // What the user is told when a completion sent from here landed after
+    // another device's of the same check.
+    static QString checkCompletedFirstNotice();
 
     // Longest wait for any sign of life from the server on one request
     // before it counts as a network error (milliseconds).

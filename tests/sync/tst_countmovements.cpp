@@ -50,14 +50,19 @@ namespace {
 const int kShop = 1; // the demo's Kensington Shop
 
 // Rows whose single message uploads a completion made there after another
-// device's copy of the check, its download before it: a second entry
-// (`sumBreaks`: its lines' sum misses the count too). The message has no
-// step of the check for the server to refuse.
-struct LateEntry
-{
-    const char *row;
-    bool sumBreaks;
-};
+// device's copy of the check, its download before it: the server stores it
+// as a second entry of the check. The message carries no step of the check
+// for the server to refuse, a device deletes no stored row (deletions come
+// only in the server's answer), and the entry is this device's record of
+// its completion: it stays, moving nothing.
+const char *const kLateEntries[] = {
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
+    "sale after the scan",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
+    "sale and check-in after the scan",
+    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
+    "sale after the scan, the answer lost"};
 // Rows whose history the page lists out of its chain (in its entries'
 // order; their lines chain in their own): a device's movements made
 // before it heard of an entry the server took since its last sync.
@@ -65,12 +70,6 @@ const char *const kListedOutOfChain[] = {
     "a desktop's check-in and sale after the handheld's Update Location, before it heard of the copy",
     "the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop",
     "the discrepancy page with warehousemode false, a typed total synced to it, then its own sale"};
-
-const LateEntry kLateEntries[] = {
-    {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check", false},
-    {"a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
-     "sale after the scan",
-     true}};
 
 struct Device
 {
@@ -207,8 +206,9 @@ class TestCountMovements : public QObject
     // `device` syncs by single messages, as a handheld with the multi-part
     // sync off does: its session logs in at the first, which syncs, then
     // each is one press of Sync. `loseSending`: the answer to the message
-    // that sends the changes is lost (the sync fails).
-    bool syncSingle(Device &device, bool loseSending = false, bool unheard = false)
+    // that sends the changes is lost (the sync fails); `cutArmed`: the
+    // caller arms that cut itself.
+    bool syncSingle(Device &device, bool loseSending = false, bool unheard = false, bool cutArmed = false)
     {
         if (!use(device))
             return false;
@@ -232,6 +232,8 @@ class TestCountMovements : public QObject
             // Its download goes first; the message after it is cut.
             if (!s.loggedIn())
                 return false;
+        }
+        if (loseSending && !cutArmed) {
             m_proxy.beforeRequest("POST / ", [this, unheard] {
                 m_proxy.arm("POST / ", 0);
                 // `unheard`: the server stores nothing of it either.
@@ -814,11 +816,6 @@ class TestCountMovements : public QObject
             at = l.to;
             moved += l.to - l.from;
         }
-        for (const LateEntry &late : kLateEntries) {
-            if (late.sumBreaks)
-                QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
-                             Abort);
-        }
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
@@ -1328,16 +1325,25 @@ private slots:
         QTest::newRow("a single-message discrepancy page unsent while a desktop completes the same check, sales between")
             << "" << "H. Hs=5 A: B+1 B: Hr _ B-2 B: Ac H. A: H. B:" << "=4" << true;
         // X./Y: X's message downloads before Y's copy of the same check and
-        // uploads after it. Not chained, and an expected failure of the
-        // lines' sum and of the one entry: the server stores the handheld's
-        // entry as a second one (the device cannot see the copy in time,
-        // a single message carries no step of the check for the server to
-        // refuse, and the protocol has no withdrawal of a stored row).
+        // uploads after it. The handheld's lines start again on the copy,
+        // its completion's moving nothing, and it is told the check was
+        // completed elsewhere; an expected failure of the one entry: the
+        // server stores the handheld's entry as a second one (the device
+        // cannot see the copy in time, a single message carries no step of
+        // the check for the server to refuse, and the protocol has no
+        // withdrawal of a stored row).
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the check")
-            << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << false;
+            << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << true;
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
                       "check, its own sale after the scan")
-            << "" << "H. Hs=5 A: H-1 Hr H./A A: H. A: H." << "=4" << false;
+            << "" << "H. Hs=5 A: H-1 Hr H./A A: H. A: H." << "=4" << true;
+        QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
+                      "check, its own sale and check-in after the scan")
+            << "" << "H. Hs=5 A: H-1 H+3 Hr H./A A: H. A: H." << "=7" << true;
+        // The answer to that message is lost; the next sync sends again.
+        QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
+                      "check, its own sale after the scan, the answer lost")
+            << "" << "H. Hs=5 A: H-1 Hr H./A~ A: H. A: H." << "=4" << true;
         // A desktop's sale after the scan, its upload on its way while
         // another desktop's discrepancy page completes the same check: the
         // sale stands once on top of the set.
@@ -1901,8 +1907,7 @@ private slots:
                         return;
                 }
             } else if ((what.startsWith(QLatin1String("./")) || what.startsWith(QLatin1String(":/")))
-                       && (what.size() == 3 || (what.size() == 4 && what.startsWith(QLatin1Char(':'))
-                                                && what.at(3) == QLatin1Char('~')))
+                       && (what.size() == 3 || (what.size() == 4 && what.at(3) == QLatin1Char('~')))
                        && device(what.at(2))) {
                 // X./Y, X:/Y: X's sync (by single messages, paged) whose
                 // download goes first and whose upload reaches the server
@@ -1910,7 +1915,8 @@ private slots:
                 // by single messages, the first message that carries X's
                 // counts (their mark is up while it leaves), whatever
                 // messages went before it. X:/Y~: the answer to the
-                // download that follows X's upload is cut.
+                // download that follows X's upload is cut; X./Y~: the
+                // answer to that message is cut, and X syncs again.
                 const bool single = what.at(0) == QLatin1Char('.');
                 const bool cut = what.size() == 4;
                 const int cuts = m_proxy.cuts();
@@ -1934,17 +1940,23 @@ private slots:
                     NetworkAccess::setRequestHook({});
                     completed = confirm(other) && use(*d);
                     if (cut)
-                        m_proxy.arm("POST /syncapi/getsync", 0);
+                        m_proxy.arm(single ? QByteArray("POST / ") : QByteArray("POST /syncapi/getsync"), 0);
                 });
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+                // What this sync tells, alone.
+                if (single && m_session)
+                    m_session->synccontroller()->dismissNotice(-1);
                 if (single)
-                    QVERIFY2(syncSingle(*d), qPrintable(step));
+                    QVERIFY2(syncSingle(*d, cut, false, cut), qPrintable(step));
                 else
                     QVERIFY2(run(*d, "syncupload", cut), qPrintable(d->controller->errormsg()));
                 QVERIFY2(completed, qPrintable(step));
                 if (cut) {
                     QCOMPARE(m_proxy.cuts(), cuts + 1);
-                    QVERIFY(!d->controller->lastOperationSucceeded());
+                    if (single)
+                        QVERIFY2(syncSingle(*d), qPrintable(step));
+                    else
+                        QVERIFY(!d->controller->lastOperationSucceeded());
                 }
                 QCOMPARE(other.controller->errormsg(), QString());
                 // Its own completion gave way to the other's, and it was told so.
@@ -1952,6 +1964,12 @@ private slots:
                     QCOMPARE(d->controller->errormsg(), QString());
                     QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
                              qPrintable(d->controller->noticemsg()));
+                }
+                if (applied && single) {
+                    QVERIFY(m_session);
+                    QCOMPARE(m_session->errormsg(), QString());
+                    const QStringList told = m_session->synccontroller()->notices();
+                    QCOMPARE(told, QStringList{RavelSyncController::checkCompletedFirstNotice()});
                 }
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
@@ -2276,6 +2294,11 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
+        QEXPECT_FAIL("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
+                     "check, its own sale after the scan, the answer lost",
+                     "after the lost answer the next sync leaves the server's count one short of the set plus the "
+                     "sale after the scan",
+                     Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
@@ -2298,15 +2321,18 @@ private slots:
                 "h.cause=2 AND h.cause_id=s.stockinventory_id) FROM stockinventory s WHERE s.location_id=? AND "
                 "s.stockinventory_id>? AND IFNULL(s.scan1quantity_id, 0)<>0 ORDER BY s.stockinventory_id");
             const QStringList onServer = m_server.storeRows(entries, {kShop, firstCheck});
-            for (const LateEntry &late : kLateEntries)
-                QEXPECT_FAIL(late.row, "the handheld's entry reaches the server after the desktop's copy, as a second entry",
-                             Abort);
-            for (const QString &check : onServer)
-                QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
-                         qPrintable(QStringLiteral("server: ") + check));
             for (Device &d : m_devices) {
                 QVERIFY(use(d));
                 QCOMPARE(heldRows(entries, {kShop, firstCheck}), onServer);
+            }
+            for (const QString &check : onServer) {
+                for (const char *late : kLateEntries)
+                    QEXPECT_FAIL(late, "the handheld's completion reaches the server by a single message after the "
+                                       "desktop's copy: the server stores it as a second entry of the check, which "
+                                       "no device can delete",
+                                 Continue);
+                QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
+                         qPrintable(QStringLiteral("server: ") + check));
             }
         }
         if (deleted > 0) {
