@@ -615,7 +615,7 @@ class TestCountMovements : public QObject
     {
         const bool doubled = m_doubled.contains(product);
         QEXPECT_FAIL("a tag the check missed, a total typed after the completion, then the tag's sale",
-                     "the sale is given back as if the tag had left the shop in a shipment", Abort);
+                     "the seller holds the tag's row retired by the completion: its sale lowers nothing", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1007,6 +1007,14 @@ private slots:
         // sale after it is a movement after a set: it stays on top.
         QTest::newRow("a tag the check missed, a total typed after the completion, then the tag's sale")
             << "" << "Hp H: A: Hsp=5 Hu H: A: A=7 A: Hx H: A:" << "=6" << true;
+        // The seller has not yet had the completion: its sale lowers the
+        // count here, and stays on top at its sync.
+        QTest::newRow("a tag the check missed, sold on a device that has not had the completion")
+            << "" << "Ap A: H: Asp=5 Au HxA H: A:" << "=4" << true;
+        QTest::newRow("a tag the check missed, a total typed after the completion, sold on a device that has not had it")
+            << "" << "Ap A: H: Asp=5 Au A=7 A: HxA H: A:" << "=6" << true;
+        QTest::newRow("a tag the check missed, sold on a device that has not had the completion, single message")
+            << "" << "Ap A: H. Asp=5 Au HxA H. A:" << "=4" << true;
         // With the settings a first login leaves (warehousemode true): the
         // server's step copies the confirmed set over the location. What
         // moved after the scan, on any device, sent or not, stays on top
@@ -1721,6 +1729,10 @@ private slots:
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
                     QVERIFY2(syncSingle(*d), qPrintable(step));
+                // A tag no shipment of the script took is never told as shipped.
+                if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b( |$)"))))
+                    QVERIFY2(!d->controller->noticemsg().contains(QLatin1String("packed on another device")),
+                             qPrintable(d->controller->noticemsg()));
                 // The sync that sends a confirmed report leaves the server
                 // holding the count, as the page's own finish does.
                 if (confirmedBy == d->name.at(0)) {
