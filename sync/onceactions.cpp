@@ -985,7 +985,10 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
         "SELECT IFNULL((SELECT title FROM products WHERE product_id=pi.product_id), '') FROM productinstances pi WHERE "
         "pi.transponder_id=?");
     // Sales: each tag row they took out of a live location's set that the
-    // server holds out of it too, while the sale's movement there stands.
+    // server holds out of it too, while the sale's movement there stands,
+    // whose tag a shipment's, a transfer's or another location's set holds.
+    // A row a check's completion retired (the tag in no other set) is a
+    // sale after a set: it stands on top.
     const QVector<QVariantList> sales = rowsOf(
         handle,
         QStringLiteral(
@@ -997,7 +1000,12 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "l.quantity_id<>0 WHERE r.tablename='quantitytags' AND (r.had & %1)=0 AND EXISTS (SELECT 1 FROM "
             "ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=r.once_id "
             "AND m.tablename='quantityproducts' AND m.d_total<0 AND qp.quantity_id=qt.quantity_id AND "
-            "qp.product_id=pi.product_id) ORDER BY r.once_id, r.rowkey")
+            "qp.product_id=pi.product_id) AND EXISTS (SELECT 1 FROM quantitytags o WHERE "
+            "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>qt.quantity_id AND "
+            "o.quantity_id<>0 AND (o.quantity_id IN (SELECT quantity_id FROM shipments) OR o.quantity_id IN (SELECT "
+            "requestedquantity_id FROM stocktransferrequests) OR o.quantity_id IN (SELECT acceptedquantity_id FROM "
+            "stocktransferrequests) OR o.quantity_id IN (SELECT quantity_id FROM locations WHERE status=0))) "
+            "ORDER BY r.once_id, r.rowkey")
             .arg(kCarried),
         {}, &ok);
     for (const QVariantList &r : sales) {

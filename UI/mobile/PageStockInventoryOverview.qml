@@ -115,6 +115,12 @@ Rectangle {
                 return
             }
             if (!appsettings.synccontroller.lastOperationSucceeded) {
+                // Deleted meanwhile (as the download shows): no retry mends it.
+                if (root.status === 0) {
+                    alert.message = qsTr("This stock check was deleted on another device: its count was not applied, "
+                                         + "and the stock shows as the server holds it with what moved since.")
+                    return
+                }
                 alert.message = qsTr("The server could not complete this step:") + "\n"
                         + appsettings.synccontroller.errormsg
                 return

@@ -308,6 +308,36 @@ private slots:
         control("alert")->setProperty("message", ""); // OK
     }
 
+    // The overview still shows the first scan when another device has
+    // deleted the check: Update Location Stock says so (no retry mends it)
+    // and applies no count.
+    void completionOfACheckDeletedElsewhere()
+    {
+        startWarehouseScan();
+        QMetaObject::invokeMethod(control("stockmodel"), "debugAddTags", Q_ARG(int, 3));
+        f.click(control("savebutton"));
+        QVERIFY(waitFor("PageStockInventoryOverview"));
+        const int id = f.current()->property("stockinventory_id").toInt();
+        QCOMPARE(checkStatus(id), 2);
+        settings()->setMultipartsync(true);
+        const int before = locationStock(1);
+        const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(m_server.storeExec("UPDATE stockinventory SET status=0, modified=? WHERE stockinventory_id=?", {t, id}));
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('stockinventory', ?, ?)",
+                                   {id, t}));
+        const int depth = f.depth();
+        f.click(control("updatelocationbutton"));
+        f.click(control("locationupdatecompletePopupok"));
+        QVERIFY(waitForAlert());
+        QCOMPARE(alertText(), QString("This stock check was deleted on another device: its count was not applied, and "
+                                      "the stock shows as the server holds it with what moved since."));
+        QCOMPARE(f.currentName(), QString("PageStockInventoryOverview"));
+        QCOMPARE(f.depth(), depth);
+        QCOMPARE(checkStatus(id), 0);
+        QCOMPARE(locationStock(1), before);
+        control("alert")->setProperty("message", ""); // OK
+    }
+
     // A sync that another page started does not move the scan form on or
     // close the discrepancy form: their counts and reasons stay.
     void anotherSyncMovesNothing_data()
@@ -406,10 +436,11 @@ private slots:
     // Re-sorting the discrepancies keeps reasons not yet saved.
     void resortKeepsUnsavedReasons()
     {
-        const int id = scalar("SELECT stockinventory_id FROM stockinventorydiscrepancies WHERE reason=0 AND quantity<0 "
-                              "ORDER BY stockinventory_id DESC LIMIT 1")
+        const int id = scalar("SELECT d.stockinventory_id FROM stockinventorydiscrepancies d JOIN stockinventory s ON "
+                              "s.stockinventory_id=d.stockinventory_id AND s.status<>0 WHERE d.reason=0 AND "
+                              "d.quantity<0 ORDER BY d.stockinventory_id DESC LIMIT 1")
                            .toInt();
-        QVERIFY2(id > 0, "no check with missing items");
+        QVERIFY2(id > 0, "no live check with missing items");
         const QString product = missingProduct(id);
         popToBottom();
         push("FormWarehouseModeDiscrepancies.qml", {{"stockinventory_id", id}});

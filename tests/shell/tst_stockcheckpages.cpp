@@ -711,6 +711,44 @@ private slots:
                  QString("8"));
     }
 
+    // This desktop last saw its check at its first scan; another device
+    // deleted it since. Update Location Stock & Complete Process says so
+    // (no retry mends it), applies no count, and the next sync goes through.
+    void completionOfACheckDeletedElsewhere()
+    {
+        setWarehousemode(true);
+        int id = createCheck();
+        QVERIFY(id > 0);
+        feed(locationEpcs().mid(0, 2));
+        f.click(control("saveandclosebutton"));
+        QVERIFY(waitFor("PageStockInventoryDetails"));
+        id = pageInt("stockinventory_id");
+        QCOMPARE(status(id), 2);
+        const int shop = scalar("SELECT quantity_id FROM locations WHERE location_id=?", {f.settings()->location_id()})
+                             .toInt();
+        const int before = setTotal(shop);
+        const QString t = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+        QVERIFY(m_server.storeExec("UPDATE stockinventory SET status=0, modified=? WHERE stockinventory_id=?", {t, id}));
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('stockinventory', ?, ?)",
+                                   {id, t}));
+        const int depth = f.depth();
+        f.click(control("updatelocationbutton"));
+        f.click(control("locationupdatecompletePopup_ok"));
+        QVERIFY(QTest::qWaitFor([&] { return idle() && !alertText().isEmpty(); }, 90000));
+        QCOMPARE(f.currentName(), QString("PageStockInventoryDetails"));
+        QCOMPARE(f.depth(), depth);
+        QCOMPARE(alertText(), QString("This stock check was deleted on another device: its count was not applied, and "
+                                      "the stock shows as the server holds it with what moved since."));
+        QCOMPARE(status(id), 0);
+        QCOMPARE(setTotal(shop), before);
+        dismissAlert();
+        QSignalSpy done(sync(), &RavelSyncController::operationComplete);
+        sync()->performOperation("syncupload");
+        QVERIFY(done.wait(90000));
+        QVERIFY2(sync()->lastOperationSucceeded(), qPrintable(sync()->errormsg()));
+        QCOMPARE(setTotal(shop), before);
+    }
+
     // Two checks of the location made in the same second by the same person
     // are two checks: the step of the later one acts on it, also while its
     // row gives way to the server's copy after the upload, never on the other.

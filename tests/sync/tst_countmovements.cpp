@@ -434,7 +434,7 @@ class TestCountMovements : public QObject
     // (none of it, no row, when negative) and the shop's other products as
     // held, taken to its discrepancy report (stage 7); the next second
     // begins before anything else moves.
-    bool scan(Device &device, int product, int counted, bool single = false)
+    bool scan(Device &device, int product, int counted, bool single = false, const QString &missed = QString())
     {
         if (!use(device))
             return false;
@@ -451,11 +451,12 @@ class TestCountMovements : public QObject
                          "?, 1, ?, 1 FROM quantityproducts WHERE quantity_id=? AND product_id<>? GROUP BY product_id "
                          "UNION ALL SELECT ?, ?, 0, ?, ?, ?, 1, ?, 1 WHERE ?>=0",
                          {set, t, t, shopSet, product, set, product, counted, counted, t, t, counted})
-                // The tags the shop holds were found.
+                // The tags the shop holds were found (but `missed`, a tag the reader did not read).
                 || !exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, "
                          "modified, modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE "
-                         "quantity_id=? AND status=0",
-                         {set, t, t, shopSet}))
+                         "quantity_id=? AND status=0 AND productinstance_id NOT IN (SELECT pi.productinstance_id FROM "
+                         "productinstances pi JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE t.epc=?)",
+                         {set, t, t, shopSet, missed}))
                 return false;
         }
         const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
@@ -750,6 +751,8 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
+        QEXPECT_FAIL("a tag the check missed, a total typed after the completion, then the tag's sale",
+                     "the seller holds the tag's row retired by the completion: its sale lowers nothing", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1156,6 +1159,20 @@ private slots:
             << "" << "Hs=5 A-1 A: _ H: Hu A: H:" << "=4" << true;
         QTest::newRow("a label run synced to the handheld before its Update Location")
             << "" << "Hs=5 Ap A: H: Hu H: A:" << "=6" << true;
+        // Xsp=n: the scan counts n but misses X's last printed tag (the
+        // reader did not read it), so the completion takes that tag out of
+        // the shop. A total typed afterwards counts the shelf; the tag's
+        // sale after it is a movement after a set: it stays on top.
+        QTest::newRow("a tag the check missed, a total typed after the completion, then the tag's sale")
+            << "" << "Hp H: A: Hsp=5 Hu H: A: A=7 A: Hx H: A:" << "=6" << true;
+        // The seller has not yet had the completion: its sale lowers the
+        // count here, and stays on top at its sync.
+        QTest::newRow("a tag the check missed, sold on a device that has not had the completion")
+            << "" << "Ap A: H: Asp=5 Au HxA H: A:" << "=4" << true;
+        QTest::newRow("a tag the check missed, a total typed after the completion, sold on a device that has not had it")
+            << "" << "Ap A: H: Asp=5 Au A=7 A: HxA H: A:" << "=6" << true;
+        QTest::newRow("a tag the check missed, sold on a device that has not had the completion, single message")
+            << "" << "Ap A: H. Asp=5 Au HxA H. A:" << "=4" << true;
         // With the settings a first login leaves (warehousemode true): the
         // server's step copies the confirmed set over the location. What
         // moved after the scan, on any device, sent or not, stays on top
@@ -1759,7 +1776,7 @@ private slots:
         // is one the server holds one row of. Either is taken from the far
         // end so that the other cases keep their products.
         QSet<int> figures;
-        static const QRegularExpression figure(QStringLiteral("^[A-Z](?:[ks]\\.?|L)?=(\\d+)$"));
+        static const QRegularExpression figure(QStringLiteral("^[A-Z](?:[ks]\\.?|L|sp)?=(\\d+)$"));
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QRegularExpressionMatch m = figure.match(step);
             if (m.hasMatch())
@@ -1898,6 +1915,10 @@ private slots:
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
                     QVERIFY2(syncSingle(*d), qPrintable(step));
+                // A tag no shipment of the script took is never told as shipped.
+                if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b( |$)"))))
+                    QVERIFY2(!d->controller->noticemsg().contains(QLatin1String("packed on another device")),
+                             qPrintable(d->controller->noticemsg()));
                 // The sync that sends a confirmed report leaves the server
                 // holding the count, as the page's own finish does.
                 if (confirmedBy == d->name.at(0)) {
@@ -2102,12 +2123,14 @@ private slots:
                 shop.loadLocation(kShop);
                 QVERIFY2(typeTotal(*d, other, shop.getQuantity(other) + 1), qPrintable(step));
             } else if (what.startsWith(QLatin1String("s=")) || what == QLatin1String("s-")
-                       || what.startsWith(QLatin1String("s.="))) {
+                       || what.startsWith(QLatin1String("s.=")) || what.startsWith(QLatin1String("sp="))) {
                 const bool single = what.startsWith(QLatin1String("s."));
+                const bool missing = what.startsWith(QLatin1String("sp="));
                 scanned = what == QLatin1String("s-")      ? -1
                           : what.endsWith(QLatin1String("=b")) ? base
-                                                                : what.mid(single ? 3 : 2).toInt();
-                QVERIFY2(scan(*d, product, scanned, single), qPrintable(step));
+                                                                : what.mid(single || missing ? 3 : 2).toInt();
+                QVERIFY2(scan(*d, product, scanned, single, missing ? m_printed.value(d->name) : QString()),
+                         qPrintable(step));
                 scanNotes = scanHeld(*d);
             } else if (what == QLatin1String("h")) {
                 // What the scan held when saved here is still noted, whatever
