@@ -24,6 +24,8 @@ Item {
     // they have seen it, after the overlay itself has gone.
     property bool shownotices: objectName === "loading"
     readonly property bool busy: messagetext.text !== ""
+    // the height the notices take at the window's top; the pages start below it
+    readonly property real noticeheight: noticepanel.visible ? noticepanel.height : 0
 
     anchors.fill: parent
     visible: busy || noticepanel.visible

@@ -270,6 +270,7 @@ ApplicationWindow {
             id: stackView
             objectName: "stackView"
             anchors.fill: parent
+            anchors.topMargin: loading.noticeheight
             focus: true
             initialItem: { "item": Qt.resolvedUrl("PageLoginScreen.qml"), "properties": { "objectName": "PageLoginScreen" } }
 

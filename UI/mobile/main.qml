@@ -116,6 +116,7 @@ ApplicationWindow {
         id: stackView
         objectName: "stackView"
         anchors.fill: parent
+        anchors.topMargin: loading.noticeheight
         focus: true
         property int lastdepth: 0
         initialItem: { "item": Qt.resolvedUrl("PageLoginScreen.qml"), "properties": { "objectName": "PageLoginScreen" } }

@@ -682,6 +682,57 @@ private slots:
         QVERIFY(alertText().contains("Injected failure"));
     }
 
+    // The "taken further" notice stays until OK; meanwhile each check
+    // page's breadcrumb bar and its Back button are in sight below it, and
+    // Back answers a click.
+    void furtherNoticeLeavesBreadcrumbInSight()
+    {
+        setWarehousemode(true);
+        int id = createCheck();
+        QVERIFY(id > 0);
+        QQuickWindow *window = f.window();
+        // the window's own overlay, not a page's
+        QObject *panel = ShellFixture::find(qobject_cast<QQuickItem *>(f.named("loading")), "noticepanel");
+        QVERIFY(panel);
+        // told at the end of a sync, as the overlay goes
+        QObject *loading = f.named("loading");
+        loading->setProperty("message", "Performing Sync");
+        sync()->postNotice(RavelSyncController::checkTakenFurtherNotice());
+        loading->setProperty("message", QString());
+        const auto inSight = [&](const QString &page) {
+            QTRY_VERIFY(panel->property("visible").toBool());
+            QTRY_VERIFY(ShellFixture::still(window));
+            QQuickItem *back = qobject_cast<QQuickItem *>(control("backbutton"));
+            QVERIFY(back && back->isVisible());
+            // the bar the button sits in: the breadcrumb trail
+            QQuickItem *bar = back->parentItem() ? back->parentItem()->parentItem() : nullptr;
+            QVERIFY(bar);
+            QQuickItem *banner = qobject_cast<QQuickItem *>(panel);
+            const QRectF covered = banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height()));
+            const QRectF trail = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            QVERIFY2(!covered.intersects(trail), qPrintable(page + ": the notice covers the breadcrumb"));
+            QVERIFY(QRectF(0, 0, window->width(), window->height()).contains(trail));
+        };
+        inSight("scan form");
+        if (QTest::currentTestFailed())
+            return;
+        feed(locationEpcs().mid(0, 2));
+        f.click(control("saveandclosebutton"));
+        QVERIFY(waitFor("PageStockInventoryDetails"));
+        inSight("details page");
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *back = qobject_cast<QQuickItem *>(control("backbutton"));
+        const QPoint centre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint();
+        const int depth = f.depth();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_COMPARE(f.depth(), depth - 1);
+        QVERIFY(panel->property("visible").toBool());
+        sync()->dismissNotice();
+        QTRY_VERIFY(!panel->property("visible").toBool());
+    }
+
+
     // This desktop last saw its check at its first scan; another device
     // completed it since. Start Verification Scan tells so and opens no
     // scan form: the server refuses to end a scan it has passed.
