@@ -24,11 +24,14 @@ Item {
     // they have seen it, after the overlay itself has gone.
     property bool shownotices: objectName === "loading"
     readonly property bool busy: messagetext.text !== ""
+    // notices to show: on their own, not through the overlay's visibility,
+    // which follows them (a notice of a sync with no overlay shows too)
+    readonly property bool noticesshown: shownotices && !!sync && sync.notices.length > 0
     // the height the notices take at the window's top; the pages start below it
-    readonly property real noticeheight: noticepanel.visible ? noticepanel.height : 0
+    readonly property real noticeheight: noticesshown ? noticepanel.height : 0
 
     anchors.fill: parent
-    visible: busy || noticepanel.visible
+    visible: busy || noticesshown
 
     Component.onCompleted: console.log("Completed Running!", Qt.formatDateTime(new Date(), "yyMMdd hhmmss"))
 
@@ -187,7 +190,7 @@ Item {
     Rectangle {
         id: noticepanel
         objectName: "noticepanel"
-        visible: root.shownotices && !!root.sync && root.sync.notices.length > 0
+        visible: root.noticesshown
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

@@ -153,22 +153,28 @@ private slots:
 
     // What a sync told the user stays on screen once the overlay is gone,
     // on both front ends, until the user has seen it.
+    // (also when a sync that showed no overlay, one in the background, tells it)
     void syncNoticeStaysUntilSeen_data()
     {
         QTest::addColumn<QString>("document");
-        QTest::newRow("desktop") << QString::fromLatin1(Startup::desktopMain());
-        QTest::newRow("handheld") << QStringLiteral("qrc:/UI/mobile/main.qml");
+        QTest::addColumn<bool>("overlay");
+        QTest::newRow("desktop") << QString::fromLatin1(Startup::desktopMain()) << true;
+        QTest::newRow("handheld") << QStringLiteral("qrc:/UI/mobile/main.qml") << true;
+        QTest::newRow("desktop, no overlay") << QString::fromLatin1(Startup::desktopMain()) << false;
+        QTest::newRow("handheld, no overlay") << QStringLiteral("qrc:/UI/mobile/main.qml") << false;
     }
 
     void syncNoticeStaysUntilSeen()
     {
         QFETCH(QString, document);
+        QFETCH(bool, overlay);
         QVERIFY(f.loadMain(document));
         RavelSyncController *sync = f.settings()->synccontroller();
         sync->dismissNotice();
         emit f.settings()->showHome();
         QObject *loading = f.named("loading");
-        loading->setProperty("message", "Performing Sync");
+        if (overlay)
+            loading->setProperty("message", "Performing Sync");
         const QString told = QStringLiteral("Order 12 was already cancelled on another device: its stock moved once.");
         sync->postNotice(told);
         sync->postNotice(told);
