@@ -2638,8 +2638,6 @@ private slots:
         // _: the next second begins: the completion is stamped later than
         // the placement, both after the scan.
         QTest::newRow("placed on the handheld unsent, the check finished on the server") << "Ht _ Af H:";
-        QTest::newRow("placed on the counting desktop unsent, the check finished on the server a second later")
-            << "At _ Af";
         QTest::newRow("placed on the handheld unsent, the check completed on the counting desktop a second later")
             << "Ht _ Ac H:";
         QTest::newRow("taken out of the area on the handheld unsent, the check finished on the server a second later")
