@@ -207,16 +207,21 @@ bool PlanogramQuantityTableModel::save()
     actual.set = m_actualquantity_id;
     expected.set = m_expectedquantity_id;
     QMap<int, int> actualhash, expectedhash; // the whole levels, for a set the table was not loaded from
-    QSet<int> products(m_data.keyBegin(), m_data.keyEnd());
+    // The table's rows, then the stored products it no longer holds.
+    QList<int> products;
+    products.reserve(m_data.size());
+    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+        products << it.key();
     for (auto it = m_stored.counts.constBegin(); it != m_stored.counts.constEnd(); ++it)
-        products.insert(it.key());
+        if (!m_data.contains(it.key()))
+            products << it.key();
     for (const int product : qAsConst(products)) {
         const auto row = m_data.constFind(product);
         const int a = row == m_data.constEnd() ? 0 : qMax(0, row.value().value(levelKey(false)).toInt());
         const int e = row == m_data.constEnd() ? 0 : qMax(0, row.value().value(levelKey(true)).toInt());
-        if (a > 0)
+        if (wholeActual && a > 0)
             actualhash.insert(product, a);
-        if (e > 0)
+        if (wholeExpected && e > 0)
             expectedhash.insert(product, e);
         const QPair<int, int> was = m_stored.counts.value(product);
         if (a != was.first) {
@@ -274,7 +279,25 @@ bool PlanogramQuantityTableModel::save()
         qDebug() << "PlanogramQuantityTableModel::save updateQuantity FAILED" << err;
         return false;
     }
-    keepStored();
+    if (wholeActual || wholeExpected) {
+        keepStored();
+    } else {
+        // What was written is what the sets hold now, as far as this table knows.
+        for (auto it = actual.counts.constBegin(); it != actual.counts.constEnd(); ++it)
+            m_stored.counts[it.key()].first = it.value().second;
+        for (auto it = expected.counts.constBegin(); it != expected.counts.constEnd(); ++it)
+            m_stored.counts[it.key()].second = it.value().second;
+        for (const QString &epc : qAsConst(actual.added))
+            m_stored.actualEpcs.insert(epc);
+        for (const QString &epc : qAsConst(actual.removed))
+            m_stored.actualEpcs.remove(epc);
+        for (const QString &epc : qAsConst(expected.added))
+            m_stored.expectedEpcs.insert(epc);
+        for (const QString &epc : qAsConst(expected.removed))
+            m_stored.expectedEpcs.remove(epc);
+        m_typedactual.clear();
+        m_actualcleared = false;
+    }
     qDebug() << "PlanogramQuantityTableModel::save success";
     return true;
 }
