@@ -5,11 +5,8 @@
 #include "planogramquantitytablemodel.h"
 
 #include "app/core/database.h"
-#include "app/core/permissions.h"
 #include "app/ravelhelper.h"
 #include "models/stock/stocksetter.h"
-#include "models/stock/stocksql.h"
-#include "sync/countmovements.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -200,6 +197,7 @@ void PlanogramQuantityTableModel::load(int actualquantity_id, int expectedquanti
     setTotalorigexpected(origExpected);
     loadEpcs(actualquantity_id, &m_actualepcs);
     loadEpcs(expectedquantity_id, &m_expectedepcs);
+    keepStored();
     setProducts(m_data.size());
     recalculateTotals();
     // A search or filter still set applies to the loaded rows.
@@ -340,72 +338,6 @@ void PlanogramQuantityTableModel::changeFilter(const QString &filter)
 {
     m_filterindexlist = QuantityTable::filteredIds(filter, m_data);
     refresh();
-}
-
-// ---- saving ----
-
-bool PlanogramQuantityTableModel::save()
-{
-    if (!Permissions::writeRefusal(QStringLiteral("areas"), m_location_id).isEmpty())
-        return false;
-    qDebug() << "PlanogramQuantityTableModel::save start";
-    if (m_actualquantity_id == 0) {
-        m_actualquantity_id = RavelHelper::createQuantity(QStringLiteral("planogramactual"));
-        if (m_actualquantity_id == 0) {
-            qDebug() << "PlanogramQuantityTableModel::save unable to create m_actualquantity_id";
-            return false;
-        }
-    }
-    if (m_expectedquantity_id == 0) {
-        m_expectedquantity_id = RavelHelper::createQuantity(QStringLiteral("planogramexpected"));
-        if (m_expectedquantity_id == 0) {
-            qDebug() << "PlanogramQuantityTableModel::save unable to create m_expectedquantity_id";
-            return false;
-        }
-    }
-    qDebug() << "PlanogramQuantityTableModel::save m_actualquantity_id: " << m_actualquantity_id;
-    qDebug() << "PlanogramQuantityTableModel::save m_expectedquantity_id: " << m_expectedquantity_id;
-    QMap<int, int> actualhash, expectedhash;
-    QList<int> typed; // products whose current stock was typed: counts set as on the shelf
-    for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
-        const int a = it.value().value(kActual).toInt();
-        const int e = it.value().value(kExpected).toInt();
-        qDebug() << "product_id: " << it.key() << " actual: " << a << " expected: " << e;
-        if (a > 0)
-            actualhash.insert(it.key(), a);
-        if (e > 0)
-            expectedhash.insert(it.key(), e);
-        if (a != it.value().value(kOrigActual).toInt())
-            typed << it.key();
-    }
-    qDebug() << "PlanogramQuantityTableModel::save actualhash: " << actualhash.size() << "products";
-    qDebug() << "PlanogramQuantityTableModel::save expectedhash: " << expectedhash.size() << "products";
-    // A typed current stock says what is in the area, as a location's typed
-    // total does: a set, written with its mark in one transaction.
-    {
-        const int user = StockSql::settingsUserId();
-        QSqlDatabase db = Database::connection();
-        QString err;
-        bool ok = user != 0 && Database::beginWrite(db, &err);
-        const bool began = ok;
-        const QString now = StockSql::now();
-        ok = ok && StockSql::rewriteSet(db, m_actualquantity_id, actualhash, m_actualepcs.list, user, now, &err, &typed);
-        ok = ok && (typed.isEmpty() || CountMovements::setCounted(db, m_actualquantity_id, typed, now, &err));
-        if (ok)
-            ok = db.commit();
-        if (!ok) {
-            if (began)
-                db.rollback();
-            qDebug() << "PlanogramQuantityTableModel::save updateQuantity=>m_actualquantity_id FAILED" << err;
-            return false;
-        }
-    }
-    if (!RavelHelper::updateQuantity(m_expectedquantity_id, expectedhash, m_expectedepcs.list)) {
-        qDebug() << "PlanogramQuantityTableModel::save updateQuantity=>m_expectedquantity_id FAILED";
-        return false;
-    }
-    qDebug() << "PlanogramQuantityTableModel::save success";
-    return true;
 }
 
 // ---- setters ----

@@ -7,6 +7,7 @@
 #include "models/stock/quantitytable.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
@@ -107,8 +108,11 @@ public slots:
     // Where the area stands, for a new area or one that moves: its write
     // right is tested there.
     void setLocation(int location_id) { m_location_id = location_id; }
-    // Writes both levels into the area's sets (made when missing); true
-    // when both were written.
+    // Writes both levels into the area's sets (made when missing), in one
+    // transaction, as far as they changed since the load or the last save:
+    // a count typed at the current level is a set, a count moved there (tags
+    // or units added or taken off) a movement on the stored count; true when
+    // both were written.
     bool save();
     void addTags(QStringList epcs, bool expected);
     void addTags(QStringList epcs) { addTags(epcs, true); }
@@ -177,6 +181,25 @@ private:
     bool liveProduct(int product_id) const;
     void closingRecount();
     void loadEpcs(int quantity_id, Level *into);
+    // What the stored sets hold as far as this table knows: taken at load,
+    // brought up to date by each save.
+    void keepStored();
+
+    // What the last load or save left in the sets, which the next save
+    // writes only the changes of.
+    struct Stored
+    {
+        int actualSet = 0;
+        int expectedSet = 0;
+        QHash<int, QPair<int, int>> counts; // product -> (actual, expected)
+        QSet<QString> actualEpcs;
+        QSet<QString> expectedEpcs;
+    };
+    Stored m_stored;
+    // Products whose current stock was typed since (their count is a set),
+    // or all of them once the current level was cleared.
+    QSet<int> m_typedactual;
+    bool m_actualcleared = false;
 
     int m_products = 0;
     int m_area_id = 0;

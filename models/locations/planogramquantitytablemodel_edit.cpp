@@ -140,6 +140,9 @@ void PlanogramQuantityTableModel::increaseQuantity(int product_id, bool expected
 void PlanogramQuantityTableModel::setQuantity(int product_id, int quantity, bool expected)
 {
     quantity = qMax(0, quantity);
+    // A typed current stock says what is in the area: a set.
+    if (!expected)
+        m_typedactual.insert(product_id);
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         it.value().insert(levelKey(expected), quantity);
@@ -183,6 +186,9 @@ void PlanogramQuantityTableModel::clearLevel(bool expected)
     const QString key = levelKey(expected);
     for (auto it = m_data.begin(); it != m_data.end(); ++it)
         it.value().insert(key, 0);
+    // The current level counted again from nothing: every count of it a set.
+    if (!expected)
+        m_actualcleared = true;
     recalculateTotals();
     refresh();
 }

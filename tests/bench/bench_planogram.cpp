@@ -6,6 +6,8 @@
 //   products, the location holding every product.
 // - PlanogramsMarkdownTableModel: a scan of 5,000 tags held in the actual
 //   sets of 11 areas of two locations.
+// - The save of either area's table after one row was edited (min, median
+//   and max).
 // Run by hand: bench_planogram (RAVEL_BENCH_DB=file keeps a copy of the
 // database for sqlite3)
 
@@ -203,6 +205,39 @@ void planogram(const Area &a)
             [&](int rows) { return model.products() == rows && rows > a.products; });
 }
 
+// The save of an area's table after one row was edited on it, as the page
+// saves it: a count typed, a unit placed. Each run edits the row again.
+void planogramSave(const Area &a)
+{
+    PlanogramQuantityTableModel model;
+    model.load(a.id);
+    const int product = 1; // in both sets of every area
+    for (const bool typed : {true, false}) {
+        int n = model.getQuantity(product, false);
+        bool ok = true;
+        const Bench::Spread s = Bench::spread(Bench::timesMs(
+            [&] {
+                ++n;
+                if (typed)
+                    model.setQuantity(product, n, false);
+                else
+                    model.increaseQuantity(product, false);
+            },
+            [&] { ok = model.save() && ok; }));
+        ok = ok && Bench::number(QStringLiteral("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=%1 AND "
+                                                "product_id=%2")
+                                     .arg(a.actual)
+                                     .arg(product))
+                       == n;
+        std::printf("%-58s min %8.2f  median %8.2f  max %8.2f ms   %s\n",
+                    qPrintable(QStringLiteral("planogram save of one %1 row, %2 of 100,000")
+                                   .arg(typed ? QStringLiteral("typed") : QStringLiteral("placed"))
+                                   .arg(a.products)),
+                    s.min, s.median, s.max, ok ? "ok" : "WRONG");
+        std::fflush(stdout);
+    }
+}
+
 void markdown()
 {
     QStringList scan;
@@ -252,5 +287,9 @@ int main(int argc, char *argv[])
     for (const Area &a : kAreas)
         planogram(a);
     markdown();
+    settings.setUser_id(5);
+    Bench::setStoredUser(5);
+    for (const Area &a : kAreas)
+        planogramSave(a);
     return 0;
 }

@@ -105,6 +105,39 @@ QStringList setContents(int quantity_id)
     return out;
 }
 
+// Runs edits on the table, separated by " ; ": "a+ EPC" / "a- EPC" (tags
+// into or out of the current level; "e+"/"e-" the expected), "a++ p" /
+// "a-- p" (a unit by hand), "a= p n" / "e= p n" (a typed count), "a0"
+// (the current level cleared) and "save".
+bool edit(PlanogramQuantityTableModel &m, const QString &script)
+{
+    for (const QString &step : script.split(QStringLiteral(" ; "), Qt::SkipEmptyParts)) {
+        const QStringList w = step.split(QLatin1Char(' '));
+        const QString op = w.at(0);
+        const bool expected = op.startsWith(QLatin1Char('e'));
+        if (op == QLatin1String("save")) {
+            if (!m.save())
+                return false;
+        } else if (op == QLatin1String("a0")) {
+            m.clearLevel(false);
+        } else if (op.endsWith(QLatin1String("++"))) {
+            m.increaseQuantity(w.at(1).toInt(), expected);
+        } else if (op.endsWith(QLatin1String("--"))) {
+            m.decreaseQuantity(w.at(1).toInt(), expected);
+        } else if (op.endsWith(QLatin1Char('+'))) {
+            m.addTags({w.at(1)}, expected);
+        } else if (op.endsWith(QLatin1Char('-'))) {
+            m.removeTags({w.at(1)}, expected);
+        } else if (op.endsWith(QLatin1Char('='))) {
+            m.setQuantity(w.at(1).toInt(), w.at(2).toInt(), expected);
+        } else {
+            qWarning() << "unknown edit" << step;
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace Shelf = CatalogueShelf;
 
 // Area 1 holds only the shelf's products, in its expected set (n % 5 + 1
@@ -695,6 +728,81 @@ private slots:
         QCOMPARE(levels(m, 6), QString("4/0"));
     }
 
+    // A save writes what changed since the load or the last save: the other
+    // rows and tags of both sets keep their stamps.
+    void saveWritesWhatChanged_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("written"); // "set:product" rows and "set:EPC" tags stamped again
+        QTest::addColumn<int>("sets");            // sets stamped
+        QTest::newRow("nothing changed") << "save" << QStringList{} << 0;
+        QTest::newRow("a tag placed") << "a+ E003 ; save" << QStringList{"21:2", "21:E003"} << 1;
+        QTest::newRow("a unit added by hand") << "a++ 1 ; save" << QStringList{"21:1"} << 1;
+        QTest::newRow("a tag taken off the plan") << "e- E002 ; save" << QStringList{"22:1", "22:E002"} << 1;
+        QTest::newRow("a planned count typed") << "e= 3 6 ; save" << QStringList{"22:3"} << 1;
+        // A typed current stock writes its product's tags as found now.
+        QTest::newRow("a current stock typed") << "a= 2 5 ; save" << QStringList{"21:2", "21:E00A"} << 1;
+        QTest::newRow("a row gone by hand") << "e-- 4 ; save" << QStringList{"22:4"} << 1;
+        QTest::newRow("saved twice, the second without changes") << "a++ 1 ; save ; save" << QStringList{"21:1"} << 1;
+    }
+
+    void saveWritesWhatChanged()
+    {
+        QFETCH(QString, script);
+        const QString old = QStringLiteral("2000-01-01 00:00:00");
+        for (const char *table : {"quantityproducts", "quantitytags", "quantities"})
+            QVERIFY(SqlTest::exec(QStringLiteral("UPDATE %1 SET modified=?").arg(QLatin1String(table)), {old}));
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QVERIFY(edit(m, script));
+        QStringList written;
+        for (const QVariantList &r : SqlTest::rows(QStringLiteral(
+                 "SELECT quantity_id||':'||product_id FROM quantityproducts WHERE modified>'%1' UNION ALL SELECT "
+                 "qt.quantity_id||':'||t.epc FROM quantitytags qt JOIN productinstances pi ON "
+                 "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+                 "WHERE qt.modified>'%1' ORDER BY 1").arg(old)))
+            written << r.at(0).toString();
+        QTEST(written, "written");
+        QTEST(number(QStringLiteral("SELECT COUNT(*) FROM quantities WHERE modified>'%1'").arg(old)), "sets");
+    }
+
+    // A count moved on the page (tags or units added or taken off) moves
+    // the stored count, which may have moved since the load (a download:
+    // here two units of product 2 sold elsewhere); a typed count, or a
+    // level counted again from nothing, is the count.
+    void saveMovesOrSets_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("actualSet");
+        QTest::addColumn<QStringList>("expectedSet");
+        const QStringList plan{"1:5", "2:2", "3:4", "4:1", "E002"};
+        QTest::newRow("a tag placed") << "a+ E003 ; save" << QStringList{"1:3", "2:3", "E001", "E003", "E00A"} << plan;
+        QTest::newRow("a unit added by hand") << "a++ 2 ; save" << QStringList{"1:3", "2:3", "E001", "E00A"} << plan;
+        QTest::newRow("a unit taken off by hand") << "a-- 2 ; save" << QStringList{"1:3", "2:1", "E001", "E00A"} << plan;
+        QTest::newRow("a tag taken off") << "a- E00A ; save" << QStringList{"1:3", "2:1", "E001"} << plan;
+        QTest::newRow("a count typed") << "a= 2 7 ; save" << QStringList{"1:3", "2:7", "E001", "E00A"} << plan;
+        QTest::newRow("the level cleared and a tag counted")
+            << "a0 ; a+ E003 ; save" << QStringList{"2:1", "E001", "E003", "E00A"} << plan;
+        // Each save moves by what moved since the one before.
+        QTest::newRow("a unit added, saved, taken off again, saved")
+            << "a++ 2 ; save ; a-- 2 ; save" << QStringList{"1:3", "2:2", "E001", "E00A"} << plan;
+        QTest::newRow("a count typed, saved, then a unit added")
+            << "a= 2 7 ; save ; a++ 2 ; save" << QStringList{"1:3", "2:8", "E001", "E00A"} << plan;
+        QTest::newRow("a planned row taken away by hand")
+            << "e-- 4 ; save" << QStringList{"1:3", "2:2", "E001", "E00A"} << QStringList{"1:5", "2:2", "3:4", "E002"};
+    }
+
+    void saveMovesOrSets()
+    {
+        QFETCH(QString, script);
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QVERIFY(SqlTest::exec("UPDATE quantityproducts SET total=total-2 WHERE quantity_id=21 AND product_id=2"));
+        QVERIFY(edit(m, script));
+        QTEST(setContents(21), "actualSet");
+        QTEST(setContents(22), "expectedSet");
+    }
+
     // A typed current stock writes that product's tags as found now; the
     // tags of a product left as it was keep their rows as they were.
     void saveWritesTypedTags()
@@ -732,6 +840,9 @@ private slots:
         QTest::addColumn<QStringList>("actualSet");
         QTest::newRow("product rows") << "BEFORE INSERT ON quantityproducts" << QStringList{"1:3", "2:4", "E001", "E00A"};
         QTest::newRow("tag rows") << "BEFORE INSERT ON quantitytags" << QStringList{"1:3", "2:4", "E001", "E00A"};
+        // Both sets are written in one transaction.
+        QTest::newRow("the plan's rows") << "BEFORE INSERT ON quantityproducts WHEN NEW.quantity_id=22"
+                                         << QStringList{"1:3", "2:4", "E001", "E00A"};
     }
 
     void saveFails()
@@ -740,6 +851,7 @@ private slots:
         PlanogramQuantityTableModel m;
         m.load(1);
         m.setQuantity(1, 9, false);
+        m.setQuantity(3, 7, true);
         QVERIFY(StockTest::failOn(trigger));
         QVERIFY(!m.save());
         QTEST(setContents(21), "actualSet");

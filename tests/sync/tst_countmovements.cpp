@@ -2638,6 +2638,10 @@ private slots:
         // _: the next second begins: the completion is stamped later than
         // the placement, both after the scan.
         QTest::newRow("placed on the handheld unsent, the check finished on the server") << "Ht _ Af H:";
+        QTest::newRow("placed on the handheld unsent, the check completed on the counting desktop a second later")
+            << "Ht _ Ac H:";
+        QTest::newRow("taken out of the area on the handheld unsent, the check finished on the server a second later")
+            << "Hr _ Af H:";
         QTest::newRow("sold and placed on the handheld and synced, the check finished on the server")
             << "Hs Ht H: A: Af";
         // Xr, Xb: X takes the tag last placed (else the other counted tag)
@@ -2840,12 +2844,6 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
-        // The page's placement is a set of the area as of its save; the
-        // completion's copy, stamped later, wins over it though the check
-        // counted as of its scan, before the placement.
-        QEXPECT_FAIL("placed on the handheld unsent, the check finished on the server",
-                     "a placement unsent when the check is finished on the server gives way to the completion's copy",
-                     Abort);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
