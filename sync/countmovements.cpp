@@ -3389,12 +3389,13 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         // The entries' totals follow their lines; the next download chains
         // them from the counts as they stand.
         QSqlQuery close(db);
-        for (auto it = entries.cbegin(); ok && it != entries.cend(); ++it) {
+        if (!entries.isEmpty())
             close.prepare(QStringLiteral("UPDATE locationhistory SET variance=(SELECT IFNULL(SUM(variance), 0) FROM "
                                          "locationhistoryproducts WHERE locationhistory_id=:entry), new_quantity="
                                          "IFNULL(old_quantity, 0)+(SELECT IFNULL(SUM(variance), 0) FROM "
                                          "locationhistoryproducts WHERE locationhistory_id=:entry) WHERE "
                                          "locationhistory_id=:entry"));
+        for (auto it = entries.cbegin(); ok && it != entries.cend(); ++it) {
             close.bindValue(QStringLiteral(":entry"), it.value());
             if (!close.exec()) {
                 *error = close.lastError().text();
@@ -3404,15 +3405,17 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         // Each is written now, after the copy's line: that is its `created`,
         // which the history shows. Its `modified` keeps the time of the moves
         // it stands for (lineTime), which orders it against scans and sets.
-        for (auto it = entries.cbegin(); ok && it != entries.cend(); ++it) {
-            for (const char *table : {"locationhistoryproducts", "locationhistory"}) {
-                close.prepare(QStringLiteral("UPDATE %1 SET created=:now WHERE locationhistory_id=:entry AND "
-                                             "created<:now")
-                                  .arg(QLatin1String(table)));
-                close.bindValue(QStringLiteral(":now"), now);
-                close.bindValue(QStringLiteral(":entry"), it.value());
-                if (!close.exec()) {
-                    *error = close.lastError().text();
+        for (const char *table : {"locationhistoryproducts", "locationhistory"}) {
+            if (!ok || entries.isEmpty())
+                break;
+            QSqlQuery restamp(db);
+            restamp.prepare(QStringLiteral("UPDATE %1 SET created=:now WHERE locationhistory_id=:entry AND created<:now")
+                                .arg(QLatin1String(table)));
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+                restamp.bindValue(QStringLiteral(":now"), now);
+                restamp.bindValue(QStringLiteral(":entry"), it.value());
+                if (!restamp.exec()) {
+                    *error = restamp.lastError().text();
                     ok = false;
                     break;
                 }

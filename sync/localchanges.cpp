@@ -219,15 +219,21 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     const QString sharedWrite =
         QStringLiteral("UPDATE ravel_localstate SET writing=CASE WHEN OLD.%1 IS NOT NEW.%1 THEN -1 ELSE %2 END, "
                        "previous=(SELECT change_id FROM ravel_localchanges WHERE tablename=%3 AND rowkey=OLD.%1), "
-                       "sharedtable=%3, sharedkey=OLD.%1 WHERE state_id=1; ")
-            .arg(k, changedColumns(columns, QStringLiteral("OLD")), name);
+                       "sharedtable=%3, sharedkey=OLD.%1 WHERE state_id=1 AND %4; ")
+            .arg(k, changedColumns(columns, QStringLiteral("OLD")), name, sharedUpdate);
+    // A later write of the marked row by one user alone: the mark (and an
+    // entry noted by an insert that was then ignored) go before its
+    // after-triggers choose.
+    const QString unmark = QStringLiteral("UPDATE ravel_localstate SET previous=NULL, sharedtable=NULL, sharedkey=NULL "
+                                          "WHERE state_id=1 AND NOT %1; ")
+                               .arg(sharedUpdate);
     // The row a write over other users' columns is under (`sharedtable`,
     // `sharedkey`, set before the write): its after-triggers keep the
     // authors ("as", "ar"), those of every other write only the entry
     // ("ai", "au"). The mark stays after the write, which the bodies never
-    // change: one of each pair runs, whichever SQLite runs first; a later
-    // write of the same row that finds it takes the keeping path, a no-op
-    // for the authors then.
+    // change: one of each pair runs, whichever SQLite runs first. The next
+    // update of the row clears it first when it is one user's alone ("ba"),
+    // the next insert sets it anew ("bn").
     const auto marked = [&](const char *row, bool shared) {
         return shared ? QStringLiteral("IFNULL((SELECT NOT applying AND sharedtable IS %1 AND sharedkey IS %2.%3 FROM "
                                        "ravel_localstate WHERE state_id=1), 0)")
@@ -278,8 +284,10 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                    : QString::fromLatin1(kHoldBack);
     QStringList shared;
     if (columnWise)
-        shared << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND %4 BEGIN %5%6 END")
-                      .arg(triggerName(table, "ba"), t, applying, sharedUpdate, sharedWrite, sides);
+        shared << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 AND (%4 OR %5) BEGIN "
+                                 "%6%7%8 END")
+                      .arg(triggerName(table, "ba"), t, applying, sharedUpdate, marked("OLD", true), unmark,
+                           sharedWrite, sides);
     const QString updated =
         QStringLiteral("UPDATE ravel_localstate SET carry=IFNULL((SELECT MAX(inserted) FROM ravel_localchanges "
                        "WHERE tablename=%1 AND rowkey IN (OLD.%2, NEW.%2)), 0), changing=%3 WHERE state_id=1; "

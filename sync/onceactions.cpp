@@ -1634,6 +1634,11 @@ bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QStrin
         && !step(handle, QStringLiteral("UPDATE ravel_localonceclaims SET rowkey=?1 WHERE tablename=?2 AND rowkey=?3"),
                  {to, claimed, from}, error))
         return false;
+    // An order noted to give up a unit keeps the note.
+    if (table == QLatin1String("orders") && LocalChanges::hasTable(handle, "ravel_localonceorders")
+        && !step(handle, QStringLiteral("UPDATE ravel_localonceorders SET order_id=?1 WHERE order_id=?2"), {to, from},
+                 error))
+        return false;
     // Found by the key, or by the change that wrote it there.
     return step(handle,
                 QStringLiteral("UPDATE OR IGNORE ravel_localoncerows SET rowkey=?1 WHERE tablename=?2 AND (rowkey=?3 OR "

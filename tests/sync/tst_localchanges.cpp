@@ -246,6 +246,57 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM ravel_localchanges WHERE tablename='products' AND rowkey=1").toInt(), 1);
         QCOMPARE(scalar("SELECT previous IS NULL FROM ravel_localstate").toInt(), 1);
     }
+
+    // The row a write over another user's columns marked, written again:
+    // marked still while another user's columns stay, else no longer.
+    void markAfterTheWrite_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QVector<Step>>("steps");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("owners");
+
+        const QVector<Step> takenOver = {{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                                         {6, "UPDATE products SET title='B', price=11 WHERE product_id=1"}};
+        for (const char *record : {"as made", "reversed"}) {
+            QTest::addRow("%s, taken over, then one user alone", record)
+                << QString::fromLatin1(record)
+                << (takenOver + QVector<Step>{{6, "UPDATE products SET price=12 WHERE product_id=1"}}) << false
+                << QStringLiteral("title=6 price=6");
+            QTest::addRow("%s, another user's column kept, written again", record)
+                << QString::fromLatin1(record)
+                << QVector<Step>{{5, "UPDATE products SET title='A' WHERE product_id=1"},
+                                 {6, "UPDATE products SET price=11 WHERE product_id=1"},
+                                 {6, "UPDATE products SET price=12 WHERE product_id=1"}}
+                << true << QStringLiteral("title=5 price=6");
+            QTest::addRow("%s, ignored insert, then one user alone", record)
+                << QString::fromLatin1(record)
+                << (takenOver
+                    + QVector<Step>{{5, "INSERT OR IGNORE INTO products (product_id, title, sku, price, created, "
+                                        "modified) VALUES (1, 'C', 'SKU-1', 12, '2026-12-31 23:00:00', "
+                                        "'2026-12-31 23:00:00')"},
+                                    {6, "UPDATE products SET price=12 WHERE product_id=1"}})
+                << false << QStringLiteral("title=6 price=6");
+        }
+    }
+
+    void markAfterTheWrite()
+    {
+        QFETCH(QString, record);
+        QFETCH(QVector<Step>, steps);
+        QFETCH(bool, marked);
+        QFETCH(QString, owners);
+        if (record == QLatin1String("reversed"))
+            QVERIFY(reverseTriggers());
+        for (const Step &step : steps) {
+            QVERIFY(LocalChanges::setAuthor(step.author));
+            QVERIFY2(exec(QLatin1String(step.sql)), step.sql);
+        }
+        QCOMPARE(scalar("SELECT sharedtable IS NOT NULL OR sharedkey IS NOT NULL FROM ravel_localstate").toBool(),
+                 marked);
+        QCOMPARE(scalar("SELECT previous IS NULL FROM ravel_localstate").toInt(), 1);
+        QCOMPARE(::owners(), owners);
+    }
 };
 
 RAVEL_TEST_MAIN(TestLocalChanges)
