@@ -4606,4 +4606,86 @@ bool chainLateCompletions(const QVector<CarriedLine> &lines, bool *late, bool *r
     return true;
 }
 
+bool acknowledgingLines(const QList<qint64> &lines, const std::function<bool()> &acknowledge, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    sqlite3 *handle = db.isOpen() ? Database::handleOf(db) : nullptr;
+    if (lines.isEmpty() || !handle || !recordExists(handle))
+        return acknowledge();
+    // The unsent sets of the products and locations of the movements among
+    // the lines, on each product's lowest row (where its movements go).
+    struct Set
+    {
+        qint64 row, quantity, product;
+        QString at;
+        qint64 before = 0;
+    };
+    QVector<Set> sets;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT DISTINCT r.%1, r.quantity_id, r.product_id, b.countedat FROM "
+                                 "locationhistoryproducts l JOIN locationhistory h ON "
+                                 "h.locationhistory_id=l.locationhistory_id AND IFNULL(h.cause, 0) NOT IN %2 JOIN "
+                                 "locations lo ON lo.location_id=h.location_id AND lo.quantity_id<>0 JOIN "
+                                 "quantityproducts r ON r.quantity_id=lo.quantity_id AND r.product_id=l.product_id JOIN "
+                                 "ravel_localcounts b ON b.tablename=%3 AND b.rowkey=r.%1 AND b.countedat IS NOT NULL "
+                                 "JOIN ravel_localchanges c ON c.tablename=b.tablename AND c.rowkey=b.rowkey WHERE "
+                                 "l.locationhistoryproduct_id IN (SELECT value FROM json_each(?)) AND NOT EXISTS "
+                                 "(SELECT 1 FROM quantityproducts o WHERE o.quantity_id=r.quantity_id AND "
+                                 "o.product_id=r.product_id AND o.%1<r.%1)")
+                      .arg(key(), QLatin1String(kSetCauses), literal(QLatin1String(kCounted))));
+        q.addBindValue(SyncDatabase::keyArray(lines));
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            sets.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(),
+                         q.value(3).toString()});
+    }
+    // What the server holds after each set, as the sets meet it (sinceSet);
+    // false on a failed read, *read false on a sum beyond a count.
+    const auto since = [&](const Set &set, qint64 *after, bool *read) {
+        bool later = false;
+        QString e;
+        *read = sinceSet(handle, set.quantity, set.product, set.at, &later, after, &e);
+        if (!*read && !e.isEmpty()) {
+            if (error)
+                *error = e;
+            return false;
+        }
+        return true;
+    };
+    QVector<bool> read(sets.size());
+    for (int i = 0; i < sets.size(); ++i) {
+        bool ok = false;
+        if (!since(sets[i], &sets[i].before, &ok))
+            return false;
+        read[i] = ok;
+    }
+    if (!acknowledge())
+        return false;
+    // What the server holds of this device's own lines from now on is in
+    // the count already: it counts as taken up by the set.
+    for (int i = 0; i < sets.size(); ++i) {
+        const Set &set = sets.at(i);
+        qint64 after = 0;
+        bool ok = false;
+        if (!since(set, &after, &ok))
+            return false;
+        if (!ok || !read.at(i) || after == set.before)
+            continue;
+        qDebug() << "CountMovements: quantityproducts" << set.row << "set at" << set.at << "holds the"
+                 << after - set.before << "of its own lines the server now holds";
+        if (!step(handle,
+                  QStringLiteral("UPDATE ravel_localcounts SET countedadd=countedadd+? WHERE tablename=%1 AND rowkey=?")
+                      .arg(literal(QLatin1String(kCounted))),
+                  {after - set.before, set.row}, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace CountMovements

@@ -283,6 +283,14 @@ bool chainCarriedSetLines(const QVector<CarriedLine> &lines, bool *restarted, QS
 // told). Default connection, inside the caller's transaction.
 bool chainLateCompletions(const QVector<CarriedLine> &lines, bool *late, bool *restarted, QString *error = nullptr);
 
+// The server took this device's history lines `lines` (keys of
+// locationhistoryproducts): `acknowledge` drops their entries. An unsent set
+// of a product and location of theirs counted its own movements after it
+// already: what they add to what the server holds after the set from then on
+// counts as taken up by it, so that no answer moves a count. Default
+// connection, inside the caller's transaction.
+bool acknowledgingLines(const QList<qint64> &lines, const std::function<bool()> &acknowledge, QString *error = nullptr);
+
 // When history line (or entry) `alias` was made, in the server's clock
 // (SQL): its time, or an earlier one its `modified` holds: the one its
 // maker capped it to on finding its clock had been ahead, or, for what a

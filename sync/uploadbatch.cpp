@@ -239,13 +239,19 @@ bool UploadBatch::acknowledge(const QString &table, const QSet<qint64> &keys, QS
     // The entries that go first: only those changed again since are left
     // to mark as no longer local inserts. A row has one entry at most, so
     // when every sent entry went, none is left to mark.
-    int removed = 0;
-    if (!LocalChanges::acknowledge(changes, error, &removed, m_uploader))
-        return false;
-    // The server's answer spoke for them.
-    if (!LocalChanges::markAnswered({{table, QSet<qint64>(rows.cbegin(), rows.cend())}}, error))
-        return false;
-    return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
+    const auto take = [&] {
+        int removed = 0;
+        if (!LocalChanges::acknowledge(changes, error, &removed, m_uploader))
+            return false;
+        // The server's answer spoke for them.
+        if (!LocalChanges::markAnswered({{table, QSet<qint64>(rows.cbegin(), rows.cend())}}, error))
+            return false;
+        return removed == rows.size() || LocalChanges::acknowledgeInserts(table, rows, error);
+    };
+    // History lines the server now holds stay as counted by the sets here.
+    if (table == QLatin1String("locationhistoryproducts"))
+        return CountMovements::acknowledgingLines(rows, take, error);
+    return take();
 }
 
 bool UploadBatch::acknowledgeAll(QString *error)

@@ -1749,6 +1749,17 @@ private slots:
         // first, the desktop's is the one taken further.
         QTest::newRow("a single-message page whose answer was lost, a desktop's completion, the resend")
             << "" << "H. Hs=5 A: Hr H.~ Acx H. A: H." << "=5" << true;
+        // The answer to the page's message is lost: the resend carries its
+        // lines again, the count's row waits for the download after it, and
+        // what moved after the scan stands on top of the set once.
+        QTest::newRow("a single-message page whose answer was lost, its own sale after the scan, the resend")
+            << "" << "H. Hs=5 A: H-1 Hr H.~ H. A: H." << "=4" << true;
+        QTest::newRow("a single-message page whose answer was lost, its own check-in after the scan, the resend")
+            << "" << "H. Hs=5 A: H+2 Hr H.~ H. A: H." << "=7" << true;
+        QTest::newRow("a single-message page whose answer was lost, a sale synced elsewhere and its own, the resend")
+            << "" << "H. Hs=5 A: B-1 B: H-1 Hr H.~ H. A: H. B:" << "=3" << true;
+        QTest::newRow("a paged page whose answer was lost, its own sale after the scan, the resend")
+            << "" << "Hs=5 A: H-1 Hr H~ H: A: H:" << "=4" << true;
         // Xu~ stored on the server: Y's completion is the one taken
         // further, and what moved after the scan stands on top once.
         QTest::newRow("an Update Location whose answer was cut, then a desktop's discrepancy page, a check-in synced")
@@ -2317,11 +2328,6 @@ private slots:
         }
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
-        QEXPECT_FAIL("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
-                     "check, its own sale after the scan, the answer lost",
-                     "after the lost answer the next sync leaves the server's count one short of the set plus the "
-                     "sale after the scan",
-                     Abort);
         verifyEnds(product, base, expected, firstLine, chained);
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
