@@ -543,40 +543,48 @@ private slots:
     // retired row (a check missed it): the item is still there, and its
     // sale is the store's, asked about and lowered once. Where the item
     // left (a shipment's or a transfer's set holds it), nothing is asked
-    // or lowered; where two locations retired it, the later one sold it.
+    // or lowered; where two locations retired it, the table's own sold it,
+    // else the later one.
     void markTagsSoldRetiredRows_data()
     {
         QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<int>("location"); // the table's
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("sets");
         const QStringList untouched{"1,1,2,3", "2,1,4,5", "1,0,2,2", "3,0,4,4"};
         QTest::newRow("retired by a check, held nowhere else")
-            << QByteArray() << true << QStringList{"2,6,2,6,5,-1"}
+            << QByteArray() << 0 << true << QStringList{"2,6,2,6,5,-1"}
             << QStringList{"1,1,2,3", "2,1,4,5", "1,0,1,1", "3,0,4,4"};
         QTest::newRow("packed in a shipment")
             << QByteArray("INSERT INTO shipments (shipment_id, sender, recipient, quantity_id, status) VALUES (1, 2, 1, "
                           "50, 0); INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (50, 12, 0);")
-            << false << QStringList{} << untouched;
+            << 0 << false << QStringList{} << untouched;
         QTest::newRow("in a transfer's set")
             << QByteArray("INSERT INTO stocktransferrequests (stocktransferrequest_id, requestedquantity_id, status) "
                           "VALUES (1, 51, 0); INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES "
                           "(51, 12, 0);")
-            << false << QStringList{} << untouched;
+            << 0 << false << QStringList{} << untouched;
+        const QByteArray twice("INSERT INTO quantitytags (quantity_id, productinstance_id, status, modified) VALUES (10, "
+                               "12, 1, '2021-01-01 00:00:00');");
         QTest::newRow("retired at two locations, the shop later")
-            << QByteArray("INSERT INTO quantitytags (quantity_id, productinstance_id, status, modified) VALUES (10, 12, "
-                          "1, '2021-01-01 00:00:00');")
-            << true << QStringList{"1,6,1,8,7,-1"} << QStringList{"1,0,2,2", "2,1,4,5", "1,0,2,2", "3,0,4,4"};
+            << twice << 0 << true << QStringList{"1,6,1,8,7,-1"}
+            << QStringList{"1,0,2,2", "2,1,4,5", "1,0,2,2", "3,0,4,4"};
+        QTest::newRow("retired at two locations, sold from the store's table")
+            << twice << 2 << true << QStringList{"2,6,2,6,5,-1"}
+            << QStringList{"1,1,2,3", "2,1,4,5", "1,0,1,1", "3,0,4,4"};
     }
     void markTagsSoldRetiredRows()
     {
         QFETCH(QByteArray, extra);
+        QFETCH(int, location);
         QFETCH(bool, asked);
         QFETCH(QStringList, entries);
         QFETCH(QStringList, sets);
         if (!extra.isEmpty())
             QVERIFY(TestEnv::execScript(QString(), extra));
         ProductQuantityTableModel m;
+        m.setLocation_id(location);
         m.addTags({"E2"});
         QSignalSpy ok(&m, &ProductQuantityTableModel::saveSuccessful);
         m.markTagsSold();
