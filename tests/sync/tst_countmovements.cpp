@@ -1065,6 +1065,8 @@ private slots:
             << "tagged" << "Ap A: Ab An A: H:" << "+1 t+1" << true;
         QTest::newRow("a printed tag sold on one device beside a print on another before either syncs")
             << "tagged" << "Ap A: H: HxA Ap A: H:" << "+1 t+1" << true;
+        QTest::newRow("an untagged check-in, then an untagged sale on another device")
+            << "tagged" << "A+2 A: H: H-1 H: A:" << "+1 t+0" << true;
 
         QTest::newRow("first rows on two devices: check-ins, then a sale and a check-in")
             << "fresh" << "A+1 H+1 A: H: A-1 A: H+1 H:" << "=2" << true;
