@@ -303,7 +303,8 @@ private slots:
     // ---- stock add and remove ----
 
     // Location 1 holds product 1 x3 and product 2 x5. The recipe fills the
-    // table: "L" loads set 20 (product 1 x2, product 3 x4), "p=q" sets a count.
+    // table: "L" loads set 20 (product 1 x2, product 3 x4), "p=q" sets a count,
+    // "+E" adds tag E; "T": the shop's 3 of product 1 are all tagged.
     void stockChange_data()
     {
         QTest::addColumn<bool>("add");
@@ -315,7 +316,22 @@ private slots:
 
         QTest::newRow("add to held and new products")
             << true << 4 << "3=2;1=1" << QStringList{"1,4,77,8,11,3"}
-            << QStringList{"1,1,3,4,1", "1,3,0,2,2"} << QStringList{"1,0,4,4", "2,1,4,5", "3,0,2,2"};
+            << QStringList{"1,1,3,4,1", "1,3,0,2,2"} << QStringList{"1,1,3,4", "2,1,4,5", "3,0,2,2"};
+        // The units a row's tags carry are tagged ones: a check-in of a
+        // tagged item raises the tagged count, a tagged sale lowers it, an
+        // untagged removal lowers the untagged units.
+        QTest::newRow("a check-in of a tagged item")
+            << true << 1 << "+E2" << QStringList{"1,1,77,8,9,1"} << QStringList{"1,1,3,4,1"}
+            << QStringList{"1,2,2,4", "2,1,4,5"};
+        QTest::newRow("a sale of a tagged item")
+            << false << 3 << "T;+E1" << QStringList{"1,3,77,8,7,-1"} << QStringList{"1,1,3,2,-1"}
+            << QStringList{"1,2,0,2", "2,1,4,5"};
+        QTest::newRow("a sale of an untagged unit")
+            << false << 3 << "2=1" << QStringList{"1,3,77,8,7,-1"} << QStringList{"1,2,5,4,-1"}
+            << QStringList{"1,1,2,3", "2,1,3,4"};
+        QTest::newRow("a sale of a tagged item and one more where none is untagged")
+            << false << 3 << "T;+E1;1=2" << QStringList{"1,3,77,8,6,-2"} << QStringList{"1,1,3,1,-2"}
+            << QStringList{"1,1,0,1", "2,1,4,5"};
         QTest::newRow("add a negative count stops at 0")
             << true << 4 << "1=-5" << QStringList{"1,4,77,8,5,-3"} << QStringList{"1,1,3,0,-3"}
             << QStringList{"1,0,0,0", "2,1,4,5"};
@@ -332,7 +348,7 @@ private slots:
         QTest::newRow("remove a lowered loaded row not held")
             << false << 2 << "L;3=3" << QStringList{"1,7,77,8,11,3", "1,2,77,11,6,-5"}
             << QStringList{"1,3,0,3,3", "1,1,3,1,-2", "1,3,3,0,-3"}
-            << QStringList{"1,0,1,1", "2,1,4,5", "3,0,0,0"};
+            << QStringList{"1,1,0,1", "2,1,4,5", "3,0,0,0"};
     }
     void stockChange()
     {
@@ -346,6 +362,10 @@ private slots:
         for (const QString &step : recipe.split(';', Qt::SkipEmptyParts)) {
             if (step == QLatin1String("L"))
                 m.load(20);
+            else if (step.startsWith(QLatin1Char('+')))
+                m.addTags({step.mid(1)});
+            else if (step == QLatin1String("T"))
+                QVERIFY(exec("UPDATE quantityproducts SET tagged=3, untagged=0 WHERE quantityproduct_id=100"));
             else
                 m.setQuantity(step.section('=', 0, 0).toInt(), step.section('=', 1).toInt());
         }
@@ -519,19 +539,65 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM productinstances WHERE status=1 AND productinstance_id IN (11, 12, 13)"), 3);
     }
 
-    // A retired tag row does not count: the store, which holds E2 only in a
-    // retired row, is neither asked about nor lowered.
-    void markTagsSoldIgnoresRetiredRows()
+    // E2's live item is in no live set; the store's set holds it in a
+    // retired row (a check missed it): the item is still there, and its
+    // sale is the store's, asked about and lowered once. Where the item
+    // left (a shipment's or a transfer's set holds it), nothing is asked
+    // or lowered; where two locations retired it, the table's own sold it,
+    // else the later one.
+    void markTagsSoldRetiredRows_data()
     {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<int>("location"); // the table's
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("sets");
+        const QStringList untouched{"1,1,2,3", "2,1,4,5", "1,0,2,2", "3,0,4,4"};
+        QTest::newRow("retired by a check, held nowhere else")
+            << QByteArray() << 0 << true << QStringList{"2,6,2,6,5,-1"}
+            << QStringList{"1,1,2,3", "2,1,4,5", "1,0,1,1", "3,0,4,4"};
+        QTest::newRow("packed in a shipment")
+            << QByteArray("INSERT INTO shipments (shipment_id, sender, recipient, quantity_id, status) VALUES (1, 2, 1, "
+                          "50, 0); INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (50, 12, 0);")
+            << 0 << false << QStringList{} << untouched;
+        QTest::newRow("in a transfer's set")
+            << QByteArray("INSERT INTO stocktransferrequests (stocktransferrequest_id, requestedquantity_id, status) "
+                          "VALUES (1, 51, 0); INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES "
+                          "(51, 12, 0);")
+            << 0 << false << QStringList{} << untouched;
+        const QByteArray twice("INSERT INTO quantitytags (quantity_id, productinstance_id, status, modified) VALUES (10, "
+                               "12, 1, '2021-01-01 00:00:00');");
+        QTest::newRow("retired at two locations, the shop later")
+            << twice << 0 << true << QStringList{"1,6,1,8,7,-1"}
+            << QStringList{"1,0,2,2", "2,1,4,5", "1,0,2,2", "3,0,4,4"};
+        QTest::newRow("retired at two locations, sold from the store's table")
+            << twice << 2 << true << QStringList{"2,6,2,6,5,-1"}
+            << QStringList{"1,1,2,3", "2,1,4,5", "1,0,1,1", "3,0,4,4"};
+    }
+    void markTagsSoldRetiredRows()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(int, location);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, sets);
+        if (!extra.isEmpty())
+            QVERIFY(TestEnv::execScript(QString(), extra));
         ProductQuantityTableModel m;
+        m.setLocation_id(location);
         m.addTags({"E2"});
-        m.setRemovestockconfirm(true);
         QSignalSpy ok(&m, &ProductQuantityTableModel::saveSuccessful);
         m.markTagsSold();
-        QCOMPARE(ok.count(), 1);
-        QCOMPARE(text(setRows(20)), (QStringList{"1,0,2,2", "3,0,4,4"}));
+        QCOMPARE(ok.count(), asked ? 0 : 1);
+        QCOMPARE(m.removestockvalues(), asked ? QStringList{"E2"} : QStringList{});
+        if (asked) {
+            m.setRemovestockconfirm(true);
+            m.markTagsSold(true);
+            QCOMPARE(ok.count(), 1);
+        }
+        QCOMPARE(text(kEntries), entries);
+        QCOMPARE(text(setRows(10)) + text(setRows(20)), sets);
         QCOMPARE(text(setRows(40)), QStringList{"1,1,1,2"});
-        QCOMPARE(number("SELECT COUNT(*) FROM locationhistory"), 0);
         QCOMPARE(number("SELECT status FROM transponders WHERE transponder_id=2"), 1);
     }
 
