@@ -335,6 +335,10 @@ bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant
 // The history causes of a count a person sets: a typed total, a stock check.
 const char *kSetCauses = "(0, 2)";
 
+// The rows whose set gave way to a later one as the download met them
+// (rebase), until the next chain has settled the movements under it.
+const char *kGaveWaySql = "CREATE TEMP TABLE IF NOT EXISTS ravel_gaveway (k INTEGER PRIMARY KEY)";
+
 // When the set of line `l` (entry `h`) counted the shelf: a stock check's
 // line counts as of the last save of its scans (the completion comes
 // later), never after its own time, and not yet (NULL) while the check has
@@ -569,13 +573,18 @@ bool settleUnder(sqlite3 *handle, QString *error)
     if (unders.isEmpty())
         return true;
     const QString record = literal(QLatin1String(kCounted));
+    if (!step(handle, QLatin1String(kGaveWaySql), {}, error))
+        return false;
     for (const Under &u : qAsConst(unders)) {
-        // Off the count where the movement has not gone up with it.
+        // Off the count where the movement has not gone up with it. A set
+        // that gave way as the download met it took the later set plus only
+        // what moved here since it: what moved before is off already.
         QVector<QVariant> row;
         if (!readRow(handle,
                      QStringLiteral("SELECT r.total, r.tagged FROM quantityproducts r JOIN ravel_localchanges c ON "
                                     "c.tablename=%1 AND c.rowkey=r.%2 LEFT JOIN ravel_localcounts b ON b.tablename=%1 "
-                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL")
+                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL "
+                                    "AND r.%2 NOT IN (SELECT k FROM temp.ravel_gaveway)")
                          .arg(record, k),
                      {u.row}, &row, error))
             return false;
@@ -1132,6 +1141,10 @@ bool rebase(sqlite3 *handle, QString *error)
                     return false;
                 continue;
             }
+            if (!stillSet && !(step(handle, QLatin1String(kGaveWaySql), {}, error)
+                               && step(handle, QStringLiteral("INSERT OR IGNORE INTO temp.ravel_gaveway (k) VALUES (?)"),
+                                       {m.key}, error)))
+                return false;
             if (stillSet) {
                 if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
                     || !lineForSet(handle, m.key, theirs[0], ours[0], error)
@@ -2634,7 +2647,10 @@ bool chainHistory(sqlite3 *handle, QString *error)
            && untriggered(
                handle, "ravel_chain",
                [&] {
-                   if (!settleAreaSales(handle, error) || !settleUnder(handle, error) || !settleSets(handle, error))
+                   if (!settleAreaSales(handle, error) || !settleUnder(handle, error)
+                       || !step(handle, QLatin1String(kGaveWaySql), {}, error)
+                       || !step(handle, QStringLiteral("DELETE FROM temp.ravel_gaveway"), {}, error)
+                       || !settleSets(handle, error))
                        return false;
                    const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, false);
                    return nothingNoted(notes)
