@@ -335,10 +335,6 @@ bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant
 // The history causes of a count a person sets: a typed total, a stock check.
 const char *kSetCauses = "(0, 2)";
 
-// The rows whose set gave way to a later one as the download met them
-// (rebase), until the next chain has settled the movements under it.
-const char *kGaveWaySql = "CREATE TEMP TABLE IF NOT EXISTS ravel_gaveway (k INTEGER PRIMARY KEY)";
-
 // When the set of line `l` (entry `h`) counted the shelf: a stock check's
 // line counts as of the last save of its scans (the completion comes
 // later), never after its own time, and not yet (NULL) while the check has
@@ -565,26 +561,31 @@ bool settleUnder(sqlite3 *handle, QString *error)
         const QString sql =
             lines + QStringLiteral("SELECT (SELECT MIN(r.%1) FROM locations lo JOIN quantityproducts r ON "
                                    "r.quantity_id=lo.quantity_id AND r.product_id=x.pid WHERE lo.location_id=x.loc AND "
-                                   "lo.quantity_id<>0), SUM(x.v) FROM x GROUP BY x.loc, x.pid")
-                        .arg(k);
+                                   "lo.quantity_id<>0), SUM(CASE WHEN EXISTS (SELECT 1 FROM locationhistoryproducts l3 "
+                                   "JOIN locationhistory h3 ON h3.locationhistory_id=l3.locationhistory_id AND "
+                                   "h3.location_id=x.loc AND h3.cause IN %2 JOIN ravel_localchanges c3 ON "
+                                   "c3.tablename='locationhistoryproducts' AND c3.rowkey=l3.locationhistoryproduct_id AND "
+                                   "c3.inserted=1 WHERE l3.product_id=x.pid AND l3.locationhistoryproduct_id>x.id) THEN 0 "
+                                   "ELSE x.v END) FROM x GROUP BY x.loc, x.pid")
+                        .arg(k, QLatin1String(kSetCauses));
         if (!readPairs(handle, sql, &unders, error))
             return false;
     }
     if (unders.isEmpty())
         return true;
     const QString record = literal(QLatin1String(kCounted));
-    if (!step(handle, QLatin1String(kGaveWaySql), {}, error))
-        return false;
     for (const Under &u : qAsConst(unders)) {
-        // Off the count where the movement has not gone up with it. A set
-        // that gave way as the download met it took the later set plus only
-        // what moved here since it: what moved before is off already.
+        if (u.moved == 0)
+            continue;
+        // Off the count where the movement has not gone up with it. One
+        // made before a set of this device's still to go up is in that set's
+        // figure, not on top of it: whether the set stands or gave way, it
+        // moves the count no further.
         QVector<QVariant> row;
         if (!readRow(handle,
                      QStringLiteral("SELECT r.total, r.tagged FROM quantityproducts r JOIN ravel_localchanges c ON "
                                     "c.tablename=%1 AND c.rowkey=r.%2 LEFT JOIN ravel_localcounts b ON b.tablename=%1 "
-                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL "
-                                    "AND r.%2 NOT IN (SELECT k FROM temp.ravel_gaveway)")
+                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL")
                          .arg(record, k),
                      {u.row}, &row, error))
             return false;
@@ -1141,10 +1142,6 @@ bool rebase(sqlite3 *handle, QString *error)
                     return false;
                 continue;
             }
-            if (!stillSet && !(step(handle, QLatin1String(kGaveWaySql), {}, error)
-                               && step(handle, QStringLiteral("INSERT OR IGNORE INTO temp.ravel_gaveway (k) VALUES (?)"),
-                                       {m.key}, error)))
-                return false;
             if (stillSet) {
                 if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
                     || !lineForSet(handle, m.key, theirs[0], ours[0], error)
@@ -2647,10 +2644,7 @@ bool chainHistory(sqlite3 *handle, QString *error)
            && untriggered(
                handle, "ravel_chain",
                [&] {
-                   if (!settleAreaSales(handle, error) || !settleUnder(handle, error)
-                       || !step(handle, QLatin1String(kGaveWaySql), {}, error)
-                       || !step(handle, QStringLiteral("DELETE FROM temp.ravel_gaveway"), {}, error)
-                       || !settleSets(handle, error))
+                   if (!settleAreaSales(handle, error) || !settleUnder(handle, error) || !settleSets(handle, error))
                        return false;
                    const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, false);
                    return nothingNoted(notes)

@@ -1228,6 +1228,10 @@ private slots:
         QTest::newRow("the discrepancy page by a single message, its own check-in after a scan that found the count, a "
                       "later typed total elsewhere")
             << "" << "H. Hs.=b H+1 Hr _ B: B+1 B-1 B=3 B: B+2 B: H. A: B: H." << "=5" << true;
+        // A sale after its own unsent total is on top of that total, and
+        // under the later one typed elsewhere.
+        QTest::newRow("a typed total by a single message, its own sale after it, a later typed total elsewhere")
+            << "" << "H. H=7 _ H-1 _ B: B+1 B-1 B=3 B: H. A: B: H." << "=3" << true;
         // Xs.=n: the scan goes up by a single message.
         QTest::newRow("the discrepancy page by a single message, the scan sent by a single message too")
             << "" << "H. Hs.=5 Hr H. A: H." << "=5" << true;
