@@ -561,8 +561,13 @@ bool settleUnder(sqlite3 *handle, QString *error)
         const QString sql =
             lines + QStringLiteral("SELECT (SELECT MIN(r.%1) FROM locations lo JOIN quantityproducts r ON "
                                    "r.quantity_id=lo.quantity_id AND r.product_id=x.pid WHERE lo.location_id=x.loc AND "
-                                   "lo.quantity_id<>0), SUM(x.v) FROM x GROUP BY x.loc, x.pid")
-                        .arg(k);
+                                   "lo.quantity_id<>0), SUM(CASE WHEN EXISTS (SELECT 1 FROM locationhistoryproducts l3 "
+                                   "JOIN locationhistory h3 ON h3.locationhistory_id=l3.locationhistory_id AND "
+                                   "h3.location_id=x.loc AND h3.cause IN %2 JOIN ravel_localchanges c3 ON "
+                                   "c3.tablename='locationhistoryproducts' AND c3.rowkey=l3.locationhistoryproduct_id AND "
+                                   "c3.inserted=1 WHERE l3.product_id=x.pid AND l3.locationhistoryproduct_id>x.id) THEN 0 "
+                                   "ELSE x.v END) FROM x GROUP BY x.loc, x.pid")
+                        .arg(k, QLatin1String(kSetCauses));
         if (!readPairs(handle, sql, &unders, error))
             return false;
     }
@@ -570,7 +575,12 @@ bool settleUnder(sqlite3 *handle, QString *error)
         return true;
     const QString record = literal(QLatin1String(kCounted));
     for (const Under &u : qAsConst(unders)) {
-        // Off the count where the movement has not gone up with it.
+        if (u.moved == 0)
+            continue;
+        // Off the count where the movement has not gone up with it. One
+        // made before a set of this device's still to go up is in that set's
+        // figure, not on top of it: whether the set stands or gave way, it
+        // moves the count no further.
         QVector<QVariant> row;
         if (!readRow(handle,
                      QStringLiteral("SELECT r.total, r.tagged FROM quantityproducts r JOIN ravel_localchanges c ON "

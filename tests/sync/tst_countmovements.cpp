@@ -1224,6 +1224,21 @@ private slots:
             << "" << "H. Hs=5 A+2 A: Hr H. A: H." << "=7" << true;
         QTest::newRow("the discrepancy page by a single message, its own sale after the scan")
             << "" << "H. Hs=5 H-1 Hr H. A: H." << "=4" << true;
+        // The handheld's own check-in after its scan, its completion unsent
+        // while another desktop types a total: the typed total's line comes
+        // in the same message as the count (its key clashes with none of the
+        // handheld's new lines), and the check-in, counted into the set,
+        // goes under the later total once.
+        QTest::newRow("the discrepancy page by a single message, its own check-in after the scan, a later typed total "
+                      "elsewhere")
+            << "" << "H. Hs.=8 H+1 Hr _ B: B+1 B-1 B=3 B: B+2 B: H. A: B: H." << "=5" << true;
+        QTest::newRow("the discrepancy page by a single message, its own check-in after a scan that found the count, a "
+                      "later typed total elsewhere")
+            << "" << "H. Hs.=b H+1 Hr _ B: B+1 B-1 B=3 B: B+2 B: H. A: B: H." << "=5" << true;
+        // A sale after its own unsent total is on top of that total, and
+        // under the later one typed elsewhere.
+        QTest::newRow("a typed total by a single message, its own sale after it, a later typed total elsewhere")
+            << "" << "H. H=7 _ H-1 _ B: B+1 B-1 B=3 B: H. A: B: H." << "=3" << true;
         // Xs.=n: the scan goes up by a single message.
         QTest::newRow("the discrepancy page by a single message, the scan sent by a single message too")
             << "" << "H. Hs.=5 Hr H. A: H." << "=5" << true;
