@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -2862,6 +2863,34 @@ qint64 &movedPlace()
 
 namespace {
 
+// The local inserts of `table` to move off `keys`, lowest first. Where the
+// keys order the rows (a location's history, listed by them where times
+// are equal), the unsent inserts above the lowest of them move too, so that
+// the device's rows keep the order it made them in.
+QList<qint64> rowsToMove(sqlite3 *handle, const QString &table, QList<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    if (keys.isEmpty()
+        || (table != QLatin1String("locationhistory") && table != QLatin1String("locationhistoryproducts")))
+        return keys;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray name = table.toUtf8();
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT rowkey FROM ravel_localchanges WHERE tablename=? AND inserted=1 AND rowkey>? "
+                           "ORDER BY rowkey",
+                           -1, &stmt, nullptr)
+            == SQLITE_OK
+        && sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_bind_int64(stmt, 2, keys.first()) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            keys << sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 // Local inserts whose keys server rows took move out of their way.
 bool moveClashingRows(sqlite3 *handle, QString *error)
 {
@@ -2893,13 +2922,33 @@ bool moveClashingRows(sqlite3 *handle, QString *error)
     bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_clashes"), {}, error);
     // Where a stand-in moved aside in the same transaction left it.
     qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
+    // Each table's rows move before any server row takes a key, in their order.
+    QHash<QString, QHash<qint64, qint64>> movedKeys;
     for (const Clash &clash : qAsConst(clashes)) {
         if (!ok)
             break;
         // Names from the record, which only its triggers write.
+        if (!trackedTables().contains(clash.table) || movedKeys.contains(clash.table))
+            continue;
+        QList<qint64> keys;
+        for (const Clash &other : qAsConst(clashes)) {
+            if (other.table == clash.table)
+                keys << other.key;
+        }
+        QHash<qint64, qint64> &to = movedKeys[clash.table];
+        for (const qint64 key : rowsToMove(handle, clash.table, keys)) {
+            const qint64 moved = moveLocalRow(handle, clash.table, key, error);
+            if (!(ok = moved > 0))
+                break;
+            to.insert(key, moved);
+        }
+    }
+    for (const Clash &clash : qAsConst(clashes)) {
+        if (!ok)
+            break;
         if (!trackedTables().contains(clash.table))
             continue;
-        const qint64 moved = moveLocalRow(handle, clash.table, clash.key, error);
+        const qint64 moved = movedKeys.value(clash.table).value(clash.key);
         QStringList columns;
         for (const QString &c : SyncDatabase::columns(clash.table))
             columns << SyncDatabase::quoted(c);
@@ -2971,6 +3020,7 @@ bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, 
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
     bool ok = true;
+    rows = rowsToMove(handle, table, rows);
     for (const qint64 key : qAsConst(rows)) {
         const qint64 moved = moveLocalRow(handle, table, key, error, above);
         if (!(ok = moved > 0))
