@@ -1922,6 +1922,75 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
     return moved;
 }
 
+// Moves the local inserts `keys` (lowest first) of `table` to free keys
+// above the table's (and above `above`), in their order, as moveLocalRow
+// does one by one; the keys and the references in one statement each.
+// Returns each old key's new one, empty on failure. Runs with the triggers off.
+QHash<qint64, qint64> moveLocalRows(sqlite3 *handle, const QString &table, const QList<qint64> &keys, QString *error,
+                                    qint64 above = 0)
+{
+    QHash<qint64, qint64> moves;
+    if (keys.size() == 1) {
+        const qint64 moved = moveLocalRow(handle, table, keys.first(), error, above);
+        if (moved > 0)
+            moves.insert(keys.first(), moved);
+        return moves;
+    }
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    const qint64 base = number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t),
+                               {qMax(keys.isEmpty() ? 0 : keys.last(), above)});
+    if (keys.isEmpty() || base <= keys.last())
+        return moves;
+    if (!step(handle, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_movedkeys (old INTEGER PRIMARY KEY, new "
+                                     "INTEGER NOT NULL)"),
+              {}, error)
+        || !step(handle, QStringLiteral("DELETE FROM temp.ravel_movedkeys"), {}, error))
+        return moves;
+    sqlite3_stmt *stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(handle, "INSERT INTO temp.ravel_movedkeys (old, new) VALUES (?, ?)", -1, &stmt, nullptr)
+              == SQLITE_OK;
+    for (int i = 0; ok && i < keys.size(); ++i) {
+        sqlite3_reset(stmt);
+        ok = sqlite3_bind_int64(stmt, 1, keys.at(i)) == SQLITE_OK && sqlite3_bind_int64(stmt, 2, base + i) == SQLITE_OK
+             && sqlite3_step(stmt) == SQLITE_DONE;
+        moves.insert(keys.at(i), base + i);
+    }
+    if (!ok && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(stmt);
+    const QString moved = QStringLiteral("(SELECT m.new FROM temp.ravel_movedkeys m WHERE m.old=%1)");
+    ok = ok
+         && step(handle,
+                 QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2 IN (SELECT old FROM temp.ravel_movedkeys)")
+                     .arg(t, k, moved.arg(k)),
+                 {}, error)
+         && RowIdentity::repoint(handle, table, moves, error);
+    // A count's base and set go with each row, as do the notes of an action
+    // that wrote it: for the keys the notes name.
+    QSet<qint64> counts, once;
+    const bool allCounts = !CountMovements::notedKeys(handle, table, &counts);
+    const bool allOnce = !OnceActions::notedKeys(handle, table, &once);
+    for (int i = 0; ok && i < keys.size(); ++i) {
+        const qint64 from = keys.at(i), to = base + i;
+        ok = (!(allCounts || counts.contains(from) || counts.contains(to))
+              || CountMovements::rekey(handle, table, from, to, error))
+             && (!(allOnce || once.contains(from) || once.contains(to))
+                 || OnceActions::rekey(handle, table, from, to, error));
+    }
+    // The entries last: an interaction's products go by them.
+    ok = ok
+         && step(handle,
+                 QStringLiteral("UPDATE ravel_localchanges SET rowkey=%1 WHERE tablename=%2 AND rowkey IN (SELECT old "
+                                "FROM temp.ravel_movedkeys)")
+                     .arg(moved.arg(QStringLiteral("ravel_localchanges.rowkey")), literal(table)),
+                 {}, error);
+    step(handle, QStringLiteral("DELETE FROM temp.ravel_movedkeys"), {}, nullptr);
+    if (!ok)
+        moves.clear();
+    return moves;
+}
+
 // The stand-ins an unsent row names (an interaction by its products),
 // looked for from the entries, which are few.
 bool namedStandIns(sqlite3 *handle, QSet<RowKey> *out, QString *error)
@@ -2935,13 +3004,10 @@ bool moveClashingRows(sqlite3 *handle, QString *error)
             if (other.table == clash.table)
                 keys << other.key;
         }
-        QHash<qint64, qint64> &to = movedKeys[clash.table];
-        for (const qint64 key : rowsToMove(handle, clash.table, keys)) {
-            const qint64 moved = moveLocalRow(handle, clash.table, key, error);
-            if (!(ok = moved > 0))
-                break;
-            to.insert(key, moved);
-        }
+        const QList<qint64> rows = rowsToMove(handle, clash.table, keys);
+        const QHash<qint64, qint64> to = moveLocalRows(handle, clash.table, rows, error);
+        ok = to.size() == rows.size();
+        movedKeys.insert(clash.table, to);
     }
     for (const Clash &clash : qAsConst(clashes)) {
         if (!ok)
@@ -3021,10 +3087,12 @@ bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, 
     qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
     bool ok = true;
     rows = rowsToMove(handle, table, rows);
+    const QHash<qint64, qint64> moves = moveLocalRows(handle, table, rows, error, above);
+    ok = moves.size() == rows.size();
     for (const qint64 key : qAsConst(rows)) {
-        const qint64 moved = moveLocalRow(handle, table, key, error, above);
-        if (!(ok = moved > 0))
+        if (!ok)
             break;
+        const qint64 moved = moves.value(key);
         qDebug() << "LocalChanges: local new row" << table << key << "moved to" << moved
                  << "off a key a download handed out";
         if (table == QLatin1String("locations") && place == key)
