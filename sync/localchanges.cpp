@@ -2933,24 +2933,33 @@ qint64 &movedPlace()
 namespace {
 
 // The local inserts of `table` to move off `keys`, lowest first. Where the
-// keys order the rows (a location's history, listed by them where times
-// are equal), the unsent inserts above the lowest of them move too, so that
-// the device's rows keep the order it made them in.
+// keys order the rows (a location's history where times are equal, a
+// product's lines there), the unsent inserts of the same location (and
+// product) above the lowest of them move too, so that the device's rows
+// keep the order it made them in.
 QList<qint64> rowsToMove(sqlite3 *handle, const QString &table, QList<qint64> keys)
 {
     std::sort(keys.begin(), keys.end());
-    if (keys.isEmpty()
-        || (table != QLatin1String("locationhistory") && table != QLatin1String("locationhistoryproducts")))
+    const bool entries = table == QLatin1String("locationhistory");
+    if (keys.isEmpty() || (!entries && table != QLatin1String("locationhistoryproducts")))
         return keys;
+    const QByteArray array = SyncDatabase::keyArray(keys).toUtf8();
+    const char *sql =
+        entries ? "SELECT c.rowkey FROM ravel_localchanges c JOIN locationhistory h ON h.locationhistory_id=c.rowkey "
+                  "WHERE c.tablename='locationhistory' AND c.inserted=1 AND c.rowkey>?1 AND h.location_id IN (SELECT "
+                  "k.location_id FROM locationhistory k WHERE k.locationhistory_id IN (SELECT value FROM json_each(?2))) "
+                  "ORDER BY c.rowkey"
+                : "SELECT c.rowkey FROM ravel_localchanges c JOIN locationhistoryproducts l ON "
+                  "l.locationhistoryproduct_id=c.rowkey LEFT JOIN locationhistory h ON "
+                  "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND "
+                  "c.inserted=1 AND c.rowkey>?1 AND EXISTS (SELECT 1 FROM locationhistoryproducts k LEFT JOIN "
+                  "locationhistory kh ON kh.locationhistory_id=k.locationhistory_id WHERE k.locationhistoryproduct_id IN "
+                  "(SELECT value FROM json_each(?2)) AND k.product_id IS l.product_id AND kh.location_id IS "
+                  "h.location_id) ORDER BY c.rowkey";
     sqlite3_stmt *stmt = nullptr;
-    const QByteArray name = table.toUtf8();
-    if (sqlite3_prepare_v2(handle,
-                           "SELECT rowkey FROM ravel_localchanges WHERE tablename=? AND inserted=1 AND rowkey>? "
-                           "ORDER BY rowkey",
-                           -1, &stmt, nullptr)
-            == SQLITE_OK
-        && sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK
-        && sqlite3_bind_int64(stmt, 2, keys.first()) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_bind_int64(stmt, 1, keys.first()) == SQLITE_OK
+        && sqlite3_bind_text(stmt, 2, array.constData(), array.size(), SQLITE_TRANSIENT) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW)
             keys << sqlite3_column_int64(stmt, 0);
     }

@@ -1560,11 +1560,14 @@ private slots:
     void localHistoryKeepsItsOrder_data()
     {
         QTest::addColumn<QList<int>>("taken");    // the keys of the entries the server's rows take
+        QTest::addColumn<bool>("apart");          // the second entry is of another location
         QTest::addColumn<QString>("entries");     // key:cause by key afterwards (the server's cause 2)
         QTest::addColumn<QString>("lines");       // each line's entry, by the line's key
-        QTest::newRow("the first of two") << QList<int>{1} << "1:2,3:1,4:3" << "3,4";
-        QTest::newRow("both") << QList<int>{1, 2} << "1:2,2:2,3:1,4:3" << "3,4";
-        QTest::newRow("the second of two") << QList<int>{2} << "1:1,2:2,3:3" << "1,3";
+        QTest::newRow("the first of two") << QList<int>{1} << false << "1:2,3:1,4:3" << "3,4";
+        QTest::newRow("both") << QList<int>{1, 2} << false << "1:2,2:2,3:1,4:3" << "3,4";
+        QTest::newRow("the second of two") << QList<int>{2} << false << "1:1,2:2,3:3" << "1,3";
+        // Another location's history is listed apart: its entry stays.
+        QTest::newRow("the first of two, the second elsewhere") << QList<int>{1} << true << "1:2,2:3,3:1" << "3,2";
     }
 
     // A location's history is listed by its keys where times are equal: the
@@ -1573,13 +1576,16 @@ private slots:
     void localHistoryKeepsItsOrder()
     {
         QFETCH(QList<int>, taken);
+        QFETCH(bool, apart);
         QFETCH(QString, entries);
         QFETCH(QString, lines);
         QVERIFY(LocalChanges::ensure());
         for (const char *sql : {"INSERT INTO locationhistory (locationhistory_id, location_id, cause, cause_id) VALUES "
                                 "(1, 1, 1, 7)",
-                                "INSERT INTO locationhistory (locationhistory_id, location_id, cause, cause_id) VALUES "
-                                "(2, 1, 3, 8)",
+                                apart ? "INSERT INTO locationhistory (locationhistory_id, location_id, cause, cause_id) "
+                                        "VALUES (2, 2, 3, 8)"
+                                      : "INSERT INTO locationhistory (locationhistory_id, location_id, cause, cause_id) "
+                                        "VALUES (2, 1, 3, 8)",
                                 "INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
                                 "product_id) VALUES (1, 1, 5)",
                                 "INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
