@@ -142,6 +142,9 @@ bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 afte
 // The change of row `from` of `table` went to row `to`: so does its base.
 // Triggers off, inside the caller's transaction.
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error = nullptr);
+// The keys of `table` that the notes rekey moves name (it moves nothing
+// for the rest); false when they could not be read.
+bool notedKeys(sqlite3 *handle, const QString &table, QSet<qint64> *keys);
 
 // The counts of stock set `quantity_id` (of `products`, all its rows
 // changed here when empty) were set at `when` (a stock check's completion,

@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -1929,6 +1930,75 @@ qint64 moveLocalRow(sqlite3 *handle, const QString &table, qint64 key, QString *
     return moved;
 }
 
+// Moves the local inserts `keys` (lowest first) of `table` to free keys
+// above the table's (and above `above`), in their order, as moveLocalRow
+// does one by one; the keys and the references in one statement each.
+// Returns each old key's new one, empty on failure. Runs with the triggers off.
+QHash<qint64, qint64> moveLocalRows(sqlite3 *handle, const QString &table, const QList<qint64> &keys, QString *error,
+                                    qint64 above = 0)
+{
+    QHash<qint64, qint64> moves;
+    if (keys.size() == 1) {
+        const qint64 moved = moveLocalRow(handle, table, keys.first(), error, above);
+        if (moved > 0)
+            moves.insert(keys.first(), moved);
+        return moves;
+    }
+    const QString t = SyncDatabase::quoted(table);
+    const QString k = SyncDatabase::quoted(SyncDatabase::keyColumn(table));
+    const qint64 base = number(handle, QStringLiteral("SELECT MAX(IFNULL(MAX(%1), 0), ?) + 1 FROM %2").arg(k, t),
+                               {qMax(keys.isEmpty() ? 0 : keys.last(), above)});
+    if (keys.isEmpty() || base <= keys.last())
+        return moves;
+    if (!step(handle, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ravel_movedkeys (old INTEGER PRIMARY KEY, new "
+                                     "INTEGER NOT NULL)"),
+              {}, error)
+        || !step(handle, QStringLiteral("DELETE FROM temp.ravel_movedkeys"), {}, error))
+        return moves;
+    sqlite3_stmt *stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(handle, "INSERT INTO temp.ravel_movedkeys (old, new) VALUES (?, ?)", -1, &stmt, nullptr)
+              == SQLITE_OK;
+    for (int i = 0; ok && i < keys.size(); ++i) {
+        sqlite3_reset(stmt);
+        ok = sqlite3_bind_int64(stmt, 1, keys.at(i)) == SQLITE_OK && sqlite3_bind_int64(stmt, 2, base + i) == SQLITE_OK
+             && sqlite3_step(stmt) == SQLITE_DONE;
+        moves.insert(keys.at(i), base + i);
+    }
+    if (!ok && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(stmt);
+    const QString moved = QStringLiteral("(SELECT m.new FROM temp.ravel_movedkeys m WHERE m.old=%1)");
+    ok = ok
+         && step(handle,
+                 QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2 IN (SELECT old FROM temp.ravel_movedkeys)")
+                     .arg(t, k, moved.arg(k)),
+                 {}, error)
+         && RowIdentity::repoint(handle, table, moves, error);
+    // A count's base and set go with each row, as do the notes of an action
+    // that wrote it: for the keys the notes name.
+    QSet<qint64> counts, once;
+    const bool allCounts = !CountMovements::notedKeys(handle, table, &counts);
+    const bool allOnce = !OnceActions::notedKeys(handle, table, &once);
+    for (int i = 0; ok && i < keys.size(); ++i) {
+        const qint64 from = keys.at(i), to = base + i;
+        ok = (!(allCounts || counts.contains(from) || counts.contains(to))
+              || CountMovements::rekey(handle, table, from, to, error))
+             && (!(allOnce || once.contains(from) || once.contains(to))
+                 || OnceActions::rekey(handle, table, from, to, error));
+    }
+    // The entries last: an interaction's products go by them.
+    ok = ok
+         && step(handle,
+                 QStringLiteral("UPDATE ravel_localchanges SET rowkey=%1 WHERE tablename=%2 AND rowkey IN (SELECT old "
+                                "FROM temp.ravel_movedkeys)")
+                     .arg(moved.arg(QStringLiteral("ravel_localchanges.rowkey")), literal(table)),
+                 {}, error);
+    step(handle, QStringLiteral("DELETE FROM temp.ravel_movedkeys"), {}, nullptr);
+    if (!ok)
+        moves.clear();
+    return moves;
+}
+
 // The stand-ins an unsent row names (an interaction by its products),
 // looked for from the entries, which are few.
 bool namedStandIns(sqlite3 *handle, QSet<RowKey> *out, QString *error)
@@ -2870,6 +2940,43 @@ qint64 &movedPlace()
 
 namespace {
 
+// The local inserts of `table` to move off `keys`, lowest first. Where the
+// keys order the rows (a location's history where times are equal, a
+// product's lines there), the unsent inserts of the same location (and
+// product) above the lowest of them move too, so that the device's rows
+// keep the order it made them in.
+QList<qint64> rowsToMove(sqlite3 *handle, const QString &table, QList<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    const bool entries = table == QLatin1String("locationhistory");
+    if (keys.isEmpty() || (!entries && table != QLatin1String("locationhistoryproducts")))
+        return keys;
+    const QByteArray array = SyncDatabase::keyArray(keys).toUtf8();
+    const char *sql =
+        entries ? "SELECT c.rowkey FROM ravel_localchanges c JOIN locationhistory h ON h.locationhistory_id=c.rowkey "
+                  "WHERE c.tablename='locationhistory' AND c.inserted=1 AND c.rowkey>?1 AND h.location_id IN (SELECT "
+                  "k.location_id FROM locationhistory k WHERE k.locationhistory_id IN (SELECT value FROM json_each(?2))) "
+                  "ORDER BY c.rowkey"
+                : "SELECT c.rowkey FROM ravel_localchanges c JOIN locationhistoryproducts l ON "
+                  "l.locationhistoryproduct_id=c.rowkey LEFT JOIN locationhistory h ON "
+                  "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND "
+                  "c.inserted=1 AND c.rowkey>?1 AND EXISTS (SELECT 1 FROM locationhistoryproducts k LEFT JOIN "
+                  "locationhistory kh ON kh.locationhistory_id=k.locationhistory_id WHERE k.locationhistoryproduct_id IN "
+                  "(SELECT value FROM json_each(?2)) AND k.product_id IS l.product_id AND kh.location_id IS "
+                  "h.location_id) ORDER BY c.rowkey";
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_bind_int64(stmt, 1, keys.first()) == SQLITE_OK
+        && sqlite3_bind_text(stmt, 2, array.constData(), array.size(), SQLITE_TRANSIENT) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            keys << sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 // Local inserts whose keys server rows took move out of their way.
 bool moveClashingRows(sqlite3 *handle, QString *error)
 {
@@ -2901,13 +3008,30 @@ bool moveClashingRows(sqlite3 *handle, QString *error)
     bool ok = step(handle, QStringLiteral("SAVEPOINT ravel_clashes"), {}, error);
     // Where a stand-in moved aside in the same transaction left it.
     qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
+    // Each table's rows move before any server row takes a key, in their order.
+    QHash<QString, QHash<qint64, qint64>> movedKeys;
     for (const Clash &clash : qAsConst(clashes)) {
         if (!ok)
             break;
         // Names from the record, which only its triggers write.
+        if (!trackedTables().contains(clash.table) || movedKeys.contains(clash.table))
+            continue;
+        QList<qint64> keys;
+        for (const Clash &other : qAsConst(clashes)) {
+            if (other.table == clash.table)
+                keys << other.key;
+        }
+        const QList<qint64> rows = rowsToMove(handle, clash.table, keys);
+        const QHash<qint64, qint64> to = moveLocalRows(handle, clash.table, rows, error);
+        ok = to.size() == rows.size();
+        movedKeys.insert(clash.table, to);
+    }
+    for (const Clash &clash : qAsConst(clashes)) {
+        if (!ok)
+            break;
         if (!trackedTables().contains(clash.table))
             continue;
-        const qint64 moved = moveLocalRow(handle, clash.table, clash.key, error);
+        const qint64 moved = movedKeys.value(clash.table).value(clash.key);
         QStringList columns;
         for (const QString &c : SyncDatabase::columns(clash.table))
             columns << SyncDatabase::quoted(c);
@@ -2979,10 +3103,13 @@ bool moveNewRows(const QString &table, const QList<qint64> &keys, qint64 above, 
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     qint64 place = movedPlace() != 0 ? movedPlace() : SessionState::locationId();
     bool ok = true;
+    rows = rowsToMove(handle, table, rows);
+    const QHash<qint64, qint64> moves = moveLocalRows(handle, table, rows, error, above);
+    ok = moves.size() == rows.size();
     for (const qint64 key : qAsConst(rows)) {
-        const qint64 moved = moveLocalRow(handle, table, key, error, above);
-        if (!(ok = moved > 0))
+        if (!ok)
             break;
+        const qint64 moved = moves.value(key);
         qDebug() << "LocalChanges: local new row" << table << key << "moved to" << moved
                  << "off a key a download handed out";
         if (table == QLatin1String("locations") && place == key)

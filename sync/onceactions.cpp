@@ -1619,6 +1619,45 @@ bool meet(sqlite3 *handle, QString *error)
     return ok;
 }
 
+
+namespace {
+// The first column of the rows `sql` reads, as keys.
+bool readKeys(sqlite3 *handle, const QString &sql, const QString &bind, QSet<qint64> *out)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = bind.toUtf8();
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && !bind.isNull())
+        rc = sqlite3_bind_text(stmt, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        out->insert(sqlite3_column_int64(stmt, 0));
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+} // namespace
+
+bool notedKeys(sqlite3 *handle, const QString &table, QSet<qint64> *keys)
+{
+    if (!handle || !LocalChanges::hasTable(handle, "ravel_localoncerows"))
+        return true;
+    const QString claimed = table == QLatin1String("shipments") ? QStringLiteral("shipmenthistory")
+                            : table == QLatin1String("shipmenthistory") ? QString()
+                                                                         : table;
+    return (claimed.isEmpty() || !LocalChanges::hasTable(handle, "ravel_localonceclaims")
+            || readKeys(handle, QStringLiteral("SELECT rowkey FROM ravel_localonceclaims WHERE tablename=?"), claimed,
+                        keys))
+           && readKeys(handle,
+                       QStringLiteral("SELECT rowkey FROM ravel_localoncerows WHERE tablename=?1 UNION SELECT c.rowkey "
+                                      "FROM ravel_localoncerows o JOIN ravel_localchanges c ON c.change_id=o.change_id "
+                                      "AND c.tablename=?1 WHERE o.tablename=?1"),
+                       table, keys)
+           && (!LocalChanges::hasTable(handle, "ravel_localonceimages")
+               || readKeys(handle, QStringLiteral("SELECT rowkey FROM ravel_localonceimages WHERE tablename=?"), table,
+                           keys));
+}
+
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error)
 {
     if (!handle || from == to)

@@ -102,6 +102,9 @@ bool meet(sqlite3 *handle, QString *error = nullptr);
 // always its row's. Before the row's entry goes; inside the caller's
 // transaction.
 bool rekey(sqlite3 *handle, const QString &table, qint64 from, qint64 to, QString *error = nullptr);
+// The keys of `table` that the notes rekey moves name (it moves nothing
+// for the rest); false when they could not be read.
+bool notedKeys(sqlite3 *handle, const QString &table, QSet<qint64> *keys);
 
 // After meet, with the download's rows in and changes recorded again (same
 // transaction): the changes an action calls for once the server's state is

@@ -712,6 +712,19 @@ int main(int argc, char *argv[])
                upload.begin(5);
                upload.clear();
            }));
+    // Another device's history line on the key of the first unsent line
+    // here: every unsent line moves above it, in its order.
+    report("server page of a history line on the first unsent line's key", timed(3, [&](int) {
+               const int first = Bench::number("SELECT MIN(rowkey) FROM ravel_localchanges WHERE "
+                                               "tablename='locationhistoryproducts' AND inserted=1");
+               SyncDatabase::runPage({{QStringLiteral("INSERT OR REPLACE INTO locationhistoryproducts "
+                                                      "(locationhistoryproduct_id, locationhistory_id, product_id, "
+                                                      "old_quantity, new_quantity, variance, created, modified) VALUES "
+                                                      "(%1, 900000, 1, 0, 1, 1, '%2', '%2')")
+                                           .arg(first)
+                                           .arg(QLatin1String(kStamp)),
+                                       {}}});
+           }));
     // The same by an uploader who reaches the shop through the location
     // filters: each change is judged by the location its stock belongs to.
     const auto uploaderLevels = [](const char *permissions) {

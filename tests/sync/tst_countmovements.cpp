@@ -63,14 +63,6 @@ const char *const kLateEntries[] = {
     "sale and check-in after the scan",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
     "sale after the scan, the answer lost"};
-// Rows whose history the page lists out of its chain (in its entries'
-// order; their lines chain in their own): a device's movements made
-// before it heard of an entry the server took since its last sync.
-const char *const kListedOutOfChain[] = {
-    "a desktop's check-in and sale after the handheld's Update Location, before it heard of the copy",
-    "the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop",
-    "the discrepancy page with warehousemode false, a typed total synced to it, then its own sale"};
-
 struct Device
 {
     QString name;
@@ -735,11 +727,6 @@ class TestCountMovements : public QObject
         }
         if (!chained)
             return;
-        for (const char *row : kListedOutOfChain)
-            QEXPECT_FAIL(row, "the server holds the entries of a device's movements made before it heard of an "
-                              "entry the server took since in another order than their lines: the page lists a "
-                              "later line first",
-                         Continue);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 

@@ -1557,6 +1557,56 @@ private slots:
         QCOMPARE(LocalChanges::takeHeldBack(), server.contains("interactions"));
     }
 
+    void localHistoryKeepsItsOrder_data()
+    {
+        QTest::addColumn<QList<int>>("taken");    // the keys of the entries the server's rows take
+        QTest::addColumn<bool>("apart");          // the second entry is of another location
+        QTest::addColumn<QString>("entries");     // key:cause by key afterwards (the server's cause 2)
+        QTest::addColumn<QString>("lines");       // each line's entry, by the line's key
+        QTest::newRow("the first of two") << QList<int>{1} << false << "1:2,3:1,4:3" << "3,4";
+        QTest::newRow("both") << QList<int>{1, 2} << false << "1:2,2:2,3:1,4:3" << "3,4";
+        QTest::newRow("the second of two") << QList<int>{2} << false << "1:1,2:2,3:3" << "1,3";
+        // Another location's history is listed apart: its entry stays.
+        QTest::newRow("the first of two, the second elsewhere") << QList<int>{1} << true << "1:2,2:3,3:1" << "3,2";
+    }
+
+    // A location's history is listed by its keys where times are equal: the
+    // unsent entries a download's rows displace keep the order they were
+    // made in, and their lines go with them.
+    void localHistoryKeepsItsOrder()
+    {
+        QFETCH(QList<int>, taken);
+        QFETCH(bool, apart);
+        QFETCH(QString, entries);
+        QFETCH(QString, lines);
+        QVERIFY(LocalChanges::ensure());
+        for (const char *sql : {"INSERT INTO locationhistory (locationhistory_id, location_id, cause, cause_id) VALUES "
+                                "(1, 1, 1, 7)",
+                                apart ? "INSERT INTO locationhistory (locationhistory_id, location_id, cause, cause_id) "
+                                        "VALUES (2, 2, 3, 8)"
+                                      : "INSERT INTO locationhistory (locationhistory_id, location_id, cause, cause_id) "
+                                        "VALUES (2, 1, 3, 8)",
+                                "INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
+                                "product_id) VALUES (1, 1, 5)",
+                                "INSERT INTO locationhistoryproducts (locationhistoryproduct_id, locationhistory_id, "
+                                "product_id) VALUES (2, 2, 5)"})
+            QVERIFY2(SqlTest::exec(sql), sql);
+        QVector<SyncDatabase::Statement> page;
+        for (const int key : taken)
+            page.append({QStringLiteral("INSERT OR REPLACE INTO locationhistory (locationhistory_id, location_id, cause, "
+                                        "cause_id) VALUES (%1, 1, 2, 9)")
+                             .arg(key),
+                         {}});
+        QVERIFY(SyncDatabase::runPage(page));
+        QCOMPARE(SqlTest::scalar("SELECT group_concat(locationhistory_id || ':' || cause, ',') FROM (SELECT * FROM "
+                                 "locationhistory ORDER BY locationhistory_id)").toString(),
+                 entries);
+        QCOMPARE(SqlTest::scalar("SELECT group_concat(locationhistory_id, ',') FROM (SELECT * FROM "
+                                 "locationhistoryproducts ORDER BY locationhistoryproduct_id)").toString(),
+                 lines);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localclashes"), 0);
+    }
+
     // A local insert stays one through later local edits, also an edit by
     // "INSERT OR REPLACE"; a server row the program changes here is none.
     void localInsertsAreKnown()
