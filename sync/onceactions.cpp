@@ -1619,27 +1619,9 @@ bool meet(sqlite3 *handle, QString *error)
     return ok;
 }
 
-
-namespace {
-// The first column of the rows `sql` reads, as keys.
-bool readKeys(sqlite3 *handle, const QString &sql, const QString &bind, QSet<qint64> *out)
-{
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = bind.toUtf8();
-    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK && !bind.isNull())
-        rc = sqlite3_bind_text(stmt, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        out->insert(sqlite3_column_int64(stmt, 0));
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
-}
-} // namespace
-
 bool notedKeys(sqlite3 *handle, const QString &table, QSet<qint64> *keys)
 {
+    using SyncDatabase::readKeys;
     if (!handle || !LocalChanges::hasTable(handle, "ravel_localoncerows"))
         return true;
     const QString claimed = table == QLatin1String("shipments") ? QStringLiteral("shipmenthistory")

@@ -1165,6 +1165,21 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+bool readKeys(sqlite3 *handle, const QString &sql, const QString &bind, QSet<qint64> *out)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = bind.toUtf8();
+    int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && !bind.isNull())
+        rc = sqlite3_bind_text(stmt, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        out->insert(sqlite3_column_int64(stmt, 0));
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
 bool step(sqlite3 *handle, const QString &sql, const QVariantList &values, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
@@ -60,6 +61,9 @@ bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
 // The same on a raw connection: a null binds as NULL, integers and reals as
 // numbers, anything else as text.
 bool step(sqlite3 *handle, const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
+// Adds the first column of the rows `sql` reads (its one parameter `bind`,
+// unless null) to `out`; false on a failed statement.
+bool readKeys(sqlite3 *handle, const QString &sql, const QString &bind, QSet<qint64> *out);
 // Runs `body` with the triggers of `handle` off, inside the savepoint
 // `savepoint`: all of it or nothing.
 bool untriggered(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error = nullptr);
