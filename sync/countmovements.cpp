@@ -1007,9 +1007,8 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
 }
 
 // Each count changed here takes the server's value plus the device's
-// movement of its total and of its tagged units (never below zero nor above
-// the units there are; the rest untagged); the server's values are the new
-// base. A
+// movement of its total (the split follows the writer's: the tagged units
+// it wrote, else the server's); the server's values are the new base. A
 // count set as counted is a set: the later set wins, and what moved after
 // it stays on top. A set on its way with no answer stays a set: held by the
 // server or not, it is the same count as of its scan.
@@ -1177,12 +1176,7 @@ bool rebase(sqlite3 *handle, QString *error)
                     return false;
                 continue;
             }
-            // The tagged units moved as the total did: the server's plus
-            // what moved here.
-            qint64 tagged = 0;
-            if (!sum(theirs[1], m.local[1] - m.base[1], &tagged))
-                tagged = m.local[1];
-            split(total, tagged, ours);
+            split(total, m.local[1] != m.base[1] ? m.local[1] : theirs[1], ours);
         }
         if (m.carried
             && !step(handle,

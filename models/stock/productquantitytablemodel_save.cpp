@@ -228,14 +228,12 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     struct Work
     {
         int locationold = 0, locationnew = 0, orderold = 0, ordernew = 0, stockreturned = 0;
-        int tagged = 0; // of locationold, then of locationnew
     };
     QMap<int, Work> stockdata;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT product_id, total, IFNULL(tagged, 0) FROM quantityproducts WHERE "
-                                 "quantity_id=:quantity_id AND total != 0"));
+        q.prepare(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=:quantity_id AND total != 0"));
         q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
         if (!q.exec()) {
             qDebug() << "ProductQuantityTableModel: Query failed" << q.lastQuery() << q.lastError().text();
@@ -246,7 +244,6 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
             w.locationold += q.value(1).toInt();
             w.locationnew = w.locationold;
             w.stockreturned = add ? w.locationold : 0;
-            w.tagged += q.value(2).toInt();
         }
     }
 
@@ -293,26 +290,6 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         }
     }
 
-    // The table's live tagged units by product: those that move are tagged.
-    QMap<int, int> taggedMoved;
-    if (!m_addedepcs.isEmpty()) {
-        QSqlQuery t(db);
-        t.setForwardOnly(true);
-        if (!t.exec(QStringLiteral("SELECT pi.product_id, COUNT(DISTINCT pi.productinstance_id) FROM transponders tr "
-                                   "JOIN productinstances pi ON pi.transponder_id=tr.transponder_id WHERE tr.epc IN (%1) "
-                                   "AND tr.status=0 AND pi.status=0 GROUP BY pi.product_id")
-                        .arg(StockSql::epcInList(m_addedepcs, name)))) {
-            qDebug() << name << "the table's tags could not be read:" << t.lastError().text();
-            ok = false;
-        }
-        while (t.next())
-            taggedMoved[t.value(0).toInt()] = t.value(1).toInt();
-        // A sale's tags on their way in a shipment are not here.
-        if (!add && !shipment)
-            for (auto it = absent.constBegin(); it != absent.constEnd(); ++it)
-                taggedMoved[it.key()] -= it.value();
-    }
-
     QMap<int, int> corrections;
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
         const int p = it.key();
@@ -321,8 +298,6 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         const int o = it.value().value(QStringLiteral("origquantity")).toInt();
         const bool held = stockdata.contains(p);
         Work &w = stockdata[p];
-        const int tags = qBound(0, taggedMoved.value(p), qMax(0, q));
-        w.tagged = add ? w.tagged + tags : qMax(0, w.tagged - tags);
         if (add) {
             // A check-in is a movement of its quantity, whatever the count
             // held (below zero too); a negative one never takes it below 0
@@ -418,8 +393,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
             continue;
         qDebug() << "SQL: " << "upsert quantityproducts quantity_id" << quantity_id << "product_id" << it.key()
                  << "total" << n;
-        const int tagged = qBound(0, it.value().tagged, qMax(0, n));
-        if (!writer.product(quantity_id, it.key(), tagged, n - tagged, n, &err, corrections.contains(it.key()))) {
+        if (!writer.product(quantity_id, it.key(), 0, n, n, &err, corrections.contains(it.key()))) {
             qDebug() << "ProductQuantityTableModel: Query failed" << "upsert quantityproducts" << err;
             ok = false;
         }
@@ -549,25 +523,21 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
         StockSql::SetWriter writer(db, user, now);
         QString err;
         QSqlQuery count(db), touch(db);
-        count.prepare(QStringLiteral("SELECT IFNULL(SUM(total),0), IFNULL(SUM(tagged),0) FROM quantityproducts WHERE "
-                                     "quantity_id=:quantity_id AND product_id=:product_id"));
+        count.prepare(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id "
+                                     "AND product_id=:product_id"));
         touch.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE "
                                      "quantity_id=:quantity_id"));
         for (const Holding &h : qAsConst(holdings)) {
             count.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
             count.bindValue(QStringLiteral(":product_id"), h.product_id);
-            int d = 0, tagged = 0;
-            if (count.exec() && count.next()) {
+            int d = 0;
+            if (count.exec() && count.next())
                 d = count.value(0).toInt();
-                tagged = count.value(1).toInt();
-            } else {
+            else
                 ok = false;
-            }
             count.finish();
             // A count below zero moves on from where it is.
             const int n = d >= 0 ? qMax(0, d - h.quantity) : d - h.quantity;
-            // The units sold are tagged ones.
-            const int taggedLeft = qMax(0, tagged - h.quantity);
             if (n != d) {
                 if (!entries.contains(h.location_id)) {
                     bool read = true;
@@ -587,7 +557,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
             }
             touch.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
             run(touch);
-            if (!writer.product(h.quantity_id, h.product_id, taggedLeft, n - taggedLeft, n, &err))
+            if (!writer.product(h.quantity_id, h.product_id, 0, n, n, &err))
                 ok = false;
         }
         QSqlQuery close(db);

@@ -620,11 +620,9 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs, const Q
         q.prepare(QStringLiteral(
                       "SELECT pi.product_id, COUNT(DISTINCT pi.productinstance_id) AS variance, "
                       "IFNULL((SELECT SUM(qp.total) FROM quantityproducts AS qp WHERE qp.quantity_id=:quantity_id "
-                      "AND qp.product_id=pi.product_id),0) AS old, IFNULL((SELECT SUM(qp.tagged) FROM quantityproducts "
-                      "AS qp WHERE qp.quantity_id=:quantity_id2 AND qp.product_id=pi.product_id),0) AS oldtagged ")
+                      "AND qp.product_id=pi.product_id),0) AS old ")
                   + liveItems + QStringLiteral(" GROUP BY pi.product_id ORDER BY CAST(pi.product_id AS TEXT)"));
         q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
-        q.bindValue(QStringLiteral(":quantity_id2"), quantity_id);
         qDebug() << "increaseStockByTags: get the products old and new sql: " << remaining.size() << "epcs";
         if (q.exec()) {
             StockSql::SetWriter writer(db, user, now);
@@ -636,9 +634,7 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs, const Q
                 const int neu = old + variance;
                 qDebug() << "increaseStockByTags: update product_id: " << product_id << " FROM: " << old
                          << " TO: " << neu;
-                // The units added are tagged ones.
-                const int tagged = q.value(3).toInt() + variance;
-                if (!writer.product(quantity_id, product_id, tagged, neu - tagged, neu, &err)) {
+                if (!writer.product(quantity_id, product_id, 0, neu, neu, &err)) {
                     qDebug() << "ERROR: increaseStockByTags unable to INSERT OR REPLACE INTO quantityproducts: "
                              << err;
                     ok = false;

@@ -303,8 +303,7 @@ private slots:
     // ---- stock add and remove ----
 
     // Location 1 holds product 1 x3 and product 2 x5. The recipe fills the
-    // table: "L" loads set 20 (product 1 x2, product 3 x4), "p=q" sets a count,
-    // "+E" adds tag E; "T": the shop's 3 of product 1 are all tagged.
+    // table: "L" loads set 20 (product 1 x2, product 3 x4), "p=q" sets a count.
     void stockChange_data()
     {
         QTest::addColumn<bool>("add");
@@ -316,22 +315,7 @@ private slots:
 
         QTest::newRow("add to held and new products")
             << true << 4 << "3=2;1=1" << QStringList{"1,4,77,8,11,3"}
-            << QStringList{"1,1,3,4,1", "1,3,0,2,2"} << QStringList{"1,1,3,4", "2,1,4,5", "3,0,2,2"};
-        // The units a row's tags carry are tagged ones: a check-in of a
-        // tagged item raises the tagged count, a tagged sale lowers it, an
-        // untagged removal lowers the untagged units.
-        QTest::newRow("a check-in of a tagged item")
-            << true << 1 << "+E2" << QStringList{"1,1,77,8,9,1"} << QStringList{"1,1,3,4,1"}
-            << QStringList{"1,2,2,4", "2,1,4,5"};
-        QTest::newRow("a sale of a tagged item")
-            << false << 3 << "T;+E1" << QStringList{"1,3,77,8,7,-1"} << QStringList{"1,1,3,2,-1"}
-            << QStringList{"1,2,0,2", "2,1,4,5"};
-        QTest::newRow("a sale of an untagged unit")
-            << false << 3 << "2=1" << QStringList{"1,3,77,8,7,-1"} << QStringList{"1,2,5,4,-1"}
-            << QStringList{"1,1,2,3", "2,1,3,4"};
-        QTest::newRow("a sale of a tagged item and one more where none is untagged")
-            << false << 3 << "T;+E1;1=2" << QStringList{"1,3,77,8,6,-2"} << QStringList{"1,1,3,1,-2"}
-            << QStringList{"1,1,0,1", "2,1,4,5"};
+            << QStringList{"1,1,3,4,1", "1,3,0,2,2"} << QStringList{"1,0,4,4", "2,1,4,5", "3,0,2,2"};
         QTest::newRow("add a negative count stops at 0")
             << true << 4 << "1=-5" << QStringList{"1,4,77,8,5,-3"} << QStringList{"1,1,3,0,-3"}
             << QStringList{"1,0,0,0", "2,1,4,5"};
@@ -348,7 +332,7 @@ private slots:
         QTest::newRow("remove a lowered loaded row not held")
             << false << 2 << "L;3=3" << QStringList{"1,7,77,8,11,3", "1,2,77,11,6,-5"}
             << QStringList{"1,3,0,3,3", "1,1,3,1,-2", "1,3,3,0,-3"}
-            << QStringList{"1,1,0,1", "2,1,4,5", "3,0,0,0"};
+            << QStringList{"1,0,1,1", "2,1,4,5", "3,0,0,0"};
     }
     void stockChange()
     {
@@ -362,10 +346,6 @@ private slots:
         for (const QString &step : recipe.split(';', Qt::SkipEmptyParts)) {
             if (step == QLatin1String("L"))
                 m.load(20);
-            else if (step.startsWith(QLatin1Char('+')))
-                m.addTags({step.mid(1)});
-            else if (step == QLatin1String("T"))
-                QVERIFY(exec("UPDATE quantityproducts SET tagged=3, untagged=0 WHERE quantityproduct_id=100"));
             else
                 m.setQuantity(step.section('=', 0, 0).toInt(), step.section('=', 1).toInt());
         }

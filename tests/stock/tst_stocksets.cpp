@@ -251,9 +251,8 @@ private slots:
                  (QList<QVariantList>{{1, 5, 6, 1}, {2, 0, 1, 1}}));
         QCOMPARE(rows("SELECT quantityproduct_id, product_id, tagged, untagged, total, created FROM quantityproducts "
                       "WHERE quantity_id=10 ORDER BY product_id"),
-                 // The printed units are tagged ones.
-                 (QList<QVariantList>{{100, 1, 2, 4, 6, "2020-01-01 00:00:00"},
-                                      {102, 2, 1, 0, 1, rows("SELECT created FROM locationhistory")[0][0]},
+                 (QList<QVariantList>{{100, 1, 0, 6, 6, "2020-01-01 00:00:00"},
+                                      {102, 2, 0, 1, 1, rows("SELECT created FROM locationhistory")[0][0]},
                                       {101, 3, 0, 2, 2, "2020-01-01 00:00:00"}}));
         QCOMPARE(rows("SELECT quantitytag_id, productinstance_id, status, created, createdby FROM quantitytags "
                       "WHERE quantity_id=10 ORDER BY productinstance_id"),

@@ -1045,15 +1045,12 @@ private slots:
         QTest::newRow("a tagged product printed and sold before either syncs")
             << "tagged" << "Ap H-1 H: A:" << "+0" << true;
         QTest::newRow("a print beside a stock edit of another product") << "tagged" << "Ap Ho A: H:" << "+1" << true;
-        // " t+n": the shop's tagged units of the product moved by n too.
         QTest::newRow("a tagged product's printed tag sold on another device")
-            << "tagged" << "Ap A: H: HxA H: A:" << "+0 t+0" << true;
+            << "tagged" << "Ap A: H: HxA H: A:" << "+0" << true;
         QTest::newRow("a tagged product's printed tag packed, the shipment cancelled and its stock returned")
-            << "tagged" << "Ap A: Ab An A: H:" << "+1 t+1" << true;
+            << "tagged" << "Ap A: Ab An A: H:" << "+1" << true;
         QTest::newRow("a printed tag sold on one device beside a print on another before either syncs")
-            << "tagged" << "Ap A: H: HxA Ap A: H:" << "+1 t+1" << true;
-        QTest::newRow("an untagged check-in, then an untagged sale on another device")
-            << "tagged" << "A+2 A: H: H-1 H: A:" << "+1 t+0" << true;
+            << "tagged" << "Ap A: H: HxA Ap A: H:" << "+1" << true;
 
         QTest::newRow("first rows on two devices: check-ins, then a sale and a check-in")
             << "fresh" << "A+1 H+1 A: H: A-1 A: H+1 H:" << "=2" << true;
@@ -1828,10 +1825,6 @@ private slots:
             m_doubled.insert(product);
         }
         const int base = serverTotal(product);
-        const QString taggedAtShop = QStringLiteral(
-            "SELECT IFNULL(SUM(qp.tagged), 0) FROM quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id "
-            "WHERE l.location_id=? AND qp.product_id=?");
-        const int baseTagged = m_server.storeRows(taggedAtShop, {kShop, product}).value(0).toInt();
         const qint64 firstLine = lastLine();
         const QString firstCheck = m_server.storeRows("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory").value(0);
         // Every clock right again after the case, as each device measures it.
@@ -2340,21 +2333,8 @@ private slots:
             }
         }
         settle();
-        const QString taggedMove = expect.section(QLatin1Char(' '), 1);
-        expect = expect.section(QLatin1Char(' '), 0, 0);
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
         verifyEnds(product, base, expected, firstLine, chained);
-        if (QTest::currentTestFailed())
-            return;
-        if (!taggedMove.isEmpty()) {
-            QVERIFY(taggedMove.startsWith(QLatin1Char('t')));
-            const int tagged = baseTagged + taggedMove.mid(1).toInt();
-            QCOMPARE(m_server.storeRows(taggedAtShop, {kShop, product}).value(0).toInt(), tagged);
-            for (Device &d : m_devices) {
-                QVERIFY(use(d));
-                QVERIFY2(scalar(taggedAtShop, {kShop, product}).toInt() == tagged, qPrintable(d.name));
-            }
-        }
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
             // was counted.
