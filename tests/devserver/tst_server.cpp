@@ -1708,8 +1708,11 @@ void TestDevServer::stockCountSteps()
     const qint64 sync_id = post("syncapi/syncupload", first).value("sync_id").toVariant().toLongLong();
     QJsonObject page = m;
     const QString created = nowText();
+    // Each row's check is a new row of the device: the same key and time
+    // as an earlier row's would name that row (one deleted, say).
+    static int localKey = 3;
     page.insert("syncdata", QJsonObject{{"stockinventory", QJsonArray{QJsonObject{
-        {"stockinventory_id", 3}, {"location_id", 1}, {"area_id", 0}, {"status", stageBefore},
+        {"stockinventory_id", localKey++}, {"location_id", 1}, {"area_id", 0}, {"status", stageBefore},
         {"created", created}, {"modified", created}}}}});
     post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
     post(QStringLiteral("syncapi/synccomplete/%1").arg(sync_id), m);
@@ -1721,7 +1724,8 @@ void TestDevServer::stockCountSteps()
     const QString path = step.isEmpty() ? QStringLiteral("syncapi/stockcount")
                                         : QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step);
     const QJsonObject reply = post(path, m);
-    QCOMPARE(reply.value("result").toString(), QString("success"));
+    QVERIFY2(reply.value("result").toString() == QLatin1String("success"),
+             QJsonDocument(reply).toJson(QJsonDocument::Compact).constData());
     QCOMPARE(reply.value("task").toString(), task);
     // None of these answers asks the device for more pages.
     QVERIFY(!reply.contains("dbrequests"));
