@@ -580,12 +580,13 @@ bool settleUnder(sqlite3 *handle, QString *error)
         // Off the count where the movement has not gone up with it. One
         // made before a set of this device's still to go up is in that set's
         // figure, not on top of it: whether the set stands or gave way, it
-        // moves the count no further.
+        // moves the count no further. One made after such a set is off it
+        // too: that set gives way to the later one it is under.
         QVector<QVariant> row;
         if (!readRow(handle,
                      QStringLiteral("SELECT r.total, r.tagged FROM quantityproducts r JOIN ravel_localchanges c ON "
                                     "c.tablename=%1 AND c.rowkey=r.%2 LEFT JOIN ravel_localcounts b ON b.tablename=%1 "
-                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL")
+                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2")
                          .arg(record, k),
                      {u.row}, &row, error))
             return false;

@@ -1702,6 +1702,21 @@ private slots:
         // The sale came in a download whose upload the server refused.
         QTest::newRow("a set takes a later sale in a refused sync, then gives way to a later set")
             << "" << "A=7 | H-1 H: A% B: B=9 B: A: H:" << "=9" << true;
+        // The set's own unsent movement after it: made before the later set
+        // it is under it, made after it it stays on top; its line moves as
+        // the count did.
+        QTest::newRow("a set and its own sale, the set takes a later sale on one page, gives way on a later page")
+            << "" << "A=7 A-1 | H-1 H: B: B=9 B: S/1 A: H:" << "=9" << true;
+        QTest::newRow("a set and its own sale, the set takes a later sale in a refused sync, then gives way")
+            << "" << "A=7 A-1 | H-1 H: A% B: B=9 B: A: H:" << "=9" << true;
+        QTest::newRow("a set and its own sale, a later set elsewhere synced first")
+            << "" << "A=7 A-1 | B=9 B: A: H:" << "=9" << true;
+        QTest::newRow("a set takes a later sale, its own sale after the later set, then gives way on a later page")
+            << "" << "A=7 | H-1 H: B: B=9 B: | A-1 S/1 A: H:" << "=8" << true;
+        QTest::newRow("a set takes a later sale in a refused sync, its own sale after the later set, then gives way")
+            << "" << "A=7 | H-1 H: A% B: B=9 B: | A-1 A: H:" << "=8" << true;
+        QTest::newRow("a set takes a later sale in a refused sync, its own sale, then gives way to a later set")
+            << "" << "A=7 | H-1 H: A% A-1 | B: B=9 B: A: H:" << "=9" << true;
 
         QTest::newRow("first rows on two devices: a lost reply, the other's first row and a sale, then the resend")
             << "fresh" << "A+1 A~ H+1 H-1 H: A:" << "=1" << true;
