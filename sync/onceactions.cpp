@@ -1002,11 +1002,9 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "AND m.tablename='quantityproducts' AND m.d_total<0 AND qp.quantity_id=qt.quantity_id AND "
             "qp.product_id=pi.product_id) AND EXISTS (SELECT 1 FROM quantitytags o WHERE "
             "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>qt.quantity_id AND "
-            "o.quantity_id<>0 AND (o.quantity_id IN (SELECT quantity_id FROM shipments) OR o.quantity_id IN (SELECT "
-            "requestedquantity_id FROM stocktransferrequests) OR o.quantity_id IN (SELECT acceptedquantity_id FROM "
-            "stocktransferrequests) OR o.quantity_id IN (SELECT quantity_id FROM locations WHERE status=0))) "
-            "ORDER BY r.once_id, r.rowkey")
-            .arg(kCarried),
+            "o.quantity_id<>0 AND %2) ORDER BY r.once_id, r.rowkey")
+            .arg(kCarried)
+            .arg(StockSql::holdingSet("o")),
         {}, &ok);
     for (const QVariantList &r : sales) {
         if (!ok)

@@ -461,11 +461,11 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
             "r.productinstance_id=pi.productinstance_id AND r.status<>0 ORDER BY rl.location_id=%2 DESC, r.modified DESC, "
             "r.quantitytag_id DESC LIMIT 1) JOIN locations AS l ON l.quantity_id=qt.quantity_id AND l.status=0 "
             "WHERE t.status=0 AND pi.status=0 AND t.epc IN (%1) AND NOT EXISTS (SELECT 1 FROM quantitytags AS o "
-            "WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND o.quantity_id != 0 AND "
-            "(o.quantity_id IN (SELECT quantity_id FROM locations WHERE status=0) OR o.quantity_id IN (SELECT "
-            "quantity_id FROM shipments) OR o.quantity_id IN (SELECT requestedquantity_id FROM "
-            "stocktransferrequests) OR o.quantity_id IN (SELECT acceptedquantity_id FROM stocktransferrequests))) "
-            "GROUP BY l.location_id, pi.product_id ORDER BY l.location_id, pi.product_id").arg(in).arg(m_location_id);
+            "WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND o.quantity_id != 0 AND %3) "
+            "GROUP BY l.location_id, pi.product_id ORDER BY l.location_id, pi.product_id")
+            .arg(in)
+            .arg(m_location_id)
+            .arg(StockSql::holdingSet("o"));
         QSqlQuery r(db);
         r.setForwardOnly(true);
         if (q.exec(sql) && r.exec(retired)) {

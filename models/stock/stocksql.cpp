@@ -88,6 +88,15 @@ QStringList hexEpcs(const QStringList &epcs, const char *caller)
     return out;
 }
 
+QString holdingSet(const char *alias)
+{
+    return QStringLiteral("(%1.quantity_id IN (SELECT quantity_id FROM shipments) OR %1.quantity_id IN (SELECT "
+                          "requestedquantity_id FROM stocktransferrequests) OR %1.quantity_id IN (SELECT "
+                          "acceptedquantity_id FROM stocktransferrequests) OR %1.quantity_id IN (SELECT quantity_id "
+                          "FROM locations WHERE status=0))")
+        .arg(QLatin1String(alias));
+}
+
 QString epcInList(const QStringList &epcs, const char *caller)
 {
     const QStringList clean = hexEpcs(epcs, caller);

@@ -31,6 +31,11 @@ QStringList hexEpcs(const QStringList &epcs, const char *caller);
 // "''" when none is left, which matches no row.
 QString epcInList(const QStringList &epcs, const char *caller);
 
+// SQL: whether the set `alias`.quantity_id is one a tag held live in it has
+// gone to or stays in (a shipment's, a transfer's requested or accepted set,
+// a live location's), as opposed to one a check retired it from.
+QString holdingSet(const char *alias);
+
 // Keyed upserts of a set's rows: the pair's existing row keeps its key,
 // created and createdby; a new pair gets a new key. Each statement is
 // prepared once per writer.
