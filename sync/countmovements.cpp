@@ -3512,14 +3512,14 @@ bool ownCopyAwaited(qint64 check)
     return q.exec() && q.next();
 }
 
-bool forgoPutBack(qint64 check, QString *error)
+bool forgoPutBack(qint64 check, QString *error, bool ownCopy)
 {
     QSqlDatabase db = QSqlDatabase::database();
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
         return true;
     return exec(db,
                 QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line IN (%1, %2)")
-                    .arg(kAwaitsPutBack, kAwaitsOwnCopy),
+                    .arg(kAwaitsPutBack, ownCopy ? kAwaitsOwnCopy : kAwaitsPutBack),
                 {check}, error);
 }
 

@@ -231,8 +231,9 @@ bool heldForOwnCopy(QList<qint64> *checks, QString *error = nullptr);
 QString ownCopyHolds(const QString &table);
 // The note awaitPutBack (or awaitOwnCopy) wrote ends unmet: the copy of
 // check `check` that the download shows is another device's, which put
-// back what moved after the scan itself.
-bool forgoPutBack(qint64 check, QString *error = nullptr);
+// back what moved after the scan itself. `ownCopy` false: a note of the
+// own copy stays.
+bool forgoPutBack(qint64 check, QString *error = nullptr, bool ownCopy = true);
 // For every noted check whose copy the download shows: standOnCopy and the
 // note's end in one write transaction, once, whichever operation's
 // download it is (`met`: one was). A note whose copy has not come stays.

@@ -3080,13 +3080,16 @@ bool RavelSyncController::ownCompletionStepRefused(QString *error)
     const qint64 check = completionStepCheck(m_replyUrl);
     QSqlDatabase db = QSqlDatabase::database();
     // Refused at its first asking: the server holds nothing of this
-    // device's asking, and a later one is a first again.
+    // device's asking, and a later one is a first again. A copy a download
+    // shows then is another device's, which put back what moved after the
+    // scan itself: none waits for a put-back from here.
     if (check > 0 && check == std::exchange(m_stepAsked, 0) && !m_askedBefore.contains(check)
         && LocalChanges::hasTable(Database::handleOf(db), "ravel_localstepasked")
         && !inWriteTransaction([&](QString *error) {
                return SyncDatabase::exec(db,
                                          QStringLiteral("DELETE FROM ravel_localstepasked WHERE stockinventory_id=?"),
-                                         {check}, error);
+                                         {check}, error)
+                      && CountMovements::forgoPutBack(check, error, false);
            }, error))
         return false;
     if (seen < 0 || check <= 0)

@@ -1283,6 +1283,26 @@ private slots:
             << "" << "Hs=5 H-1 Hu~ Hu A: H:" << "=4" << true;
         QTest::newRow("the handheld's own removal after the scan, sent before its Update Location")
             << "" << "Hs=5 H-1 H: Hu A: H:" << "=4" << true;
+        // Xu!: the server answers X's Update Location with an error, taking
+        // nothing; the check is completed on another device, whose copy puts
+        // back what moved after the scan.
+        QTest::newRow("a desktop's Update Location refused with an error, the handheld's completion, a sale after the scan")
+            << "" << "Hs=5 H: A: Au! A-1 A: Hc H: A:" << "=4" << true;
+        QTest::newRow("a desktop's Update Location refused with an error, the handheld's completion, a sale elsewhere after "
+                      "the scan")
+            << "" << "Hs=5 H: A: Au! B-1 B: Hc H: B: A:" << "=4" << true;
+        QTest::newRow("a desktop's Update Location refused with an error, then its sale, the handheld's Update Location")
+            << "" << "Hs=5 H: A: Au! A-1 A: Hu H: A:" << "=4" << true;
+        QTest::newRow("a single-message Update Location refused with an error, the handheld's completion, a sale after "
+                      "the scan")
+            << "" << "Hs=5 H: A. Au! A-1 A. Hc H: A." << "=4" << true;
+        QTest::newRow("a desktop's Update Location refused with an error, retried after its sale")
+            << "" << "Hs=5 H: A: Au! A-1 Au A: H:" << "=4" << true;
+        QTest::newRow("a desktop's Update Location whose upload is refused with an error, the handheld's completion")
+            << "" << "Hs=5 H: A: A-1 Au% A: Hc H: A:" << "=4" << true;
+        QTest::newRow("a desktop's Update Location whose upload is refused with an error, the handheld's completion, a "
+                      "sale elsewhere")
+            << "" << "Hs=5 H: A: A+2 B-1 B: Au% Hc H: B: A:" << "=6" << true;
         // Xc/Y, Xu/Y: Y syncs once the server has copied X's count, before
         // the download of X's step that follows the copy: what Y moved
         // before the copy reaches the server after it, on top of the copy.
@@ -2225,6 +2245,24 @@ private slots:
                 QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
                 QCOMPARE(m_proxy.cuts(), cuts + 1);
                 QVERIFY(!d->controller->lastOperationSucceeded());
+            } else if (what == QLatin1String("u!") || what == QLatin1String("u%")) {
+                // The server answers X's Update Location (u%: the upload
+                // before it) with an error, storing nothing: the operation
+                // fails.
+                QVERIFY(use(*d));
+                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
+                                         "location_id=?",
+                                         {kShop})
+                                      .toInt();
+                QVERIFY2(check > 0, qPrintable(step));
+                QVERIFY(m_server.fail(DevServerProcess::ErrorReply,
+                                      what == QLatin1String("u%")
+                                          ? QStringLiteral("syncapi/syncupload")
+                                          : QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check),
+                                      1));
+                QVERIFY(run(*d, "updatelocation", true, check));
+                QVERIFY(!d->controller->lastOperationSucceeded());
+                QVERIFY(m_server.resetFailures());
             } else if (what == QLatin1String("u-")) {
                 // The handheld's Update Location: the server copies the
                 // count, the download after it is cut.
