@@ -110,6 +110,14 @@ class TestCountMovements : public QObject
     bool m_keepOpen = false; // the device in use keeps its database open for its next step
     bool m_listedInTime = false; // the case's history lists each line after a check's count later than it
 
+    // The shop's last check waiting for its completion (stage 7), as the
+    // device in use holds it.
+    static int waitingCheck()
+    {
+        return scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND location_id=?", {kShop})
+            .toInt();
+    }
+
     Device *device(QChar name)
     {
         for (Device &d : m_devices) {
@@ -487,10 +495,7 @@ class TestCountMovements : public QObject
         if (!use(device) || m_checks.isEmpty())
             return false;
         // The check under the key the server gave it, if it went up.
-        const qint64 check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
-                                    "location_id=?",
-                                    {kShop})
-                                 .toLongLong();
+        const qint64 check = waitingCheck();
         StockDiscrepancyTableModel m;
         m.setStockinventory_id(int(check));
         m.setStatus_id(7);
@@ -2196,10 +2201,7 @@ private slots:
                 // on the server first: told so in the notice, no failure,
                 // the server's completion kept.
                 QVERIFY(use(*d));
-                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
-                                         "location_id=?",
-                                         {kShop})
-                                      .toInt();
+                const int check = waitingCheck();
                 QVERIFY2(check > 0, qPrintable(step));
                 if (what == QLatin1String("cx"))
                     QVERIFY2(confirm(*d, true, false, true), qPrintable(step));
@@ -2236,10 +2238,7 @@ private slots:
                 // The handheld's Update Location reaches the server, its
                 // answer cut: the operation fails.
                 QVERIFY(use(*d));
-                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
-                                         "location_id=?",
-                                         {kShop})
-                                      .toInt();
+                const int check = waitingCheck();
                 const int cuts = m_proxy.cuts();
                 m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatelocation").arg(check).toUtf8(), 0);
                 QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
@@ -2250,10 +2249,7 @@ private slots:
                 // before it) with an error, storing nothing: the operation
                 // fails.
                 QVERIFY(use(*d));
-                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
-                                         "location_id=?",
-                                         {kShop})
-                                      .toInt();
+                const int check = waitingCheck();
                 QVERIFY2(check > 0, qPrintable(step));
                 QVERIFY(m_server.fail(DevServerProcess::ErrorReply,
                                       what == QLatin1String("u%")
@@ -2267,10 +2263,7 @@ private slots:
                 // The handheld's Update Location: the server copies the
                 // count, the download after it is cut.
                 QVERIFY(use(*d));
-                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
-                                         "location_id=?",
-                                         {kShop})
-                                      .toInt();
+                const int check = waitingCheck();
                 const int cuts = m_proxy.cuts();
                 cutDownloadAfter(check);
                 QVERIFY(check > 0 && run(*d, "updatelocation", true, check));
@@ -2314,10 +2307,7 @@ private slots:
                 // The handheld's Update Location: the server copies the
                 // confirmed set onto the location.
                 QVERIFY(use(*d));
-                const int check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND "
-                                         "location_id=?",
-                                         {kShop})
-                                      .toInt();
+                const int check = waitingCheck();
                 bool between = false;
                 const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
                 if (what.startsWith(QLatin1String("u/"))) {
