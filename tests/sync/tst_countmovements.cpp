@@ -1303,6 +1303,9 @@ private slots:
             << "" << "Hs=5 H: A. Au! A-1 A. Hc H: A." << "=4" << true;
         QTest::newRow("a desktop's Update Location refused with an error, retried after its sale")
             << "" << "Hs=5 H: A: Au! A-1 Au A: H:" << "=4" << true;
+        QTest::newRow("the handheld's Update Location refused with an error, then its discrepancy page by a single "
+                      "message, movements after the scan")
+            << "" << "H. Hs=5 H. Hu! H: A+2 A: H-1 Hr H. A: H." << "=6" << true;
         QTest::newRow("a desktop's Update Location whose upload is refused with an error, the handheld's completion")
             << "" << "Hs=5 H: A: A-1 Au% A: Hc H: A:" << "=4" << true;
         QTest::newRow("a desktop's Update Location whose upload is refused with an error, the handheld's completion, a "
