@@ -1423,11 +1423,13 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (restarted)
         heldKeysReleased() = true;
     // A check's copy this download showed: what moved after its scan goes
-    // on top once, and up with the next message.
+    // on top once, and up with the message that follows at once.
     bool putBack = false;
     QString putBackError;
     if (!CountMovements::standOnNotedCopies(SessionState::userId(), RavelClock::storedNow(), &putBack, &putBackError))
         return fail(tr("The movements after the stock check's scan could not be kept: %1").arg(putBackError));
+    if (putBack)
+        heldKeysReleased() = true;
     qDebug() << "process sync end";
     return true;
 }

@@ -497,6 +497,46 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
     return fits(moved);
 }
 
+// What this device moved of a product at the location of stock set
+// `quantity_id` after the scan of the check whose completion is its latest
+// unsent set there (counted since `when`), before that completion: its
+// lines are still to go up, and the completion's figure holds them on top
+// of the count, not in it. Of those, the ones no later set the server holds
+// was made after (settleUnder takes those off): they stay on top of that
+// set should the completion give way to it.
+bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, qint64 *moved,
+                     QString *error)
+{
+    *moved = 0;
+    QVector<QVariant> row;
+    if (!readRow(handle,
+                 QStringLiteral(
+                     "WITH s AS (SELECT l.locationhistoryproduct_id AS id, h.cause AS cause, h.cause_id AS checkid, "
+                     "h.location_id AS loc FROM locations lo JOIN locationhistory h ON h.location_id=lo.location_id AND "
+                     "h.cause IN %1 JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
+                     "l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+                     "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND "
+                     "lo.quantity_id<>0 ORDER BY l.locationhistoryproduct_id DESC LIMIT 1) "
+                     "SELECT IFNULL(SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), 0) FROM s JOIN "
+                     "locationhistory h ON h.location_id=s.loc AND h.cause NOT IN %1 JOIN locationhistoryproducts l ON "
+                     "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 AND l.locationhistoryproduct_id<s.id "
+                     "JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+                     "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE s.cause=2 AND l.created>=?3 AND "
+                     "%2>=?3 AND NOT %3 AND NOT IFNULL(%4<(SELECT MAX(%5) FROM locationhistoryproducts l2 JOIN "
+                     "locationhistory h2 ON h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=s.loc AND "
+                     "h2.cause IN %1 WHERE l2.product_id=?2 AND NOT %6 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges "
+                     "c2 WHERE c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id)), 0)")
+                     .arg(QLatin1String(kSetCauses), lineTime(QStringLiteral("l")),
+                          heldByScan(QStringLiteral("s.checkid"), QStringLiteral("l.locationhistoryproduct_id")),
+                          ownTime(lineTime(QStringLiteral("l"))), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
+                          knownTo(QStringLiteral("l2"), QStringLiteral("l.locationhistoryproduct_id"))),
+                 {quantity_id, product_id, when}, &row, error)
+        || row.size() != 1)
+        return false;
+    *moved = row.at(0).toLongLong();
+    return fits(*moved);
+}
+
 // The unsent lines `lines` names (a WITH clause of x(id, entry, v)) move
 // nothing from now on, and their entries that much less.
 bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &binds, QString *error)
@@ -996,11 +1036,19 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
                      .arg(key()),
                  {m.quantity_id, m.product_id, m.key}, &higher, error))
         return false;
-    if (!higher.isEmpty() && higher.at(0).toLongLong() != 0)
+    const bool lowest = higher.isEmpty() || higher.at(0).toLongLong() == 0;
+    if (!lowest)
         *after = 0;
     qint64 total = 0;
+    qint64 onTop = 0;
+    if (later && lowest && !ownOnTopOfCheck(handle, m.quantity_id, m.product_id, m.countedAt, &onTop, error)) {
+        if (error && !error->isEmpty())
+            return false;
+        *fitting = false;
+        return true;
+    }
     if (later) // the other set, and this device's movements since its own
-        *fitting = sum(theirs[0], m.local[0] - m.base[0], &total);
+        *fitting = sum(theirs[0], m.local[0] - m.base[0] + onTop, &total);
     else
         *fitting = sum(m.local[0] - m.countedAdd, *after, &total);
     split(total, later && m.local[1] == m.base[1] ? theirs[1] : m.local[1], ours);
@@ -3851,9 +3899,31 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
                            {}, error);
            }, error))
         return false;
+    // A completion of the check made here and still to go up holds the
+    // count the put-back is judged by: the note waits until it gave way to
+    // the server's copy (giveUpCompletion), and is judged by that count.
+    const QString ownCompletion = QStringLiteral(
+        "SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON c.tablename='locationhistory' AND "
+        "c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2 AND h.cause_id=? LIMIT 1");
+    const auto completionWaits = [&](qint64 check, bool *waits, QString *error) {
+        QSqlQuery q(db);
+        q.prepare(ownCompletion);
+        q.addBindValue(check);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        *waits = q.next();
+        return true;
+    };
     for (const qint64 check : qAsConst(checks)) {
         // The put-back and the note's end in one transaction: once only.
         const bool ok = Database::inWrite(db, [&](QString *error) {
+            bool waits = false;
+            if (!completionWaits(check, &waits, error))
+                return false;
+            if (waits)
+                return true;
             bool shown = false;
             if (!standOnCopyIn(db, check, user, now, error, &shown))
                 return false;
@@ -3872,18 +3942,11 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
     // came after the scan and the sets made since (keepArrivedOnCopy), once.
     for (const qint64 check : qAsConst(ownCopies)) {
         const bool ok = Database::inWrite(db, [&](QString *error) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON "
-                                     "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND c.inserted=1 "
-                                     "WHERE h.cause=2 AND h.cause_id=? LIMIT 1"));
-            q.addBindValue(check);
-            if (!q.exec()) {
-                *error = q.lastError().text();
+            bool waits = false;
+            if (!completionWaits(check, &waits, error))
                 return false;
-            }
-            if (q.next())
+            if (waits)
                 return true;
-            q.finish();
             qint64 location = 0, set = 0;
             bool applied = false;
             const bool whole = checkLocation(db, check, &location, &set, &applied);

@@ -3564,6 +3564,25 @@ bool giveUpCompletion(qint64 check, QString *error, bool putBack = false)
 
 namespace {
 
+// Whether the server's completion of check `check` is this device's own
+// copy step, asked before with its answer lost: the step is noted as asked
+// here and the server's entry of the check is this user's.
+bool completedByOwnStep(qint64 check, int user)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!LocalChanges::hasTable(Database::handleOf(db), "ravel_localstepasked"))
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localstepasked WHERE stockinventory_id=?) AND EXISTS "
+                             "(SELECT 1 FROM locationhistory h WHERE h.cause=2 AND h.cause_id=? AND h.createdby=? AND "
+                             "NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE c.tablename='locationhistory' AND "
+                             "c.rowkey=h.locationhistory_id AND c.inserted<>0))"));
+    for (const QVariant &v : QVariantList{check, check, user})
+        q.addBindValue(v);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
 // Whether check `check`'s completion made here has its entry on the
 // location still unsent.
 bool completionUnsent(qint64 check)
@@ -3692,6 +3711,12 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
             if (server < 0)
                 continue;
         }
+        // Completed there by this device's own copy step, its answer lost:
+        // the completion here is that one again, whose count gives way to
+        // the server's copy (giveUpCopiedCompletions); its reasons go up.
+        if (local == 8 && server == 8 && !scan1 && !scan2 && !deleted
+            && completedByOwnStep(q.value(0).toLongLong(), SessionState::userId()))
+            continue;
         if (!scan1 && !scan2 && !reasons && !deleted) {
             // Taken past its scans, or deleted, there since this device
             // moved it on: the move goes back to the server's stage, and

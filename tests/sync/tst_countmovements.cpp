@@ -1213,6 +1213,40 @@ private slots:
             << "" << "H. Hs=5 A+2 A: Hr H. A: H." << "=7" << true;
         QTest::newRow("the discrepancy page by a single message, its own sale after the scan")
             << "" << "H. Hs=5 H-1 Hr H. A: H." << "=4" << true;
+        // A total typed elsewhere after the scan is the later count: the
+        // completing device's own unsent sale after that total stays on top
+        // of it, one before it goes under it, whichever device completes.
+        QTest::newRow("the discrepancy page by a single message, its own sale after a later total typed elsewhere")
+            << "" << "H. Hs=5 A=1 A: H-1 Hr H. A: H." << "=0" << true;
+        QTest::newRow("the discrepancy page by a single message, its own sales before and after a later total typed "
+                      "elsewhere")
+            << "" << "H. Hs=5 H-1 _ A=1 A: _ H-1 Hr H. A: H." << "=0" << true;
+        QTest::newRow("the discrepancy page by a single message, its own sale and another's after a later total typed "
+                      "elsewhere")
+            << "" << "H. Hs=5 A=1 A: B-1 B: H-1 Hr H. A: B: H." << "=-1" << true;
+        QTest::newRow("the discrepancy page by a single message, its own sale after a later total typed elsewhere, "
+                      "the message lost")
+            << "" << "H. Hs=5 A=1 A: H-1 Hr H.0 A: H. A: H." << "=0" << true;
+        QTest::newRow("the desktop's discrepancy page by a single message, its own sale after a later total typed "
+                      "elsewhere")
+            << "" << "A. As=5 B=1 B: A-1 Ar A. B: A." << "=0" << true;
+        QTest::newRow("the discrepancy page by a single message, its own check-in after the scan, a later total "
+                      "typed elsewhere before its sale")
+            << "" << "H. Hs=5 H. H: H+1 H. A=1 A: H-2 B+2 B: Hr H. A: B: H." << "=1" << true;
+        // The handheld's Update Location reached the server, its answer
+        // cut; its discrepancy page then completes the check again: the
+        // server's copy is its own, what moved after the scan goes on top of
+        // it once, and it is told of success alone.
+        QTest::newRow("the handheld's Update Location cut, then its discrepancy page by a single message")
+            << "" << "H. Hs=5 H. Hu~ Hr H. A: H." << "=5" << true;
+        QTest::newRow("the handheld's Update Location cut, then its discrepancy page by a single message, a sale "
+                      "elsewhere after the scan")
+            << "" << "H. Hs=5 H. A-1 A: Hu~ Hr H. A: H." << "=4" << true;
+        QTest::newRow("the handheld's Update Location cut, then its discrepancy page and a plain upload, a sale "
+                      "elsewhere after the scan")
+            << "" << "Hs=5 H: A-1 A: Hu~ Hr H: A: H:" << "=4" << true;
+        QTest::newRow("the handheld's Update Location cut, then its discrepancy page, a sale elsewhere after the scan")
+            << "" << "Hs=5 H: A-1 A: Hu~ Hc A: H:" << "=4" << true;
         // The handheld's own check-in after its scan, its completion unsent
         // while another desktop types a total: the typed total's line comes
         // in the same message as the count (its key clashes with none of the
@@ -1880,6 +1914,7 @@ private slots:
         int scanned = -2; // what the last scan counted of the product (-1: none of it)
         QStringList scanNotes; // the lines the last scan held, as it noted them
         QChar confirmedBy; // the device whose report confirmed a check that its next sync sends
+        QSet<QChar> stepped; // the devices that completed, updated or deleted a check
         int deleted = 0; // the check a device deleted (Xd)
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
@@ -1917,6 +1952,8 @@ private slots:
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
+            if (!what.isEmpty() && (QStringLiteral("curdk").contains(what.at(0)) || what.startsWith(QLatin1String(":d"))))
+                stepped.insert(d->name.at(0));
             if (what == QLatin1String("d")) {
                 deleted = trashCheck(*d);
                 QVERIFY(deleted > 0);
@@ -1971,6 +2008,10 @@ private slots:
                 continue;
             }
             if (what == QLatin1String(":") || what == QLatin1String(".")) {
+                // What the sync that sends a confirmed report tells, alone.
+                const bool confirming = confirmedBy == d->name.at(0);
+                if (confirming && m_session)
+                    m_session->synccontroller()->dismissNotice(-1);
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
@@ -1981,8 +2022,19 @@ private slots:
                              qPrintable(d->controller->noticemsg()));
                 // The sync that sends a confirmed report leaves the server
                 // holding the count, as the page's own finish does.
-                if (confirmedBy == d->name.at(0)) {
+                if (confirming) {
                     confirmedBy = QChar();
+                    // Its own completion, no other device's step beside
+                    // it, whatever went before: told of success alone.
+                    if (stepped != QSet<QChar>{d->name.at(0)}) {
+                    } else if (what == QLatin1String(".")) {
+                        QVERIFY(m_session);
+                        QCOMPARE(m_session->errormsg(), QString());
+                        QCOMPARE(m_session->synccontroller()->notices(), QStringList());
+                    } else {
+                        QCOMPARE(d->controller->errormsg(), QString());
+                        QCOMPARE(d->controller->noticemsg(), QString());
+                    }
                     verifyServerHolds(*d, product);
                     if (QTest::currentTestFailed())
                         return;
@@ -2227,9 +2279,12 @@ private slots:
                 }
                 QVERIFY2(confirm(*d, what != QLatin1String("r")), qPrintable(step));
                 QVERIFY2(between == what.startsWith(QLatin1String("c/")), qPrintable(step));
-                // The user is told of success alone.
-                QCOMPARE(d->controller->errormsg(), QString());
-                QCOMPARE(d->controller->noticemsg(), QString());
+                // The user is told of success alone (the report alone runs
+                // no step: what the controller told before stays).
+                if (what != QLatin1String("r")) {
+                    QCOMPARE(d->controller->errormsg(), QString());
+                    QCOMPARE(d->controller->noticemsg(), QString());
+                }
                 if (what == QLatin1String("r")) {
                     confirmedBy = d->name.at(0);
                 } else {
