@@ -1245,6 +1245,11 @@ private slots:
         QTest::newRow("the handheld's Update Location cut, then its discrepancy page and a plain upload, a sale "
                       "elsewhere after the scan")
             << "" << "Hs=5 H: A-1 A: Hu~ Hr H: A: H:" << "=4" << true;
+        QTest::newRow("the handheld's Update Location cut, its own sale, then its discrepancy page by a single message")
+            << "" << "H. Hs=5 H. Hu~ H-1 Hr H. A: H." << "=4" << true;
+        QTest::newRow("the handheld's Update Location cut, then its discrepancy page by a single message, a later total "
+                      "typed elsewhere")
+            << "" << "H. Hs=5 H. A=1 A: Hu~ Hr H. A: H." << "=1" << true;
         QTest::newRow("the handheld's Update Location cut, then its discrepancy page, a sale elsewhere after the scan")
             << "" << "Hs=5 H: A-1 A: Hu~ Hc A: H:" << "=4" << true;
         // The handheld's own check-in after its scan, its completion unsent
