@@ -497,6 +497,20 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
     return fits(moved);
 }
 
+// When the latest set the server holds of `product` at `location` counted
+// the shelf (SQL; NULL without one), of the sets history line `act` of this
+// device was not made knowing: an unsent line of `act` stamped before it is
+// under it.
+QString laterServerSet(const QString &location, const QString &product, const QString &act)
+{
+    return QStringLiteral("(SELECT MAX(%2) FROM locationhistoryproducts l2 JOIN locationhistory h2 ON "
+                          "h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=%4 AND h2.cause IN %1 WHERE "
+                          "l2.product_id=%5 AND NOT %3 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
+                          "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))")
+        .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
+             knownTo(QStringLiteral("l2"), act), location, product);
+}
+
 // What this device moved of a product at the location of stock set
 // `quantity_id` after the scan of the check whose completion is its latest
 // unsent set there (counted since `when`), before that completion: its
@@ -522,14 +536,12 @@ bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, con
                      "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 AND l.locationhistoryproduct_id<s.id "
                      "JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
                      "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE s.cause=2 AND l.created>=?3 AND "
-                     "%2>=?3 AND NOT %3 AND NOT IFNULL(%4<(SELECT MAX(%5) FROM locationhistoryproducts l2 JOIN "
-                     "locationhistory h2 ON h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=s.loc AND "
-                     "h2.cause IN %1 WHERE l2.product_id=?2 AND NOT %6 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges "
-                     "c2 WHERE c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id)), 0)")
+                     "%2>=?3 AND NOT %3 AND NOT IFNULL(%4<%5, 0)")
                      .arg(QLatin1String(kSetCauses), lineTime(QStringLiteral("l")),
                           heldByScan(QStringLiteral("s.checkid"), QStringLiteral("l.locationhistoryproduct_id")),
-                          ownTime(lineTime(QStringLiteral("l"))), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
-                          knownTo(QStringLiteral("l2"), QStringLiteral("l.locationhistoryproduct_id"))),
+                          ownTime(lineTime(QStringLiteral("l"))),
+                          laterServerSet(QStringLiteral("s.loc"), QStringLiteral("?2"),
+                                         QStringLiteral("l.locationhistoryproduct_id"))),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 1)
         return false;
@@ -586,12 +598,10 @@ bool settleUnder(sqlite3 *handle, QString *error)
         "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
         "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
         "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
-        "x AS (SELECT u.* FROM u WHERE u.at<(SELECT MAX(%2) FROM locationhistoryproducts l2 JOIN "
-        "locationhistory h2 ON h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=u.loc AND h2.cause IN %1 "
-        "WHERE l2.product_id=u.pid AND NOT %4 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
-        "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))) ")
-                              .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
-                                   ownTime(lineTime(QStringLiteral("l"))), knownTo(QStringLiteral("l2"), QStringLiteral("u.id")));
+        "x AS (SELECT u.* FROM u WHERE u.at<%2) ")
+                              .arg(QLatin1String(kSetCauses),
+                                   laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")),
+                                   ownTime(lineTime(QStringLiteral("l"))));
     struct Under
     {
         qint64 row, moved;
@@ -3859,6 +3869,23 @@ bool chainSentOnCopies(QSqlDatabase &db, int user, const QString &now, bool *met
 
 } // namespace
 
+bool completionUnsent(qint64 check, bool *unsent, QString *error)
+{
+    *unsent = false;
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON c.tablename='locationhistory' "
+                             "AND c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2 AND h.cause_id=? LIMIT 1"));
+    q.addBindValue(check);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    *unsent = q.next();
+    return true;
+}
+
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
 {
     *met = false;
@@ -3902,19 +3929,8 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
     // A completion of the check made here and still to go up holds the
     // count the put-back is judged by: the note waits until it gave way to
     // the server's copy (giveUpCompletion), and is judged by that count.
-    const QString ownCompletion = QStringLiteral(
-        "SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON c.tablename='locationhistory' AND "
-        "c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2 AND h.cause_id=? LIMIT 1");
-    const auto completionWaits = [&](qint64 check, bool *waits, QString *error) {
-        QSqlQuery q(db);
-        q.prepare(ownCompletion);
-        q.addBindValue(check);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        *waits = q.next();
-        return true;
+    const auto completionWaits = [](qint64 check, bool *waits, QString *error) {
+        return completionUnsent(check, waits, error);
     };
     for (const qint64 check : qAsConst(checks)) {
         // The put-back and the note's end in one transaction: once only.

@@ -234,6 +234,9 @@ QString ownCopyHolds(const QString &table);
 // back what moved after the scan itself. `ownCopy` false: a note of the
 // own copy stays.
 bool forgoPutBack(qint64 check, QString *error = nullptr, bool ownCopy = true);
+// Whether a completion of check `check` made here has its entry on the
+// location still to go up (*unsent). Default connection.
+bool completionUnsent(qint64 check, bool *unsent, QString *error = nullptr);
 // For every noted check whose copy the download shows: standOnCopy and the
 // note's end in one write transaction, once, whichever operation's
 // download it is (`met`: one was). A note whose copy has not come stays.

@@ -3587,12 +3587,8 @@ bool completedByOwnStep(qint64 check, int user)
 // location still unsent.
 bool completionUnsent(qint64 check)
 {
-    QSqlQuery q(QSqlDatabase::database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON c.tablename='locationhistory' "
-                             "AND c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2 AND h.cause_id=? LIMIT 1"));
-    q.addBindValue(check);
-    return q.exec() && q.next();
+    bool unsent = false;
+    return CountMovements::completionUnsent(check, &unsent) && unsent;
 }
 
 } // namespace
