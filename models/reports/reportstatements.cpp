@@ -64,22 +64,11 @@ QString salesSource(const FilterSnapshot &f)
 
 thread_local QStringList *t_sink = nullptr;
 
-// A share in percent, to the two decimals the report pages show shares in.
-constexpr int kShareDecimals = 2;
-
-QString shareOf(const QString &part, const QString &whole)
+// SQL: a share in percent, to the two decimals the report pages write
+// shares in (their rings and tables).
+QString shownShare(const QString &part, const QString &whole)
 {
-    return QStringLiteral("ROUND((%1/%2)*100, %3)").arg(part, whole).arg(kShareDecimals);
-}
-
-double shareOf(double part, double whole)
-{
-    if (whole == 0)
-        return 0;
-    double scale = 1;
-    for (int i = 0; i < kShareDecimals; ++i)
-        scale *= 10;
-    return double(qRound64(part / whole * 100 * scale)) / scale;
+    return QStringLiteral("ROUND((%1/%2)*100, 2)").arg(part, whole);
 }
 
 // Runs a statement; a failure is logged with its error and yields no rows.
@@ -367,8 +356,8 @@ void stockAge(const Snapshot &s, Result &r)
         + QStringLiteral(" AS agegroup, MIN(dt) AS rangestart, MAX(dt) AS rangeend FROM calendar_table GROUP BY agegroup ORDER BY dt DESC");
     const QString sql = QStringLiteral("SELECT ds.agegroup, IFNULL(t1.total, 0)  AS total1, %1 AS percent1, "
                                        "IFNULL(t2.total, 0) AS total2, %2 AS percent2, ds.rangestart, ds.rangeend FROM (")
-                            .arg(shareOf(QStringLiteral("IFNULL(t1.total, 0)"), QStringLiteral("%1.0").arg(n[0])),
-                                 shareOf(QStringLiteral("IFNULL(t2.total, 0)"), QStringLiteral("%1.0").arg(n[1])))
+                            .arg(shownShare(QStringLiteral("IFNULL(t1.total, 0)"), QStringLiteral("%1.0").arg(n[0])),
+                                 shownShare(QStringLiteral("IFNULL(t2.total, 0)"), QStringLiteral("%1.0").arg(n[1])))
         + ds + QStringLiteral(") AS ds LEFT JOIN (") + tags(0) + QStringLiteral(") AS t1 ON t1.agegroup=ds.agegroup LEFT JOIN (") + tags(1)
         + QStringLiteral(") AS t2 ON t2.agegroup=ds.agegroup");
     qDebug().noquote() << "stockage query: " + sql;
@@ -400,10 +389,11 @@ void overview(const Snapshot &s, Result &r)
             + QStringLiteral("GROUP BY p.") + key;
     };
     // A range without pick-ups gives its groups 0 %.
-    const QString sql = QStringLiteral("SELECT b.title, IFNULL(g1.total,0) as total1, IFNULL(%1, 0) AS percent1, "
-                                       "IFNULL(g2.total,0) as total2, IFNULL(%2, 0) AS percent2 FROM %3 AS b ")
-                            .arg(shareOf(QStringLiteral("IFNULL(g1.total, 0)"), QStringLiteral("%1.0").arg(n1)),
-                                 shareOf(QStringLiteral("IFNULL(g2.total, 0)"), QStringLiteral("%1.0").arg(n2)), table)
+    const QString sql = QStringLiteral("SELECT b.title, IFNULL(g1.total,0) as total1, IFNULL((IFNULL(g1.total, 0)/%1.0)*100, 0) AS percent1, "
+                                       "IFNULL(g2.total,0) as total2, IFNULL((IFNULL(g2.total, 0)/%2.0)*100, 0) AS percent2 FROM %3 AS b ")
+                            .arg(n1)
+                            .arg(n2)
+                            .arg(table)
         + QStringLiteral("LEFT JOIN (") + group(0) + QStringLiteral(") AS g1 ON g1.%1=b.%1 LEFT JOIN (").arg(key) + group(1)
         + QStringLiteral(") AS g2 ON g2.%1=b.%1 WHERE (total1>0 OR total2>0) ORDER BY total1 DESC").arg(key);
     qDebug().noquote() << "querystring: " + sql;
@@ -411,6 +401,7 @@ void overview(const Snapshot &s, Result &r)
     const int n = all.size();
     int k = 0;
     qint64 t1 = 0, t2 = 0;
+    float p1 = 0, p2 = 0;
     for (int i = 0; i < n; ++i) {
         QVariantMap row = all.at(i);
         if (i < 5) {
@@ -420,11 +411,10 @@ void overview(const Snapshot &s, Result &r)
             ++k;
             t1 += row.value("total1").toLongLong();
             t2 += row.value("total2").toLongLong();
+            p1 += row.value("percent1").toFloat();
+            p2 += row.value("percent2").toFloat();
         }
     }
-    // The others' share of their own total, not a sum of rounded shares.
-    const double p1 = shareOf(double(t1), double(n1));
-    const double p2 = shareOf(double(t2), double(n2));
     const QList<QVariantMap> kept = r.rows;
     addPies(s, r, kept, QStringLiteral("title"));
     if (k >= 1) {
@@ -551,15 +541,13 @@ void ranking(const Snapshot &s, Result &r)
                                         .arg(RavelHelper::currencyDecimals(RavelHelper::accountCurrency()));
             g1 = sales(0, revenue);
             g2 = sales(1, revenue);
-            // Shares of the amounts the table shows.
-            t1 = firstNumber(QStringLiteral("SELECT SUM(total) FROM (%1)").arg(g1));
-            t2 = firstNumber(QStringLiteral("SELECT SUM(total) FROM (%1)").arg(g2));
+            t1 = firstNumber(QStringLiteral("SELECT SUM(qp.`total` * p.price) ") + salesSource(s.f[0]));
+            t2 = firstNumber(QStringLiteral("SELECT SUM(qp.`total` * p.price) ") + salesSource(s.f[1]));
         }
         sql = QStringLiteral("SELECT b.* ") + columns
-            + QStringLiteral(" , IFNULL(g1.total,0) as total1, %1 AS percent1, IFNULL(g2.total,0) as total2, "
-                             "%2 AS percent2 FROM products AS b ")
-                  .arg(shareOf(QStringLiteral("IFNULL(g1.total, 0)"), QString::number(t1, 'f', 6)),
-                       shareOf(QStringLiteral("IFNULL(g2.total, 0)"), QString::number(t2, 'f', 6)))
+            + QStringLiteral(" , IFNULL(g1.total,0) as total1, (IFNULL(g1.total, 0)/%1)*100 AS percent1, IFNULL(g2.total,0) as total2, "
+                             "(IFNULL(g2.total, 0)/%2)*100 AS percent2 FROM products AS b ")
+                  .arg(QString::number(t1, 'f', 6), QString::number(t2, 'f', 6))
             + joins + QStringLiteral("LEFT JOIN (") + g1 + QStringLiteral(") AS g1 ON g1.product_id=b.product_id LEFT JOIN (") + g2
             + QStringLiteral(") AS g2 ON g2.product_id=b.product_id ORDER BY total1 DESC, total2 DESC") + limit;
     }

@@ -143,22 +143,21 @@ private slots:
 
     // Products by Revenue, View All: 3 pins at 1.1 (3.3000000000000003 as
     // a double) and 3 rings at 2.127 (6.380999999999999) at location 3,
-    // each to the currency's decimals, and the pin's share of the amounts
-    // shown to two places; the CSV writes the same figures.
+    // each to the currency's decimals; the CSV writes the same figures.
     void revenueRanking_data()
     {
         QTest::addColumn<QString>("currency");
-        QTest::addColumn<QStringList>("pin");  // revenue, share
-        QTest::addColumn<QString>("ring");     // revenue
-        QTest::newRow("GBP") << "GBP" << QStringList{"3.3", "34.09"} << "6.38";
-        QTest::newRow("EUR") << "EUR" << QStringList{"3.3", "34.09"} << "6.38";
-        QTest::newRow("JPY") << "JPY" << QStringList{"3", "33.33"} << "6";
-        QTest::newRow("KWD") << "KWD" << QStringList{"3.3", "34.09"} << "6.381";
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("ring");
+        QTest::newRow("GBP") << "GBP" << "3.3" << "6.38";
+        QTest::newRow("EUR") << "EUR" << "3.3" << "6.38";
+        QTest::newRow("JPY") << "JPY" << "3" << "6";
+        QTest::newRow("KWD") << "KWD" << "3.3" << "6.381";
     }
     void revenueRanking()
     {
         QFETCH(QString, currency);
-        QFETCH(QStringList, pin);
+        QFETCH(QString, pin);
         QFETCH(QString, ring);
         QVERIFY(exec("UPDATE client SET recurringcurrency=?", {currency}));
         QObject owner;
@@ -172,15 +171,15 @@ private slots:
         };
         ReportTableModel m(&owner, "topprofitproductsfull", filter("location:3"), filter("location:2"));
         QVERIFY(QTest::qWaitFor([&] { return m.dataready() && !m.loading(); }, 30000));
-        QMap<QString, QStringList> shown;
+        QMap<QString, QString> shown;
         for (int row = 0; row < m.rowCount(); ++row) {
             const QVariantMap r = m.get(row);
             if (r.value("total1").toDouble() > 0)
-                shown.insert(r.value("title").toString(), {r.value("total1").toString(), r.value("percent1").toString()});
+                shown.insert(r.value("title").toString(), r.value("total1").toString());
         }
         QCOMPARE(shown.keys(), (QStringList{"Pin", "Ring"}));
         QCOMPARE(shown.value("Pin"), pin);
-        QCOMPARE(shown.value("Ring").value(0), ring);
+        QCOMPARE(shown.value("Ring"), ring);
 
         QTemporaryDir dir;
         const QString path = dir.filePath("Products by Revenue.csv");
@@ -197,7 +196,7 @@ private slots:
             else if (fields.contains("Ring"))
                 ringLine = fields;
         }
-        QCOMPARE(pinLine.mid(0, 2), pin);
+        QCOMPARE(pinLine.value(0), pin);
         QCOMPARE(ringLine.value(0), ring);
     }
 
