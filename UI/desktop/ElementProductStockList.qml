@@ -19,14 +19,16 @@ ColumnLayout {
 
     signal closeRequested()
 
+    // The figures are units (the summed quantities), not product rows.
     function countText() {
         if (!root.model)
             return ""
         var all = root.model.totalquantity
         var shown = root.model.totalfilteredquantity
+        var units = all == 1 ? " unit" : " units"
         if (shown == all)
-            return "Showing " + all + " products"
-        return "Showing " + shown + " of " + all + " products"
+            return "Showing " + all + units
+        return "Showing " + shown + " of " + all + units
     }
 
     function buildColumns() {

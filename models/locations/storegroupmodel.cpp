@@ -12,6 +12,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace {
+// A group's members: its live memberships of live locations (a deleted
+// location keeps its memberships, and counts in no group).
+const char *kMembers = "FROM storegrouplocations AS sgl JOIN locations AS l ON l.location_id=sgl.location_id "
+                       "WHERE sgl.status=0 AND l.status=0";
+} // namespace
+
 // ---- StoreGroupModel ----
 
 StoreGroupModel::StoreGroupModel(QQuickItem *parent)
@@ -49,9 +56,8 @@ void StoreGroupModel::load(int storegroup_id)
 
     m_members.clear();
     m_titles.clear();
-    query.prepare(QStringLiteral(
-        "SELECT sgl.location_id, l.title FROM storegrouplocations AS sgl LEFT JOIN locations AS l "
-        "ON l.location_id=sgl.location_id WHERE sgl.storegroup_id=:storegroup_id AND sgl.status=0 AND l.status=0"));
+    query.prepare(QStringLiteral("SELECT sgl.location_id, l.title %1 AND sgl.storegroup_id=:storegroup_id")
+                      .arg(QLatin1String(kMembers)));
     query.bindValue(QStringLiteral(":storegroup_id"), storegroup_id);
     if (query.exec()) {
         while (query.next()) {
@@ -238,10 +244,11 @@ void StoreGroupModel::setLocations(const QVariantList &locations)
 // ---- StoreGroupsModel ----
 
 namespace {
-const char *kGroups =
-    "SELECT sg.*, IFNULL(sgl.locations, 0) AS locations FROM storegroups AS sg LEFT JOIN (SELECT storegroup_id, "
-    "COUNT(*) AS locations FROM storegrouplocations WHERE status=0 GROUP BY storegroup_id) AS sgl "
-    "ON sg.storegroup_id = sgl.storegroup_id WHERE sg.status=0";
+const QString kGroups =
+    QStringLiteral("SELECT sg.*, IFNULL(m.locations, 0) AS locations FROM storegroups AS sg LEFT JOIN (SELECT "
+                   "sgl.storegroup_id, COUNT(*) AS locations %1 GROUP BY sgl.storegroup_id) AS m "
+                   "ON sg.storegroup_id = m.storegroup_id WHERE sg.status=0")
+        .arg(QLatin1String(kMembers));
 }
 
 StoreGroupsModel::StoreGroupsModel(QObject *parent)
@@ -253,7 +260,7 @@ StoreGroupsModel::StoreGroupsModel(QObject *parent)
 void StoreGroupsModel::reset()
 {
     qDebug() << "StoreGroupsModel::reset start";
-    m_statement = QLatin1String(kGroups);
+    m_statement = kGroups;
     m_pattern.clear();
     run();
     qDebug() << "StoreGroupsModel::reset end";
@@ -265,7 +272,7 @@ void StoreGroupsModel::search(const QString &searchstring)
         reset();
         return;
     }
-    m_statement = QLatin1String(kGroups) + QStringLiteral(" AND sg.title LIKE :search");
+    m_statement = kGroups + QStringLiteral(" AND sg.title LIKE :search");
     m_pattern = QLatin1Char('%') + searchstring + QLatin1Char('%');
     run();
     qDebug() << "Query updating" << m_statement;

@@ -9,6 +9,7 @@
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stocksetter.h"
 #include "models/stock/stocksql.h"
+#include "models/movements/transfersql.h"
 #include "sync/onceactions.h"
 
 #include <QDebug>
@@ -438,7 +439,7 @@ void StockTransfersModel::reset()
             "CASE WHEN COUNT(r.stocktransfer_id) > 1 THEN 'Multiple Locations' ELSE IFNULL(MAX(lr.title), '') END "
             "AS recipienttitle, ls.title AS sendertitle, MAX(r.requestedquantity_id) AS requestedquantity_id, "
             "MAX(r.acceptedquantity_id) AS acceptedquantity_id, COUNT(r.stocktransfer_id) AS locations FROM stocktransfers t "
-            "LEFT JOIN stocktransferrequests r ON r.stocktransfer_id = t.stocktransfer_id AND r.status = 0 "
+            "LEFT JOIN stocktransferrequests r ON r.stocktransfer_id = t.stocktransfer_id AND %2 "
             "LEFT JOIN (SELECT quantity_id, SUM(total) AS total FROM quantityproducts GROUP BY quantity_id) rq "
             "ON rq.quantity_id = r.requestedquantity_id "
             "LEFT JOIN (SELECT quantity_id, SUM(total) AS total FROM quantityproducts GROUP BY quantity_id) ac "
@@ -447,7 +448,8 @@ void StockTransfersModel::reset()
             "LEFT JOIN locations ls ON ls.location_id = t.sender "
             "WHERE t.status = 0%1 GROUP BY t.stocktransfer_id ORDER BY t.created DESC, t.stocktransfer_id DESC")
             .arg(locationFilter(QStringLiteral("t.sender"), QStringLiteral("r.recipient"),
-                                QStringLiteral("t.state = 'COMPLETE'"), QStringLiteral("t.state = 'PENDING'")));
+                                QStringLiteral("t.state = 'COMPLETE'"), QStringLiteral("t.state = 'PENDING'")),
+                 TransferSql::liveRequest(QStringLiteral("r")));
     runStatement(sql);
 }
 
@@ -478,7 +480,7 @@ void StockTransferRequestsModel::setStocktransfer_id(int stocktransfer_id)
 
 void StockTransferRequestsModel::reset()
 {
-    QString where = QStringLiteral("r.status = 0");
+    QString where = TransferSql::liveRequest(QStringLiteral("r"));
     if (m_stocktransfer_id != 0)
         where += QStringLiteral(" AND r.stocktransfer_id = %1").arg(m_stocktransfer_id);
     where += locationFilter(QStringLiteral("r.sender"), QStringLiteral("r.recipient"),

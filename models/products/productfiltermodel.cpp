@@ -49,16 +49,23 @@ Scope parseScope(const QString &text)
     return scope;
 }
 
+// A live location of the alias "l": "All Locations" holds these only, and
+// so does every scope of the stock the locations hold (no one sells,
+// counts or moves stock at a deleted location).
+const QString kLiveLocation = QStringLiteral("l.status=0");
+
 // Locations whose address shares the named address's country (and county,
-// city). IS compares NULLs as equal, so a blank county or city still
-// matches its own address.
-QString groupLocations(const Scope &scope)
+// city), the deleted ones too when not `liveOnly`. IS compares NULLs as
+// equal, so a blank county or city still matches its own address.
+QString groupLocations(const Scope &scope, bool liveOnly = false)
 {
     QString match = QStringLiteral("a.country_code IS b.country_code");
     if (scope.kind == ScopeKind::County || scope.kind == ScopeKind::City)
         match += QStringLiteral(" AND a.county IS b.county");
     if (scope.kind == ScopeKind::City)
         match += QStringLiteral(" AND a.city IS b.city");
+    if (liveOnly)
+        match += QStringLiteral(" AND ") + kLiveLocation;
     return QStringLiteral("SELECT %3 FROM locations AS l, (SELECT * FROM addresses WHERE address_id=%1) AS b "
                           "LEFT JOIN addresses AS a ON l.address_id=a.address_id WHERE a.address_id IS NOT NULL AND %2")
         .arg(QString::number(scope.id), match, QStringLiteral("%3"));
@@ -1196,13 +1203,13 @@ QString ProductFilterModel::quantityClause(const QString &text, const QString &p
 {
     const Scope s = parseScope(text);
     if (isGroup(s))
-        return QStringLiteral("AND %1.quantity_id IN (%2) ").arg(prefix, groupLocations(s).arg(QStringLiteral("l.quantity_id")));
+        return QStringLiteral("AND %1.quantity_id IN (%2) ").arg(prefix, groupLocations(s, true).arg(QStringLiteral("l.quantity_id")));
     if (s.kind == ScopeKind::Location)
         return QStringLiteral("AND %1.quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=%2) ").arg(prefix, QString::number(s.id));
     if (s.kind == ScopeKind::StoreGroup)
-        return QStringLiteral("AND %1.quantity_id IN (SELECT quantity_id FROM locations WHERE location_id IN (SELECT location_id FROM storegrouplocations WHERE status=0 AND storegroup_id=%2)) ")
-            .arg(prefix, QString::number(s.id));
-    return QStringLiteral("AND %1.quantity_id IN (SELECT quantity_id FROM locations AS l WHERE l.status=0) ").arg(prefix);
+        return QStringLiteral("AND %1.quantity_id IN (SELECT quantity_id FROM locations AS l WHERE %3 AND l.location_id IN (SELECT location_id FROM storegrouplocations WHERE status=0 AND storegroup_id=%2)) ")
+            .arg(prefix, QString::number(s.id), kLiveLocation);
+    return QStringLiteral("AND %1.quantity_id IN (SELECT quantity_id FROM locations AS l WHERE %2) ").arg(prefix, kLiveLocation);
 }
 
 QString ProductFilterModel::deviceClause(const QString &text, const QString &prefix)

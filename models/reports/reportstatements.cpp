@@ -64,6 +64,13 @@ QString salesSource(const FilterSnapshot &f)
 
 thread_local QStringList *t_sink = nullptr;
 
+// SQL: a share in percent, to the two decimals the report pages write
+// shares in (their rings and tables).
+QString shownShare(const QString &part, const QString &whole)
+{
+    return QStringLiteral("ROUND((%1/%2)*100, 2)").arg(part, whole);
+}
+
 // Runs a statement; a failure is logged with its error and yields no rows.
 bool run(QSqlQuery &q, const QString &sql, const QVariantMap &binds = {})
 {
@@ -347,10 +354,10 @@ void stockAge(const Snapshot &s, Result &r)
     };
     const QString ds = QStringLiteral("SELECT ") + ReportDays::ageBandCase(QStringLiteral("dt"), today, false)
         + QStringLiteral(" AS agegroup, MIN(dt) AS rangestart, MAX(dt) AS rangeend FROM calendar_table GROUP BY agegroup ORDER BY dt DESC");
-    const QString sql = QStringLiteral("SELECT ds.agegroup, IFNULL(t1.total, 0)  AS total1, (IFNULL(t1.total, 0)/%1.0)*100 AS percent1, "
-                                       "IFNULL(t2.total, 0) AS total2, (IFNULL(t2.total, 0)/%2.0)*100 AS percent2, ds.rangestart, ds.rangeend FROM (")
-                            .arg(n[0])
-                            .arg(n[1])
+    const QString sql = QStringLiteral("SELECT ds.agegroup, IFNULL(t1.total, 0)  AS total1, %1 AS percent1, "
+                                       "IFNULL(t2.total, 0) AS total2, %2 AS percent2, ds.rangestart, ds.rangeend FROM (")
+                            .arg(shownShare(QStringLiteral("IFNULL(t1.total, 0)"), QStringLiteral("%1.0").arg(n[0])),
+                                 shownShare(QStringLiteral("IFNULL(t2.total, 0)"), QStringLiteral("%1.0").arg(n[1])))
         + ds + QStringLiteral(") AS ds LEFT JOIN (") + tags(0) + QStringLiteral(") AS t1 ON t1.agegroup=ds.agegroup LEFT JOIN (") + tags(1)
         + QStringLiteral(") AS t2 ON t2.agegroup=ds.agegroup");
     qDebug().noquote() << "stockage query: " + sql;
@@ -529,8 +536,11 @@ void ranking(const Snapshot &s, Result &r)
             t1 = firstNumber(QStringLiteral("SELECT SUM(qp.`total`) ") + salesSource(s.f[0]));
             t2 = firstNumber(QStringLiteral("SELECT SUM(qp.`total`) ") + salesSource(s.f[1]));
         } else {
-            g1 = sales(0, QStringLiteral("(SUM(qp.`total`) * p.price) AS total"));
-            g2 = sales(1, QStringLiteral("(SUM(qp.`total`) * p.price) AS total"));
+            // Revenue to the account currency's decimals.
+            const QString revenue = QStringLiteral("ROUND(SUM(qp.`total`) * p.price, %1) AS total")
+                                        .arg(RavelHelper::currencyDecimals(RavelHelper::accountCurrency()));
+            g1 = sales(0, revenue);
+            g2 = sales(1, revenue);
             t1 = firstNumber(QStringLiteral("SELECT SUM(qp.`total` * p.price) ") + salesSource(s.f[0]));
             t2 = firstNumber(QStringLiteral("SELECT SUM(qp.`total` * p.price) ") + salesSource(s.f[1]));
         }

@@ -7,6 +7,7 @@
 #include "app/core/sessionstate.h"
 #include "models/reports/reportdays.h"
 #include "models/stock/stocksql.h"
+#include "models/movements/transfersql.h"
 
 #include "models/products/productfiltermodel.h"
 
@@ -259,11 +260,13 @@ void ProductQuantityTableModel::loadFilteredStockByAge(ProductFilterModel *filte
 void ProductQuantityTableModel::loadTransferSets(const char *column, int stocktransfer_id)
 {
     clearQuantities();
+    // The sets of the requests still live, as the transfer's lists count them.
     QList<int> sets;
     {
         QSqlQuery q(QSqlDatabase::database());
-        q.prepare(QStringLiteral("SELECT %1 FROM stocktransferrequests WHERE stocktransfer_id=:stocktransfer_id")
-                      .arg(QLatin1String(column)));
+        q.prepare(QStringLiteral("SELECT r.%1 FROM stocktransferrequests AS r WHERE r.stocktransfer_id=:stocktransfer_id "
+                                 "AND %2")
+                      .arg(QLatin1String(column), TransferSql::liveRequest(QStringLiteral("r"))));
         q.bindValue(QStringLiteral(":stocktransfer_id"), stocktransfer_id);
         if (q.exec())
             while (q.next())

@@ -363,6 +363,75 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(status) FROM stocktransferrequests WHERE stocktransfer_id=%1").arg(r.transfer)).toInt(), 2);
     }
 
+    // A transfer asks the store for product 1 and a third location for
+    // product 2; a cancelled (deleted) request leaves the page's totals
+    // and its product table, as it leaves the request list.
+    void cancelledRequestLeavesThePage_data()
+    {
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QList<int>>("store");    // requested, accepted
+        QTest::addColumn<QList<int>>("third");    // requested, accepted
+        QTest::addColumn<QString>("cancelled");   // "store" or "third"
+        QTest::addColumn<QList<int>>("totals");   // Requested Stock, Accepted Stock
+        QTest::addColumn<QList<int>>("products"); // requested units of products 1 and 2
+        QTest::newRow("pending, third's cancelled")
+            << false << QList<int>{4, 0} << QList<int>{3, 0} << "third" << QList<int>{4, 0} << QList<int>{4, 0};
+        QTest::newRow("complete, third's cancelled")
+            << true << QList<int>{2, 2} << QList<int>{5, 5} << "third" << QList<int>{2, 2} << QList<int>{2, 0};
+        QTest::newRow("complete, store's cancelled")
+            << true << QList<int>{2, 2} << QList<int>{5, 5} << "store" << QList<int>{5, 5} << QList<int>{0, 5};
+    }
+
+    void cancelledRequestLeavesThePage()
+    {
+        QFETCH(bool, complete);
+        QFETCH(QList<int>, store);
+        QFETCH(QList<int>, third);
+        QFETCH(QString, cancelled);
+        QFETCH(QList<int>, totals);
+        QFETCH(QList<int>, products);
+        const Ends e = h.makeEnds(0, 0);
+        const int second = scalar("SELECT product_id FROM products WHERE status=0 ORDER BY product_id LIMIT 1 OFFSET 1").toInt();
+        QVERIFY(second > e.product);
+        const int thirdAt = h.location("Goods Third", h.stockSet());
+        const QString answer = complete ? "ACCEPTED" : "AWAITING RESPONSE";
+        const Request r = makeRequest(e.a, e.b, e.product, store.at(0), answer);
+        if (store.at(1) > 0)
+            exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (%1, %2, %3)")
+                     .arg(r.accepted).arg(e.product).arg(store.at(1)));
+        int sets[2];
+        for (int &set : sets) {
+            exec("INSERT INTO quantities (owner) VALUES ('strequested')");
+            set = scalar("SELECT MAX(quantity_id) FROM quantities").toInt();
+        }
+        for (int i = 0; i < 2; ++i)
+            if (third.at(i) > 0)
+                exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (%1, %2, %3)")
+                         .arg(sets[i]).arg(second).arg(third.at(i)));
+        exec(QStringLiteral("INSERT INTO stocktransferrequests (stocktransfer_id, sender, recipient, requestedquantity_id, "
+                            "acceptedquantity_id, response, created, status) VALUES (%1, %2, %3, %4, %5, '%6', '%7', 0)")
+                 .arg(r.transfer).arg(e.a).arg(thirdAt).arg(sets[0]).arg(sets[1]).arg(answer).arg(now()));
+        const int thirdRequest = scalar("SELECT MAX(stocktransferrequest_id) FROM stocktransferrequests").toInt();
+        if (complete)
+            exec(QStringLiteral("UPDATE stocktransfers SET state='COMPLETE' WHERE stocktransfer_id=%1").arg(r.transfer));
+        exec(QStringLiteral("UPDATE stocktransferrequests SET status=1 WHERE stocktransferrequest_id=%1")
+                 .arg(cancelled == "store" ? r.request : thirdRequest));
+
+        h.at(e.a);
+        h.popToBottom();
+        h.push("PageStockTransfer.qml", {{"stocktransfer_id", r.transfer}});
+        QVERIFY(h.waitForDocument("PageStockTransfer"));
+        QCOMPARE(h.control("field_status")->property("fieldvalue").toString(), QString(complete ? "COMPLETE" : "PENDING"));
+        QCOMPARE(h.control("field_requested")->property("fieldvalue").toString(), QString::number(totals.at(0)));
+        QCOMPARE(h.control("field_accepted")->property("fieldvalue").toString(), QString::number(totals.at(1)));
+        QCOMPARE(h.eval(QStringLiteral("requestedquantity.getQuantity(%1)").arg(e.product)).toInt(), products.at(0));
+        QCOMPARE(h.eval(QStringLiteral("requestedquantity.getQuantity(%1)").arg(second)).toInt(), products.at(1));
+        // one product row per product still asked for, as the request list
+        // holds one row per request still live
+        QTRY_COMPARE(h.control("listview")->property("count").toInt(), 1);
+        QTRY_COMPARE(h.control("requestslist")->property("count").toInt(), 1);
+    }
+
     // One request: the table it shows follows its response; deleting it
     // leaves the transfer.
     void outgoingRequestPage_data()

@@ -230,7 +230,13 @@ private slots:
         QHash<QString, int> counts;
         for (int i = 0; i < m.count(); ++i)
             counts.insert(m.data(m.index(i, 0), m.roleNames().key("title")).toString(), m.data(m.index(i, 0), role).toInt());
-        QCOMPARE(counts.value("North"), 3); // a deleted location's membership counts
+        // the members the group's page lists: a deleted location's
+        // membership (Gone) and a retired one (Mid) leave the count
+        StoreGroupModel north;
+        north.setStoregroup_id(1);
+        QCOMPARE(north.locations().size(), 2);
+        QCOMPARE(counts.value("North"), 2);
+        QCOMPARE(counts.value("South"), 1);
         QCOMPARE(counts.value("Empty"), 0);
         QVERIFY(counts.contains("Empty"));
     }

@@ -194,10 +194,14 @@ private slots:
         QTest::newRow("other prefix") << "shop:1" << QList<int>{1, 2, 3, 4, 5} << QList<int>{7, 8, 9} << QList<int>{10, 20, 30, 50};
         QTest::newRow("location") << "location:2" << QList<int>{2} << QList<int>{8} << QList<int>{20};
         QTest::newRow("location letters") << "location:ab" << QList<int>{} << QList<int>{} << QList<int>{};
-        QTest::newRow("store group") << "storegroup:1" << QList<int>{2} << QList<int>{8} << QList<int>{20};
-        QTest::newRow("country") << "groupcountry:1" << QList<int>{1, 2, 3, 4} << QList<int>{7, 8, 9} << QList<int>{10, 20, 30, 40};
-        QTest::newRow("county") << "groupcounty:1" << QList<int>{1, 2, 4} << QList<int>{7, 8} << QList<int>{10, 20, 40};
-        QTest::newRow("city") << "groupcity:1" << QList<int>{1, 4} << QList<int>{7} << QList<int>{10, 40};
+        // Closed (4, deleted) shares Main's city and is a member of the
+        // store group: its sales and pick-ups stay in the scope, as in "All
+        // Locations", and its stock leaves every scope, as it leaves "All
+        // Locations".
+        QTest::newRow("store group") << "storegroup:1" << QList<int>{2, 4} << QList<int>{8} << QList<int>{20};
+        QTest::newRow("country") << "groupcountry:1" << QList<int>{1, 2, 3, 4} << QList<int>{7, 8, 9} << QList<int>{10, 20, 30};
+        QTest::newRow("county") << "groupcounty:1" << QList<int>{1, 2, 4} << QList<int>{7, 8} << QList<int>{10, 20};
+        QTest::newRow("city") << "groupcity:1" << QList<int>{1, 4} << QList<int>{7} << QList<int>{10};
         QTest::newRow("county left blank") << "groupcounty:3" << QList<int>{3} << QList<int>{9} << QList<int>{30};
         QTest::newRow("city left blank") << "groupcity:3" << QList<int>{3} << QList<int>{9} << QList<int>{30};
         QTest::newRow("missing address") << "groupcity:99" << QList<int>{} << QList<int>{} << QList<int>{};
@@ -208,6 +212,7 @@ private slots:
         QFETCH(QList<int>, locations);
         QFETCH(QList<int>, devices);
         QFETCH(QList<int>, quantities);
+        QVERIFY(ProductFixture::exec("INSERT INTO storegrouplocations (storegroup_id, location_id, status) VALUES (1, 4, 0)"));
         ProductFilterModel f;
         f.setLocation(scope);
         QCOMPARE(ids("SELECT x.location_id FROM locations AS x WHERE 1 " + f.queryLocation_ids("x") + "ORDER BY 1"), locations);

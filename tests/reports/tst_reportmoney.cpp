@@ -10,6 +10,8 @@
 #include "app/tableexport.h"
 #include "models/reports/reportproductinteraction.h"
 #include "models/reports/reportsales.h"
+#include "models/reports/reporttablemodel.h"
+#include "models/products/productfiltermodel.h"
 
 #include <QFile>
 #include <QSqlRecord>
@@ -137,6 +139,65 @@ private slots:
         const QString csv = QString::fromUtf8(file.readAll());
         QVERIFY2(csv.contains("," + income.at(0) + ",") && csv.contains("," + income.at(1) + ","), qPrintable(csv));
         QVERIFY2(!csv.contains("0000000"), qPrintable(csv));
+    }
+
+    // Products by Revenue, View All: 3 pins at 1.1 (3.3000000000000003 as
+    // a double) and 3 rings at 2.127 (6.380999999999999) at location 3,
+    // each to the currency's decimals; the CSV writes the same figures.
+    void revenueRanking_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("ring");
+        QTest::newRow("GBP") << "GBP" << "3.3" << "6.38";
+        QTest::newRow("EUR") << "EUR" << "3.3" << "6.38";
+        QTest::newRow("JPY") << "JPY" << "3" << "6";
+        QTest::newRow("KWD") << "KWD" << "3.3" << "6.381";
+    }
+    void revenueRanking()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, pin);
+        QFETCH(QString, ring);
+        QVERIFY(exec("UPDATE client SET recurringcurrency=?", {currency}));
+        QObject owner;
+        auto filter = [&owner](const QString &location) {
+            auto *f = new ProductFilterModel();
+            f->setParent(&owner);
+            f->setRangestart(QDate(2026, 3, 5));
+            f->setRangeend(QDate(2026, 3, 5));
+            f->setLocation(location);
+            return f;
+        };
+        ReportTableModel m(&owner, "topprofitproductsfull", filter("location:3"), filter("location:2"));
+        QVERIFY(QTest::qWaitFor([&] { return m.dataready() && !m.loading(); }, 30000));
+        QMap<QString, QString> shown;
+        for (int row = 0; row < m.rowCount(); ++row) {
+            const QVariantMap r = m.get(row);
+            if (r.value("total1").toDouble() > 0)
+                shown.insert(r.value("title").toString(), r.value("total1").toString());
+        }
+        QCOMPARE(shown.keys(), (QStringList{"Pin", "Ring"}));
+        QCOMPARE(shown.value("Pin"), pin);
+        QCOMPARE(shown.value("Ring"), ring);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Products by Revenue.csv");
+        QVERIFY(TableExport::writeCsv(&m, path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY2(lines.value(0).startsWith("total1,percent1,"), qPrintable(lines.value(0)));
+        QStringList pinLine, ringLine;
+        for (const QString &line : lines) {
+            const QStringList fields = line.split(',');
+            if (fields.contains("Pin"))
+                pinLine = fields;
+            else if (fields.contains("Ring"))
+                ringLine = fields;
+        }
+        QCOMPARE(pinLine.value(0), pin);
+        QCOMPARE(ringLine.value(0), ring);
     }
 
     // Currency text: the currency's symbol and decimals, Latin digits.

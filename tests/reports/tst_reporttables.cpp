@@ -14,6 +14,7 @@
 #include "models/reports/reportgeneratormodel.h"
 #include "models/reports/reportsummarymodel.h"
 #include "models/reports/reporttablemodel.h"
+#include "models/stock/productquantitytablemodel.h"
 
 #include <QtCharts/QLineSeries>
 #include <QSqlDatabase>
@@ -277,6 +278,58 @@ private slots:
         QCOMPARE(m.piechart2data().size(), 6);
         QCOMPARE(m.filter1seriespie()->count(), 6);
         QCOMPARE(m.filter1seriespie()->slices().at(0)->color(), QColor(colours.at(0)));
+    }
+
+    // Store A (Canterbury, Kent, GB) holds 2 tagged items of P1; Store C at
+    // the same address, in the same store group, holds 3 of P2 and is
+    // deleted: every scope's ring and drill-down count A's items only.
+    void deletedLocationInEachScope_data()
+    {
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("country") << "groupcountry:1";
+        QTest::newRow("county") << "groupcounty:1";
+        QTest::newRow("city") << "groupcity:1";
+        QTest::newRow("store group") << "storegroup:1";
+    }
+    void deletedLocationInEachScope()
+    {
+        QFETCH(QString, scope);
+        for (const char *t : {"addresses", "storegroups", "storegrouplocations", "transponders"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        exec("INSERT INTO addresses (address_id, city, county, country_code) VALUES "
+             "(1, 'Canterbury', 'Kent', 'GB'), (2, 'Canterbury', 'Kent', 'GB')");
+        exec("INSERT INTO locations (location_id, title, address_id, quantity_id, status) VALUES "
+             "(4, 'Store A', 1, 400, 0), (5, 'Store C', 2, 500, 1)");
+        exec("INSERT INTO storegroups (storegroup_id, title, status) VALUES (1, 'South East', 0)");
+        exec("INSERT INTO storegrouplocations (storegroup_id, location_id, status) VALUES (1, 4, 0), (1, 5, 0)");
+        // A: 3 and 40 days old; C: 3, 40 and 200 days old
+        const QList<QList<int>> items{{201, 400, 1, 3}, {202, 400, 1, 40}, {203, 500, 2, 3}, {204, 500, 2, 40}, {205, 500, 2, 200}};
+        for (const QList<int> &it : items) {
+            exec("INSERT INTO transponders (transponder_id, epc, status) VALUES (?, ?, 0)",
+                 {it.at(0), QStringLiteral("3000%1").arg(it.at(0), 20, 10, QLatin1Char('0'))});
+            exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created) "
+                 "VALUES (?, ?, ?, 0, ?)",
+                 {it.at(0), it.at(2), it.at(0), day(it.at(3))});
+            exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) VALUES (?, ?, 0)", {it.at(1), it.at(0)});
+        }
+        exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (400, 1, 2), (500, 2, 3)");
+
+        ProductFilterModel *filter = makeFilter(m_owner, scope);
+        ReportTableModel m(m_owner);
+        m.setReporttype("stockagechart");
+        m.setFilter1(filter);
+        m.setFilter2(makeFilter(m_owner, "location:2"));
+        QVERIFY(waitReady(m));
+        int ring = 0;
+        for (int i = 0; i < m.rowCount(); ++i)
+            ring += m.get(i).value("total1").toInt();
+        QCOMPARE(ring, 2);
+
+        ProductQuantityTableModel drill;
+        drill.loadFilteredStockByAge(filter, QDate(2015, 1, 1), QDate::currentDate().addDays(2));
+        QCOMPARE(drill.totalquantity(), 2);
+        QCOMPARE(drill.getQuantity(1), 2);
+        QCOMPARE(drill.getQuantity(2), 0);
     }
 
     void overviewOthers_data()

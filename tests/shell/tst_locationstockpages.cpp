@@ -477,7 +477,7 @@ private slots:
             QVERIFY(PageFixture::eval(element, "stocklistPopup.opened || stocklistPopup.visible").toBool());
             QCOMPARE(PageFixture::eval(element, "filteredbreakdownmodel.totalfilteredquantity").toInt(), group);
             QCOMPARE(PageFixture::eval(element, "countText()").toString(),
-                     QStringLiteral("Showing %1 of %2 products").arg(group)
+                     QStringLiteral("Showing %1 of %2 units").arg(group)
                          .arg(PageFixture::kLocationTotal));
         }
         QCOMPARE(PageFixture::eval(element, "pagetable.columnCount").toInt(),
@@ -524,7 +524,7 @@ private slots:
         PageFixture::eval(element, QStringLiteral("drillDown(%1)").arg(row));
         QCOMPARE(PageFixture::eval(element, "filteredbreakdownmodel.totalquantity").toInt(), 1);
         QCOMPARE(PageFixture::eval(element, "filteredbreakdownmodel.getQuantity(1)").toInt(), 1);
-        QCOMPARE(PageFixture::eval(element, "countText()").toString(), QString("Showing 1 products"));
+        QCOMPARE(PageFixture::eval(element, "countText()").toString(), QString("Showing 1 unit"));
     }
 
     // The older documents load and do what their members allow.

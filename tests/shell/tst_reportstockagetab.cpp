@@ -118,6 +118,16 @@ private slots:
                 total2 += ReportFixture::kStore2Bands.at(row);
             }
         }
+        // each band's share of its filter's items, to two places as the
+        // rings write them: store 1 holds 10 of 15 and 1 of 15, store 2 1
+        // of 2
+        const QStringList shares1{"66.67", "6.67", "6.67", "6.67", "6.67", "6.67"};
+        const QStringList shares2{"50", "50", "0", "0", "0", "0"};
+        for (int row = 0; row < groups.size(); ++row) {
+            QCOMPARE(band(row).value("percent1").toString(), shares1.at(row));
+            if (compare)
+                QCOMPARE(band(row).value("percent2").toString(), shares2.at(row));
+        }
         // each ring adds up its filter's items
         QTRY_COMPARE(in("pie1")->property("totalvalue").toInt(), total1);
         QCOMPARE(in("title2")->property("visible").toBool(), compare);
@@ -167,7 +177,8 @@ private slots:
         }
     }
 
-    // The count line: every product shown, part of them, or none.
+    // The count line: every unit shown, part of them, or none; its figures
+    // are units (10 over the band's 2 product rows), and it says so.
     void countLines()
     {
         open(true);
@@ -175,13 +186,14 @@ private slots:
         eval(t, "drillDown(0)");
         QObject *list1 = in("stocklist1");
         QObject *list2 = in("stocklist2");
-        QCOMPARE(PageFixture::text(qobject_cast<QQuickItem *>(list1), "counttext"), QString("Showing 10 products"));
+        QCOMPARE(PageFixture::text(qobject_cast<QQuickItem *>(list1), "counttext"), QString("Showing 10 units"));
+        QCOMPARE(in("filteredbreakdownmodel1")->property("totalproducts").toInt(), 2);
         in("filteredbreakdownmodel1")->setProperty("search", "Red");
         QCOMPARE(in("filteredbreakdownmodel1")->property("totalfilteredquantity").toInt(), 3);
-        QCOMPARE(PageFixture::text(qobject_cast<QQuickItem *>(list1), "counttext"), QString("Showing 3 of 10 products"));
+        QCOMPARE(PageFixture::text(qobject_cast<QQuickItem *>(list1), "counttext"), QString("Showing 3 of 10 units"));
         // a band store 2 holds nothing of
         eval(t, "drillDown(2)");
-        QCOMPARE(PageFixture::text(qobject_cast<QQuickItem *>(list2), "counttext"), QString("Showing 0 products"));
+        QCOMPARE(PageFixture::text(qobject_cast<QQuickItem *>(list2), "counttext"), QString("Showing 0 units"));
         // either Close shuts the whole popup
         ShellFixture::click(ShellFixture::find(qobject_cast<QQuickItem *>(list2), "closebutton"));
         QTRY_VERIFY(!eval(t, "stocklistPopup.visible").toBool());
@@ -229,6 +241,13 @@ private slots:
         ShellFixture::click(in("exporttablebutton"));
         QCOMPARE(m_names.value(0), QString("StockAgeSummary_26-12-15.csv"));
         QCOMPARE(header(m_answer), QString("agegroup,total1,percent1,total2,percent2,colour,rangestart,rangeend"));
+        {
+            QFile summary(m_answer);
+            QVERIFY(summary.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(summary.readAll()).split("\r\n", Qt::SkipEmptyParts);
+            QCOMPARE(lines.value(1).split(',').mid(0, 5), (QStringList{"Less than 1 week old", "10", "66.67", "1", "50"}));
+            QCOMPARE(lines.value(2).split(',').mid(0, 5), (QStringList{"Between 1 week and 1 month old", "1", "6.67", "1", "50"}));
+        }
 
         eval(t, "drillDown(0)");
         m_answer = TestEnv::root() + "/products.csv";

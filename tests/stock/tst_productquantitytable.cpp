@@ -674,9 +674,11 @@ private slots:
 
     void transfersAndExistingSets()
     {
-        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (50, 2, 2), (51, 2, 3), (51, 3, 1)"));
-        QVERIFY(exec("INSERT INTO stocktransferrequests (stocktransfer_id, requestedquantity_id, acceptedquantity_id) "
-                     "VALUES (8, 50, 51), (8, 51, 0)"));
+        QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, total) VALUES (50, 2, 2), (51, 2, 3), (51, 3, 1), "
+                     "(52, 3, 7)"));
+        // the third request is cancelled: its sets count nowhere
+        QVERIFY(exec("INSERT INTO stocktransferrequests (stocktransfer_id, requestedquantity_id, acceptedquantity_id, status) "
+                     "VALUES (8, 50, 51, 0), (8, 51, 0, 0), (8, 52, 52, 1)"));
         ProductQuantityTableModel m;
         m.load(10);
         m.loadStockTransferRequested(8);
