@@ -44,6 +44,13 @@ QByteArray jpegWithEmptyScans(int width, int height, int scans);
 // chunk of that size first.
 QByteArray plainPng(int width, int height, int depth, int colour, qint64 textBytes = 0);
 
+// plainPng() of 8-bit RGB with `chunks` compressed text chunks (zTXt) after
+// its header, each a few KB that inflate to `inflated` bytes of text.
+QByteArray pngWithCompressedText(int width, int height, int chunks, qint64 inflated);
+
+// An icon file (ICO) of one image, `png`, whose directory claims 256 x 256.
+QByteArray iconHolding(const QByteArray &png);
+
 // The peak resident memory of a process in kB (VmHWM; 0: this one), 0
 // when unknown.
 qint64 peakMemoryKb(qint64 pid = 0);
