@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonDocument>
@@ -159,6 +160,10 @@ void TestPictureUpload::craftedPictures_data()
             << QSize() << refused;
     QTest::newRow("PNG with 2 texts of 1 MB") << "noted.png" << pngWithCompressedText(1000, 500, 2, 1000 * 1000)
                                                << QSize(200, 100) << refused;
+    QImage profiled = noise(1000, 500);
+    profiled.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QTest::newRow("PNG with a colour profile") << "profiled.png" << encoded(profiled, "png") << QSize(200, 100)
+                                                << refused;
     // Icons are not decoded, whatever they hold.
     for (int edge : {10000, 20000})
         QTest::addRow("icon under .jpg holding a PNG of %d square", edge)

@@ -10,6 +10,7 @@
 #include "common/loopbackhttp.h"
 #include "media/picturegate/hiddenjpegs.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -560,6 +561,11 @@ private slots:
             QTest::addRow("PNG of 64 square with %d texts of 8 MB", chunks) << wordyPng(chunks) << false;
         QTest::newRow("PNG with 2 texts of 1 MB")
             << CraftedPictures::pngWithCompressedText(1980, 980, 2, 1000 * 1000) << true;
+        QImage profiled = CraftedPictures::noise(1980, 980);
+        profiled.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QByteArray withProfile = CraftedPictures::encoded(profiled, "png");
+        QVERIFY(withProfile.contains("iCCP"));
+        QTest::newRow("PNG with a colour profile") << withProfile << true;
         for (int edge : {10000, 20000})
             QTest::addRow("icon claiming 256 square holding a PNG of %d square", edge) << iconOfPng(edge) << false;
         QTest::newRow("icon holding a PNG of 1,980 x 980")
@@ -577,6 +583,8 @@ private slots:
         QTest::newRow("icon holding a PNG of 10,000 square") << iconOfPng(10000) << QSize(10000, 10000);
         QTest::newRow("icon holding a PNG of 20,000 square") << iconOfPng(20000) << QSize(20000, 20000);
         QTest::newRow("photo") << CraftedPictures::encoded(CraftedPictures::noise(640, 480), "jpg") << QSize(640, 480);
+        QTest::newRow("icon of a 48 square bitmap") << CraftedPictures::encoded(CraftedPictures::noise(48, 48), "ico")
+                                                    << QSize(48, 48);
     }
 
     void storedSizeFromHeaders()
@@ -594,6 +602,13 @@ private slots:
         const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
         if (CraftedPictures::peaksMeasureTheProgram())
             QVERIFY2(grewMb < 16, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+        // what shows is a picture of that size, or the placeholder of one refused
+        bool refused = true;
+        const QImage shown = PictureGate::load(path, QSize(), &refused);
+        if (!refused)
+            QCOMPARE(shown.size(), size);
+        else
+            QVERIFY(qint64(size.width()) * size.height() > PictureGate::kMaxPixels || bytes.contains("zTXt"));
     }
 
     void hiddenCosts()
