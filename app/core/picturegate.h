@@ -1,7 +1,9 @@
 #pragma once
-// The one way the program shows a picture file: judged from its header
-// first, decoded at the size it is shown (never larger than kShownBound on
-// its long edge), one costly decode at a time and all at once within a
+// The one way the program shows a picture file: judged from its headers
+// first (every image a container holds, and what its reader inflates
+// beside them), by the reader its content names, whatever its file name,
+// decoded at the size it is shown (never larger than kShownBound on its
+// long edge), one costly decode at a time and all at once within a
 // budget, off the UI thread. A picture
 // over kMaxPixels or whose file is implausibly small for the pixels it
 // claims is never decoded: a plain placeholder shows instead.

@@ -279,7 +279,8 @@ QByteArray criticalChunks(const QByteArray &png)
 
 // The small copy of a product picture, beside its folder "source" in
 // "small" under the same name, as the product lists read it: the picture
-// scaled to fit kSmallEdge (never enlarged), in its own format. Only a JPEG
+// scaled to fit kSmallEdge (never enlarged), in its own format, its pixels
+// alone (no text, profile or other ancillary chunk of the source). Only a JPEG
 // or PNG that its headers show cheap enough to decode (judgePicture) is
 // read, from its headers on, at the reduced size and within the decoding
 // budget; any other file has none. One made already is kept.

@@ -3,8 +3,9 @@
 // chunk layout before any decoder sees it: the format, the size it claims,
 // the memory a decode at a reduced size takes with Qt's readers (a JPEG of
 // several scans, progressive or not, keeps every coefficient; a PNG other
-// than 8-bit RGB(A) without interlacing is decoded whole), and whether the
-// file's picture data can hold the pixels it claims at all.
+// than 8-bit RGB(A) without interlacing is decoded whole; a PNG's text and
+// profiles are kept, inflated), and whether the file's picture data can
+// hold the pixels it claims at all.
 
 #include <QByteArray>
 #include <QSize>
