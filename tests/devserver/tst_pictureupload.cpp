@@ -164,6 +164,9 @@ void TestPictureUpload::craftedPictures_data()
     profiled.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
     QTest::newRow("PNG with a colour profile") << "profiled.png" << encoded(profiled, "png") << QSize(200, 100)
                                                 << refused;
+    QImage commented = noise(1000, 500);
+    commented.setText(QStringLiteral("Comment"), QString(30000, QLatin1Char('x')));
+    QTest::newRow("JPEG with a comment") << "commented.jpg" << encoded(commented, "jpg") << QSize(200, 100) << refused;
     // Icons are not decoded, whatever they hold.
     for (int edge : {10000, 20000})
         QTest::addRow("icon under .jpg holding a PNG of %d square", edge)
