@@ -241,16 +241,29 @@ QByteArray pngWithCompressedText(int width, int height, int chunks, qint64 infla
 
 QByteArray iconHolding(const QByteArray &png)
 {
-    QByteArray out(6 + 16, '\0');
+    return iconHolding(QList<QByteArray>{png});
+}
+
+QByteArray iconHolding(const QList<QByteArray> &pngs)
+{
+    const int count = pngs.size();
+    QByteArray out(6 + 16 * count, '\0');
     uchar *d = reinterpret_cast<uchar *>(out.data());
     qToLittleEndian<quint16>(1, d + 2); // an icon
-    qToLittleEndian<quint16>(1, d + 4); // of one image
-    // width and height 0 (256), no palette, one plane, 32 bits a pixel
-    qToLittleEndian<quint16>(1, d + 6 + 4);
-    qToLittleEndian<quint16>(32, d + 6 + 6);
-    qToLittleEndian<quint32>(quint32(png.size()), d + 6 + 8);
-    qToLittleEndian<quint32>(quint32(out.size()), d + 6 + 12);
-    return out + png;
+    qToLittleEndian<quint16>(quint16(count), d + 4);
+    quint32 at = quint32(out.size());
+    for (int i = 0; i < count; ++i) {
+        uchar *e = d + 6 + 16 * i;
+        // width and height 0 (256), no palette, one plane, 32 bits a pixel
+        qToLittleEndian<quint16>(1, e + 4);
+        qToLittleEndian<quint16>(32, e + 6);
+        qToLittleEndian<quint32>(quint32(pngs.at(i).size()), e + 8);
+        qToLittleEndian<quint32>(at, e + 12);
+        at += quint32(pngs.at(i).size());
+    }
+    for (const QByteArray &png : pngs)
+        out += png;
+    return out;
 }
 
 qint64 peakMemoryKb(qint64 pid)

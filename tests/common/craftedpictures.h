@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 namespace CraftedPictures {
@@ -48,8 +49,10 @@ QByteArray plainPng(int width, int height, int depth, int colour, qint64 textByt
 // its header, each a few KB that inflate to `inflated` bytes of text.
 QByteArray pngWithCompressedText(int width, int height, int chunks, qint64 inflated);
 
-// An icon file (ICO) of one image, `png`, whose directory claims 256 x 256.
+// An icon file (ICO) of the images `pngs`, whose directory claims 256 x 256
+// for each.
 QByteArray iconHolding(const QByteArray &png);
+QByteArray iconHolding(const QList<QByteArray> &pngs);
 
 // The peak resident memory of a process in kB (VmHWM; 0: this one), 0
 // when unknown.

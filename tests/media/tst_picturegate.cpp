@@ -568,6 +568,8 @@ private slots:
         QTest::newRow("PNG with a colour profile") << withProfile << true;
         for (int edge : {10000, 20000})
             QTest::addRow("icon claiming 256 square holding a PNG of %d square", edge) << iconOfPng(edge) << false;
+        QTest::newRow("icon of a PNG of 64 square, then one of 10,000 square")
+            << CraftedPictures::iconHolding(QList<QByteArray>{CraftedPictures::plainPng(64, 64, 8, 6), iconOfPng(10000).mid(22)}) << false;
         QTest::newRow("icon holding a PNG with 10 texts of 8 MB") << CraftedPictures::iconHolding(wordyPng(10)) << false;
         QTest::newRow("icon holding a PNG of 1,980 x 980")
             << CraftedPictures::iconHolding(CraftedPictures::plainPng(1980, 980, 8, 6)) << true;
