@@ -22,7 +22,10 @@
 #include <QWaitCondition>
 #include <QQmlEngine>
 #include <QVariant>
+#include <QtEndian>
 #include <qqml.h>
+
+#include <zlib.h>
 
 #include <atomic>
 #include <memory>
@@ -64,6 +67,34 @@ public:
         return true;
     }
 
+    bool u32(quint32 *v)
+    {
+        int a = 0, b = 0;
+        if (!u16(&a) || !u16(&b))
+            return false;
+        *v = (quint32(a) << 16) | quint32(b);
+        return true;
+    }
+
+    // Up to `n` bytes into `out`; how many there were.
+    int read(char *out, int n)
+    {
+        int got = 0;
+        while (got < n) {
+            if (m_at == m_buffer.size()) {
+                m_buffer = m_device.read(64 * 1024);
+                m_at = 0;
+                if (m_buffer.isEmpty())
+                    break;
+            }
+            const int k = qMin(n - got, m_buffer.size() - m_at);
+            memcpy(out + got, m_buffer.constData() + m_at, size_t(k));
+            m_at += k;
+            got += k;
+        }
+        return got;
+    }
+
     bool skip(qint64 n)
     {
         const qint64 held = m_buffer.size() - m_at;
@@ -83,6 +114,253 @@ private:
     QByteArray m_buffer;
     int m_at = 0;
 };
+
+// Copies of a PNG's text and profiles its reader holds at once: the
+// inflated chunk, libpng's own, the text at two bytes a character.
+constexpr qint64 kTextCopies = 6;
+
+// What the headers of a PNG or an icon file tell, read without decoding:
+// only text and profile chunks are inflated, a piece at a time, to count
+// them.
+struct Header {
+    QByteArray format;   // "png", "ico"; empty for any other file
+    QSize size;          // of the image its reader decodes
+    qint64 cost = 0;     // what that decode takes beside the shown picture
+    qint64 largest = 0;  // pixels of the largest image the file holds
+    QString refusal;
+};
+
+// Reads a PNG chunk of `length` bytes of type `type` beside the picture
+// data (and its checksum), adding what its reader keeps of it to *total: its
+// bytes, and a compressed text's or profile's inflated bytes. False once
+// *total passes kMaxPngTextBytes.
+bool countPngChunk(Bytes &in, const char *type, quint32 length, qint64 *total)
+{
+    *total += length;
+    if (*total > kMaxPngTextBytes)
+        return false;
+    const bool itxt = qstrncmp(type, "iTXt", 4) == 0;
+    bool compressed = qstrncmp(type, "zTXt", 4) == 0 || qstrncmp(type, "iCCP", 4) == 0;
+    qint64 left = length;
+    if (itxt || compressed) {
+        // the keyword, then the method (or the flag, method, language and
+        // translated keyword of an international text)
+        auto one = [&](quint8 *c) {
+            if (left <= 0 || !in.get(c))
+                return false;
+            --left;
+            return true;
+        };
+        auto untilNul = [&] {
+            quint8 c = 1;
+            while (one(&c))
+                if (c == 0)
+                    return true;
+            return false;
+        };
+        quint8 flag = 0, method = 0;
+        bool read = untilNul();
+        if (read && itxt)
+            read = one(&flag) && one(&method) && untilNul() && untilNul();
+        else if (read)
+            read = one(&method);
+        compressed = read && (compressed || flag != 0);
+    }
+    if (compressed) {
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK)
+            return false;
+        char piece[16 * 1024];
+        char out[64 * 1024];
+        bool inflating = true;
+        while (left > 0 && inflating) {
+            const int n = in.read(piece, int(qMin<qint64>(left, sizeof piece)));
+            if (n <= 0)
+                break;
+            left -= n;
+            zs.next_in = reinterpret_cast<Bytef *>(piece);
+            zs.avail_in = uInt(n);
+            do {
+                zs.next_out = reinterpret_cast<Bytef *>(out);
+                zs.avail_out = sizeof out;
+                const int r = inflate(&zs, Z_NO_FLUSH);
+                *total += qint64(sizeof out - zs.avail_out);
+                if (*total > kMaxPngTextBytes) {
+                    inflateEnd(&zs);
+                    return false;
+                }
+                if (r == Z_BUF_ERROR)
+                    break; // wants more of the chunk
+                if (r != Z_OK) {
+                    inflating = false; // its end, or what the reader drops
+                    break;
+                }
+            } while (zs.avail_out == 0);
+        }
+        inflateEnd(&zs);
+    }
+    in.skip(left + 4);
+    return true;
+}
+
+// The PNG that starts where `in` is, of no more than `limit` bytes: its
+// size from its header, and with `chunks` what its other chunks cost.
+Header readPng(Bytes &in, qint64 limit, bool chunks)
+{
+    Header h;
+    h.format = QByteArrayLiteral("png");
+    quint32 length = 0, type = 0;
+    char header[13];
+    if (!in.skip(8) || !in.u32(&length) || !in.u32(&type) || length != 13 || type != 0x49484452 // IHDR
+        || in.read(header, 13) != 13 || !in.skip(4)) {
+        h.refusal = QStringLiteral("is no picture");
+        return h;
+    }
+    const quint32 width = qFromBigEndian<quint32>(header);
+    const quint32 height = qFromBigEndian<quint32>(header + 4);
+    const int depth = quint8(header[8]);
+    if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff) {
+        h.refusal = QStringLiteral("is no picture");
+        return h;
+    }
+    h.size = QSize(int(width), int(height));
+    h.largest = qint64(width) * height;
+    qint64 kept = 0;
+    int others = 0;
+    while (chunks && in.pos() < limit) {
+        char name[4];
+        if (!in.u32(&length) || in.read(name, 4) != 4 || length > 0x7fffffff)
+            break;
+        if (qstrncmp(name, "IDAT", 4) == 0) {
+            if (!in.skip(qint64(length) + 4))
+                break;
+            continue;
+        }
+        if (qstrncmp(name, "IEND", 4) == 0)
+            break;
+        if (++others > kMaxPngChunks) {
+            h.refusal = QStringLiteral("more than %1 chunks beside its picture").arg(kMaxPngChunks);
+            return h;
+        }
+        if (!countPngChunk(in, name, length, &kept)) {
+            h.refusal = QStringLiteral("more than %1 MB of text and profiles").arg(kMaxPngTextBytes / 1000000);
+            return h;
+        }
+    }
+    // decoded whole, 16-bit ones at 8 bytes a pixel
+    h.cost = h.largest * (depth == 16 ? 8 : 4) + kept * kTextCopies;
+    return h;
+}
+
+quint32 le16(const char *p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+
+// Whether `head` starts an icon (or cursor) file as its reader tells one.
+bool isIcon(const QByteArray &head)
+{
+    if (head.size() < 22)
+        return false;
+    const char *d = head.constData();
+    const quint32 type = le16(d + 2);
+    return le16(d) == 0 && (type == 1 || type == 2) && le16(d + 4) >= 1 && d[6 + 3] == 0
+           && (le16(d + 6 + 4) <= 1 || type == 2) && (le16(d + 6 + 6) <= 32 || type == 2)
+           && qFromLittleEndian<quint32>(d + 6 + 8) >= 40;
+}
+
+// An icon file from where `file` is: every image it holds judged from its
+// own header (a PNG's, or a bitmap's), never from the directory's sizes
+// (with `chunks` false, the first alone). Its reader decodes the first, a
+// PNG whole, and scales it after.
+Header readIcon(QIODevice &file, bool chunks)
+{
+    Header h;
+    h.format = QByteArrayLiteral("ico");
+    const qint64 start = file.pos();
+    const QByteArray head = file.read(6);
+    const int count = head.size() == 6 ? int(le16(head.constData() + 4)) : 0;
+    if (count > kMaxIconImages) {
+        h.refusal = QStringLiteral("more than %1 images").arg(kMaxIconImages);
+        return h;
+    }
+    const QByteArray directory = file.read(16 * count);
+    if (directory.size() != 16 * count) {
+        h.refusal = QStringLiteral("is no picture");
+        return h;
+    }
+    for (int i = 0; i < (chunks ? count : qMin(count, 1)); ++i) {
+        const char *e = directory.constData() + 16 * i;
+        const qint64 bytes = qFromLittleEndian<quint32>(e + 8);
+        const qint64 at = start + qFromLittleEndian<quint32>(e + 12);
+        QSize size;
+        qint64 cost = 0;
+        if (at < file.size() && file.seek(at)) {
+            const qint64 held = qMin(bytes, file.size() - at); // what the reader reads of it
+            if (file.peek(8) == QByteArray("\x89PNG\r\n\x1A\n", 8)) {
+                Bytes in(file);
+                const Header png = readPng(in, held, chunks);
+                if (!png.refusal.isEmpty()) {
+                    h.refusal = QStringLiteral("an image in it: ") + png.refusal;
+                    return h;
+                }
+                size = png.size;
+                // the bytes, the whole picture and its copy converted to be scaled
+                cost = held + png.cost + png.largest * 4;
+            } else {
+                const QByteArray info = file.read(40);
+                if (info.size() == 40) {
+                    const int w = quint8(e[0]) ? quint8(e[0]) : qFromLittleEndian<qint32>(info.constData() + 4);
+                    const int ht = quint8(e[1]) ? quint8(e[1]) : qFromLittleEndian<qint32>(info.constData() + 8) / 2;
+                    // (the reader makes nothing of a bitmap over 256 pixels)
+                    if (w > 0 && ht > 0 && w <= 256 && ht <= 256) {
+                        size = QSize(w, ht);
+                        cost = held + qint64(w) * ht * 8;
+                    }
+                }
+            }
+        }
+        if (i == 0)
+            h.size = size;
+        h.cost = qMax(h.cost, cost);
+        h.largest = qMax(h.largest, qint64(size.width()) * size.height());
+    }
+    if (!h.size.isValid() || h.size.isEmpty())
+        h.refusal = QStringLiteral("is no picture");
+    return h;
+}
+
+// The PNG or icon file that starts where `device` is (left there again);
+// a Header without format for any other file. Its sizes alone without
+// `chunks`: nothing is inflated then.
+Header readHeader(QIODevice &device, bool chunks)
+{
+    Header h;
+    const qint64 start = device.pos();
+    const QByteArray head = device.peek(22);
+    if (head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8))) {
+        Bytes in(device);
+        h = readPng(in, device.size() - start, chunks);
+    } else if (isIcon(head)) {
+        h = readIcon(device, chunks);
+    }
+    device.seek(start);
+    return h;
+}
+
+// The size stored in a picture file's headers, its orientation applied;
+// invalid when they tell none.
+QSize headerSize(QIODevice &device)
+{
+    const Header h = readHeader(device, false);
+    if (!h.format.isEmpty())
+        return h.size;
+    QImageReader reader(&device);
+    QSize size = reader.size();
+    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
+}
 
 // A JPEG's frame header and the first scan's header.
 struct JpegFrame {
@@ -616,18 +894,30 @@ Judgement judge(const QString &path, const QSize &shown)
         j.refusal = QStringLiteral("cannot be read");
         return j;
     }
+    const Header header = readHeader(file, true);
     QImageReader reader(&file);
-    const QByteArray format = reader.format();
-    j.size = reader.size();
+    if (!header.format.isEmpty()) {
+        j.format = header.format;
+        j.size = header.size;
+        if (!header.refusal.isEmpty()) {
+            j.refusal = header.refusal;
+            return j;
+        }
+    } else {
+        j.format = reader.format();
+        j.size = reader.size();
+    }
     if (!j.size.isValid() || j.size.isEmpty()) {
         j.refusal = QStringLiteral("is no picture");
         return j;
     }
-    const qint64 pixels = qint64(j.size.width()) * j.size.height();
+    const qint64 pixels = qMax(qint64(j.size.width()) * j.size.height(), header.largest);
     const QSize out = fitted(j.size, shown);
     const qint64 outBytes = qint64(out.width()) * out.height() * 4;
     bool plausible = file.size() * 1000 >= pixels;
-    if (format == "jpeg" || format == "jpg") {
+    if (!header.format.isEmpty()) {
+        j.cost = header.cost + outBytes;
+    } else if (j.format == "jpeg" || j.format == "jpg") {
         file.seek(0);
         const JpegFrame frame = readJpegFrame(file);
         if (!frame.found) {
@@ -672,7 +962,11 @@ QImage load(const QString &path, const QSize &requested, bool *refused)
     decodeBudget().take(j.cost);
     QImage image;
     {
-        QImageReader reader(path);
+        // the reader judged, whatever the name says
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        QImageReader reader(&file, j.format);
+        reader.setAutoDetectImageFormat(false);
         reader.setAutoTransform(true);
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         QSize out = fitted(turned ? j.size.transposed() : j.size, requested);
@@ -726,7 +1020,8 @@ QSize storedSize(const QString &source, QString *why)
     if (!path.isEmpty()) {
         if (!QFileInfo(path).isFile())
             return refused(noCopy);
-        const QSize size = MediaPath::pictureSize(path);
+        QFile file(path);
+        const QSize size = file.open(QIODevice::ReadOnly) ? headerSize(file) : QSize();
         return size.isValid() ? size : refused(QStringLiteral("the file is no picture"));
     }
     const QUrl url(source);
@@ -734,13 +1029,8 @@ QSize storedSize(const QString &source, QString *why)
         // the copy the pictures' disk cache holds
         std::unique_ptr<QIODevice> data(services().cached(url));
         if (data) {
-            QImageReader reader(data.get());
-            QSize size = reader.size();
-            if (!size.isValid())
-                return refused(QStringLiteral("the file is no picture"));
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                size.transpose();
-            return size;
+            const QSize size = headerSize(*data);
+            return size.isValid() ? size : refused(QStringLiteral("the file is no picture"));
         }
     }
     return refused(noCopy);

@@ -1,7 +1,9 @@
 #pragma once
-// The one way the program shows a picture file: judged from its header
-// first, decoded at the size it is shown (never larger than kShownBound on
-// its long edge), one costly decode at a time and all at once within a
+// The one way the program shows a picture file: judged from its headers
+// first (every image a container holds, and what its reader inflates
+// beside them), by the reader its content names, whatever its file name,
+// decoded at the size it is shown (never larger than kShownBound on its
+// long edge), one costly decode at a time and all at once within a
 // budget, off the UI thread. A picture
 // over kMaxPixels or whose file is implausibly small for the pixels it
 // claims is never decoded: a plain placeholder shows instead.
@@ -40,6 +42,15 @@ constexpr int kShownBound = 2560;
 // How far into a JPEG its frame header and first scan are looked for; a
 // file that holds none before this is refused.
 constexpr qint64 kFrameSearchBytes = 16ll * 1024 * 1024;
+// What a PNG's chunks beside its pixels (text, colour profiles) hold in
+// all once inflated, which its reader keeps several times over: a file
+// holding more is refused. The compressed ones are inflated a piece at a
+// time into a small buffer to count them, stopping at this bound.
+constexpr qint64 kMaxPngTextBytes = 8ll * 1000 * 1000;
+// Chunks of a PNG beside its picture data, and images of an icon file,
+// that are read; a file of more is refused.
+constexpr int kMaxPngChunks = 1000;
+constexpr int kMaxIconImages = 256;
 
 // A server picture whose fetch brings less than kSteadyBytesPerSecond for
 // the stall bound ends as an error (and is fetched again when it is shown
@@ -59,7 +70,8 @@ constexpr qint64 kReadBufferBytes = 256 * 1024;
 constexpr qint64 kMaxHeldBytes = 2 * kMaxDecodeBytes;
 
 struct Judgement {
-    QSize size;            // as stored, from the header
+    QByteArray format;     // the reader that decodes it
+    QSize size;            // the size that reader decodes, from the headers
     bool progressive = false;
     bool allCoefficients = false; // the decoder keeps every coefficient
     int components = 0;    // JPEG components, 0 when unknown
@@ -85,8 +97,8 @@ QString addressOfId(const QString &id);
 // Whether the gate shows `address` (a local file or a server address).
 bool isShown(const QString &address);
 
-// The size a picture was stored at, read from its header alone (its
-// orientation applied): a local "file:" address, a "ravel://" reference, an
+// The size a picture was stored at, read from its headers alone (its
+// orientation applied; an icon's, of the image its reader decodes): a local "file:" address, a "ravel://" reference, an
 // "image://ravel/" address or a server address with a copy in the media
 // folder or in the pictures' disk cache. Invalid when it cannot be read;
 // `why` then says why, as the user is told.

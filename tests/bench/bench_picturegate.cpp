@@ -1,11 +1,15 @@
 // The picture gate against pictures that hide their cost and servers that
 // stall. The process's peak growth while cards (198 x 98) show JPEGs whose
 // decode keeps every coefficient (a scan per component of 3 and of 4, an
-// arithmetic one, a progressive one behind 1.1 MB of EXIF), one card and
-// two at once; then how long a server picture that stalls, or brings a byte
-// every 5 s, stays Loading (at the stall bound the program uses).
+// arithmetic one, a progressive one behind 1.1 MB of EXIF), PNGs of 64
+// square with 10, 50 and 200 compressed texts of 8 MB, and icon files
+// (named .jpg) claiming 256 square that hold a PNG of 10,000 and 20,000
+// square, one card and two at once; then how long a server picture that
+// stalls, or brings a byte every 5 s, stays Loading (at the stall bound the
+// program uses).
 // Run by hand: bench_picturegate   (RAVEL_BENCH_RUNS runs, default 5;
-// RAVEL_BENCH_STALL=0 leaves the stalled pictures out)
+// RAVEL_BENCH_STALL=0 leaves the stalled pictures out; RAVEL_BENCH_ONLY=<text>
+// keeps the pictures whose name holds it)
 // Target: one card's peak within the gate's judged cost, two at once within
 // its budget (400 MiB); a stalled picture Loading no longer than the bound.
 
@@ -29,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -83,6 +88,7 @@ int main(int argc, char *argv[])
     struct Hidden {
         const char *name;
         HiddenJpegs::Shape shape;
+        std::function<QByteArray()> bytes; // set: not a JPEG of `shape`
     };
     std::vector<Hidden> hidden(4);
     hidden[0].name = "48 MP, a scan per component of 3";
@@ -98,9 +104,17 @@ int main(int argc, char *argv[])
     hidden[3].name = "48 MP progressive behind 1.1 MB of EXIF";
     hidden[3].shape.progressive = true;
     hidden[3].shape.metadataBytes = 1100 * 1000;
+    hidden.push_back({"PNG of 64 square, 10 texts of 8 MB", {}, [] { return CraftedPictures::pngWithCompressedText(64, 64, 10, 7900 * 1000); }});
+    hidden.push_back({"PNG of 64 square, 50 texts of 8 MB", {}, [] { return CraftedPictures::pngWithCompressedText(64, 64, 50, 7900 * 1000); }});
+    hidden.push_back({"PNG of 64 square, 200 texts of 8 MB", {}, [] { return CraftedPictures::pngWithCompressedText(64, 64, 200, 7900 * 1000); }});
+    hidden.push_back({"icon claiming 256 square, a PNG of 10,000 square", {}, [] { return CraftedPictures::iconHolding(CraftedPictures::plainPng(10000, 10000, 8, 6)); }});
+    hidden.push_back({"icon claiming 256 square, a PNG of 20,000 square", {}, [] { return CraftedPictures::iconHolding(CraftedPictures::plainPng(20000, 20000, 8, 6)); }});
+    const QString only = qEnvironmentVariable("RAVEL_BENCH_ONLY");
     int file = 0;
     for (const Hidden &h : hidden) {
-        const QByteArray bytes = HiddenJpegs::jpeg(h.shape);
+        if (!QString::fromLatin1(h.name).contains(only))
+            continue;
+        const QByteArray bytes = h.bytes ? h.bytes() : HiddenJpegs::jpeg(h.shape);
         std::printf("%s (%.0f KB)\n", h.name, bytes.size() / 1000.0);
         for (int atOnce = 1; atOnce <= 2; ++atOnce) {
             std::vector<double> peaks;

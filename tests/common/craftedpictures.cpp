@@ -203,6 +203,69 @@ QByteArray plainPng(int width, int height, int depth, int colour, qint64 textByt
     return out + chunk("IDAT", idat) + chunk("IEND", QByteArray());
 }
 
+QByteArray pngWithCompressedText(int width, int height, int chunks, qint64 inflated)
+{
+    const QByteArray keyword("Comment");
+    // the text deflated a piece at a time: never held whole
+    z_stream zs{};
+    deflateInit(&zs, Z_BEST_COMPRESSION);
+    const QByteArray piece(64 * 1024, 'x');
+    QByteArray packed;
+    char buffer[65536];
+    for (qint64 left = inflated; left > 0;) {
+        const int n = int(qMin<qint64>(left, piece.size()));
+        left -= n;
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        zs.avail_in = uInt(n);
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(buffer);
+            zs.avail_out = sizeof buffer;
+            deflate(&zs, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(buffer, int(sizeof buffer - zs.avail_out));
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    const QByteArray body = QByteArray("zTXt") + keyword + '\0' + '\0' + packed;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size() - 4), chunk.data());
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(body), crc.data());
+    chunk += body + crc;
+    QByteArray out = plainPng(width, height, 8, 2);
+    constexpr int kAfterHeader = 8 + 25; // the signature and IHDR
+    QByteArray texts;
+    for (int i = 0; i < chunks; ++i)
+        texts += chunk;
+    return out.insert(kAfterHeader, texts);
+}
+
+QByteArray iconHolding(const QByteArray &png)
+{
+    return iconHolding(QList<QByteArray>{png});
+}
+
+QByteArray iconHolding(const QList<QByteArray> &pngs)
+{
+    const int count = pngs.size();
+    QByteArray out(6 + 16 * count, '\0');
+    uchar *d = reinterpret_cast<uchar *>(out.data());
+    qToLittleEndian<quint16>(1, d + 2); // an icon
+    qToLittleEndian<quint16>(quint16(count), d + 4);
+    quint32 at = quint32(out.size());
+    for (int i = 0; i < count; ++i) {
+        uchar *e = d + 6 + 16 * i;
+        // width and height 0 (256), no palette, one plane, 32 bits a pixel
+        qToLittleEndian<quint16>(1, e + 4);
+        qToLittleEndian<quint16>(32, e + 6);
+        qToLittleEndian<quint32>(quint32(pngs.at(i).size()), e + 8);
+        qToLittleEndian<quint32>(at, e + 12);
+        at += quint32(pngs.at(i).size());
+    }
+    for (const QByteArray &png : pngs)
+        out += png;
+    return out;
+}
+
 qint64 peakMemoryKb(qint64 pid)
 {
     QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));

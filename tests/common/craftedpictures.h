@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 namespace CraftedPictures {
@@ -43,6 +44,15 @@ QByteArray jpegWithEmptyScans(int width, int height, int scans);
 // RGBA), its data deflated row by row; `textBytes` > 0 adds a plain text
 // chunk of that size first.
 QByteArray plainPng(int width, int height, int depth, int colour, qint64 textBytes = 0);
+
+// plainPng() of 8-bit RGB with `chunks` compressed text chunks (zTXt) after
+// its header, each a few KB that inflate to `inflated` bytes of text.
+QByteArray pngWithCompressedText(int width, int height, int chunks, qint64 inflated);
+
+// An icon file (ICO) of the images `pngs`, whose directory claims 256 x 256
+// for each.
+QByteArray iconHolding(const QByteArray &png);
+QByteArray iconHolding(const QList<QByteArray> &pngs);
 
 // The peak resident memory of a process in kB (VmHWM; 0: this one), 0
 // when unknown.

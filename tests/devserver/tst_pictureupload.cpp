@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonDocument>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest/QtTest>
 
 #include <httplib.h>
@@ -76,6 +78,7 @@ class TestPictureUpload : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void wordyPicturesAtOnce();
     void craftedPictures_data();
     void craftedPictures();
     void costlyPicturesAtOnce();
@@ -150,6 +153,24 @@ void TestPictureUpload::craftedPictures_data()
         << "wordy.png" << plainPng(100, 100, 8, 2, 100ll * 1024 * 1024) << QSize() << refused;
     QTest::newRow("progressive JPEG of 10,000 empty scans")
         << "rescanned.jpg" << jpegWithEmptyScans(2000, 2000, 10000) << QSize() << refused;
+    // Texts of 8 MB each, 8 KB in the file: more than a small copy carries.
+    for (int chunks : {10, 50, 200})
+        QTest::addRow("PNG of 64 square with %d texts of 8 MB", chunks)
+            << QStringLiteral("wordy-%1.png").arg(chunks) << pngWithCompressedText(64, 64, chunks, 7900 * 1000)
+            << QSize() << refused;
+    QTest::newRow("PNG with 2 texts of 1 MB") << "noted.png" << pngWithCompressedText(1000, 500, 2, 1000 * 1000)
+                                               << QSize(200, 100) << refused;
+    QImage profiled = noise(1000, 500);
+    profiled.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QTest::newRow("PNG with a colour profile") << "profiled.png" << encoded(profiled, "png") << QSize(200, 100)
+                                                << refused;
+    QImage commented = noise(1000, 500);
+    commented.setText(QStringLiteral("Comment"), QString(30000, QLatin1Char('x')));
+    QTest::newRow("JPEG with a comment") << "commented.jpg" << encoded(commented, "jpg") << QSize(200, 100) << refused;
+    // Icons are not decoded, whatever they hold.
+    for (int edge : {10000, 20000})
+        QTest::addRow("icon under .jpg holding a PNG of %d square", edge)
+            << QStringLiteral("icon-%1.jpg").arg(edge) << iconHolding(plainPng(edge, edge, 8, 6)) << QSize() << refused;
     // Decoded one at a time within the budget: real pictures get their
     // small copy, however their format keeps them.
     const qint64 budget = kDecodingBoundKb;
@@ -202,7 +223,52 @@ void TestPictureUpload::craftedPictures()
     } else {
         const QImage copy(serverFile("small", name));
         QCOMPARE(copy.size(), small);
+        QVERIFY2(copy.textKeys().isEmpty(), qPrintable(copy.textKeys().join(',')));
+        // a PNG's critical chunks alone
+        const QByteArray png = readFile(serverFile("small", name));
+        if (png.startsWith("\x89PNG")) {
+            for (int at = 8; at + 12 <= png.size(); at += 12 + int(qFromBigEndian<quint32>(png.constData() + at)))
+                QVERIFY2(!(png.at(at + 4) & 0x20), png.mid(at + 4, 4).constData());
+        }
     }
+}
+
+// Six PNGs of 64 square with ten texts of 8 MB each (78 KB in the file),
+// uploaded at once: each stored as it came without a small copy, the
+// server's peak far below a decode.
+void TestPictureUpload::wordyPicturesAtOnce()
+{
+    std::vector<QByteArray> wordy;
+    for (int i = 0; i < 6; ++i) // (of their own content: not one stored file)
+        wordy.push_back(pngWithCompressedText(64, 64, 10, 7900 * 1000 + 1 + i));
+    std::vector<int> statuses(6, -1);
+    const std::string path = ("/imagecache/" + m_folder + "/products/").toStdString();
+    const std::string login = basicLogin().toStdString();
+    const int port = m_srv.port();
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(300, 0);
+            const std::string name = "wordy-at-once-" + std::to_string(i) + ".png";
+            const httplib::MultipartFormDataItems items{{name, wordy[i].toStdString(), name, ""}};
+            const auto res = client.Post(path.c_str(), {{"Authorization", login}}, items);
+            statuses[i] = res ? res->status : 0;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    const qint64 peak = peakMemoryKb(m_srv.processId());
+    qInfo("6 wordy PNGs at once: server peak %lld kB (%lld kB at start)", peak, m_startPeakKb);
+    QVERIFY(m_srv.isRunning());
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        QCOMPARE(statuses[i], 200);
+        const QString name = QStringLiteral("wordy-at-once-%1.png").arg(i);
+        QVERIFY(readFile(serverFile("source", name)) == wordy[i]);
+        QVERIFY(!QFileInfo::exists(serverFile("small", name)));
+    }
+    if (peaksMeasureTheProgram())
+        QVERIFY2(peak - m_startPeakKb < kRefusedBoundKb, qPrintable(QStringLiteral("peak %1 kB").arg(peak)));
 }
 
 // Costly pictures uploaded at once, each a decode of a few hundred MB: they

@@ -10,6 +10,7 @@
 #include "common/loopbackhttp.h"
 #include "media/picturegate/hiddenjpegs.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -76,6 +77,30 @@ struct PictureServer {
     }
     QString address(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
 };
+
+namespace {
+
+// Files whose headers hide what their reader inflates or decodes: a
+// 64 x 64 PNG with `chunks` compressed texts of 7.9 MB each (8 KB in the
+// file; the reader keeps up to 8 MB of each), and an icon file whose
+// directory claims 256 x 256 holding a PNG of `edge` square. Made once.
+QByteArray wordyPng(int chunks)
+{
+    static QHash<int, QByteArray> made;
+    if (!made.contains(chunks))
+        made.insert(chunks, CraftedPictures::pngWithCompressedText(64, 64, chunks, 7900 * 1000));
+    return made.value(chunks);
+}
+
+QByteArray iconOfPng(int edge)
+{
+    static QHash<int, QByteArray> made;
+    if (!made.contains(edge))
+        made.insert(edge, CraftedPictures::iconHolding(CraftedPictures::plainPng(edge, edge, 8, 6)));
+    return made.value(edge);
+}
+
+} // namespace
 
 class TestPictureGate : public QObject
 {
@@ -532,6 +557,61 @@ private slots:
         bare.height = 5773;
         bare.dataBytes = 60 * 1000;
         QTest::newRow("60 KB arithmetic claiming 50 MP") << HiddenJpegs::jpeg(bare) << false;
+        for (int chunks : {10, 50, 200})
+            QTest::addRow("PNG of 64 square with %d texts of 8 MB", chunks) << wordyPng(chunks) << false;
+        QTest::newRow("PNG with 2 texts of 1 MB")
+            << CraftedPictures::pngWithCompressedText(1980, 980, 2, 1000 * 1000) << true;
+        QImage profiled = CraftedPictures::noise(1980, 980);
+        profiled.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QByteArray withProfile = CraftedPictures::encoded(profiled, "png");
+        QVERIFY(withProfile.contains("iCCP"));
+        QTest::newRow("PNG with a colour profile") << withProfile << true;
+        for (int edge : {10000, 20000})
+            QTest::addRow("icon claiming 256 square holding a PNG of %d square", edge) << iconOfPng(edge) << false;
+        QTest::newRow("icon of a PNG of 64 square, then one of 10,000 square")
+            << CraftedPictures::iconHolding(QList<QByteArray>{CraftedPictures::plainPng(64, 64, 8, 6), iconOfPng(10000).mid(22)}) << false;
+        QTest::newRow("icon holding a PNG with 10 texts of 8 MB") << CraftedPictures::iconHolding(wordyPng(10)) << false;
+        QTest::newRow("icon holding a PNG of 1,980 x 980")
+            << CraftedPictures::iconHolding(CraftedPictures::plainPng(1980, 980, 8, 6)) << true;
+    }
+
+    // The size a picture was stored at, as the label and template builders
+    // ask it on the window's thread: from its headers, inflating and
+    // decoding nothing; an icon's, of the image its reader decodes.
+    void storedSizeFromHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("PNG with 50 texts of 8 MB") << wordyPng(50) << QSize(64, 64);
+        QTest::newRow("icon holding a PNG of 10,000 square") << iconOfPng(10000) << QSize(10000, 10000);
+        QTest::newRow("icon holding a PNG of 20,000 square") << iconOfPng(20000) << QSize(20000, 20000);
+        QTest::newRow("photo") << CraftedPictures::encoded(CraftedPictures::noise(640, 480), "jpg") << QSize(640, 480);
+        QTest::newRow("icon of a 48 square bitmap") << CraftedPictures::encoded(CraftedPictures::noise(48, 48), "ico")
+                                                    << QSize(48, 48);
+    }
+
+    void storedSizeFromHeaders()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        static int row = 0;
+        const QString path = write(QStringLiteral("stored-%1.jpg").arg(++row), bytes);
+        QVERIFY(!path.isEmpty());
+        QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
+        const qint64 before = CraftedPictures::residentMemoryKb();
+        QString why;
+        QCOMPARE(PictureGate::storedSize(QUrl::fromLocalFile(path).toString(), &why), size);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
+        if (CraftedPictures::peaksMeasureTheProgram())
+            QVERIFY2(grewMb < 16, qPrintable(QStringLiteral("grew %1 MB").arg(grewMb)));
+        // what shows is a picture of that size, or the placeholder of one refused
+        bool refused = true;
+        const QImage shown = PictureGate::load(path, QSize(), &refused);
+        if (!refused)
+            QCOMPARE(shown.size(), size);
+        else
+            QVERIFY(qint64(size.width()) * size.height() > PictureGate::kMaxPixels || bytes.contains("zTXt"));
     }
 
     void hiddenCosts()

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +20,7 @@
 #include <QTemporaryFile>
 #include <QScopeGuard>
 #include <QUrl>
+#include <QtEndian>
 
 #include <condition_variable>
 #include <memory>
@@ -253,9 +256,31 @@ private:
 
 DecodeBudget g_decodeBudget;
 
+// A PNG with its critical chunks alone (header, palette, image data, end):
+// the writer adds ancillary ones (the resolution) of its own.
+QByteArray criticalChunks(const QByteArray &png)
+{
+    constexpr int kSignature = 8;
+    if (png.size() < kSignature)
+        return QByteArray();
+    QByteArray out = png.left(kSignature);
+    for (int at = kSignature; at + 12 <= png.size();) {
+        const qint64 length = qFromBigEndian<quint32>(png.constData() + at);
+        const qint64 whole = length + 12;
+        if (whole > png.size() - at)
+            return QByteArray();
+        // ancillary chunks name themselves with a small first letter
+        if (!(png.at(at + 4) & 0x20))
+            out += png.mid(at, int(whole));
+        at += int(whole);
+    }
+    return out;
+}
+
 // The small copy of a product picture, beside its folder "source" in
 // "small" under the same name, as the product lists read it: the picture
-// scaled to fit kSmallEdge (never enlarged), in its own format. Only a JPEG
+// scaled to fit kSmallEdge (never enlarged), in its own format, its pixels
+// alone (no text, profile or other ancillary chunk of the source). Only a JPEG
 // or PNG that its headers show cheap enough to decode (judgePicture) is
 // read, from its headers on, at the reduced size and within the decoding
 // budget; any other file has none. One made already is kept.
@@ -290,16 +315,32 @@ void makeSmallCopy(const QString &sectionDir, const QString &name, const QString
         reader.setScaledSize(QSize(qMax(1, fit.width()), qMax(1, fit.height())));
     }
     pictureDecoding(name);
-    const QImage picture = reader.read();
+    QImage picture = reader.read();
     if (picture.isNull())
         return;
+    // Its pixels alone, in sRGB: none of the source's text or profiles
+    // goes into the copy that every list row decodes.
+    if (picture.colorSpace().isValid() && picture.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        picture.convertToColorSpace(QColorSpace::SRgb);
+    picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage pixels(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                        picture.format());
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, cost.format);
+        if (!writer.write(pixels))
+            return;
+    }
+    if (cost.format == "png")
+        encoded = criticalChunks(encoded);
     QDir().mkpath(sectionDir + QStringLiteral("/small"));
     // Written whole under a name of its own, then put in place.
     QTemporaryFile file(partialDir + QStringLiteral("/small-XXXXXX"));
     if (!file.open())
         return;
-    QImageWriter writer(&file, cost.format);
-    if (!writer.write(picture) || !file.flush())
+    if (encoded.isEmpty() || file.write(encoded) != encoded.size() || !file.flush())
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (file.rename(small))

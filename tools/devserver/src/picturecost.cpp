@@ -4,6 +4,10 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <cstring>
+
+#include <zlib.h>
+
 namespace devserver {
 
 namespace {
@@ -39,6 +43,25 @@ public:
             out[i] = char(c);
         }
         return true;
+    }
+
+    // Up to `n` bytes into `out`; how many there were.
+    int read(char *out, int n)
+    {
+        int got = 0;
+        while (got < n) {
+            if (m_pos == m_buffer.size()) {
+                m_buffer = m_device.read(64 * 1024);
+                m_pos = 0;
+                if (m_buffer.isEmpty())
+                    break;
+            }
+            const int k = qMin(n - got, m_buffer.size() - m_pos);
+            memcpy(out + got, m_buffer.constData() + m_pos, size_t(k));
+            m_pos += k;
+            got += k;
+        }
+        return got;
     }
 
     bool u16(quint32 *v)
@@ -270,6 +293,84 @@ void judgeJpeg(Bytes &bytes, int smallEdge, PictureCost &cost)
     cost.decodeBytes = coefficients + 2 * reduced + width * components.size() * 32 + keptBytes + 1024 * 1024;
 }
 
+// Copies of a PNG's text and profiles the reader and a small copy's writer
+// hold at once: the inflated chunk, libpng's own, the text at two bytes a
+// character, the text written.
+constexpr qint64 kTextCopies = 8;
+
+// Reads a PNG chunk of `length` bytes of type `type` beside the image data
+// (and its checksum), adding what the reader keeps of it to *total: its
+// bytes, and a compressed text's or profile's inflated bytes. False once
+// *total passes kMaxPngTextBytes.
+bool countPngChunk(Bytes &bytes, const char *type, quint32 length, qint64 *total)
+{
+    *total += length;
+    if (*total > kMaxPngTextBytes)
+        return false;
+    const bool itxt = qstrncmp(type, "iTXt", 4) == 0;
+    bool compressed = qstrncmp(type, "zTXt", 4) == 0 || qstrncmp(type, "iCCP", 4) == 0;
+    qint64 left = length;
+    if (itxt || compressed) {
+        // the keyword, then the method (or the flag, method, language and
+        // translated keyword of an international text)
+        auto one = [&](quint8 *c) {
+            if (left <= 0 || !bytes.get(c))
+                return false;
+            --left;
+            return true;
+        };
+        auto untilNul = [&] {
+            quint8 c = 1;
+            while (one(&c))
+                if (c == 0)
+                    return true;
+            return false;
+        };
+        quint8 flag = 0, method = 0;
+        bool read = untilNul();
+        if (read && itxt)
+            read = one(&flag) && one(&method) && untilNul() && untilNul();
+        else if (read)
+            read = one(&method);
+        compressed = read && (compressed || flag != 0);
+    }
+    if (compressed) {
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK)
+            return false;
+        char piece[16 * 1024];
+        char out[64 * 1024];
+        bool inflating = true;
+        while (left > 0 && inflating) {
+            const int n = bytes.read(piece, int(qMin<qint64>(left, sizeof piece)));
+            if (n <= 0)
+                break;
+            left -= n;
+            zs.next_in = reinterpret_cast<Bytef *>(piece);
+            zs.avail_in = uInt(n);
+            do {
+                zs.next_out = reinterpret_cast<Bytef *>(out);
+                zs.avail_out = sizeof out;
+                const int r = inflate(&zs, Z_NO_FLUSH);
+                *total += qint64(sizeof out - zs.avail_out);
+                if (*total > kMaxPngTextBytes) {
+                    inflateEnd(&zs);
+                    return false;
+                }
+                if (r == Z_BUF_ERROR)
+                    break; // wants more of the chunk
+                if (r != Z_OK) {
+                    inflating = false; // its end, or what the reader drops
+                    break;
+                }
+            } while (zs.avail_out == 0);
+        }
+        inflateEnd(&zs);
+    }
+    bytes.skip(left + 4);
+    return true;
+}
+
 void judgePng(Bytes &bytes, qint64 fileSize, PictureCost &cost)
 {
     Q_UNUSED(fileSize)
@@ -307,6 +408,7 @@ void judgePng(Bytes &bytes, qint64 fileSize, PictureCost &cost)
         return;
     }
     qint64 imageData = 0;
+    qint64 kept = 0; // of the other chunks
     int others = 0;
     for (;;) {
         if (!bytes.u32(&length) || !bytes.take(type, 4))
@@ -324,6 +426,12 @@ void judgePng(Bytes &bytes, qint64 fileSize, PictureCost &cost)
             }
             if (qstrncmp(type, "IEND", 4) == 0)
                 break;
+            if (!countPngChunk(bytes, type, length, &kept)) {
+                cost.refusal = QStringLiteral("a PNG of more than %1 MB of text and profiles")
+                                   .arg(kMaxPngTextBytes / 1000000);
+                return;
+            }
+            continue;
         }
         if (!bytes.skip(qint64(length) + 4))
             break;
@@ -348,6 +456,7 @@ void judgePng(Bytes &bytes, qint64 fileSize, PictureCost &cost)
         cost.decodeBytes = rowBytes * 4 + qint64(width) * 16 + 1024 * 1024;
     else
         cost.decodeBytes = pixels * (depth == 16 ? 16 : 6) + 1024 * 1024;
+    cost.decodeBytes += kept * kTextCopies;
 }
 
 } // namespace
