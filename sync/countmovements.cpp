@@ -2756,7 +2756,9 @@ bool joinFirstRows(sqlite3 *handle, QString *error)
     QVector<QVariant> indexed;
     if (!readRow(handle,
                  QStringLiteral("SELECT 1 FROM pragma_index_list('quantityproducts') il JOIN "
-                                "pragma_index_info(il.name) ii WHERE ii.seqno=0 AND ii.name='quantity_id' LIMIT 1"),
+                                "pragma_index_info(il.name) a ON a.seqno=0 AND a.name='quantity_id' JOIN "
+                                "pragma_index_info(il.name) b ON b.seqno=1 AND b.name='product_id' WHERE il.partial=0 "
+                                "LIMIT 1"),
                  {}, &indexed, error))
         return false;
     if (indexed.isEmpty()

@@ -14,7 +14,11 @@
 //              start until the list shows the change;
 //   sale       the order page's sale and its cancel of one row (stockRemove
 //              and stockAdd of ProductQuantityTableModel) at location 1 (a row
-//              per product) beside the same at a location of 1,000 rows.
+//              per product) beside the same at a location of 1,000 rows;
+//   copy       (alone) a clean copy of the store's rows in pages of 1,000
+//              through copyData and settle, beside the same statements on a
+//              plain connection to a fresh database of the schema, one
+//              transaction, its plain indexes built after the rows, analysed.
 // Each figure is the minimum, median and maximum of its runs
 // (RAVEL_BENCH_RUNS, default 7; the list's runs are at most 5).
 // Run by hand: bench_syncscale [products] [items] [case...]
@@ -234,6 +238,95 @@ void sale(int location, int product, const char *where)
     line("  its cancel (stockAdd)", cancelled);
 }
 
+// A clean copy's pages (1,000 statements each) of the store: products,
+// tagged items, location 1's counts and tags; applied through copyData and
+// settled (its indexes built at the end), beside the same statements run on
+// a plain connection to a fresh database of the schema, one transaction.
+std::vector<QByteArray> copyStatements(int products, int items)
+{
+    std::vector<QByteArray> rows;
+    for (int n = 1; n <= products; ++n)
+        rows.push_back(QStringLiteral("INSERT INTO products (product_id, title, sku, created, modified, status) VALUES "
+                                      "(%1, 'Product %1', 'SKU-%1', '%2', '%2', 0)")
+                           .arg(n)
+                           .arg(QLatin1String(kStamp))
+                           .toUtf8());
+    for (int n = 1; n <= items; ++n) {
+        rows.push_back(QStringLiteral("INSERT INTO transponders (transponder_id, epc) VALUES (%1, '%2')")
+                           .arg(n)
+                           .arg(Bench::epcOf(n))
+                           .toUtf8());
+        rows.push_back(QStringLiteral("INSERT INTO productinstances (productinstance_id, product_id, transponder_id) "
+                                      "VALUES (%1, %2, %1)")
+                           .arg(n)
+                           .arg((n - 1) % products + 1)
+                           .toUtf8());
+    }
+    rows.push_back("INSERT INTO quantities (quantity_id, owner) VALUES (1, 'location')");
+    rows.push_back("INSERT INTO locations (location_id, title, quantity_id) VALUES (1, 'Warehouse', 1)");
+    for (int n = 1; n <= products; ++n)
+        rows.push_back(QStringLiteral("INSERT INTO quantityproducts (quantityproduct_id, quantity_id, product_id, tagged, "
+                                      "untagged, total) VALUES (%1, 1, %1, %2, 0, %2)")
+                           .arg(n)
+                           .arg(items / products)
+                           .toUtf8());
+    for (int n = 1; n <= items; ++n)
+        rows.push_back(QStringLiteral("INSERT INTO quantitytags (quantitytag_id, quantity_id, productinstance_id, status) "
+                                      "VALUES (%1, 1, %1, 0)")
+                           .arg(n)
+                           .toUtf8());
+    return rows;
+}
+
+int copyRuns(int products, int items)
+{
+    const std::vector<QByteArray> rows = copyStatements(products, items);
+    std::vector<double> device, plain, ratio;
+    for (int run = 0; run < std::min(3, Bench::runs()); ++run) {
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        bool ok = SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql()), &error);
+        for (size_t first = 0; ok && first < rows.size(); first += 1000) {
+            QVector<QByteArray> page;
+            for (size_t i = first; i < std::min(rows.size(), first + 1000); ++i)
+                page << rows[i];
+            ok = SyncDatabase::copyData(page, &error);
+        }
+        ok = ok && SyncDatabase::settle(&error);
+        device.push_back(t.nsecsElapsed() / 1e6);
+        if (!ok) {
+            std::fprintf(stderr, "the copy failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        const QString file = QStringLiteral("plain-%1.db").arg(run);
+        QFile::remove(file);
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        // The schema's plain indexes after the rows, as the copy builds them.
+        QByteArray tables, indexes;
+        for (const QByteArray &l : TestEnv::schemaSql().split('\n'))
+            (l.startsWith("CREATE INDEX") ? indexes : tables).append(l).append('\n');
+        t.start();
+        sqlite3_exec(db, tables.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const QByteArray &r : rows)
+            sqlite3_exec(db, r.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, indexes.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+        plain.push_back(t.nsecsElapsed() / 1e6);
+        sqlite3_close(db);
+        ratio.push_back(device.back() / plain.back());
+    }
+    std::printf("clean copy of %zu statements in pages of 1,000 (copyData, then settle)\n", rows.size());
+    line("the copy, its indexes and analysis", device);
+    line("  plain connection, the same rows, indexes after them", plain);
+    line("  ratio to plain", ratio, "x");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -248,8 +341,12 @@ int main(int argc, char *argv[])
     for (int i = 3; i < argc; ++i)
         cases << QString::fromLocal8Bit(argv[i]);
     const auto wanted = [&](const char *name) { return cases.isEmpty() || cases.contains(QLatin1String(name)); };
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!Bench::createDatabase() || !Database::configure(QSqlDatabase::database()))
         return 1;
+    // The clean copy replaces the database: alone, in a run of its own.
+    if (cases == QStringList{QStringLiteral("copy")})
+        return copyRuns(products, items);
     Bench::taggedLocation(products, items);
     // A second location of 1,000 rows, for the order page's baseline.
     Bench::exec("INSERT INTO quantities (quantity_id, owner) VALUES (2, 'location')");
@@ -275,6 +372,15 @@ int main(int argc, char *argv[])
 
     if (wanted("download"))
         download("incremental download, no once-only action open", plain);
+    if (wanted("list")) {
+        std::printf("the product list open during a sync page of 1,000 changed products\n");
+        for (const int shown : {100, 10000, products})
+            listDuringSync(shown);
+    }
+    if (wanted("sale")) {
+        sale(1, products / 2, "location 1 (a row per product)");
+        sale(2, 500, "location 2 (1,000 rows)");
+    }
     if (wanted("lost")) {
         openActions();
         download("the same after a lost completion (two once-only actions open)", plain);
@@ -285,14 +391,5 @@ int main(int argc, char *argv[])
         LocalChanges::setApplying(false);
     }
     sqlite3_close(plain);
-    if (wanted("list")) {
-        std::printf("the product list open during a sync page of 1,000 changed products\n");
-        for (const int shown : {100, 10000, products})
-            listDuringSync(shown);
-    }
-    if (wanted("sale")) {
-        sale(1, products / 2, "location 1 (a row per product)");
-        sale(2, 500, "location 2 (1,000 rows)");
-    }
     return 0;
 }
