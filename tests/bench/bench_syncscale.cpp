@@ -8,10 +8,11 @@
 //   lost       the same download while two once-only actions stay open (a
 //              check-in of 20 tags whose completion's answer was lost, a sale
 //              of 20 tags not yet answered);
-//   list       the product list open during a sync page of 1,000 changed
-//              products: at its first page, scrolled to 10,000 rows and to its
-//              end: the longest stall of the interface thread from the page's
-//              start until the list shows the change;
+//   list       the product list open during a sync page that changes the
+//              last 1,000 products it shows: at its first page, scrolled to
+//              10,000 rows and to its end: the longest stall of the interface
+//              thread from the page's start until the list showed the change
+//              and 100 ms after it;
 //   sale       the order page's sale and its cancel of one row (stockRemove
 //              and stockAdd of ProductQuantityTableModel) at location 1 (a row
 //              per product) beside the same at a location of 1,000 rows;
@@ -20,7 +21,9 @@
 //              plain connection to a fresh database of the schema, one
 //              transaction, its plain indexes built after the rows, analysed.
 // Each figure is the minimum, median and maximum of its runs
-// (RAVEL_BENCH_RUNS, default 7; the list's runs are at most 5).
+// (RAVEL_BENCH_RUNS, default 7; the list's at most 5, the copy's 3). The
+// cases run as download, list, sale, lost (the open actions last), all but
+// the copy when none is named.
 // Run by hand: bench_syncscale [products] [items] [case...]
 
 #include "bench/benchcommon.h"
