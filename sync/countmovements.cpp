@@ -1424,15 +1424,40 @@ bool foldFirstRows(sqlite3 *handle, QString *error, bool copying = false)
     };
     QVector<Pair> pairs;
     {
+        // The new rows here first (few), then each one's server row alone:
+        // no statement reads the rows of the other sets and products.
+        QVector<Pair> fresh;
         const QString sql =
-            QStringLiteral("SELECT l.%1, MIN(o.%1) FROM ravel_localchanges c JOIN quantityproducts l ON l.%1=c.rowkey "
-                           "JOIN quantityproducts o ON o.quantity_id=l.quantity_id AND o.product_id=l.product_id AND "
-                           "o.%1<>l.%1 WHERE c.tablename=%2 AND c.inserted=1 AND NOT EXISTS (SELECT 1 FROM "
-                           "ravel_localchanges e WHERE e.tablename=%2 AND e.rowkey=o.%1 AND e.inserted<>0) AND NOT "
-                           "EXISTS (SELECT 1 FROM ravel_localsetaside a WHERE a.change_id=c.change_id) GROUP BY l.%1")
-                .arg(k, record);
-        if (!readPairs(handle, sql, &pairs, nullptr))
+            QStringLiteral("SELECT c.rowkey, 0 FROM ravel_localchanges c WHERE c.tablename=%1 AND c.inserted=1 AND NOT "
+                           "EXISTS (SELECT 1 FROM ravel_localsetaside a WHERE a.change_id=c.change_id) ORDER BY c.rowkey")
+                .arg(record);
+        if (!readPairs(handle, sql, &fresh, nullptr))
             return true; // no record here
+        if (fresh.isEmpty())
+            return true;
+        const QByteArray each =
+            QStringLiteral("SELECT MIN(o.%1) FROM quantityproducts l CROSS JOIN quantityproducts o ON "
+                           "o.quantity_id=l.quantity_id AND o.product_id=l.product_id AND o.%1<>l.%1 WHERE l.%1=? AND "
+                           "NOT EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.tablename=%2 AND e.rowkey=o.%1 AND "
+                           "e.inserted<>0)")
+                .arg(k, record)
+                .toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        int rc = sqlite3_prepare_v2(handle, each.constData(), -1, &stmt, nullptr);
+        for (int i = 0; rc == SQLITE_OK && i < fresh.size(); ++i) {
+            sqlite3_reset(stmt);
+            rc = sqlite3_bind_int64(stmt, 1, fresh.at(i).ours);
+            if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                if (sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+                    pairs.append({fresh.at(i).ours, sqlite3_column_int64(stmt, 0)});
+                rc = SQLITE_OK;
+            }
+        }
+        if (rc != SQLITE_OK && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_OK)
+            return false;
     }
     if (pairs.isEmpty())
         return true;
@@ -2712,9 +2737,36 @@ bool chainHistory(sqlite3 *handle, QString *error)
                error);
 }
 
+const char kCopyFoldIndex[] = "ravel_copyfold";
+
 bool joinFirstRows(sqlite3 *handle, QString *error)
 {
-    return !handle || !recordExists(handle) || foldFirstRows(handle, error, true);
+    if (!handle || !recordExists(handle))
+        return true;
+    // Nothing new here, nothing to join.
+    QVector<QVariant> fresh;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename=? AND inserted=1 LIMIT 1"),
+                 {QLatin1String(kCounted)}, &fresh, error))
+        return false;
+    if (fresh.isEmpty())
+        return true;
+    // A copy builds the set's index at its end: until then the rows a page
+    // brings are found by an index of the fold's own, which the end drops.
+    QVector<QVariant> indexed;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT 1 FROM pragma_index_list('quantityproducts') il JOIN "
+                                "pragma_index_info(il.name) a ON a.seqno=0 AND a.name='quantity_id' JOIN "
+                                "pragma_index_info(il.name) b ON b.seqno=1 AND b.name='product_id' WHERE il.partial=0 "
+                                "LIMIT 1"),
+                 {}, &indexed, error))
+        return false;
+    if (indexed.isEmpty()
+        && !step(handle, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON quantityproducts (quantity_id, product_id)")
+                             .arg(QLatin1String(kCopyFoldIndex)),
+                 {}, error))
+        return false;
+    return foldFirstRows(handle, error, true);
 }
 
 bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 after, int limit,

@@ -126,6 +126,9 @@ bool chainHistory(sqlite3 *handle, QString *error = nullptr);
 // here while the copy comes in join the server's rows of their product and
 // set, as chainHistory joins them; the chain waits for the copy's end.
 bool joinFirstRows(sqlite3 *handle, QString *error = nullptr);
+// The index joinFirstRows may build while a copy has no index of the sets
+// yet; the copy's end drops it once the server's indexes are built.
+extern const char kCopyFoldIndex[];
 // Before an upload reads the rows of `table` it carries (those
 // LocalChanges::pageSql gives for `uploader`, `ceiling`, `after` and
 // `limit`), the unsent history that waits for its chain is chained from the

@@ -163,44 +163,57 @@ bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {},
     return SyncDatabase::exec(db, sql, values, error);
 }
 
-// A raw statement's rows, each as its values.
-QVector<QVariantList> rowsOf(sqlite3 *handle, const QString &sql, const QVariantList &values, bool *ok)
+// A raw statement's rows for each set of values in turn (prepared once),
+// each row as its values.
+QVector<QVariantList> rowsOfEach(sqlite3 *handle, const QString &sql, const QVector<QVariantList> &each, bool *ok)
 {
     QVector<QVariantList> rows;
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
-        const QVariant &v = values.at(i);
-        if (v.type() == QVariant::String) {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
-        } else {
-            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-        }
-    }
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QVariantList row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_NULL:
-                row << QVariant();
-                break;
-            case SQLITE_INTEGER:
-                row << QVariant(qint64(sqlite3_column_int64(stmt, c)));
-                break;
-            default:
-                row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
+    for (int run = 0; rc == SQLITE_OK && run < each.size(); ++run) {
+        const QVariantList &values = each.at(run);
+        sqlite3_reset(stmt);
+        for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            if (v.type() == QVariant::String) {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
             }
         }
-        rows << row;
-        rc = SQLITE_OK;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QVariantList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_NULL:
+                    row << QVariant();
+                    break;
+                case SQLITE_INTEGER:
+                    row << QVariant(qint64(sqlite3_column_int64(stmt, c)));
+                    break;
+                default:
+                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
+                }
+            }
+            rows << row;
+            rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
     }
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_OK) {
         qWarning() << "OnceActions:" << sqlite3_errmsg(handle) << sql.left(200);
         *ok = false;
     }
     sqlite3_finalize(stmt);
     return rows;
+}
+
+// A raw statement's rows, each as its values.
+QVector<QVariantList> rowsOf(sqlite3 *handle, const QString &sql, const QVariantList &values, bool *ok)
+{
+    return rowsOfEach(handle, sql, QVector<QVariantList>{values}, ok);
 }
 
 // The newest server version of row `key` of `table` this device holds
@@ -989,23 +1002,50 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     // whose tag a shipment's, a transfer's or another location's set holds.
     // A row a check's completion retired (the tag in no other set) is a
     // sale after a set: it stands on top.
-    const QVector<QVariantList> sales = rowsOf(
+    // Each open row is met alone (its keys bound), from the row, and its
+    // action's claims are looked up here: no statement reads a whole table
+    // of tags, nor the claims once a row.
+    QSet<QPair<qint64, qint64>> claimedTags; // action, tag
+    for (const QVariantList &k :
+         rowsOf(handle,
+                QStringLiteral("SELECT once_id, rowkey FROM ravel_localonceclaims WHERE tablename='transponders' AND "
+                               "col='status'"),
+                {}, &ok))
+        claimedTags.insert({k.at(0).toLongLong(), k.at(1).toLongLong()});
+    QSet<qint64> claiming;
+    for (const auto &k : qAsConst(claimedTags))
+        claiming.insert(k.first);
+    QVector<QVariantList> soldRows;
+    if (ok && !claimedTags.isEmpty()) {
+        for (const QVariantList &r :
+             rowsOf(handle,
+                    QStringLiteral("SELECT once_id, rowkey FROM ravel_localoncerows WHERE tablename='quantitytags' AND "
+                                   "(had & %1)=0 ORDER BY once_id, rowkey")
+                        .arg(kCarried),
+                    {}, &ok)) {
+            if (claiming.contains(r.at(0).toLongLong()))
+                soldRows << r;
+        }
+    }
+    QVector<QVariantList> sales;
+    for (const QVariantList &r : !ok || soldRows.isEmpty() ? QVector<QVariantList>() : rowsOfEach(
         handle,
         QStringLiteral(
             "SELECT DISTINCT r.once_id, r.rowkey, qt.quantity_id, pi.transponder_id, l.title, tr.epc FROM ravel_localoncerows r "
-            "JOIN ravel_localonceclaims k ON k.once_id=r.once_id AND k.tablename='transponders' AND k.col='status' "
-            "JOIN quantitytags qt ON qt.quantitytag_id=r.rowkey AND qt.status<>0 JOIN productinstances pi ON "
-            "pi.productinstance_id=qt.productinstance_id AND pi.transponder_id=k.rowkey JOIN transponders tr ON "
+            "CROSS JOIN quantitytags qt ON qt.quantitytag_id=r.rowkey AND qt.status<>0 CROSS JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id CROSS JOIN transponders tr ON "
             "tr.transponder_id=pi.transponder_id JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND "
-            "l.quantity_id<>0 WHERE r.tablename='quantitytags' AND (r.had & %1)=0 AND EXISTS (SELECT 1 FROM "
+            "l.quantity_id<>0 WHERE r.once_id=?1 AND r.tablename='quantitytags' AND r.rowkey=?2 AND EXISTS (SELECT 1 FROM "
             "ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=r.once_id "
             "AND m.tablename='quantityproducts' AND m.d_total<0 AND qp.quantity_id=qt.quantity_id AND "
             "qp.product_id=pi.product_id) AND EXISTS (SELECT 1 FROM quantitytags o WHERE "
             "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>qt.quantity_id AND "
-            "o.quantity_id<>0 AND %2) ORDER BY r.once_id, r.rowkey")
-            .arg(kCarried)
+            "o.quantity_id<>0 AND %1)")
             .arg(StockSql::holdingSet("o")),
-        {}, &ok);
+        soldRows, &ok)) {
+        if (claimedTags.contains({r.at(0).toLongLong(), r.at(3).toLongLong()}))
+            sales << r;
+    }
     for (const QVariantList &r : sales) {
         if (!ok)
             break;
@@ -1028,21 +1068,61 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     }
     // Check-ins: each tag row they made live in a live location's set
     // whose tag the server holds sold (no sale of this device's).
-    const QVector<QVariantList> arrivals = rowsOf(
-        handle,
-        QStringLiteral(
-            "SELECT DISTINCT r.once_id, pi.transponder_id, tr.epc, k.rowkey, IFNULL(s.title, '') FROM ravel_localoncerows r "
-            "JOIN ravel_localonceclaims k ON k.once_id=r.once_id AND k.tablename='shipmenthistory' AND "
-            "k.col='shipmentstatus_id' AND k.value=5 JOIN quantitytags qt ON qt.quantitytag_id=r.rowkey AND "
-            "qt.status=0 JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND l.quantity_id<>0 JOIN "
-            "productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders tr ON "
-            "tr.transponder_id=pi.transponder_id LEFT JOIN shipments s ON s.shipment_id=k.rowkey WHERE "
-            "r.tablename='quantitytags' AND (tr.status<>0 OR pi.status<>0) AND NOT EXISTS (SELECT 1 FROM "
-            "ravel_localoncerows c WHERE c.once_id=r.once_id AND (c.had & %1)<>0) AND NOT EXISTS (SELECT 1 FROM "
-            "ravel_localchanges c WHERE (c.tablename='transponders' AND c.rowkey=tr.transponder_id) OR "
-            "(c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)) ORDER BY r.once_id, tr.epc")
-            .arg(kCarried),
-        {}, &ok);
+    // The check-ins' claims (their shipments), then each open row of
+    // theirs alone.
+    QHash<qint64, QVector<QVariantList>> shipmentsOf; // action -> shipment, its title
+    for (const QVariantList &k :
+         rowsOf(handle,
+                QStringLiteral("SELECT DISTINCT k.once_id, k.rowkey, IFNULL((SELECT title FROM shipments WHERE "
+                               "shipment_id=k.rowkey), '') FROM ravel_localonceclaims k WHERE "
+                               "k.tablename='shipmenthistory' AND k.col='shipmentstatus_id' AND k.value=5 AND NOT EXISTS "
+                               "(SELECT 1 FROM ravel_localoncerows c WHERE c.once_id=k.once_id AND (c.had & %1)<>0) "
+                               "ORDER BY k.once_id, k.rowkey")
+                    .arg(kCarried),
+                {}, &ok))
+        shipmentsOf[k.at(0).toLongLong()] << QVariantList{k.at(1), k.at(2)};
+    QVector<QVariantList> arrivedRows;
+    if (ok && !shipmentsOf.isEmpty()) {
+        for (const QVariantList &r :
+             rowsOf(handle,
+                    QStringLiteral("SELECT once_id, rowkey FROM ravel_localoncerows WHERE tablename='quantitytags' ORDER "
+                                   "BY once_id, rowkey"),
+                    {}, &ok)) {
+            if (shipmentsOf.contains(r.at(0).toLongLong()))
+                arrivedRows << r;
+        }
+    }
+    QVector<QVariantList> arrivals;
+    {
+        // Once each, by action and EPC.
+        QSet<QString> seen;
+        for (const QVariantList &t : !ok || arrivedRows.isEmpty() ? QVector<QVariantList>() : rowsOfEach(
+            handle,
+            QStringLiteral(
+                "SELECT DISTINCT r.once_id, pi.transponder_id, tr.epc FROM ravel_localoncerows r CROSS JOIN quantitytags "
+                "qt ON qt.quantitytag_id=r.rowkey AND qt.status=0 CROSS JOIN productinstances pi ON "
+                "pi.productinstance_id=qt.productinstance_id CROSS JOIN transponders tr ON "
+                "tr.transponder_id=pi.transponder_id JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND "
+                "l.quantity_id<>0 WHERE r.once_id=?1 AND r.tablename='quantitytags' AND r.rowkey=?2 AND (tr.status<>0 "
+                "OR pi.status<>0) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE (c.tablename='transponders' "
+                "AND c.rowkey=tr.transponder_id) OR (c.tablename='productinstances' AND "
+                "c.rowkey=pi.productinstance_id))"),
+            arrivedRows, &ok)) {
+            for (const QVariantList &shipment : shipmentsOf.value(t.at(0).toLongLong())) {
+                const QVariantList r{t.at(0), t.at(1), t.at(2), shipment.at(0), shipment.at(1)};
+                const QString text = QStringLiteral("%1|%2|%3").arg(t.at(0).toString(), t.at(1).toString(),
+                                                                   shipment.at(0).toString());
+                if (!seen.contains(text)) {
+                    seen.insert(text);
+                    arrivals << r;
+                }
+            }
+        }
+        std::stable_sort(arrivals.begin(), arrivals.end(), [](const QVariantList &a, const QVariantList &b) {
+            return a.at(0).toLongLong() != b.at(0).toLongLong() ? a.at(0).toLongLong() < b.at(0).toLongLong()
+                                                                  : a.at(2).toString() < b.at(2).toString();
+        });
+    }
     for (const QVariantList &r : arrivals) {
         if (!ok)
             break;
@@ -1497,6 +1577,9 @@ bool meet(sqlite3 *handle, QString *error)
                  error)
         || !step(handle, QStringLiteral("DELETE FROM ravel_localonce WHERE once_id IN (%1)").arg(stored), {}, error))
         return false;
+    // Nothing claimed, nothing open to meet: no statement below reads a row.
+    if (rowsOf(handle, QStringLiteral("SELECT 1 FROM ravel_localonceclaims LIMIT 1"), {}, &ok).isEmpty())
+        return ok;
     QStringList moved;
     if (!untriggered(handle, "ravel_oncemoved", [&] { return meetMovedTags(handle, &moved, error); }, error))
         return false;

@@ -1694,6 +1694,10 @@ bool buildAndAnalyse(const QVector<Statement> &indexes, bool analyse, bool *anal
         if (!ok && error)
             *error = QStringLiteral("the server's indexes could not be built: ") + *error;
     }
+    // A copy's pages' own index of the sets goes with them.
+    if (sqlite3 *handle = ok ? Database::handleOf(Database::connection()) : nullptr)
+        sqlite3_exec(handle, QByteArray("DROP INDEX IF EXISTS ").append(CountMovements::kCopyFoldIndex).constData(),
+                     nullptr, nullptr, nullptr);
     if (stop && *stop)
         return fail(error, QStringLiteral("the program ended before the database was ready"));
     g_ownWork = true;

@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -119,6 +121,7 @@ void ProductsModel::initialise(bool preload)
     m_shownFields.clear();
     m_keys.clear();
     m_rows.clear();
+    m_staleRows.clear();
     m_filled = 0;
 
     static const QList<QPair<QString, QString>> leading{
@@ -333,6 +336,7 @@ void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
     beginResetModel();
     m_keys.clear();
     m_rows.clear();
+    m_staleRows.clear();
     m_filled = 0;
     // The first page alone: the rest is chosen when the view asks for it.
     m_keysComplete = readPage(true, false, kPage, kPage);
@@ -406,6 +410,7 @@ void ProductsModel::takeKeys()
     beginResetModel();
     m_keys = answer.keys;
     m_rows.clear();
+    m_staleRows.clear();
     m_filled = 0;
     m_keysComplete = true;
     fillRows(kPage);
@@ -493,12 +498,27 @@ void ProductsModel::fillRows(int count)
     const int end = qMin(m_keys.size(), m_filled + count);
     if (end <= m_filled)
         return;
+    const QHash<qint64, QVector<QVariant>> rows = readRows(m_keys.mid(m_filled, end - m_filled));
+    for (int i = m_filled; i < end; ++i) {
+        const auto found = rows.constFind(m_keys.at(i));
+        if (found == rows.constEnd())
+            continue;
+        m_rows << *found;
+    }
+    m_filled = end;
+}
+
+QHash<qint64, QVector<QVariant>> ProductsModel::readRows(const QVector<qint64> &keys)
+{
+    QHash<qint64, QVector<QVariant>> rows;
+    if (keys.isEmpty())
+        return rows;
     QStringList ids;
     QSet<qint64> seen;
-    for (int i = m_filled; i < end; ++i) {
-        if (!seen.contains(m_keys.at(i))) {
-            seen.insert(m_keys.at(i));
-            ids << QString::number(m_keys.at(i));
+    for (const qint64 key : keys) {
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            ids << QString::number(key);
         }
     }
     // The ids come from the database, never from outside input.
@@ -506,7 +526,6 @@ void ProductsModel::fillRows(int count)
                             .arg(selectList(), joinList(), ids.join(QLatin1Char(',')));
     QVariantList binds;
     m_lastPageQuery = statement;
-    QHash<qint64, QVector<QVariant>> rows;
     QSqlQuery q;
     q.setForwardOnly(true);
     q.prepare(statement);
@@ -523,13 +542,7 @@ void ProductsModel::fillRows(int count)
     } else {
         ProductSql::logFailure(q);
     }
-    for (int i = m_filled; i < end; ++i) {
-        const auto found = rows.constFind(m_keys.at(i));
-        if (found == rows.constEnd())
-            continue;
-        m_rows << *found;
-    }
-    m_filled = end;
+    return rows;
 }
 
 void ProductsModel::tablesWritten(const QStringList &tables)
@@ -592,6 +605,62 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
 {
     // The rows for as many keys as were filled (a page at least).
     const int fill = qMin(int(keys.size()), qMax(m_filled + int(keys.size()) - int(m_keys.size()), kPage));
+    const int window = 2 * kPage;
+    if (fill > 4 * window) {
+        // A long list: the rows around the one a view read last, and those
+        // new to it, are read now; the others keep what they show until
+        // refreshStale reads them, a page at a time.
+        const int at = m_viewAt < 0 ? 0 : qMin(m_viewAt, fill - 1);
+        const int first = qMax(0, at - window), last = qMin(fill, at + window);
+        if (m_rows.size() == m_filled && fill == m_filled && m_keys.size() >= fill
+            && std::equal(keys.constBegin(), keys.constBegin() + fill, m_keys.constBegin())) {
+            // The same rows in the same order: the window's are compared.
+            const QHash<qint64, QVector<QVariant>> read = readRows(keys.mid(first, last - first));
+            m_keys = keys;
+            for (int i = first; i < last; ++i) {
+                const auto found = read.constFind(keys.at(i));
+                if (found == read.constEnd() || *found == m_rows.at(i))
+                    continue;
+                m_rows[i] = *found;
+                emit dataChanged(index(i, 0), index(i, qMax(0, columnCount() - 1)));
+            }
+            m_staleRows = QBitArray(m_rows.size(), true);
+            m_staleRows.fill(false, first, last);
+        } else {
+            QHash<qint64, int> shown;
+            shown.reserve(m_rows.size());
+            for (int i = 0; i < m_rows.size(); ++i)
+                shown.insert(m_rows.at(i).at(0).toLongLong(), i);
+            QVector<qint64> now;
+            for (int i = 0; i < fill; ++i) {
+                if ((i >= first && i < last) || !shown.contains(keys.at(i)))
+                    now << keys.at(i);
+            }
+            const QHash<qint64, QVector<QVariant>> read = readRows(now);
+            QVector<QVector<QVariant>> rows;
+            rows.reserve(fill);
+            for (int i = 0; i < fill; ++i) {
+                const auto found = read.constFind(keys.at(i));
+                if (found != read.constEnd())
+                    rows << *found;
+                else if (shown.contains(keys.at(i)))
+                    rows << m_rows.at(shown.value(keys.at(i)));
+            }
+            m_keys = keys;
+            m_filled = fill;
+            replaceShown(rows);
+            m_staleRows = QBitArray(m_rows.size());
+            for (int i = 0; i < m_rows.size(); ++i)
+                m_staleRows.setBit(i, !read.contains(m_rows.at(i).at(0).toLongLong()));
+        }
+        m_staleAt = 0;
+        countFiltered(false);
+        if (!m_staleDue) {
+            m_staleDue = true;
+            QTimer::singleShot(0, this, [this]() { refreshStale(); });
+        }
+        return;
+    }
     QVector<QVector<QVariant>> shown;
     shown.swap(m_rows);
     m_keys = keys;
@@ -600,6 +669,13 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
     QVector<QVector<QVariant>> rows;
     rows.swap(m_rows);
     m_rows.swap(shown);
+    replaceShown(rows);
+    m_staleRows.clear();
+    countFiltered(false);
+}
+
+void ProductsModel::replaceShown(const QVector<QVector<QVariant>> &rows)
+{
     auto ids = [](const QVector<QVector<QVariant>> &of) {
         QVector<QVector<QVariant>> out;
         out.reserve(of.size());
@@ -609,7 +685,36 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
     };
     QVector<QVector<QVariant>> scratch;
     replaceRows(&m_rows, &scratch, rows, ids(rows), identitiesOf(m_rows, ids(m_rows)), identitiesOf(rows, ids(rows)));
-    countFiltered(false);
+}
+
+void ProductsModel::refreshStale()
+{
+    m_staleDue = false;
+    const int end = qMin(int(m_rows.size()), m_staleRows.size());
+    QVector<int> at;
+    QVector<qint64> ids;
+    for (; m_staleAt < end && ids.size() < kPage; ++m_staleAt) {
+        if (!m_staleRows.testBit(m_staleAt))
+            continue;
+        m_staleRows.clearBit(m_staleAt);
+        at << m_staleAt;
+        ids << m_rows.at(m_staleAt).at(0).toLongLong();
+    }
+    const QHash<qint64, QVector<QVariant>> read = readRows(ids);
+    for (int i = 0; i < at.size(); ++i) {
+        const auto found = read.constFind(ids.at(i));
+        // A row gone meanwhile goes with the next follow of the write.
+        if (found == read.constEnd() || *found == m_rows.at(at.at(i)))
+            continue;
+        m_rows[at.at(i)] = *found;
+        emit dataChanged(index(at.at(i), 0), index(at.at(i), qMax(0, columnCount() - 1)));
+    }
+    if (m_staleAt < end && !m_staleDue) {
+        m_staleDue = true;
+        QTimer::singleShot(0, this, [this]() { refreshStale(); });
+    } else if (m_staleAt >= end) {
+        m_staleRows.clear();
+    }
 }
 
 int ProductsModel::rowCount(const QModelIndex &parent) const
@@ -678,6 +783,7 @@ QVariant ProductsModel::cell(int row, int column) const
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columnNames.size())
         return QVariant();
+    m_viewAt = row;
     return m_rows.at(row).at(column);
 }
 

@@ -5,8 +5,10 @@
 
 #include "app/core/sqlquerymodel.h"
 
+#include <QBitArray>
 #include <QFutureWatcher>
 #include <QStringList>
+#include <QSet>
 #include <QVector>
 #include <QVariantList>
 #include <QVariantMap>
@@ -135,6 +137,12 @@ private:
     void tablesWritten(const QStringList &tables);
     void followWrites();
     void showKeys(const QVector<qint64> &keys);
+    // The rows of these products by id (read as fillRows reads them).
+    QHash<qint64, QVector<QVariant>> readRows(const QVector<qint64> &ids);
+    // Makes the rows shown `rows`, telling views what went, came and changed.
+    void replaceShown(const QVector<QVector<QVariant>> &rows);
+    // A page of the rows kept as shown by the last follow, read again.
+    void refreshStale();
     // Counts filteredrows; `fromKeys` when the products just chosen are the ones to count.
     void countFiltered(bool fromKeys);
     void countTotal();
@@ -165,6 +173,13 @@ private:
     bool m_keysComplete = true;   // m_keys holds every chosen product
     QVariantList m_keyBinds;
     QVector<QVector<QVariant>> m_rows;
+    // The row a view read last: a follow of a long list reads again the
+    // rows around it at once, and the others (set in m_staleRows, from
+    // m_staleAt on) a page at a time after it.
+    mutable int m_viewAt = -1;
+    QBitArray m_staleRows;
+    int m_staleAt = 0;
+    bool m_staleDue = false;
     QString m_searchWords;        // the words of the text search the keys were chosen by
 
     struct Keys

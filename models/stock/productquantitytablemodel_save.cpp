@@ -229,12 +229,31 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     {
         int locationold = 0, locationnew = 0, orderold = 0, ordernew = 0, stockreturned = 0;
     };
+    // The table's rows of the location, and the location's total: a write
+    // of a few rows reads and writes those rows only.
     QMap<int, Work> stockdata;
+    int locationTotal = 0;
     {
+        QStringList ids;
+        ids.reserve(m_data.size());
+        for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it)
+            ids << QString::number(it.key());
+        QSqlQuery sum(db);
+        sum.setForwardOnly(true);
+        sum.prepare(QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE quantity_id=:quantity_id"));
+        sum.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        if (!sum.exec() || !sum.next()) {
+            qDebug() << "ProductQuantityTableModel: Query failed" << sum.lastQuery() << sum.lastError().text();
+            ok = false;
+        } else {
+            locationTotal = sum.value(0).toInt();
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=:quantity_id AND total != 0"));
+        q.prepare(QStringLiteral("SELECT product_id, total FROM quantityproducts WHERE quantity_id=:quantity_id AND "
+                                 "total != 0 AND product_id IN (SELECT value FROM json_each(:ids))"));
         q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
+        q.bindValue(QStringLiteral(":ids"), QStringLiteral("[%1]").arg(ids.join(QLatin1Char(','))));
         if (!q.exec()) {
             qDebug() << "ProductQuantityTableModel: Query failed" << q.lastQuery() << q.lastError().text();
             ok = false;
@@ -332,11 +351,11 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     QString err;
     StockSql::SetWriter writer(db, user, now);
     if (!corrections.isEmpty()) {
-        int totalold = 0, totalnew = 0;
-        for (auto it = stockdata.constBegin(); it != stockdata.constEnd(); ++it) {
-            totalold += it.value().locationold;
-            totalnew += corrections.contains(it.key()) ? corrections.value(it.key()) : it.value().locationold;
-        }
+        // The rows of the location off the table keep their counts.
+        const int totalold = locationTotal;
+        int totalnew = locationTotal;
+        for (auto it = corrections.constBegin(); it != corrections.constEnd(); ++it)
+            totalnew += it.value() - stockdata.value(it.key()).locationold;
         qDebug() << "totalold: " << totalold;
         qDebug() << "totalnew: " << totalnew;
         qDebug() << "corrections: " << corrections;
@@ -359,11 +378,11 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     }
 
     auto start = [&](int p, const Work &w) { return corrections.contains(p) ? corrections.value(p) : w.locationold; };
-    int totalold = 0, totalnew = 0;
+    int totalold = locationTotal, totalnew = locationTotal;
     QStringList dump;
     for (auto it = stockdata.constBegin(); it != stockdata.constEnd(); ++it) {
-        totalold += start(it.key(), it.value());
-        totalnew += it.value().locationnew;
+        totalold += start(it.key(), it.value()) - it.value().locationold;
+        totalnew += it.value().locationnew - it.value().locationold;
         dump << QStringLiteral("%1:{locationold %2, locationnew %3, orderold %4, ordernew %5, stockreturned %6}")
                     .arg(it.key())
                     .arg(it.value().locationold)
@@ -381,12 +400,9 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
         ok = false;
     }
 
-    int number = 0;
+    if (add)
+        setProcessingmessage(QStringLiteral("Updating location stock and history (%1 rows)").arg(stockdata.size()));
     for (auto it = stockdata.constBegin(); it != stockdata.constEnd(); ++it) {
-        if (add)
-            setProcessingmessage(QStringLiteral("Updating location stock and history (%1 of %2)")
-                                     .arg(++number)
-                                     .arg(stockdata.size()));
         const int s = start(it.key(), it.value());
         const int n = it.value().locationnew;
         if (n == s)

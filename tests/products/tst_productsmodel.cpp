@@ -3,6 +3,7 @@
 
 #include "filterfixture.h"
 
+#include "app/core/database.h"
 #include "app/ravelhelper.h"
 #include "models/products/productsmodel.h"
 
@@ -357,6 +358,57 @@ private slots:
         QCOMPARE(m.filteredrows(), found.size());
         QCOMPARE(rowIds(m), found);
         QCOMPARE(m.totalrows(), all.size());
+    }
+
+    // A list of 3,000 rows scrolled to its end follows a commit until it is
+    // what a new read of the list gives: the rows in view at once, the rest
+    // after it.
+    void longListFollowsWrites_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("an edit in view") << "UPDATE products SET title='Long 9' WHERE product_id=3050";
+        QTest::newRow("an edit far above the view") << "UPDATE products SET title='Long 0 edited' WHERE product_id=150";
+        QTest::newRow("edits all over the list")
+            << "UPDATE products SET title=title || ' again' WHERE product_id % 7 = 0";
+        QTest::newRow("a product added")
+            << "INSERT INTO products (product_id, sku, title, created, status) VALUES (5000, 'NEW', 'Long 2', "
+               "'2026-01-05 08:00:00', 0)";
+        QTest::newRow("a product gone") << "UPDATE products SET status=1 WHERE product_id=1500";
+    }
+    void longListFollowsWrites()
+    {
+        QFETCH(QString, write);
+        // As the program opens it: its commits are told to the lists.
+        QVERIFY(Database::configure(QSqlDatabase::database()));
+        QSqlDatabase::database().transaction();
+        for (int n = 100; n < 3100; ++n)
+            exec(QStringLiteral("INSERT INTO products (product_id, sku, title, created, status) VALUES (%1, 'L-%1', "
+                                "'Long %1', '2026-01-01 08:00:00', 0)")
+                     .arg(n));
+        QSqlDatabase::database().commit();
+        ProductsModel m;
+        m.setSortOrder(Qt::AscendingOrder);
+        m.setSortRole("title");
+        while (m.canFetchMore())
+            m.fetchMore();
+        const auto shown = [&] {
+            QStringList out;
+            for (int i = 0; i < m.rowCount(); ++i)
+                out << value(m, i, "product_id").toString() + QLatin1Char(':') + value(m, i, "title").toString();
+            return out;
+        };
+        const auto expected = [] {
+            QStringList out;
+            QSqlQuery q;
+            q.exec("SELECT product_id, title FROM products WHERE status=0 ORDER BY title, product_id");
+            while (q.next())
+                out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+            return out;
+        };
+        QCOMPARE(shown(), expected());
+        exec(write);
+        QVERIFY(shown() != expected());
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), expected(), 20000);
     }
 
     void filterNarrowsListAndCount()
