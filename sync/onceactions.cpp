@@ -865,80 +865,80 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
     if (!ok || (counts.isEmpty() && !corrected))
         return ok;
     const auto moveBack = [&](const QVector<Written> &counts, int d, bool corrected) {
-    // The unit returns to every set the action took it from (the shop's,
-    // a planogram area's), once each; a set the action moved by this unit
-    // alone gets back exactly what it moved.
-    QSet<qint64> sets;
-    for (const Written &w : counts) {
-        if (!ok)
-            break;
-        const QVector<QVariantList> set =
-            rowsOf(handle, QStringLiteral("SELECT quantity_id FROM quantityproducts WHERE quantityproduct_id=?"),
-                   {w.key}, &ok);
-        if (!ok || set.isEmpty() || sets.contains(set.first().at(0).toLongLong())
-            || (onlySet != 0 && set.first().at(0).toLongLong() != onlySet))
-            continue;
-        sets.insert(set.first().at(0).toLongLong());
-        qint64 back[3];
-        if (w.moved[0] == -d) {
-            back[0] = d;
-            back[1] = -w.moved[1];
-            back[2] = -w.moved[2];
-        } else {
-            back[0] = d;
-            back[1] = w.moved[1] * d < 0 ? d : 0;
-            back[2] = d - back[1];
-        }
-        ok = step(handle,
-                  QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=IFNULL(tagged, 0)+?, "
-                                 "untagged=IFNULL(untagged, 0)+? WHERE quantityproduct_id=?"),
-                  {back[0], back[1], back[2], w.key}, error)
-             && step(handle,
-                     QStringLiteral("UPDATE ravel_localoncerows SET d_total=d_total+?, d_tagged=d_tagged+?, "
-                                    "d_untagged=d_untagged+? WHERE rowid=?"),
-                     {back[0], back[1], back[2], w.id}, error);
-    }
-    // A sale's order gives up the tag's unit too (followUp writes it).
-    if (ok && d == 1 && !unitOnly)
-        ok = noteOrderUnit(handle, action, product, error);
-    if (!ok)
-        return ok;
-    // The unit leaves the history line of its product that took it (and
-    // the correction's line that put it there first).
-    for (const int direction : corrected ? QVector<int>{-d, d} : QVector<int>{-d}) {
-        const QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
-        if (!ok || line.isEmpty())
-            return ok;
-        const qint64 lineKey = line.first().at(0).toLongLong();
-        if (line.first().at(2).toLongLong() == 0) {
-            ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
-                      {lineKey}, error)
-                 && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
-                         {line.first().at(1).toLongLong()}, error);
-        } else {
+        // The unit returns to every set the action took it from (the shop's,
+        // a planogram area's), once each; a set the action moved by this unit
+        // alone gets back exactly what it moved.
+        QSet<qint64> sets;
+        for (const Written &w : counts) {
+            if (!ok)
+                break;
+            const QVector<QVariantList> set =
+                rowsOf(handle, QStringLiteral("SELECT quantity_id FROM quantityproducts WHERE quantityproduct_id=?"),
+                       {w.key}, &ok);
+            if (!ok || set.isEmpty() || sets.contains(set.first().at(0).toLongLong())
+                || (onlySet != 0 && set.first().at(0).toLongLong() != onlySet))
+                continue;
+            sets.insert(set.first().at(0).toLongLong());
+            qint64 back[3];
+            if (w.moved[0] == -d) {
+                back[0] = d;
+                back[1] = -w.moved[1];
+                back[2] = -w.moved[2];
+            } else {
+                back[0] = d;
+                back[1] = w.moved[1] * d < 0 ? d : 0;
+                back[2] = d - back[1];
+            }
             ok = step(handle,
-                      QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)-?1, "
-                                     "variance=IFNULL(new_quantity, 0)-?1-IFNULL(old_quantity, 0) WHERE "
-                                     "locationhistoryproduct_id=?2"),
-                      {direction, lineKey}, error);
+                      QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=IFNULL(tagged, 0)+?, "
+                                     "untagged=IFNULL(untagged, 0)+? WHERE quantityproduct_id=?"),
+                      {back[0], back[1], back[2], w.key}, error)
+                 && step(handle,
+                         QStringLiteral("UPDATE ravel_localoncerows SET d_total=d_total+?, d_tagged=d_tagged+?, "
+                                        "d_untagged=d_untagged+? WHERE rowid=?"),
+                         {back[0], back[1], back[2], w.id}, error);
         }
-    }
-    if (!ok)
+        // A sale's order gives up the tag's unit too (followUp writes it).
+        if (ok && d == 1 && !unitOnly)
+            ok = noteOrderUnit(handle, action, product, error);
+        if (!ok)
+            return ok;
+        // The unit leaves the history line of its product that took it (and
+        // the correction's line that put it there first).
+        for (const int direction : corrected ? QVector<int>{-d, d} : QVector<int>{-d}) {
+            const QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
+            if (!ok || line.isEmpty())
+                return ok;
+            const qint64 lineKey = line.first().at(0).toLongLong();
+            if (line.first().at(2).toLongLong() == 0) {
+                ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
+                          {lineKey}, error)
+                     && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
+                             {line.first().at(1).toLongLong()}, error);
+            } else {
+                ok = step(handle,
+                          QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)-?1, "
+                                         "variance=IFNULL(new_quantity, 0)-?1-IFNULL(old_quantity, 0) WHERE "
+                                         "locationhistoryproduct_id=?2"),
+                          {direction, lineKey}, error);
+            }
+        }
+        if (!ok)
+            return ok;
+        // An entry of the action left without lines goes.
+        const QVector<Written> entries =
+            written(handle, action, QStringLiteral(" AND r.tablename='locationhistory'"), &ok);
+        for (const Written &e : entries) {
+            if (!ok || e.now == 0 || e.had)
+                continue;
+            bool read = true;
+            const bool lines = !rowsOf(handle,
+                                       QStringLiteral("SELECT 1 FROM locationhistoryproducts WHERE locationhistory_id=? LIMIT 1"),
+                                       {e.now}, &read)
+                                    .isEmpty();
+            ok = read && (lines || giveUp(handle, e.table, e.now, e.change, error));
+        }
         return ok;
-    // An entry of the action left without lines goes.
-    const QVector<Written> entries =
-        written(handle, action, QStringLiteral(" AND r.tablename='locationhistory'"), &ok);
-    for (const Written &e : entries) {
-        if (!ok || e.now == 0 || e.had)
-            continue;
-        bool read = true;
-        const bool lines = !rowsOf(handle,
-                                   QStringLiteral("SELECT 1 FROM locationhistoryproducts WHERE locationhistory_id=? LIMIT 1"),
-                                   {e.now}, &read)
-                                .isEmpty();
-        ok = read && (lines || giveUp(handle, e.table, e.now, e.change, error));
-    }
-    return ok;
     };
     if (!moveBack(counts, d, corrected))
         return false;
@@ -983,25 +983,26 @@ bool takeBackTagFrom(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
                    {action, tag}, error);
 }
 
-// The shipment, cancelled after its check-in, whose cancel took tag item
-// `instance` out of set `from` (its recipient's) and made it live in its
-// sender's set again: its id, its name, its sender, the sender's set and
-// title, the recipient's title and the recipient; empty when there is none.
-QVector<QVariantList> returnedByCancel(sqlite3 *handle, qint64 instance, qint64 from, bool *ok)
+// The newest shipment that held tag item `instance`, checked in to set
+// `from` (its recipient's), whose cancel made the item live in its sender's
+// set again (the cancel's history row may come in a later page of the
+// download): its id, its name, its sender, the sender's set and title, the
+// recipient's title and the recipient; empty when there is none.
+// `stillLive` false: whether or not the sender's set holds it live now.
+QVector<QVariantList> returnedByCancel(sqlite3 *handle, qint64 instance, qint64 from, bool *ok, bool stillLive = true)
 {
     return rowsOf(
         handle,
         QStringLiteral(
             "SELECT s.shipment_id, IFNULL(NULLIF(s.title, ''), s.shipment_id), sl.location_id, sl.quantity_id, sl.title, "
-            "rl.title, rl.location_id FROM shipments s JOIN locations rl ON rl.location_id=s.recipient AND rl.quantity_id=?2 "
-            "JOIN "
-            "locations sl ON sl.location_id=s.sender AND sl.status=0 AND sl.quantity_id<>0 WHERE EXISTS (SELECT 1 FROM "
-            "quantitytags st WHERE st.quantity_id=s.quantity_id AND st.productinstance_id=?1) AND EXISTS (SELECT 1 FROM "
-            "quantitytags sq WHERE sq.quantity_id=sl.quantity_id AND sq.productinstance_id=?1 AND sq.status=0) AND "
-            "EXISTS (SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=s.shipment_id AND h.shipmentstatus_id=5) AND "
-            "EXISTS (SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=s.shipment_id AND h.shipmentstatus_id=6) ORDER "
-            "BY s.shipment_id DESC LIMIT 1"),
-        {instance, from}, ok);
+            "rl.title, rl.location_id FROM shipments s JOIN locations rl ON rl.location_id=s.recipient AND "
+            "rl.quantity_id=?2 JOIN locations sl ON sl.location_id=s.sender AND sl.status=0 AND sl.quantity_id<>0 WHERE EXISTS (SELECT 1 FROM "
+            "quantitytags st WHERE st.quantity_id=s.quantity_id AND st.productinstance_id=?1) AND (?3=0 OR EXISTS (SELECT "
+            "1 FROM quantitytags sq WHERE sq.quantity_id=sl.quantity_id AND sq.productinstance_id=?1 AND sq.status=0)) AND "
+            "EXISTS (SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=s.shipment_id AND h.shipmentstatus_id=5) AND NOT "
+            "EXISTS (SELECT 1 FROM shipments n JOIN quantitytags nt ON nt.quantity_id=n.quantity_id AND "
+            "nt.productinstance_id=?1 WHERE n.shipment_id>s.shipment_id AND n.status=0) LIMIT 1"),
+        {instance, from, stillLive ? 1 : 0}, ok);
 }
 
 // A tag item's product title and the name of the newest shipment whose set
@@ -1068,7 +1069,8 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
         const QVector<QVariantList> item = rowsOf(
             handle, QStringLiteral("SELECT productinstance_id FROM quantitytags WHERE quantitytag_id=?"), {r.at(1)}, &ok);
         if (!ok || item.isEmpty()
-            || !returnedByCancel(handle, item.first().at(0).toLongLong(), r.at(2).toLongLong(), &ok).isEmpty() || !ok)
+            || !returnedByCancel(handle, item.first().at(0).toLongLong(), r.at(2).toLongLong(), &ok, false).isEmpty()
+            || !ok)
             continue;
         const QPair<QString, QString> names = itemNames(handle, r.at(3).toLongLong(), &ok);
         ok = ok && takeBackTag(handle, r.at(0).toLongLong(), r.at(3).toLongLong(), error, true, r.at(2).toLongLong())
@@ -1153,7 +1155,13 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
                                      "%3 was lowered once.")
                           .arg(r.at(3).toString(), r.at(8).toString(), r.at(7).toString(), r.at(9).toString());
         } else {
-            ok = takeBackTag(handle, action, tag, error, false, 0, true);
+            // Met once: its notes of the tag's rows go with the take-back.
+            ok = takeBackTag(handle, action, tag, error, false, 0, true)
+                 && step(handle,
+                         QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=? AND tablename='quantitytags' AND "
+                                        "rowkey IN (SELECT quantitytag_id FROM quantitytags WHERE productinstance_id=(SELECT "
+                                        "productinstance_id FROM productinstances WHERE transponder_id=?))"),
+                         {action, tag}, error);
             message = QStringLiteral("Tag %1 (%2) was sold on another device before shipment %3 was cancelled here: it "
                                      "did not return to %4.")
                           .arg(r.at(3).toString(), r.at(8).toString(), r.at(9).toString(), r.at(7).toString());
@@ -1230,8 +1238,7 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
         const int product = r.at(3).toInt();
         const QVector<QVariantList> item = rowsOf(
             handle, QStringLiteral("SELECT productinstance_id FROM quantitytags WHERE quantitytag_id=?"), {r.at(1)}, &ok);
-        StockSql::SetWriter writer(db, user, now);
-        ok = ok && !item.isEmpty() && writer.tag(set, item.first().at(0).toInt(), 1, error);
+        ok = ok && !item.isEmpty();
         if (!ok)
             break;
         // Sold where a shipment had come in, returned to its sender since by
@@ -1239,18 +1246,23 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
         // the cancel's return of the sold unit goes back (the sender lowered
         // by it, the recipient raised), under the shipment.
         QVector<QVariantList> cancel;
-        const QVector<QVariantList> from = r.at(6).toBool() ? QVector<QVariantList>() : rowsOf(
-                 handle,
-                 QStringLiteral("SELECT DISTINCT qp.quantity_id FROM ravel_localoncerows m JOIN quantityproducts qp ON "
-                                "qp.quantityproduct_id=m.rowkey WHERE m.once_id=? AND m.tablename='quantityproducts' AND "
-                                "m.d_total<0 AND qp.product_id=? AND qp.quantity_id<>?"),
-                 {r.at(0), product, set}, &ok);
+        const QVector<QVariantList> from =
+            r.at(6).toBool()
+                ? QVector<QVariantList>()
+                : rowsOf(handle,
+                         QStringLiteral("SELECT DISTINCT qp.quantity_id FROM ravel_localoncerows m JOIN quantityproducts "
+                                        "qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=? AND "
+                                        "m.tablename='quantityproducts' AND m.d_total<0 AND qp.product_id=? AND "
+                                        "qp.quantity_id<>?"),
+                         {r.at(0), product, set}, &ok);
         for (const QVariantList &f : from) {
             cancel = returnedByCancel(handle, item.first().at(0).toLongLong(), f.at(0).toLongLong(), &ok);
             if (!ok || (!cancel.isEmpty() && cancel.first().at(3).toInt() == set))
                 break;
             cancel.clear();
         }
+        StockSql::SetWriter writer(db, user, now);
+        ok = ok && writer.tag(set, item.first().at(0).toInt(), 1, error);
         if (!ok)
             break;
         const QPair<QString, QString> names = itemNames(handle, r.at(9).toLongLong(), &ok);
@@ -1272,16 +1284,15 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
                 told << message;
             continue;
         }
-        // Returned there by another device's cancel of its shipment (a
-        // packed one: its sender gets back what the shipment still held).
+        // Live again at the sender of a shipment that held it: returned there
+        // by another device's cancel (the cancel's history row may come in a
+        // later page), which gives back what the shipment still held.
         const QVector<QVariantList> back =
             ok ? rowsOf(handle,
                         QStringLiteral("SELECT IFNULL(NULLIF(s.title, ''), s.shipment_id), l.title FROM shipments s "
                                        "JOIN locations l ON l.location_id=s.sender WHERE s.sender=? AND EXISTS (SELECT 1 "
                                        "FROM quantitytags st WHERE st.quantity_id=s.quantity_id AND "
-                                       "st.productinstance_id=?) AND EXISTS (SELECT 1 FROM shipmenthistory h WHERE "
-                                       "h.shipment_id=s.shipment_id AND h.shipmentstatus_id=6) ORDER BY s.shipment_id "
-                                       "DESC LIMIT 1"),
+                                       "st.productinstance_id=?) ORDER BY s.shipment_id DESC LIMIT 1"),
                         {r.at(4), item.first().at(0)}, &ok)
                : QVector<QVariantList>();
         if (ok && !back.isEmpty()) {

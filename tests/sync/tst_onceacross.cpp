@@ -3164,15 +3164,9 @@ private slots:
         // location; nothing about a packing the shipment never had.
         const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
         const QString place = m_server.storeRows("SELECT title FROM locations WHERE location_id=?", {sender}).value(0);
-        // A sale that reached the server after a cancel of a packing, by
-        // messages that took it up before the cancel came down, was an
-        // ordinary sale there: nothing of it changed, it need not be told.
-        const bool changed = saleFirst || step != "cancel after packing" || told.contains(sold);
-        QVERIFY2(told.count(sold) == (changed ? 1 : 0) && shownThen.count(sold) == (changed ? 1 : 0),
-                 qPrintable(told + " | " + shownThen));
-        if (changed)
-            QVERIFY2(told.contains(title) && told.contains(place) && told.contains(QString::number(shipment)),
-                     qPrintable(told));
+        QVERIFY2(told.count(sold) == 1 && shownThen.count(sold) == 1, qPrintable(told + " | " + shownThen));
+        QVERIFY2(told.contains(title) && told.contains(place) && told.contains(QString::number(shipment)),
+                 qPrintable(told));
         if (afterCheckIn)
             QVERIFY2(!told.contains("packed"), qPrintable(told));
     }
