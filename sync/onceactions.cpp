@@ -814,8 +814,11 @@ bool ordersGiveUpUnits(sqlite3 *handle, QString *error)
 // and to the history line that recorded it. The same for a return that
 // made the tag live again: its unit leaves the stock row it came to.
 // `unitOnly`: the tag's rows stay as they are, and only set `onlySet`
-// (0: every set) gets its unit back.
-bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, bool unitOnly = false, qint64 onlySet = 0)
+// (0: every set) gets its unit back. `bothWays`: a step of a shipment that
+// moved the unit out of one set and into another (a cancel after its
+// check-in) moves it back in both.
+bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, bool unitOnly = false, qint64 onlySet = 0,
+                 bool bothWays = false)
 {
     bool ok = true;
     const QVector<QVariantList> item = rowsOf(
@@ -874,80 +877,89 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
     }
     if (!ok || (counts.isEmpty() && !corrected))
         return ok;
-    // The unit returns to every set the action took it from (the shop's,
-    // a planogram area's), once each; a set the action moved by this unit
-    // alone gets back exactly what it moved.
-    QSet<qint64> sets;
-    for (const Written &w : counts) {
-        if (!ok)
-            break;
-        const QVector<QVariantList> set =
-            rowsOf(handle, QStringLiteral("SELECT quantity_id FROM quantityproducts WHERE quantityproduct_id=?"),
-                   {w.key}, &ok);
-        if (!ok || set.isEmpty() || sets.contains(set.first().at(0).toLongLong())
-            || (onlySet != 0 && set.first().at(0).toLongLong() != onlySet))
-            continue;
-        sets.insert(set.first().at(0).toLongLong());
-        qint64 back[3];
-        if (w.moved[0] == -d) {
-            back[0] = d;
-            back[1] = -w.moved[1];
-            back[2] = -w.moved[2];
-        } else {
-            back[0] = d;
-            back[1] = w.moved[1] * d < 0 ? d : 0;
-            back[2] = d - back[1];
-        }
-        ok = step(handle,
-                  QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=IFNULL(tagged, 0)+?, "
-                                 "untagged=IFNULL(untagged, 0)+? WHERE quantityproduct_id=?"),
-                  {back[0], back[1], back[2], w.key}, error)
-             && step(handle,
-                     QStringLiteral("UPDATE ravel_localoncerows SET d_total=d_total+?, d_tagged=d_tagged+?, "
-                                    "d_untagged=d_untagged+? WHERE rowid=?"),
-                     {back[0], back[1], back[2], w.id}, error);
-    }
-    // A sale's order gives up the tag's unit too (followUp writes it).
-    if (ok && d == 1 && !unitOnly)
-        ok = noteOrderUnit(handle, action, product, error);
-    if (!ok)
-        return ok;
-    // The unit leaves the history line of its product that took it (and
-    // the correction's line that put it there first).
-    for (const int direction : corrected ? QVector<int>{-d, d} : QVector<int>{-d}) {
-        const QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
-        if (!ok || line.isEmpty())
-            return ok;
-        const qint64 lineKey = line.first().at(0).toLongLong();
-        if (line.first().at(2).toLongLong() == 0) {
-            ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
-                      {lineKey}, error)
-                 && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
-                         {line.first().at(1).toLongLong()}, error);
-        } else {
+    const auto moveBack = [&](const QVector<Written> &counts, int d, bool corrected) {
+        // The unit returns to every set the action took it from (the shop's,
+        // a planogram area's), once each; a set the action moved by this unit
+        // alone gets back exactly what it moved.
+        QSet<qint64> sets;
+        for (const Written &w : counts) {
+            if (!ok)
+                break;
+            const QVector<QVariantList> set =
+                rowsOf(handle, QStringLiteral("SELECT quantity_id FROM quantityproducts WHERE quantityproduct_id=?"),
+                       {w.key}, &ok);
+            if (!ok || set.isEmpty() || sets.contains(set.first().at(0).toLongLong())
+                || (onlySet != 0 && set.first().at(0).toLongLong() != onlySet))
+                continue;
+            sets.insert(set.first().at(0).toLongLong());
+            qint64 back[3];
+            if (w.moved[0] == -d) {
+                back[0] = d;
+                back[1] = -w.moved[1];
+                back[2] = -w.moved[2];
+            } else {
+                back[0] = d;
+                back[1] = w.moved[1] * d < 0 ? d : 0;
+                back[2] = d - back[1];
+            }
             ok = step(handle,
-                      QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)-?1, "
-                                     "variance=IFNULL(new_quantity, 0)-?1-IFNULL(old_quantity, 0) WHERE "
-                                     "locationhistoryproduct_id=?2"),
-                      {direction, lineKey}, error);
+                      QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?, tagged=IFNULL(tagged, 0)+?, "
+                                     "untagged=IFNULL(untagged, 0)+? WHERE quantityproduct_id=?"),
+                      {back[0], back[1], back[2], w.key}, error)
+                 && step(handle,
+                         QStringLiteral("UPDATE ravel_localoncerows SET d_total=d_total+?, d_tagged=d_tagged+?, "
+                                        "d_untagged=d_untagged+? WHERE rowid=?"),
+                         {back[0], back[1], back[2], w.id}, error);
         }
-    }
-    if (!ok)
+        // A sale's order gives up the tag's unit too (followUp writes it).
+        if (ok && d == 1 && !unitOnly)
+            ok = noteOrderUnit(handle, action, product, error);
+        if (!ok)
+            return ok;
+        // The unit leaves the history line of its product that took it (and
+        // the correction's line that put it there first).
+        for (const int direction : corrected ? QVector<int>{-d, d} : QVector<int>{-d}) {
+            const QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
+            if (!ok || line.isEmpty())
+                return ok;
+            const qint64 lineKey = line.first().at(0).toLongLong();
+            if (line.first().at(2).toLongLong() == 0) {
+                ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
+                          {lineKey}, error)
+                     && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
+                             {line.first().at(1).toLongLong()}, error);
+            } else {
+                ok = step(handle,
+                          QStringLiteral("UPDATE locationhistoryproducts SET new_quantity=IFNULL(new_quantity, 0)-?1, "
+                                         "variance=IFNULL(new_quantity, 0)-?1-IFNULL(old_quantity, 0) WHERE "
+                                         "locationhistoryproduct_id=?2"),
+                          {direction, lineKey}, error);
+            }
+        }
+        if (!ok)
+            return ok;
+        // An entry of the action left without lines goes.
+        const QVector<Written> entries =
+            written(handle, action, QStringLiteral(" AND r.tablename='locationhistory'"), &ok);
+        for (const Written &e : entries) {
+            if (!ok || e.now == 0 || e.had)
+                continue;
+            bool read = true;
+            const bool lines = !rowsOf(handle,
+                                       QStringLiteral("SELECT 1 FROM locationhistoryproducts WHERE locationhistory_id=? LIMIT 1"),
+                                       {e.now}, &read)
+                                    .isEmpty();
+            ok = read && (lines || giveUp(handle, e.table, e.now, e.change, error));
+        }
         return ok;
-    // An entry of the action left without lines goes.
-    const QVector<Written> entries =
-        written(handle, action, QStringLiteral(" AND r.tablename='locationhistory'"), &ok);
-    for (const Written &e : entries) {
-        if (!ok || e.now == 0 || e.had)
-            continue;
-        bool read = true;
-        const bool lines = !rowsOf(handle,
-                                   QStringLiteral("SELECT 1 FROM locationhistoryproducts WHERE locationhistory_id=? LIMIT 1"),
-                                   {e.now}, &read)
-                                .isEmpty();
-        ok = read && (lines || giveUp(handle, e.table, e.now, e.change, error));
-    }
-    return ok;
+    };
+    if (!moveBack(counts, d, corrected))
+        return false;
+    if (!bothWays || d != 1)
+        return true;
+    // And out of the set it went into.
+    const QVector<Written> into = movedBy(">0");
+    return ok && (into.isEmpty() || moveBack(into, -1, false));
 }
 
 // Tag `tag`, sold or untagged first on another device: what action
@@ -982,6 +994,42 @@ bool takeBackTagFrom(sqlite3 *handle, qint64 action, qint64 tag, QString *error)
                    QStringLiteral("DELETE FROM ravel_localonceclaims WHERE once_id=? AND tablename='transponders' AND "
                                   "rowkey=?"),
                    {action, tag}, error);
+}
+
+// The newest shipment that held tag item `instance`, checked in to set
+// `from` (its recipient's), whose cancel made the item live in its sender's
+// set again (the cancel's history row may come in a later page of the
+// download): its id, its name, its sender, the sender's set and title, the
+// recipient's title and the recipient; empty when there is none.
+// `stillLive` false: whether or not the sender's set holds it live now.
+QVector<QVariantList> returnedByCancel(sqlite3 *handle, qint64 instance, qint64 from, bool *ok, bool stillLive = true)
+{
+    return rowsOf(
+        handle,
+        QStringLiteral(
+            "SELECT s.shipment_id, IFNULL(NULLIF(s.title, ''), s.shipment_id), sl.location_id, sl.quantity_id, sl.title, "
+            "rl.title, rl.location_id FROM shipments s JOIN locations rl ON rl.location_id=s.recipient AND "
+            "rl.quantity_id=?2 JOIN locations sl ON sl.location_id=s.sender AND sl.status=0 AND sl.quantity_id<>0 WHERE EXISTS (SELECT 1 FROM "
+            "quantitytags st WHERE st.quantity_id=s.quantity_id AND st.productinstance_id=?1) AND (?3=0 OR EXISTS (SELECT "
+            "1 FROM quantitytags sq WHERE sq.quantity_id=sl.quantity_id AND sq.productinstance_id=?1 AND sq.status=0)) AND "
+            "EXISTS (SELECT 1 FROM shipmenthistory h WHERE h.shipment_id=s.shipment_id AND h.shipmentstatus_id=5) AND NOT "
+            "EXISTS (SELECT 1 FROM shipments n JOIN quantitytags nt ON nt.quantity_id=n.quantity_id AND "
+            "nt.productinstance_id=?1 WHERE n.shipment_id>s.shipment_id AND n.status=0) LIMIT 1"),
+        {instance, from, stillLive ? 1 : 0}, ok);
+}
+
+// A tag item's product title and the name of the newest shipment whose set
+// holds it live ("" for none).
+QPair<QString, QString> itemNames(sqlite3 *handle, qint64 tag, bool *ok)
+{
+    const QVector<QVariantList> r = rowsOf(
+        handle,
+        QStringLiteral("SELECT IFNULL((SELECT title FROM products WHERE product_id=pi.product_id), ''), IFNULL((SELECT "
+                       "IFNULL(NULLIF(s.title, ''), s.shipment_id) FROM shipments s JOIN quantitytags o ON "
+                       "o.quantity_id=s.quantity_id WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 "
+                       "ORDER BY s.shipment_id DESC LIMIT 1), '') FROM productinstances pi WHERE pi.transponder_id=?"),
+        {tag}, ok);
+    return r.isEmpty() ? QPair<QString, QString>() : qMakePair(r.first().at(0).toString(), r.first().at(1).toString());
 }
 
 // Where a tag went meanwhile on the server, met by this device's unsent
@@ -1055,14 +1103,24 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             || !serverHolds(handle, QStringLiteral("transponders"), r.at(3).toLongLong(), QStringLiteral("status"), 0, &ok)
             || !ok)
             continue;
-        ok = takeBackTag(handle, r.at(0).toLongLong(), r.at(3).toLongLong(), error, true, r.at(2).toLongLong())
+        // Sold where a shipment had come in, cancelled since on another
+        // device: the sale stands, and the cancel gives back no more than
+        // the shipment still held (soldTagsLeave).
+        const QVector<QVariantList> item = rowsOf(
+            handle, QStringLiteral("SELECT productinstance_id FROM quantitytags WHERE quantitytag_id=?"), {r.at(1)}, &ok);
+        if (!ok || item.isEmpty()
+            || !returnedByCancel(handle, item.first().at(0).toLongLong(), r.at(2).toLongLong(), &ok, false).isEmpty()
+            || !ok)
+            continue;
+        const QPair<QString, QString> names = itemNames(handle, r.at(3).toLongLong(), &ok);
+        ok = ok && takeBackTag(handle, r.at(0).toLongLong(), r.at(3).toLongLong(), error, true, r.at(2).toLongLong())
              && step(handle,
                      QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=? AND tablename='quantitytags' AND "
                                     "rowkey=?"),
                      {r.at(0), r.at(1)}, error);
-        const QString message = QStringLiteral("Tag %1 had left %2 in a shipment packed on another device before its "
-                                               "sale here: %2 was lowered once.")
-                                    .arg(r.at(5).toString(), r.at(4).toString());
+        const QString message = QStringLiteral("Tag %1 (%2) had left %3 in shipment %4, packed on another device before "
+                                               "its sale here: %3 was lowered once.")
+                                    .arg(r.at(5).toString(), names.first, r.at(4).toString(), names.second);
         if (ok && !told->contains(message))
             *told << message;
     }
@@ -1136,7 +1194,87 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
         if (ok && !told->contains(message))
             *told << message;
     }
+    // Packings and cancels (after a packing or a check-in): each tag row
+    // they moved in a live location's set whose tag the server holds sold
+    // (no sale of this device's). The sale took the tag: a packing takes
+    // its unit from the sender no more (the tag stays in the shipment, which
+    // a check-in leaves it out of), a cancel returns neither the tag nor its
+    // unit (and takes it from the recipient no more).
+    const QVector<QVariantList> steps = rowsOf(
+        handle,
+        QStringLiteral(
+            "SELECT DISTINCT r.once_id, r.rowkey, pi.transponder_id, tr.epc, k.rowkey, k.value, qt.quantity_id, l.title, "
+            "IFNULL((SELECT title FROM products WHERE product_id=pi.product_id), ''), IFNULL(NULLIF(s.title, ''), "
+            "k.rowkey) FROM ravel_localoncerows r JOIN ravel_localonceclaims k ON k.once_id=r.once_id AND "
+            "k.tablename='shipmenthistory' AND k.col='shipmentstatus_id' AND k.value IN (2, 6) JOIN quantitytags qt ON "
+            "qt.quantitytag_id=r.rowkey JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND "
+            "l.quantity_id<>0 JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders "
+            "tr ON tr.transponder_id=pi.transponder_id LEFT JOIN shipments s ON s.shipment_id=k.rowkey WHERE "
+            "r.tablename='quantitytags' AND (tr.status<>0 OR pi.status<>0) AND ((k.value=2 AND qt.status<>0 AND "
+            "l.location_id=s.sender) OR (k.value=6 AND qt.status=0 AND NOT EXISTS (SELECT 1 FROM ravel_localonceclaims p "
+            "WHERE p.once_id=r.once_id AND p.tablename='shipmenthistory' AND p.col='shipmentstatus_id' AND p.value=2))) "
+            "AND NOT EXISTS (SELECT 1 FROM ravel_localoncerows c WHERE c.once_id=r.once_id AND (c.had & %1)<>0) AND NOT "
+            "EXISTS (SELECT 1 FROM ravel_localchanges c WHERE (c.tablename='transponders' AND c.rowkey=tr.transponder_id) "
+            "OR (c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)) ORDER BY r.once_id, tr.epc")
+            .arg(kCarried),
+        {}, &ok);
+    for (const QVariantList &r : steps) {
+        if (!ok)
+            break;
+        const qint64 action = r.at(0).toLongLong();
+        const qint64 tag = r.at(2).toLongLong();
+        const bool packing = r.at(5).toInt() == 2;
+        QString message;
+        if (packing) {
+            ok = takeBackTag(handle, action, tag, error, true, r.at(6).toLongLong())
+                 && step(handle,
+                         QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=? AND tablename='quantitytags' AND "
+                                        "rowkey=?"),
+                         {r.at(0), r.at(1)}, error);
+            message = QStringLiteral("Tag %1 (%2) was sold at %3 on another device before shipment %4 was packed here: "
+                                     "%3 was lowered once.")
+                          .arg(r.at(3).toString(), r.at(8).toString(), r.at(7).toString(), r.at(9).toString());
+        } else {
+            // Met once: its notes of the tag's rows go with the take-back.
+            ok = takeBackTag(handle, action, tag, error, false, 0, true)
+                 && step(handle,
+                         QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=? AND tablename='quantitytags' AND "
+                                        "rowkey IN (SELECT quantitytag_id FROM quantitytags WHERE productinstance_id=(SELECT "
+                                        "productinstance_id FROM productinstances WHERE transponder_id=?))"),
+                         {action, tag}, error);
+            message = QStringLiteral("Tag %1 (%2) was sold on another device before shipment %3 was cancelled here: it "
+                                     "did not return to %4.")
+                          .arg(r.at(3).toString(), r.at(8).toString(), r.at(9).toString(), r.at(7).toString());
+        }
+        if (ok && !told->contains(message))
+            *told << message;
+    }
     return ok;
+}
+
+// Location `location` (set `set`) moves by one unit of `product` (`delta`
+// +1 or -1, its tagged count with it), as a movement of shipment `shipment`
+// by `user`: its count and a history entry with its line.
+bool moveOneUnit(sqlite3 *handle, QSqlDatabase &db, int location, int set, int product, int delta, int shipment,
+                 int user, const QString &now, QString *error)
+{
+    bool ok = true;
+    const QVector<QVariantList> held = rowsOf(
+        handle,
+        QStringLiteral("SELECT IFNULL(SUM(total), 0), IFNULL((SELECT SUM(total) FROM quantityproducts WHERE "
+                       "quantity_id=?1 AND product_id=?2), 0), IFNULL((SELECT SUM(tagged) FROM quantityproducts "
+                       "WHERE quantity_id=?1 AND product_id=?2), 0) FROM quantityproducts WHERE quantity_id=?1"),
+        {set, product}, &ok);
+    if (!ok || held.isEmpty())
+        return false;
+    const int before = held.first().at(0).toInt();
+    const int old = held.first().at(1).toInt();
+    const int total = old + delta;
+    const int tagged = qMax(0, qMin(total, held.first().at(2).toInt() + delta));
+    StockSql::SetWriter writer(db, user, now);
+    const int entry = StockSql::insertHistory(db, location, before, before + delta, 1, shipment, user, now, error);
+    return entry != 0 && writer.product(set, product, tagged, total - tagged, total, error)
+           && writer.historyLine(entry, product, old, total, error);
 }
 
 // A tag this device's unsent sale (an order's, or the sales page's) sold
@@ -1157,7 +1295,8 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
             "qp.quantity_id=qt.quantity_id AND qp.product_id=pi.product_id), IFNULL(s.rowkey, l.location_id), "
             "CASE WHEN s.rowkey IS NOT NULL THEN 3 ELSE IFNULL((SELECT h.cause FROM ravel_localoncerows m JOIN "
             "locationhistory h ON h.locationhistory_id=m.rowkey WHERE m.once_id=k.once_id AND "
-            "m.tablename='locationhistory' ORDER BY m.rowkey LIMIT 1), 3) END FROM ravel_localonceclaims k "
+            "m.tablename='locationhistory' ORDER BY m.rowkey LIMIT 1), 3) END, tr.transponder_id, tr.epc FROM "
+            "ravel_localonceclaims k "
             "LEFT JOIN (SELECT once_id, MIN(rowkey) AS rowkey FROM ravel_localoncerows WHERE tablename='orders' GROUP BY "
             "once_id) s ON s.once_id=k.once_id "
             "JOIN ravel_localonce o ON o.once_id=k.once_id JOIN transponders tr ON tr.transponder_id=k.rowkey AND "
@@ -1170,6 +1309,7 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
     QSqlDatabase db;
     if (!live.isEmpty() && !writerConnection(handle, &db, error))
         return false;
+    QStringList told;
     for (const QVariantList &r : live) {
         if (!ok)
             break;
@@ -1178,8 +1318,71 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
         const int product = r.at(3).toInt();
         const QVector<QVariantList> item = rowsOf(
             handle, QStringLiteral("SELECT productinstance_id FROM quantitytags WHERE quantitytag_id=?"), {r.at(1)}, &ok);
+        ok = ok && !item.isEmpty();
+        if (!ok)
+            break;
+        // Sold where a shipment had come in, returned to its sender since by
+        // a cancel on another device: the sale stands where it was made, and
+        // the cancel's return of the sold unit goes back (the sender lowered
+        // by it, the recipient raised), under the shipment.
+        QVector<QVariantList> cancel;
+        const QVector<QVariantList> from =
+            r.at(6).toBool()
+                ? QVector<QVariantList>()
+                : rowsOf(handle,
+                         QStringLiteral("SELECT DISTINCT qp.quantity_id FROM ravel_localoncerows m JOIN quantityproducts "
+                                        "qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=? AND "
+                                        "m.tablename='quantityproducts' AND m.d_total<0 AND qp.product_id=? AND "
+                                        "qp.quantity_id<>?"),
+                         {r.at(0), product, set}, &ok);
+        for (const QVariantList &f : from) {
+            cancel = returnedByCancel(handle, item.first().at(0).toLongLong(), f.at(0).toLongLong(), &ok);
+            if (!ok || (!cancel.isEmpty() && cancel.first().at(3).toInt() == set))
+                break;
+            cancel.clear();
+        }
         StockSql::SetWriter writer(db, user, now);
-        ok = ok && !item.isEmpty() && writer.tag(set, item.first().at(0).toInt(), 1, error);
+        ok = ok && writer.tag(set, item.first().at(0).toInt(), 1, error);
+        if (!ok)
+            break;
+        const QPair<QString, QString> names = itemNames(handle, r.at(9).toLongLong(), &ok);
+        if (!cancel.isEmpty()) {
+            const QVariantList &c = cancel.first();
+            const int recipientSet = rowsOf(handle,
+                                            QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=?"),
+                                            {c.at(6)}, &ok)
+                                         .value(0)
+                                         .value(0)
+                                         .toInt();
+            ok = ok && moveOneUnit(handle, db, r.at(4).toInt(), set, product, -1, c.at(0).toInt(), user, now, error)
+                 && moveOneUnit(handle, db, c.at(6).toInt(), recipientSet, product, 1, c.at(0).toInt(), user, now, error);
+            const QString message = QStringLiteral("Tag %1 (%2) was sold at %3 before shipment %4 was cancelled on "
+                                                   "another device: it did not return to %5.")
+                                        .arg(r.at(10).toString(), names.first, c.at(5).toString(), c.at(1).toString(),
+                                             c.at(4).toString());
+            if (ok && !told.contains(message))
+                told << message;
+            continue;
+        }
+        // Live again at the sender of a shipment that held it: returned there
+        // by another device's cancel (the cancel's history row may come in a
+        // later page), which gives back what the shipment still held.
+        const QVector<QVariantList> back =
+            ok ? rowsOf(handle,
+                        QStringLiteral("SELECT IFNULL(NULLIF(s.title, ''), s.shipment_id), l.title FROM shipments s "
+                                       "JOIN locations l ON l.location_id=s.sender WHERE s.sender=? AND EXISTS (SELECT 1 "
+                                       "FROM quantitytags st WHERE st.quantity_id=s.quantity_id AND "
+                                       "st.productinstance_id=?) ORDER BY s.shipment_id DESC LIMIT 1"),
+                        {r.at(4), item.first().at(0)}, &ok)
+               : QVector<QVariantList>();
+        if (ok && !back.isEmpty()) {
+            const QString message = QStringLiteral("Tag %1 (%2), sold here, was returned to %3 by the cancel of "
+                                                   "shipment %4 on another device: it left %3 again.")
+                                        .arg(r.at(10).toString(), names.first, back.first().at(1).toString(),
+                                             back.first().at(0).toString());
+            if (!told.contains(message))
+                told << message;
+        }
         if (!ok || r.at(6).toBool())
             continue;
         const QVector<QVariantList> held = rowsOf(
@@ -1199,6 +1402,8 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
         ok = entry != 0 && writer.product(set, product, tagged, old - 1 - tagged, old - 1, error)
              && writer.historyLine(entry, product, old, old - 1, error);
     }
+    if (ok)
+        notices() << told;
     return ok;
 }
 

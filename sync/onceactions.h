@@ -27,7 +27,12 @@
 // device's). A stock row changed again here after the action keeps
 // that change: only what the action moved goes back. A tag
 // another device sold first takes back this device's later actions on it
-// too (a return of its sale, a sale again). An action the server stored in
+// too (a return of its sale, a sale again). A packing or a cancel of a
+// shipment that moved a tag the server holds sold moves neither the tag nor
+// its unit: the sale took it (a packing lowers its sender by it no more, a
+// cancel returns it nowhere); a sale at a shipment's recipient that a cancel
+// of its check-in met stands, and the cancel gives back only what was left
+// there. An action the server stored in
 // part and refuses the rest of a second time is given up whole, the user
 // told: no action stays half stored. An answer to a transfer request the
 // server may hold is never given up: the server keeps a request's first

@@ -1464,6 +1464,10 @@ private slots:
             << "" << "Ap A: Ab A: H: Hs=5 An Hc A: H:" << "=6" << true;
         QTest::newRow("the handheld's Update Location, a packed shipment cancelled, reaching the server after the copy")
             << "" << "Ap A: Ab A: H: Hs=5 An Hu/A A: H:" << "=6" << true;
+        // The packed tag sold on a device that has not heard of the packing:
+        // it left the shop once, whatever reaches the server first.
+        QTest::newRow("the handheld's Update Location, a tag packed after the scan and sold there unknowing, unsent")
+            << "" << "Ap A: H: Hs=5 Ab A: HxA Hu A: H:" << "=4" << true;
         QTest::newRow("the handheld's Update Location, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hu A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop reaching the server after the copy")
@@ -2396,7 +2400,13 @@ private slots:
                 QCOMPARE(sameSecond, QStringList());
                 QVERIFY2(between == what.startsWith(QLatin1String("u/")), qPrintable(step));
                 QCOMPARE(d->controller->errormsg(), QString());
-                QCOMPARE(d->controller->noticemsg(), QString());
+                // Told only of a tag it sold that had left in a shipment.
+                if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b( |$)"))))
+                    QCOMPARE(d->controller->noticemsg(), QString());
+                else
+                    QVERIFY2(d->controller->noticemsg().isEmpty()
+                                 || d->controller->noticemsg().contains(QLatin1String("packed on another device")),
+                             qPrintable(d->controller->noticemsg()));
                 verifyServerHolds(*d, product);
                 if (QTest::currentTestFailed())
                     return;

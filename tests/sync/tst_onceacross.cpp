@@ -3011,6 +3011,165 @@ private slots:
         if (!arrives && !single && variant.contains("B checks in"))
             qInfo() << "a check-in of a shipment whose tag was sold elsewhere told B:" << told;
     }
+
+    // A tag of a shipment sold by H (the order page or the sales page)
+    // while another device steps the shipment, neither knowing of the
+    // other's act, the sale reaching the server first or second: A packs
+    // the shipment (from the sender, where the tag is sold; B checks it in
+    // after), or B cancels it after its packing (the tag sold from the box
+    // at the sender) or after its check-in (sold at the recipient). The tag
+    // leaves the stock once and returns nowhere: only the unsold tag moves
+    // on, both locations' counts and history lines agree with that on the
+    // server and every device, and the device that met the other's act is
+    // told once, naming the product, the shipment and the location.
+    void saleMeetsAShipment_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("saleFirst");
+        QTest::addColumn<bool>("single"); // H sends the single message
+        for (const char *step : {"packing", "cancel after packing", "cancel after check-in"}) {
+            for (const char *page : {"order page", "sales page"}) {
+                for (const bool saleFirst : {true, false}) {
+                    for (const bool single : {false, true})
+                        QTest::addRow("%s, sold by the %s %s, H %s", step, page,
+                                      saleFirst ? "first" : "second", single ? "single message" : "paged")
+                            << QString::fromLatin1(step) << QString::fromLatin1(page) << saleFirst << single;
+                }
+            }
+        }
+    }
+
+    void saleMeetsAShipment()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, page);
+        QFETCH(bool, saleFirst);
+        QFETCH(bool, single);
+        static int row = 160;
+        const int product = settledProduct(row++);
+        QVERIFY(product > 0);
+        Device &a = device('A');
+        Device &h = device('H');
+        Device &b = deviceB();
+        QVERIFY(b.controller && b.controller->device_id() > 0);
+        const bool packing = step == "packing";
+        const bool afterCheckIn = step == "cancel after check-in";
+        // The shop sends in a cancel after packing; the other location else.
+        const int sender = step == "cancel after packing" ? kShop : other();
+        const int recipient = sender == kShop ? other() : kShop;
+        const int sellsAt = afterCheckIn ? recipient : sender;
+        const QStringList epcs{newTag(a, product, sender), newTag(a, product, sender)};
+        QVERIFY(!epcs.at(0).isEmpty() && !epcs.at(1).isEmpty());
+        const QString sold = epcs.at(0);
+        QVERIFY(use(a));
+        const int made = newShipment(sender, recipient, product, epcs);
+        QVERIFY(made > 0);
+        settle();
+        QVERIFY(run(b, "syncupload"));
+        const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+        const int senderBase = serverTotal(product, sender);
+        const int recipientBase = serverTotal(product, recipient);
+        const qint64 firstLine = lastLine();
+        if (!packing) {
+            QVERIFY(use(a) && packShipment(shipment));
+            if (afterCheckIn)
+                QVERIFY(moveShipment(shipment, 5));
+            settle();
+            QVERIFY(run(b, "syncupload"));
+        }
+        dismissNotices();
+        b.controller->dismissNotice();
+        Device &actor = packing ? a : b;
+        const auto sell = [&] {
+            QVERIFY(use(h));
+            if (page == "order page") {
+                QVERIFY(sellTag(sold, sellsAt));
+            } else {
+                ProductQuantityTableModel t;
+                t.addTags({sold});
+                t.setRemovestockconfirm(true);
+                QVERIFY(t.markTagsSold(true));
+            }
+            QVERIFY(sync(h, single));
+        };
+        const auto stepIt = [&] {
+            QVERIFY(use(actor));
+            QVERIFY(moveShipment(shipment, packing ? 2 : 6));
+            QVERIFY(sync(actor, false));
+        };
+        // What the device that came second was told at its sync, and shows
+        // as still to be seen.
+        QString told, shownThen;
+        if (saleFirst) {
+            sell();
+            stepIt();
+            shownThen = notices(actor, false);
+        } else {
+            stepIt();
+            sell();
+            shownThen = notices(h, single);
+        }
+        told = m_told;
+        if (QTest::currentTestFailed())
+            return;
+        settle();
+        QVERIFY(run(b, "syncupload"));
+        if (packing) {
+            // Checked in after, the sold tag does not arrive.
+            QVERIFY(use(b) && moveShipment(shipment, 5));
+            QVERIFY(run(b, "syncupload"));
+            settle();
+            QVERIFY(run(b, "syncupload"));
+        }
+        dismissNotices();
+        b.controller->dismissNotice();
+
+        // Packed and checked in, both tags left the sender and the unsold
+        // one arrived; cancelled, only the unsold one went back.
+        const int senderEnds = packing ? senderBase - 2 : senderBase - 1;
+        const int recipientEnds = packing ? recipientBase + 1 : recipientBase;
+        const int holder = packing ? recipient : sender; // where the unsold tag is
+        QCOMPARE(serverTotal(product, sender), senderEnds);
+        QCOMPARE(serverTotal(product, recipient), recipientEnds);
+        verifyChain(sender, product, senderBase, senderEnds, firstLine);
+        verifyChain(recipient, product, recipientBase, recipientEnds, firstLine);
+        const QString liveRows = QStringLiteral(
+            "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id JOIN productinstances "
+            "pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+            "WHERE l.location_id=? AND t.epc=? AND qt.status=0");
+        const QString tagState = QStringLiteral("SELECT t.status||','||pi.status FROM transponders t JOIN productinstances "
+                                                "pi ON pi.transponder_id=t.transponder_id WHERE t.epc=?");
+        QCOMPARE(m_server.storeRows(tagState, {sold}).value(0), QString("1,1"));
+        QCOMPARE(m_server.storeRows(tagState, {epcs.at(1)}).value(0), QString("0,0"));
+        for (const int location : {sender, recipient}) {
+            QCOMPARE(serverInt(liveRows, {location, sold}), 0);
+            QCOMPARE(serverInt(liveRows, {location, epcs.at(1)}), location == holder ? 1 : 0);
+        }
+        for (Device *d : {&a, &h, &b}) {
+            QCOMPARE(shown(*d, product, sender), senderEnds);
+            QCOMPARE(shown(*d, product, recipient), recipientEnds);
+            QCOMPARE(d->controller->unsentCount(), 0);
+            QVERIFY(use(*d));
+            QCOMPARE(scalar(tagState, {sold}).toString(), QString("1,1"));
+            for (const int location : {sender, recipient}) {
+                QCOMPARE(scalar(liveRows, {location, sold}).toInt(), 0);
+                QCOMPARE(scalar(liveRows, {location, epcs.at(1)}).toInt(), location == holder ? 1 : 0);
+            }
+            ShipmentModel s;
+            s.setShipment_id(shipment);
+            QCOMPARE(s.shipmentstatus_id(), packing ? 5 : 6);
+        }
+        // Told once, in words that name the product, the shipment and the
+        // location; nothing about a packing the shipment never had.
+        const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
+        const QString place = m_server.storeRows("SELECT title FROM locations WHERE location_id=?", {sender}).value(0);
+        QVERIFY2(told.count(sold) == 1 && shownThen.count(sold) == 1, qPrintable(told + " | " + shownThen));
+        QVERIFY2(told.contains(title) && told.contains(place) && told.contains(QString::number(shipment)),
+                 qPrintable(told));
+        if (afterCheckIn)
+            QVERIFY2(!told.contains("packed"), qPrintable(told));
+    }
 };
 
 RAVEL_TEST_MAIN(TestOnceAcross)
