@@ -75,4 +75,8 @@ bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServ
 // (OnceActions::followUp), in a transaction of their own.
 bool restore(int deviceId, QString *error = nullptr, int *restored = nullptr, QString *notice = nullptr);
 
+// At start: removes what a kill inside a stash leaves, a carry file set
+// aside that holds nothing (0 bytes, no log). One with anything in it stays.
+void pruneEmptyAside();
+
 } // namespace CarriedChanges
