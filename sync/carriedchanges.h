@@ -66,7 +66,8 @@ bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServ
 // (it stays in the kept copy) and logged, and so is a change of a devices
 // row other than `deviceId`'s (the id the server gives this device now). A carry file that cannot be read,
 // or whose changes are another server's (the client rows differ), is kept
-// aside (Database::setAside, never pruned) and left out. False,
+// aside (Database::setAside, never pruned) and left out; an empty one (a
+// stash a kill cut short) holds nothing and goes. False,
 // with `error`, when the database refused the transaction: nothing changed,
 // and the file stays for the next try.
 // `notice` gets what the user is to hear of changes left out or kept aside
