@@ -17,6 +17,7 @@
 #include "models/products/productmodel.h"
 #include "labels/printerwidget.h"
 #include "readers/ravelcontroller.h"
+#include "sync/carriedchanges.h"
 #include "sync/downloadmanager.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
@@ -242,6 +243,7 @@ QString openDatabase(const QString &path, QString *kept)
         qWarning().noquote() << "Startup:" << notice;
 
     Database::openDefault(path);
+    CarriedChanges::pruneEmptyAside();
     return joined(notice, recordChanges());
 }
 

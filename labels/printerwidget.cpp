@@ -145,6 +145,23 @@ QJsonArray runs()
     return all;
 }
 
+// At start, with no run under way: what a kill left beside the notes (a
+// mark whose note was never written or already went, a note's write cut
+// short) goes.
+void pruneLeftovers()
+{
+    const QDir dir(folder());
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = info.fileName();
+        const bool note = name.endsWith(QLatin1String(".json"));
+        const bool mark = name.endsWith(QLatin1String(".sending")) && QFile::exists(noteOf(info.completeBaseName()));
+        if (note || mark)
+            continue;
+        qDebug() << "PrinterWidget: a label run's leftover is removed:" << name;
+        QFile::remove(info.filePath());
+    }
+}
+
 // The new run's id; empty when its note could not be made.
 QString add(int location, const QStringList &epcs, bool stock)
 {
@@ -342,6 +359,9 @@ PrinterWidget::~PrinterWidget()
     m_stockUpdate.wait();
     if (m_stocking)
         SyncHold::end();
+    // At the program's end: tags still not taken back stay noted for the start.
+    if (!retryTakeBack())
+        SyncHold::end();
 }
 
 void PrinterWidget::setPrinterChooser(const PrinterChooser &chooser)
@@ -515,7 +535,11 @@ bool PrinterWidget::forgetEpcs(const QStringList &epcs)
     if (epcs.isEmpty())
         return true;
     QSqlDatabase db = QSqlDatabase::database();
-    Database::beginWrite(db);
+    // All of them or none: never a statement of its own.
+    if (QString error; !Database::beginWrite(db, &error)) {
+        qWarning() << "PrinterWidget: the tags of the run could not be removed:" << error;
+        return false;
+    }
     QSqlQuery item;
     item.prepare(QStringLiteral("DELETE FROM productinstances WHERE transponder_id IN (SELECT transponder_id FROM transponders WHERE epc=:epc)"));
     QSqlQuery tag;
@@ -565,6 +589,9 @@ RawPrint::Result PrinterWidget::sendJob(const QString &printerName, const std::f
 namespace {
 
 const QString kNothingToPrint = QStringLiteral("There is nothing to print: no label is queued. Nothing was sent to the printer.");
+
+// How often the tags of a refused run that could not be taken back are tried again.
+constexpr int kTakeBackRetryMs = 2000;
 
 // Lets the window paint and its timers run between two long steps of a
 // run; input waits, as while the spooler works.
@@ -817,12 +844,27 @@ bool PrinterWidget::printRun(const QString &printerName, quint64 epoch)
     const bool sent = sendJob(printerName, job, &reason) == RawPrint::Result::Accepted;
     qDebug() << (sent ? "OK" : "NO") << reason;
     if (!sent) {
-        // Tags that could not go stay noted: the next start takes them back.
-        if (forgetEpcs(epcs))
-            PendingStock::remove(run);
-        SyncHold::end();
         const QString answer = reason.isEmpty() ? QString() : QStringLiteral(" The spooler answered: %1").arg(reason);
-        emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.%2").arg(printerName, answer));
+        if (forgetEpcs(epcs)) {
+            PendingStock::remove(run);
+            SyncHold::end();
+            emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\"; no tags were stored.%2").arg(printerName, answer));
+            return false;
+        }
+        // Still live and noted (a full disk): the hold stays until they are
+        // taken back, here as soon as the disk allows or at the next start.
+        m_takeBackRun = run;
+        m_takeBackEpcs = epcs;
+        if (!m_takeBackTimer) {
+            m_takeBackTimer = new QTimer(this);
+            m_takeBackTimer->setInterval(kTakeBackRetryMs);
+            connect(m_takeBackTimer, &QTimer::timeout, this, [this] { retryTakeBack(); });
+        }
+        m_takeBackTimer->start();
+        emit printFailed(QStringLiteral("The labels could not be sent to the printer \"%1\", and their tags could not be "
+                                        "taken back yet (is the disk full?). No synchronisation or logout starts until "
+                                        "they are: they are taken back as soon as the disk allows, or at the next start.%2")
+                             .arg(printerName, answer));
         return false;
     }
     // Printed: what a kill leaves from here on is the run's stock to add.
@@ -883,6 +925,7 @@ QString PrinterWidget::completePendingStock()
 {
     const auto labels = [](int n) { return n == 1 ? QStringLiteral("1 label") : QStringLiteral("%1 labels").arg(n); };
     QStringList told;
+    PendingStock::pruneLeftovers();
     for (const QJsonValue &value : PendingStock::runs()) {
         const QJsonObject entry = value.toObject();
         const int location = entry.value(PendingStock::kLocation).toInt();
@@ -927,6 +970,21 @@ QString PrinterWidget::completePendingStock()
     return told.join(QLatin1Char('\n'));
 }
 
+bool PrinterWidget::retryTakeBack()
+{
+    if (m_takeBackRun.isEmpty())
+        return true;
+    if (!forgetEpcs(m_takeBackEpcs))
+        return false;
+    qDebug() << "PrinterWidget: the tags of the refused label run" << m_takeBackRun << "were taken back";
+    PendingStock::remove(m_takeBackRun);
+    m_takeBackRun.clear();
+    m_takeBackEpcs.clear();
+    m_takeBackTimer->stop();
+    SyncHold::end();
+    return true;
+}
+
 void PrinterWidget::stockUpdateReturned()
 {
     m_stockUpdate.complete();
@@ -950,6 +1008,14 @@ void PrinterWidget::printQueuedLabels()
     }
     if (const QString refused = Permissions::writeRefusal(QStringLiteral("transponders")); !refused.isEmpty()) {
         emit printFailed(refused);
+        emit printed();
+        return;
+    }
+    // The hold of a refused run whose tags wait to be taken back is its
+    // own: no run starts over it.
+    if (!retryTakeBack()) {
+        emit printFailed(QStringLiteral("The tags of the labels the printer did not take could not be taken back yet (is "
+                                        "the disk full?). Print again once the disk has space."));
         emit printed();
         return;
     }

@@ -12,6 +12,8 @@
 #include "models/products/productmodel.h"
 #include "models/stock/stockasyncsave.h"
 
+class QTimer;
+
 class PrinterWidget : public LabelPrinter
 {
     Q_OBJECT
@@ -77,6 +79,11 @@ private:
     void stockUpdateReturned();
     // Ends the run (printed()) unless its tags are still entering the stock.
     void endRun();
+    // The tags of a run no spooler took, which could not be taken back (a
+    // full disk): tried again until they are, the hold on synchronisation
+    // and logout kept meanwhile, so that none of them goes up. True once
+    // they are taken back (or there were none).
+    bool retryTakeBack();
 
     ProductModel *m_product = nullptr;
 
@@ -84,4 +91,7 @@ private:
     bool m_running = false;
     bool m_stocking = false; // the run's tags are entering the stock
     StockAsyncSave m_stockUpdate{this, "PrinterWidget"};
+    QString m_takeBackRun; // the run whose tags wait to be taken back
+    QStringList m_takeBackEpcs;
+    QTimer *m_takeBackTimer = nullptr;
 };

@@ -116,6 +116,16 @@ bool removeFile(const QString &file, QString *error)
     return true;
 }
 
+// Whether a carry file holds nothing: empty, as the attach of a stash that
+// a kill cut short leaves it (its rollback journal, if any, takes it back
+// to empty), with no log.
+bool holdsNothing(const QString &file)
+{
+    const QFileInfo info(file);
+    const QFileInfo wal(file + QStringLiteral("-wal"));
+    return info.isFile() && info.size() == 0 && (!wal.exists() || wal.size() == 0);
+}
+
 // A carry file that is not to be made again here is never lost: it goes
 // where damaged files go, never pruned.
 // Returns where the file is now.
@@ -832,6 +842,13 @@ bool readCarried(const QString &file, Carried *carried, QString *notice)
         notice->clear();
     if (!QFileInfo::exists(file))
         return false;
+    if (holdsNothing(file)) {
+        qDebug() << "CarriedChanges: the carry file" << file << "holds nothing (a stash cut short): removed";
+        QString removal;
+        if (!removeFile(file, &removal))
+            qWarning() << "CarriedChanges:" << removal;
+        return false;
+    }
     carried->file = file;
     QString failure;
     QVector<Entry> &entries = carried->entries;
@@ -1260,6 +1277,22 @@ bool restore(int deviceId, QString *error, int *restored, QString *notice)
                             "kept of the old database holds them")
                  .arg(leftOut));
     return meetCopy(error);
+}
+
+void pruneEmptyAside()
+{
+    const QFileInfo carry(path());
+    const QDir dir = carry.absoluteDir();
+    for (const QString &name : dir.entryList({carry.fileName() + QStringLiteral("*.damaged")}, QDir::Files)) {
+        const QString file = dir.filePath(name);
+        if (!holdsNothing(file))
+            continue;
+        qDebug() << "CarriedChanges: an empty carry file set aside is removed:" << file;
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
+                qWarning() << "CarriedChanges:" << file + suffix << "could not be removed";
+        }
+    }
 }
 
 bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServer,

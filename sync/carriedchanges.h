@@ -66,7 +66,8 @@ bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServ
 // (it stays in the kept copy) and logged, and so is a change of a devices
 // row other than `deviceId`'s (the id the server gives this device now). A carry file that cannot be read,
 // or whose changes are another server's (the client rows differ), is kept
-// aside (Database::setAside, never pruned) and left out. False,
+// aside (Database::setAside, never pruned) and left out; an empty one (a
+// stash a kill cut short) holds nothing and goes. False,
 // with `error`, when the database refused the transaction: nothing changed,
 // and the file stays for the next try.
 // `notice` gets what the user is to hear of changes left out or kept aside
@@ -74,5 +75,9 @@ bool stashAndCopySchema(const QString &dbschema, bool copyPending, bool sameServ
 // the copy came in, or carried, meet the copy's state as a download's do
 // (OnceActions::followUp), in a transaction of their own.
 bool restore(int deviceId, QString *error = nullptr, int *restored = nullptr, QString *notice = nullptr);
+
+// At start: removes what a kill inside a stash leaves, a carry file set
+// aside that holds nothing (0 bytes, no log). One with anything in it stays.
+void pruneEmptyAside();
 
 } // namespace CarriedChanges

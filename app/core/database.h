@@ -153,6 +153,14 @@ Health startVerdict();
 // dropped when `context` is gone first.
 void afterCheck(QObject *context, const std::function<void()> &action);
 
+// Whether the disk of the default database is full: a little space asked
+// of it (1 MiB, in a file that is gone as it opens) through SQLite's file
+// layer is refused for want of room. For a write that failed.
+bool diskFull();
+// What a person is told of a save that failed with `failure`: on a full
+// disk that it is full, in words a store understands; else `failure`.
+QString failureText(const QString &failure);
+
 // Moves the database at `path` aside whole by renaming it, with its -wal,
 // -shm and -journal files, to "<file>.<yyyyMMdd-HHmmss>.damaged" (local
 // time; the companions keep their suffixes, so the set opens as it was).

@@ -142,60 +142,75 @@ void AreaModel::save()
         emit saveFailed(QStringLiteral("The area could not be checked against the other areas of its location"));
         return;
     }
-    if (clash.value(0).toInt() > 0) {
+    const bool taken = clash.value(0).toInt() > 0;
+    clash.finish();
+    if (taken) {
         emit saveFailed(QStringLiteral("A area with this title in this location already exists"));
         return;
     }
 
-    // the table makes the area's two sets on its first save and fills both
-    m_products->setLocation(m_location_id);
-    if (!m_products->save()) {
-        emit saveFailed(QStringLiteral("An error occured when trying to save the product quantities"));
-        qDebug() << "AreaModel::save m_products->save FAILED";
-        return;
-    }
-    const int actual = m_products->actualquantity_id();
-    const int expected = m_products->expectedquantity_id();
-
+    // The table makes the area's two sets on its first save and fills both;
+    // the area's row goes in the same transaction, so that no set stands
+    // without its area.
     const bool insert = m_area_id == 0;
     const int user = SessionState::userId();
-    QSqlQuery query(Database::connection());
-    if (insert) {
-        qDebug() << "AppSettings::location_id is " << m_location_id;
-        qDebug() << "AppSettings::user_id is " << user;
-        query.prepare(QStringLiteral(
-            "INSERT INTO areas (location_id, title, description, sublocation, actualquantity_id, "
-            "expectedquantity_id, same, created, createdby, modified, modifiedby, status) VALUES (:location_id, "
-            ":title, :description, :sublocation, :actualquantity_id, :expectedquantity_id, :same, :created, "
-            ":createdby, :modified, :modifiedby, 0)"));
-        query.bindValue(QStringLiteral(":location_id"), m_location_id);
-        query.bindValue(QStringLiteral(":created"), now);
-        query.bindValue(QStringLiteral(":createdby"), user);
-    } else {
-        query.prepare(QStringLiteral(
-            "UPDATE areas SET title = :title, description = :description, sublocation = :sublocation, "
-            "actualquantity_id = :actualquantity_id, expectedquantity_id = :expectedquantity_id, same = :same, "
-            "modified = :modified, modifiedby = :modifiedby WHERE area_id = :area_id"));
-        query.bindValue(QStringLiteral(":area_id"), m_area_id);
-    }
-    query.bindValue(QStringLiteral(":title"), m_title);
-    query.bindValue(QStringLiteral(":description"), m_description);
-    query.bindValue(QStringLiteral(":sublocation"), m_sublocation ? 1 : 0);
-    query.bindValue(QStringLiteral(":actualquantity_id"), actual);
-    query.bindValue(QStringLiteral(":expectedquantity_id"), expected);
-    query.bindValue(QStringLiteral(":same"), m_same ? 1 : 0);
-    query.bindValue(QStringLiteral(":modified"), now);
-    query.bindValue(QStringLiteral(":modifiedby"), user);
-    // an update that finds no row wrote nothing either
-    if (!query.exec() || (!insert && query.numRowsAffected() < 1)) {
-        qDebug() << "AreaModel::save" << query.lastError().text();
-        emit saveFailed(QStringLiteral("The area was unable to be saved to the database"));
+    bool areaFailed = false;
+    int newId = 0;
+    const auto writeArea = [&](QSqlDatabase db, QString *error) {
+        QSqlQuery query(db);
+        if (insert) {
+            qDebug() << "AppSettings::location_id is " << m_location_id;
+            qDebug() << "AppSettings::user_id is " << user;
+            query.prepare(QStringLiteral(
+                "INSERT INTO areas (location_id, title, description, sublocation, actualquantity_id, "
+                "expectedquantity_id, same, created, createdby, modified, modifiedby, status) VALUES (:location_id, "
+                ":title, :description, :sublocation, :actualquantity_id, :expectedquantity_id, :same, :created, "
+                ":createdby, :modified, :modifiedby, 0)"));
+            query.bindValue(QStringLiteral(":location_id"), m_location_id);
+            query.bindValue(QStringLiteral(":created"), now);
+            query.bindValue(QStringLiteral(":createdby"), user);
+        } else {
+            query.prepare(QStringLiteral(
+                "UPDATE areas SET title = :title, description = :description, sublocation = :sublocation, "
+                "actualquantity_id = :actualquantity_id, expectedquantity_id = :expectedquantity_id, same = :same, "
+                "modified = :modified, modifiedby = :modifiedby WHERE area_id = :area_id"));
+            query.bindValue(QStringLiteral(":area_id"), m_area_id);
+        }
+        query.bindValue(QStringLiteral(":title"), m_title);
+        query.bindValue(QStringLiteral(":description"), m_description);
+        query.bindValue(QStringLiteral(":sublocation"), m_sublocation ? 1 : 0);
+        query.bindValue(QStringLiteral(":actualquantity_id"), m_products->actualquantity_id());
+        query.bindValue(QStringLiteral(":expectedquantity_id"), m_products->expectedquantity_id());
+        query.bindValue(QStringLiteral(":same"), m_same ? 1 : 0);
+        query.bindValue(QStringLiteral(":modified"), now);
+        query.bindValue(QStringLiteral(":modifiedby"), user);
+        // an update that finds no row wrote nothing either
+        if (!query.exec() || (!insert && query.numRowsAffected() < 1)) {
+            areaFailed = true;
+            if (error)
+                *error = query.lastError().isValid() ? query.lastError().text() : QStringLiteral("no area row");
+            return false;
+        }
+        if (insert)
+            newId = query.lastInsertId().toInt();
+        return true;
+    };
+    m_products->setLocation(m_location_id);
+    if (!m_products->save(writeArea)) {
+        if (areaFailed) {
+            qDebug() << "AreaModel::save the area row FAILED";
+            emit saveFailed(Database::failureText(QStringLiteral("The area was unable to be saved to the database")));
+        } else {
+            qDebug() << "AreaModel::save m_products->save FAILED";
+            emit saveFailed(
+                Database::failureText(QStringLiteral("An error occured when trying to save the product quantities")));
+        }
         return;
     }
     if (insert) {
         m_created = stamp;
         emit createdChanged(m_created);
-        m_area_id = query.lastInsertId().toInt();
+        m_area_id = newId;
         emit area_idChanged(m_area_id);
     }
     qDebug() << "Save Area Attempted";

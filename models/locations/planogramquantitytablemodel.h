@@ -14,6 +14,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
+class QSqlDatabase;
+
 class PlanogramQuantityTableModel : public QuantityTableBase
 {
     Q_OBJECT
@@ -44,6 +48,11 @@ public:
     explicit PlanogramQuantityTableModel(QObject *parent = nullptr);
 
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+
+    // save(), with `alongside` written in the same transaction after the
+    // sets (made when missing) and their rows: all of it commits or none.
+    // On failure the table keeps the ids and what it knew before the save.
+    bool save(const std::function<bool(QSqlDatabase db, QString *error)> &alongside);
 
     int products() const { return m_products; }
     int area_id() const { return m_area_id; }

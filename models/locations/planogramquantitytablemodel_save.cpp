@@ -35,6 +35,14 @@ bool failed(const QSqlQuery &q, QString *error)
     return false;
 }
 
+bool commit(QSqlDatabase db, QString *error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("COMMIT")))
+        return true;
+    return failed(q, error);
+}
+
 // The writes of one level, inside the caller's transaction. With `moves`,
 // a count not typed moves the stored count by what it moved on the page,
 // whatever came since; a typed count (and every count without `moves`) is
@@ -174,15 +182,45 @@ void PlanogramQuantityTableModel::keepStored()
 
 bool PlanogramQuantityTableModel::save()
 {
+    return save(nullptr);
+}
+
+bool PlanogramQuantityTableModel::save(const std::function<bool(QSqlDatabase db, QString *error)> &alongside)
+{
     if (!Permissions::writeRefusal(QStringLiteral("areas"), m_location_id).isEmpty())
         return false;
     qDebug() << "PlanogramQuantityTableModel::save start";
+    const int user = StockSql::settingsUserId();
+    if (user == 0) {
+        qDebug() << "PlanogramQuantityTableModel::save updateQuantity=>m_actualquantity_id FAILED: no user";
+        return false;
+    }
+    // The sets made here, their rows and what goes alongside are one
+    // transaction: a kill or a failure leaves none of them.
+    QSqlDatabase db = Database::connection();
+    QString err;
+    if (!Database::beginWrite(db, &err)) {
+        qDebug() << "PlanogramQuantityTableModel::save unable to begin a transaction" << err;
+        return false;
+    }
+    const int actualBefore = m_actualquantity_id;
+    const int expectedBefore = m_expectedquantity_id;
+    const int storedActualBefore = m_stored.actualSet;
+    const int storedExpectedBefore = m_stored.expectedSet;
+    const auto giveUp = [&] {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        m_actualquantity_id = actualBefore;
+        m_expectedquantity_id = expectedBefore;
+        m_stored.actualSet = storedActualBefore;
+        m_stored.expectedSet = storedExpectedBefore;
+        return false;
+    };
     // A set made here is empty: all the table holds is new to it.
     if (m_actualquantity_id == 0) {
         m_actualquantity_id = RavelHelper::createQuantity(QStringLiteral("planogramactual"));
         if (m_actualquantity_id == 0) {
             qDebug() << "PlanogramQuantityTableModel::save unable to create m_actualquantity_id";
-            return false;
+            return giveUp();
         }
         if (m_stored.actualSet == 0)
             m_stored.actualSet = m_actualquantity_id;
@@ -191,7 +229,7 @@ bool PlanogramQuantityTableModel::save()
         m_expectedquantity_id = RavelHelper::createQuantity(QStringLiteral("planogramexpected"));
         if (m_expectedquantity_id == 0) {
             qDebug() << "PlanogramQuantityTableModel::save unable to create m_expectedquantity_id";
-            return false;
+            return giveUp();
         }
         if (m_stored.expectedSet == 0)
             m_stored.expectedSet = m_expectedquantity_id;
@@ -247,17 +285,8 @@ bool PlanogramQuantityTableModel::save()
     qDebug() << "PlanogramQuantityTableModel::save actualhash: " << actual.counts.size() << "products changed";
     qDebug() << "PlanogramQuantityTableModel::save expectedhash: " << expected.counts.size() << "products changed";
 
-    const int user = StockSql::settingsUserId();
-    if (user == 0) {
-        qDebug() << "PlanogramQuantityTableModel::save updateQuantity=>m_actualquantity_id FAILED: no user";
-        return false;
-    }
     const QString now = StockSql::now();
-    QSqlDatabase db = Database::connection();
-    QString err;
-    const bool ok = Database::inWrite(
-        db,
-        [&](QString *error) {
+    const auto written = [&](QString *error) {
             QList<int> typed(actual.typed.cbegin(), actual.typed.cend());
             if (wholeActual) {
                 typed = actual.counts.keys();
@@ -273,11 +302,11 @@ bool PlanogramQuantityTableModel::save()
             if (wholeExpected)
                 return StockSql::rewriteSet(db, expected.set, expectedhash, m_expectedepcs.list, user, now, error);
             return writeLevel(db, expected, false, m_expectedepcs.set, user, now, error);
-        },
-        &err);
+    };
+    const bool ok = written(&err) && (!alongside || alongside(db, &err)) && commit(db, &err);
     if (!ok) {
         qDebug() << "PlanogramQuantityTableModel::save updateQuantity FAILED" << err;
-        return false;
+        return giveUp();
     }
     if (wholeActual || wholeExpected) {
         keepStored();

@@ -22,6 +22,12 @@ namespace {
 
 const char *kFailed = "ProductQuantityTableModel: Failed so rolling back";
 
+// What the person is told of a save that wrote nothing.
+QString saveFailure()
+{
+    return Database::failureText(QStringLiteral("The stock could not be saved; nothing was changed."));
+}
+
 // The live item of a live transponder.
 const char *kItemOfEpc = "SELECT pi.productinstance_id FROM productinstances AS pi JOIN transponders AS t "
                          "ON pi.transponder_id=t.transponder_id WHERE t.epc=:epc AND pi.status=0 AND "
@@ -63,7 +69,7 @@ void ProductQuantityTableModel::save()
     StockSql::Savepoint savepoint(db, "quantitysave");
     if (!savepoint.began()) {
         qDebug() << kFailed;
-        emit saveFailed(QString::fromLatin1(kFailed));
+        emit saveFailed(saveFailure());
         return;
     }
 
@@ -109,7 +115,7 @@ void ProductQuantityTableModel::save()
     }
     if (!savepoint.release(written)) {
         qDebug() << kFailed;
-        emit saveFailed(QString::fromLatin1(kFailed));
+        emit saveFailed(saveFailure());
         return;
     }
     // The new set is published once it is written, so that autoload

@@ -40,6 +40,8 @@ bool execOrLog(QSqlQuery &q, const char *message)
 
 } // namespace
 
+// One statement: inside a caller's transaction (a save that makes its
+// sets with its rows) it commits with it or not at all.
 int RavelHelper::createQuantity(QString owner)
 {
     const int user = StockSql::settingsUserId();

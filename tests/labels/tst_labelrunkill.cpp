@@ -473,6 +473,42 @@ private slots:
                 break;
         }
     }
+
+    // A file a kill leaves beside the database after a run that ended,
+    // then a start: a lone mark of a label run, a note's write cut short and
+    // an empty stash of a copy set aside go, with nothing to tell; a stash
+    // set aside with anything in it stays.
+    void startAfterALeftover_data()
+    {
+        QTest::addColumn<QString>("file"); // in the working folder
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("a lone mark of a label run") << "ravel.rvd.labelruns/5d2e.sending" << QByteArray();
+        QTest::newRow("a note's write cut short") << "ravel.rvd.labelruns/5d2e.json.Xq3sLk" << QByteArray("{\"loc");
+        QTest::newRow("an empty stash set aside") << "ravel.rvd.carried.20270102-101010.damaged" << QByteArray();
+        QTest::newRow("an empty later stash set aside") << "ravel.rvd.carried.2.20270102-101011-2.damaged" << QByteArray();
+    }
+
+    void startAfterALeftover()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        const QString folder = newFolder();
+        QCOMPARE(runChild(folder, 0, {QStringLiteral("run")}, {}), 0);
+        const auto put = [](const QString &path, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const QString path = folder + QStringLiteral("/work/") + file;
+        const QString kept = folder + QStringLiteral("/work/ravel.rvd.carried.20270101-090000.damaged");
+        QVERIFY(put(path, content));
+        QVERIFY(put(kept, "SQLite format 3"));
+        QCOMPARE(KillAtCommit::run(folder, 0, {QStringLiteral("start"), QStringLiteral("1")}), 0);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(QFileInfo::exists(kept));
+        QCOMPARE(readFile(folder + QStringLiteral("/told-start1.txt")), QString());
+        verifySettled(outcome(folder), kLabels, QStringLiteral("after the start"));
+    }
 };
 
 int main(int argc, char *argv[])

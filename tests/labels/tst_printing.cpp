@@ -534,6 +534,48 @@ private slots:
         QCOMPARE(notes.entryList(QDir::Files), QStringList());
     }
 
+    // The spooler refuses the job as the disk fills: its tags cannot be taken
+    // back yet. The run says so, no other run starts, and no synchronisation
+    // or logout (which would send the live tags of labels never printed)
+    // until they are taken back, as soon as the space returns.
+    void refusedOnAFullDisk()
+    {
+        HookedSpooler spooler;
+        spooler.failAt = "WritePrinter";
+        spooler.onWrite = [] { FullDisk::setFull(true); };
+        Spooler::setApi(&spooler);
+        const auto restore = qScopeGuard([] {
+            Spooler::setApi(nullptr);
+            FullDisk::setFull(false);
+        });
+        const QDir notes(QFileInfo(QSqlDatabase::database().databaseName()).absoluteFilePath() + ".labelruns");
+        PrinterWidget p;
+        queueThreeToStock(p);
+        QStringList seen;
+        record(p, seen);
+        p.printQueuedLabels();
+        QCOMPARE(seen, (QStringList{"failed: The labels could not be sent to the printer \"labels\", and their tags could "
+                                    "not be taken back yet (is the disk full?). No synchronisation or logout starts "
+                                    "until they are: they are taken back as soon as the disk allows, or at the next start.",
+                                    "printed"}));
+        QCOMPARE(storedEpcs().size(), 3);
+        QVERIFY(SyncHold::held());
+        // What waits for the hold finds the run's tags gone.
+        int liveWhenReleased = -1;
+        SyncHold::whenReleased(this, [&] { liveWhenReleased = storedEpcs().size(); });
+        seen.clear();
+        p.printQueuedLabels();
+        QCOMPARE(seen, (QStringList{"failed: The tags of the labels the printer did not take could not be taken back yet "
+                                    "(is the disk full?). Print again once the disk has space.",
+                                    "printed"}));
+        QVERIFY(SyncHold::held());
+        FullDisk::setFull(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!SyncHold::held(), 30000);
+        QCOMPARE(liveWhenReleased, 0);
+        QCOMPARE(notes.entryList(QDir::Files), QStringList());
+        QCOMPARE(spooler.calls.filter("WritePrinter").size(), 1);
+    }
+
     // A run with no label to print sends nothing and says so, the queue
     // kept as it was; a cancelled dialog empties the queue without a word.
     void runsThatPrintNothing_data()

@@ -14,6 +14,7 @@ namespace {
 
 const char *kFixture = R"SQL(
 INSERT INTO users (user_id, name) VALUES (5, 'Ann');
+INSERT INTO products (product_id, title, sku, status) VALUES (1, 'Red Shirt', 'S1', 0);
 INSERT INTO quantities (quantity_id, owner) VALUES (11, 'location'), (12, 'location'),
   (21, 'planogramactual'), (22, 'planogramexpected');
 INSERT INTO locations (location_id, title, type, quantity_id, status) VALUES
@@ -236,19 +237,34 @@ private slots:
         QCOMPARE(StockTest::dump({"areas"}), before);
     }
 
-    // A retried save after a failed area insert reuses the sets it made.
-    void retryReusesSets()
+    // A failed area insert leaves none of the sets it made, nor their rows;
+    // the retried save makes the two once, held by the area.
+    void failedInsertLeavesNoSet()
     {
         AreaModel m;
         m.setTitle("Till Point");
+        m.products()->setQuantity(1, 2, true);
+        const int sets = number("SELECT COUNT(*) FROM quantities");
+        const int rows = number("SELECT COUNT(*) FROM quantityproducts");
         QVERIFY(StockTest::failOn("BEFORE INSERT ON areas"));
         m.save();
-        const int sets = number("SELECT COUNT(*) FROM quantities");
+        QCOMPARE(number("SELECT COUNT(*) FROM quantities"), sets);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantityproducts"), rows);
+        QCOMPARE(m.actualquantity_id(), 0);
+        QCOMPARE(m.expectedquantity_id(), 0);
         QVERIFY(SqlTest::exec("DROP TRIGGER boom"));
         QSignalSpy ok(&m, &AreaModel::saveSuccessful);
         m.save();
         QCOMPARE(ok.count(), 1);
-        QCOMPARE(number("SELECT COUNT(*) FROM quantities"), sets);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantities"), sets + 2);
+        QCOMPARE(number("SELECT COUNT(*) FROM quantities WHERE quantity_id IN (SELECT actualquantity_id FROM areas "
+                        "WHERE area_id=?) OR quantity_id IN (SELECT expectedquantity_id FROM areas WHERE area_id=?)",
+                        {m.area_id(), m.area_id()}),
+                 2);
+        QCOMPARE(number("SELECT total FROM quantityproducts WHERE product_id=1 AND quantity_id=(SELECT "
+                        "expectedquantity_id FROM areas WHERE area_id=?)",
+                        {m.area_id()}),
+                 2);
     }
 
     // trash() marks the row deleted and keeps its sets; an unsaved area

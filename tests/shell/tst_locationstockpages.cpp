@@ -3,6 +3,7 @@
 // the reader's timed-scan values), the stock breakdown element and the
 // product row delegates. Saves a screenshot of the form with data.
 
+#include "common/fulldisk.h"
 #include "common/logcapture.h"
 #include "common/testenv.h"
 #include "shell/locationstockpages/pagefixture.h"
@@ -67,6 +68,7 @@ class TestLocationStockPages : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(FullDisk::install());
         QVERIFY(TestEnv::createDatabase());
         f.setUp();
         f.settings()->setUser_id(7);
@@ -326,7 +328,25 @@ private slots:
         QCOMPARE(f.currentName(), QString("FormLocationStock"));
         QCOMPARE(f.loadingMessage(), QString());
         QCOMPARE(f.inPage("alert")->property("message").toString(),
-                 QString("ProductQuantityTableModel: Failed so rolling back"));
+                 QString("The stock could not be saved; nothing was changed."));
+        QCOMPARE(PageFixture::quantities(stock()), QString("1:3 2:150 3:9"));
+        QCOMPARE(PageFixture::setTotals(10), QString("1:3 2:150 3:5"));
+    }
+
+    // A save on a full disk says so in a store's words, and keeps the page
+    // with its edits.
+    void fullDiskSaveSaysSo()
+    {
+        QVERIFY(openForm(1));
+        eval("locationstock.setQuantity(3, 9)");
+        FullDisk::setFull(true);
+        eval("save()");
+        const QString told = f.inPage("alert")->property("message").toString();
+        FullDisk::setFull(false);
+        QCOMPARE(told, QString("Nothing was saved: the disk of this computer is full. Free some space on it (or ask "
+                               "whoever looks after this computer), then save again."));
+        QCOMPARE(f.currentName(), QString("FormLocationStock"));
+        QCOMPARE(f.loadingMessage(), QString());
         QCOMPARE(PageFixture::quantities(stock()), QString("1:3 2:150 3:9"));
         QCOMPARE(PageFixture::setTotals(10), QString("1:3 2:150 3:5"));
     }

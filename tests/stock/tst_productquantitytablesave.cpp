@@ -245,7 +245,7 @@ private slots:
         m.save();
         QCOMPARE(ok.count(), 0);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), QString("ProductQuantityTableModel: Failed so rolling back"));
+        QCOMPARE(failed.first().first().toString(), QString("The stock could not be saved; nothing was changed."));
         QCOMPARE(idChanged.count(), 0);
         QCOMPARE(m.quantity_id(), newSet ? 0 : 10);
         QCOMPARE(snapshot(), before);

@@ -912,16 +912,19 @@ private slots:
     // data: one that cannot be read, or whose client row is not the fresh
     // copy's, goes where damaged files go; after an edited server address
     // the same client row lets it through; one left by a copy that did not
-    // finish stays as it is for the next.
+    // finish stays as it is for the next. An empty one (a stash a kill cut
+    // short) holds nothing: it goes, with nothing to tell.
     void carryFileKeptAside_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("aside");
-        QTest::newRow("unreadable") << "unreadable" << true;
-        QTest::newRow("another client in the copy") << "another client" << true;
-        QTest::newRow("address edited, same client") << "same client" << false;
-        QTest::newRow("address edited, no client to compare") << "no client" << true;
-        QTest::newRow("the last copy did not finish") << "pending" << false;
+        QTest::addColumn<bool>("carried"); // its change made again
+        QTest::newRow("unreadable") << "unreadable" << true << false;
+        QTest::newRow("another client in the copy") << "another client" << true << false;
+        QTest::newRow("address edited, same client") << "same client" << false << true;
+        QTest::newRow("address edited, no client to compare") << "no client" << true << false;
+        QTest::newRow("the last copy did not finish") << "pending" << false << true;
+        QTest::newRow("empty, a stash cut short") << "empty" << false << false;
     }
 
     // Before a fresh copy with nothing recorded (a first login) the stash
@@ -956,6 +959,7 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, aside);
+        QFETCH(bool, carried);
         const QString file = CarriedChanges::path();
         QDir dir = QFileInfo(file).absoluteDir();
         const QString pattern = QFileInfo(file).fileName() + ".*.damaged";
@@ -968,6 +972,9 @@ private slots:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a database at all");
+        } else if (how == "empty") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
         } else {
             QVERIFY(writeAs(3, "UPDATE brands SET title='Carried' WHERE brand_id=1"));
             QVERIFY(CarriedChanges::stash(false, how == "another client" || how == "pending"));
@@ -996,10 +1003,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(file));
         const QStringList kept = dir.entryList({pattern}, QDir::Files);
         QCOMPARE(kept.size(), aside ? 1 : 0);
-        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), aside ? 0 : 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), carried ? 1 : 0);
         // What was saved in the copy that did not finish comes after what it carried.
         QCOMPARE(scalar("SELECT title FROM brands WHERE brand_id=1").toString(),
-                 QString(aside ? "Acme" : how == "pending" ? "Later" : "Carried"));
+                 QString(!carried ? "Acme" : how == "pending" ? "Later" : "Carried"));
         // The user hears where the changes are.
         QCOMPARE(notice.isEmpty(), !aside);
         if (aside) {
