@@ -14,7 +14,9 @@
 #include "models/locations/areamodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/locations/storegroupmodel.h"
+#include "models/movements/ordermodel.h"
 #include "models/movements/shipmenthistorymodel.h"
+#include "models/movements/shipmentmodel.h"
 #include "models/movements/stocktransfermodels.h"
 #include "models/products/classificationmodels.h"
 #include "models/products/productcustomfields.h"
@@ -243,6 +245,21 @@ QList<Entry> moreSaves()
              StockTransferModel m;
              return watch(m, &StockTransferModel::saveSuccessful, &StockTransferModel::saveFailed, [&] { m.save(); });
          }},
+        {"order create", {}, true,
+         [] {
+             OrderModel m;
+             m.quantities()->setQuantity(100, 1);
+             return watch(m, &OrderModel::saveSuccessful, &OrderModel::saveFailed, [&] { m.save(); });
+         }},
+        {"shipment create", {}, true,
+         [] {
+             ShipmentModel m;
+             m.setSender(1);
+             m.setRecipient(2);
+             m.quantities()->setQuantity(100, 1);
+             m.setShipmentstatus_id(1);
+             return watch(m, &ShipmentModel::saveSuccessful, &ShipmentModel::saveFailed, [&] { m.save(); });
+         }},
     };
 }
 
@@ -325,7 +342,8 @@ private slots:
         QTest::addColumn<QString>("entry");
         for (const char *name : {"label create", "label edit", "own product edit", "category create",
                                  "location edit inside the filters", "store group create", "stock reason create",
-                                 "template create", "location create", "product field create", "stock transfer create"})
+                                 "template create", "location create", "product field create", "stock transfer create",
+                                 "order create", "shipment create"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
