@@ -1,4 +1,5 @@
 #include "createnewtemplatemodel.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/core/webviews.h"
@@ -252,7 +253,7 @@ void CreateNewTemplateModel::save()
         emit saveSuccessfull();
     } else {
         qDebug() << "add fail" << q.lastQuery() << q.lastError().text();
-        emit saveFailed(QStringLiteral("Save Failed"));
+        emit saveFailed(Database::failureText(QStringLiteral("Save Failed")));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "templatebuildermodel.h"
 
+#include "app/core/database.h"
 #include "app/core/logsafe.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
@@ -354,7 +355,7 @@ void TemplateBuilderModel::save()
     qDebug() << "Save Template Attempted";
     m_busy = false;
     if (!ok)
-        emit saveFailed(tr("The template could not be saved: %1").arg(q.lastError().text()));
+        emit saveFailed(Database::failureText(tr("The template could not be saved: %1").arg(q.lastError().text())));
     else
         emit saveSuccessful();
 }

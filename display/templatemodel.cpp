@@ -211,7 +211,7 @@ void TemplateModel::save()
     qDebug() << "Save Template Attempted";
     emitRecordChanged();
     if (!ok)
-        emit saveFailed(tr("The template could not be saved: %1").arg(error));
+        emit saveFailed(Database::failureText(tr("The template could not be saved: %1").arg(error)));
     else if (!uploaded)
         emit saveFailed(tr("The template was saved, but a file could not be uploaded; saving again retries it."));
     else

@@ -376,7 +376,7 @@ void LabelBuilderModel::save()
         m_label_id = ok ? query.lastInsertId().toInt() : 0;
     qDebug() << "Save label Attempted";
     if (!ok) {
-        emit saveFailed(QStringLiteral("The label could not be saved: ") + error);
+        emit saveFailed(Database::failureText(QStringLiteral("The label could not be saved: ") + error));
         return;
     }
     emit saveSuccessful();

@@ -24,7 +24,7 @@ constexpr int kProbeChunk = 64 * 1024;
 
 QString databaseFolder()
 {
-    const QString file = QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName();
+    const QString file = connection().databaseName();
     return QFileInfo(file.isEmpty() ? QString::fromLatin1(fileName) : file).absolutePath();
 }
 

@@ -1,5 +1,6 @@
 #include "addressmodel.h"
 
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/ravelclock.h"
 
@@ -139,7 +140,7 @@ bool AddressModel::save()
     }
     if (!query.exec()) {
         qDebug() << query.lastQuery() << query.lastError().text();
-        return fail(QStringLiteral("Address was unable to be saved to the database"));
+        return fail(Database::failureText(QStringLiteral("Address was unable to be saved to the database")));
     }
     qDebug() << query.lastQuery() << "query succeeded!";
     if (insert)

@@ -230,7 +230,7 @@ void LocationModel::save()
     // an update that finds no row wrote nothing either
     if (!query.exec() || (!insert && query.numRowsAffected() < 1)) {
         qDebug() << "LocationModel::save" << query.lastError().text();
-        emit saveFailed(QStringLiteral("The location was unable to be saved to the database"));
+        emit saveFailed(Database::failureText(QStringLiteral("The location was unable to be saved to the database")));
         return;
     }
     if (insert) {

@@ -168,7 +168,7 @@ void StoreGroupModel::save()
     if (!Database::beginWrite(db, &error) || !write(now, &id) || !db.commit()) {
         qDebug() << "StoreGroupModel::save rolled back" << (error.isEmpty() ? db.lastError().text() : error);
         db.rollback();
-        emit saveFailed(QStringLiteral("The store group was unable to be saved to the database"));
+        emit saveFailed(Database::failureText(QStringLiteral("The store group was unable to be saved to the database")));
         return;
     }
     m_storegroup_id = id;

@@ -333,7 +333,7 @@ void OrderModel::save()
         m_location_id = ids[5];
         m_quantities->setQuantity_id(tableSet);
         m_customer->setCustomer_id(customer);
-        emit saveFailed(QStringLiteral("The order could not be saved"));
+        emit saveFailed(Database::failureText(QStringLiteral("The order could not be saved")));
         return;
     }
     emit order_idChanged(m_order_id);

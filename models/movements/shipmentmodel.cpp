@@ -446,7 +446,7 @@ void ShipmentModel::save()
         m_quantity_id = oldSet;
         m_quantities->setQuantity_id(tableSet);
         m_history->load(m_shipment_id);
-        emit saveFailed(error);
+        emit saveFailed(Database::failureText(error));
         return;
     }
     if (statusChange && m_shipmentstatus_id == 2 && !m_checkedout)

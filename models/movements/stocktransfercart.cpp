@@ -379,7 +379,7 @@ void StockTransferCart::sendRequests()
     }
     if (!ok) {
         qDebug() << "StockTransferCart::sendRequests() failed, nothing was written";
-        emit saveFailed(QStringLiteral("The stock transfer requests could not be sent"));
+        emit saveFailed(Database::failureText(QStringLiteral("The stock transfer requests could not be sent")));
         return;
     }
     emit requestsSent();

@@ -119,7 +119,7 @@ void StockTransferModel::save()
     const int old = m_stocktransfer_id;
     if (!write()) {
         m_stocktransfer_id = old;
-        emit saveFailed(QStringLiteral("The stock transfer could not be saved"));
+        emit saveFailed(Database::failureText(QStringLiteral("The stock transfer could not be saved")));
         return;
     }
     emit stocktransfer_idChanged(m_stocktransfer_id);
@@ -333,7 +333,7 @@ void StockTransferRequestModel::save()
         m_accepted->setQuantity_id(sets[1]);
         m_responded = responded;
         if (m_failure.isEmpty()) {
-            emit saveFailed(QStringLiteral("The stock transfer request could not be saved"));
+            emit saveFailed(Database::failureText(QStringLiteral("The stock transfer request could not be saved")));
             return;
         }
         // An acceptance whose shipment cannot be made leaves the request

@@ -1,4 +1,5 @@
 #include "additionalfields.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -99,7 +100,7 @@ void AdditionalFieldsModel::save()
     if (ok)
         emit saveSuccessfull();
     else
-        emit saveFailed(QStringLiteral("An unknown error occured when saving the custom field"));
+        emit saveFailed(Database::failureText(QStringLiteral("An unknown error occured when saving the custom field")));
 }
 
 void AdditionalFieldsModel::saveProductWithFieldAndValue()
@@ -177,5 +178,5 @@ void AdditionalFieldValuesModel::save()
     if (ok)
         emit saveSuccessfull();
     else
-        emit saveFailed(QStringLiteral("An unknown error occured when saving the field value"));
+        emit saveFailed(Database::failureText(QStringLiteral("An unknown error occured when saving the field value")));
 }

@@ -1,5 +1,6 @@
 #include "classificationmodels.h"
 #include "app/core/ravelclock.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -141,7 +142,7 @@ void TitledRecordModel::saveRow()
     query.bindValue(QStringLiteral(":modified"), now);
     query.bindValue(QStringLiteral(":modifiedby"), user);
     if (!ProductSql::exec(query)) {
-        emit saveFailed(QStringLiteral("The %1 could not be saved").arg(m_noun));
+        emit saveFailed(Database::failureText(QStringLiteral("The %1 could not be saved").arg(m_noun)));
         return;
     }
     if (m_id != 0 && query.numRowsAffected() < 1) {

@@ -1,5 +1,6 @@
 #include "productcustomfields.h"
 
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
@@ -80,7 +81,7 @@ void ProductCustomFieldModel::save()
     query.bindValue(QStringLiteral(":modified"), now);
     query.bindValue(QStringLiteral(":modifiedby"), user);
     if (!ProductSql::exec(query)) {
-        emit saveFailed(QStringLiteral("The field could not be saved: ") + query.lastError().text());
+        emit saveFailed(Database::failureText(QStringLiteral("The field could not be saved: ") + query.lastError().text()));
         return;
     }
     if (m_productfield_id != 0 && query.numRowsAffected() < 1) {
@@ -327,7 +328,7 @@ void ProductCustomFieldValueModel::save()
     }
     if (!ok) {
         emit saveFailed(stale ? QStringLiteral("The value could not be saved: it is no longer stored under this id")
-                              : QStringLiteral("The value could not be saved: ") + query.lastError().text());
+                              : Database::failureText(QStringLiteral("The value could not be saved: ") + query.lastError().text()));
         return;
     }
     emit saveSuccessful();

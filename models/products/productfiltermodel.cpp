@@ -820,7 +820,7 @@ void ProductFilterModel::save(bool silent)
     q.bindValue(QStringLiteral(":modified"), now);
     q.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     if (!ProductSql::exec(q) || (!insert && q.numRowsAffected() < 1)) {
-        fail(QStringLiteral("An unknown error occured when saving the product filter"));
+        fail(Database::failureText(QStringLiteral("An unknown error occured when saving the product filter")));
         return;
     }
     if (insert) {

@@ -486,13 +486,13 @@ void ProductModel::save()
     if (QString error; !Database::beginWrite(db, &error)) {
         const QString message = QStringLiteral("The product could not be saved: ") + error;
         qWarning() << "ProductModel::save: no transaction:" << error;
-        emit saveFailed(message);
+        emit saveFailed(Database::failureText(message));
         return;
     }
     auto fail = [&](const QString &message) {
         db.rollback();
         qWarning() << "ProductModel::save:" << message;
-        emit saveFailed(message);
+        emit saveFailed(Database::failureText(message));
     };
 
     const int categoryId = m_category_id != 0 ? m_category_id : CategoryModel::getOrCreateId(m_category);
@@ -706,7 +706,7 @@ void ProductModel::generateGtin()
     query.bindValue(QStringLiteral(":modifiedby"), SessionState::userId());
     query.bindValue(QStringLiteral(":product_id"), m_product_id);
     if (!ProductSql::exec(query)) {
-        emit saveFailed(QStringLiteral("The GTIN could not be saved: ") + query.lastError().text());
+        emit saveFailed(Database::failureText(QStringLiteral("The GTIN could not be saved: ") + query.lastError().text()));
         return;
     }
     if (query.numRowsAffected() < 1) {

@@ -1,5 +1,6 @@
 #include "productprices.h"
 
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 #include "app/ravelhelper.h"
@@ -371,7 +372,7 @@ void ProductPriceGroupModel::save()
     }
     qDebug() << "Save ProductPriceGroupModel Attempted";
     if (!ok) {
-        emit saveFailed(QStringLiteral("The price group could not be saved: ") + query.lastError().text());
+        emit saveFailed(Database::failureText(QStringLiteral("The price group could not be saved: ") + query.lastError().text()));
         return;
     }
     if (query.numRowsAffected() < 1) {

@@ -383,7 +383,7 @@ void CampaignModel::save()
     QString error;
     QSqlDatabase db = Database::connection();
     if (!Database::beginWrite(db, &error)) {
-        emit saveFailed(tr("The campaign could not be saved: %1").arg(error));
+        emit saveFailed(Database::failureText(tr("The campaign could not be saved: %1").arg(error)));
         return;
     }
     bool ok = writeRows(values, now, user, &error);
@@ -394,7 +394,7 @@ void CampaignModel::save()
     if (!ok) {
         db.rollback();
         m_campaign_id = previousId;
-        emit saveFailed(tr("The campaign could not be saved: %1").arg(error));
+        emit saveFailed(Database::failureText(tr("The campaign could not be saved: %1").arg(error)));
         return;
     }
     emit saveSuccessful();

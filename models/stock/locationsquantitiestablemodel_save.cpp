@@ -100,12 +100,12 @@ void LocationsQuantitiesTableModel::save()
         }
         if (QString error; !Database::beginWrite(db, &error)) {
             qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
-            emit saveFailed(QString::fromLatin1(kFailed));
+            emit saveFailed(Database::failureText(QString::fromLatin1(kFailed)));
             return;
         }
         if (!QuantityTable::saveChanges(db, m_quantity_id, changed, oldTotal, newTotal, QStringList(m_tagsread.values()),
                                         QStringList(m_tagstaken.values()), m_location_id, user, now, log)) {
-            emit saveFailed(QString::fromLatin1(kFailed));
+            emit saveFailed(Database::failureText(QString::fromLatin1(kFailed)));
             return;
         }
         // What the table holds is now what is stored.
@@ -127,7 +127,7 @@ void LocationsQuantitiesTableModel::save()
     const QStringList epcs = m_addedepcs;
     if (QString error; !Database::beginWrite(db, &error)) {
         qDebug() << "LocationsQuantitiesTableModel: Query failed" << "BEGIN" << error;
-        emit saveFailed(QString::fromLatin1(kFailed));
+        emit saveFailed(Database::failureText(QString::fromLatin1(kFailed)));
         return;
     }
 
@@ -135,7 +135,7 @@ void LocationsQuantitiesTableModel::save()
     // the id it had.
     int quantity_id = m_quantity_id;
     if (!QuantityTable::saveSet(db, &quantity_id, rows, epcs, m_location_id, user, now, log)) {
-        emit saveFailed(QString::fromLatin1(kFailed));
+        emit saveFailed(Database::failureText(QString::fromLatin1(kFailed)));
         return;
     }
     if (quantity_id != m_quantity_id)

@@ -231,7 +231,7 @@ void StockDiscrepancyTableModel::runSave(const Snapshot &s, const StockAsyncSave
         post([this, text] {
             m_save.ended();
             setUnsavedchanges(true);
-            emit saveFailed(text);
+            emit saveFailed(Database::failureText(text));
         });
     };
 

@@ -1,4 +1,5 @@
 #include "stockreasons.h"
+#include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/permissions.h"
 
@@ -199,7 +200,7 @@ void StockCustomReasonModel::save()
     q.bindValue(QStringLiteral(":modifiedby"), user);
     if (!q.exec()) {
         qDebug() << "StockCustomReasonModel::save failed:" << q.lastError().text();
-        emit saveFailed(QStringLiteral("Unable to save the reason"));
+        emit saveFailed(Database::failureText(QStringLiteral("Unable to save the reason")));
         return;
     }
     if (m_stockcustomreason_id != 0 && q.numRowsAffected() < 1) {

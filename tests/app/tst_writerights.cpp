@@ -2,6 +2,7 @@
 // every entry point that writes, each either refused before it changes a
 // row or allowed to write.
 
+#include "common/fulldisk.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -13,8 +14,12 @@
 #include "models/locations/areamodel.h"
 #include "models/locations/locationmodel.h"
 #include "models/locations/storegroupmodel.h"
+#include "models/movements/ordermodel.h"
 #include "models/movements/shipmenthistorymodel.h"
+#include "models/movements/shipmentmodel.h"
+#include "models/movements/stocktransfermodels.h"
 #include "models/products/classificationmodels.h"
+#include "models/products/productcustomfields.h"
 #include "models/products/productmodel.h"
 #include "models/stock/productquantitytablemodel.h"
 #include "models/stock/stockreasons.h"
@@ -218,6 +223,46 @@ QList<Entry> entries()
     };
 }
 
+// More saves of the pages, for a full disk.
+QList<Entry> moreSaves()
+{
+    return {
+        {"location create", {}, true,
+         [] {
+             return saveTitled<LocationModel>("Shop", &LocationModel::saveSuccessful, &LocationModel::saveFailed,
+                                              [](LocationModel &m) {
+                                                  m.load(0);
+                                                  m.address()->setCountry_code(QStringLiteral("GB"));
+                                              });
+         }},
+        {"product field create", {}, true,
+         [] {
+             return saveTitled<ProductCustomFieldModel>("Field", &ProductCustomFieldModel::saveSuccessful,
+                                                        &ProductCustomFieldModel::saveFailed);
+         }},
+        {"stock transfer create", {}, true,
+         [] {
+             StockTransferModel m;
+             return watch(m, &StockTransferModel::saveSuccessful, &StockTransferModel::saveFailed, [&] { m.save(); });
+         }},
+        {"order create", {}, true,
+         [] {
+             OrderModel m;
+             m.quantities()->setQuantity(100, 1);
+             return watch(m, &OrderModel::saveSuccessful, &OrderModel::saveFailed, [&] { m.save(); });
+         }},
+        {"shipment create", {}, true,
+         [] {
+             ShipmentModel m;
+             m.setSender(1);
+             m.setRecipient(2);
+             m.quantities()->setQuantity(100, 1);
+             m.setShipmentstatus_id(1);
+             return watch(m, &ShipmentModel::saveSuccessful, &ShipmentModel::saveFailed, [&] { m.save(); });
+         }},
+    };
+}
+
 // Rows changed on the main thread's connection, and commits by others.
 QPair<qint64, qint64> changes()
 {
@@ -235,6 +280,7 @@ class TestWriteRights : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(FullDisk::install());
         QVERIFY(TestEnv::createDatabase());
         QVERIFY(TestEnv::execScript(QString(), kFixture));
         m_session = new AppSettings;
@@ -288,6 +334,42 @@ private slots:
             if (!o.refusal.isEmpty())
                 QVERIFY2(o.refusal.startsWith("You do not have the right to change "), qPrintable(o.refusal));
         }
+    }
+
+    // A save that meets a full disk tells the page so, in a store's words.
+    void fullDiskSaveSaysSo_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char *name : {"label create", "label edit", "own product edit", "category create",
+                                 "location edit inside the filters", "store group create", "stock reason create",
+                                 "template create", "location create", "product field create", "stock transfer create",
+                                 "order create", "shipment create"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void fullDiskSaveSaysSo()
+    {
+        QFETCH(QString, entry);
+        const User u = users().value(QStringLiteral("administrator"));
+        for (auto it = u.levels.constBegin(); it != u.levels.constEnd(); ++it)
+            TestEnv::setRight(it.key(), it.value());
+        TestEnv::setSetting("permissions/location_filters", u.filters);
+        TestEnv::setSetting("user_id", u.user_id);
+        m_session->setUser_id(u.user_id);
+
+        std::function<Outcome()> run;
+        for (const Entry &e : entries() + moreSaves())
+            if (entry == QLatin1String(e.name))
+                run = e.run;
+        QVERIFY(run);
+        const int refusedBefore = FullDisk::refused();
+        FullDisk::setFull(true);
+        const Outcome o = run();
+        FullDisk::setFull(false);
+        QVERIFY(FullDisk::refused() > refusedBefore);
+        QVERIFY(!o.done);
+        QCOMPARE(o.refusal, QStringLiteral("Nothing was saved: the disk of this computer is full. Free some space on it "
+                                           "(or ask whoever looks after this computer), then save again."));
     }
 
     // The tables each section guards, as one mapping: a table no section
