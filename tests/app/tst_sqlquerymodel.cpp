@@ -1,6 +1,7 @@
 #include "app/core/sortfilterproxymodel.h"
 #include "app/core/rowwatch.h"
 #include "app/core/sqlquerymodel.h"
+#include "app/core/writenotice.h"
 #include "models/products/productsmodel.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
@@ -392,9 +393,11 @@ private slots:
     {
         QTest::addColumn<bool>("paged");
         QTest::addColumn<bool>("unsent");
-        for (const bool paged : {true, false}) {
-            QTest::addRow("%s, nothing unsent", paged ? "page" : "statements") << paged << false;
-            QTest::addRow("%s, an unsent change", paged ? "page" : "statements") << paged << true;
+        // Without first: a row that loses the notice loses it for the rows after.
+        for (const bool unsent : {false, true}) {
+            for (const bool paged : {true, false})
+                QTest::addRow("%s, %s", paged ? "page" : "statements", unsent ? "an unsent change" : "nothing unsent")
+                    << paged << unsent;
         }
     }
     void listsFollowPageBesideUnsentChange()
@@ -402,6 +405,8 @@ private slots:
         QFETCH(bool, paged);
         QFETCH(bool, unsent);
         QVERIFY(LocalChanges::ensure());
+        // What the setup wrote is told before the lists open.
+        QSignalSpy told(Database::writeNotice(), &Database::WriteNotice::tablesWritten);
         LocalChanges::setApplying(true);
         exec("DELETE FROM products WHERE product_id >= 3000");
         exec("INSERT INTO products (product_id, title, status) VALUES (3000, 'Renamed', 0), (3001, 'Retired', 0), "
@@ -411,6 +416,15 @@ private slots:
         if (unsent)
             exec("UPDATE products SET title='Unsent here' WHERE product_id=3003");
         QCOMPARE(queryIds("SELECT COUNT(*) FROM ravel_localchanges", {}).value(0) > 0, unsent);
+        const auto toldProducts = [&told] {
+            for (const QList<QVariant> &notice : qAsConst(told)) {
+                if (notice.first().toStringList().contains("products"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(toldProducts());
+        turnEventLoop();
 
         const QString statement = "SELECT product_id, title FROM products WHERE product_id >= 3000 AND status=0 "
                                   "ORDER BY product_id";

@@ -25,7 +25,7 @@ namespace {
 // A product's title as a product list shows it; "(none)" when not listed.
 QString titleIn(ProductsModel &m, qint64 id)
 {
-    if (!QTest::qWaitFor([&] { return !m.searching(); }, 120000))
+    if (m.searching())
         return QStringLiteral("(searching)");
     const int idRole = m.roleNames().key("product_id");
     const int titleRole = m.roleNames().key("title");
@@ -112,6 +112,11 @@ private slots:
         m_c = new RavelSyncController;
         freshDevice(*m_c);
         placeDevice();
+        // The device's place goes up: nothing waits.
+        QVERIFY(run(*m_c, "sync"));
+        QVERIFY2(m_c->lastOperationSucceeded(), qPrintable(m_c->errormsg()));
+        // The rows start from the connection as the program opens it.
+        QVERIFY(Database::reopenDefault());
     }
 
     void cleanupTestCase()
@@ -129,9 +134,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("unsent");
-        for (const char *kind : {"sync", "single", "newcopy"}) {
-            QTest::addRow("%s, nothing unsent", kind) << QString(kind) << false;
-            QTest::addRow("%s, an unsent sale", kind) << QString(kind) << true;
+        // Without first: a row that loses the notice loses it for the rows after.
+        for (const bool unsent : {false, true}) {
+            for (const char *kind : {"sync", "single", "newcopy"})
+                QTest::addRow("%s, %s", kind, unsent ? "an unsent sale" : "nothing unsent") << QString(kind) << unsent;
         }
     }
     void listsFollowBatch()
@@ -159,6 +165,7 @@ private slots:
         QVERIFY(!watch.removed());
         QVERIFY(titleIn(products, renamed) != QStringLiteral("(none)"));
 
+        QCOMPARE(number("SELECT COUNT(*) FROM ravel_localchanges"), 0);
         if (unsent)
             sellOne(sold);
         const QString now = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
