@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -391,19 +392,27 @@ private slots:
     // local changes stays in place.
     void listsFollowPageBesideUnsentChange_data()
     {
-        QTest::addColumn<bool>("paged");
+        QTest::addColumn<QString>("batch");
         QTest::addColumn<bool>("unsent");
         // Without first: a row that loses the notice loses it for the rows after.
         for (const bool unsent : {false, true}) {
-            for (const bool paged : {true, false})
-                QTest::addRow("%s, %s", paged ? "page" : "statements", unsent ? "an unsent change" : "nothing unsent")
-                    << paged << unsent;
+            for (const char *batch : {"page", "statements", "copy's page"})
+                QTest::addRow("%s, %s", batch, unsent ? "an unsent change" : "nothing unsent") << QString(batch) << unsent;
         }
     }
     void listsFollowPageBesideUnsentChange()
     {
-        QFETCH(bool, paged);
+        QFETCH(QString, batch);
         QFETCH(bool, unsent);
+        QString error;
+        const bool copy = batch == QLatin1String("copy's page");
+        // A fresh copy's schema is in; its pages come.
+        if (copy)
+            QVERIFY2(SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql()), &error), qPrintable(error));
+        const auto settled = qScopeGuard([copy] {
+            if (copy)
+                SyncDatabase::settle();
+        });
         QVERIFY(LocalChanges::ensure());
         // What the setup wrote is told before the lists open.
         QSignalSpy told(Database::writeNotice(), &Database::WriteNotice::tablesWritten);
@@ -447,12 +456,14 @@ private slots:
         watch.setKey(3001);
         QVERIFY(!watch.removed());
 
-        const QVector<SyncDatabase::Statement> page{
-            {QStringLiteral("UPDATE products SET title='Renamed on the server' WHERE product_id=3000"), {}},
-            {QStringLiteral("UPDATE products SET status=1 WHERE product_id=3001"), {}}};
-        QString error;
-        QVERIFY2(paged ? SyncDatabase::runPage(page, &error)
-                       : SyncDatabase::run(page, false, SyncDatabase::Scope::Data, &error),
+        const QVector<QByteArray> rows{"UPDATE products SET title='Renamed on the server' WHERE product_id=3000",
+                                       "UPDATE products SET status=1 WHERE product_id=3001"};
+        QVector<SyncDatabase::Statement> page;
+        for (const QByteArray &row : rows)
+            page.append({QString::fromUtf8(row), {}});
+        QVERIFY2(copy                      ? SyncDatabase::copyData(rows, &error)
+                 : batch == QLatin1String("page") ? SyncDatabase::runPage(page, &error)
+                                            : SyncDatabase::run(page, false, SyncDatabase::Scope::Data, &error),
                  qPrintable(error));
         QTRY_COMPARE(shownIds(list), (QList<qint64>{3000, 3002, 3003}));
         QTRY_COMPARE(list.data(list.index(0, 1)).toString(), QStringLiteral("Renamed on the server"));
