@@ -224,14 +224,6 @@ bool has(sqlite3 *handle, Kind kind, const void *owner, const void *context)
     return false;
 }
 
-int count(sqlite3 *handle, Kind kind)
-{
-    Registry *registry = registryOf(handle, false);
-    if (!registry || kind < 0 || kind >= KindCount)
-        return 0;
-    return registry->entries[kind].size();
-}
-
 void release(sqlite3 *handle)
 {
     if (!handle)

@@ -4,8 +4,8 @@
 // asked for it, in the order they asked, so that none replaces another's.
 // Nothing else sets a hook (sqlite3_*_hook) on a connection of the
 // program, nor its automatic checkpoint (sqlite3_wal_autocheckpoint, PRAGMA
-// wal_autocheckpoint), which replaces the log hook. A connection's hooks are added, removed and called on the
-// thread that uses it.
+// wal_autocheckpoint), which replaces the log hook. A connection's hooks
+// are added, removed and called on the thread that uses it.
 
 #include <sqlite3.h>
 
@@ -39,9 +39,6 @@ void remove(sqlite3 *handle, Kind kind, const void *owner);
 // Whether `owner`'s call on that hook of `handle` is in place with
 // `context`: a connection opened at the address of a closed one has none.
 bool has(sqlite3 *handle, Kind kind, const void *owner, const void *context);
-
-// How many mechanisms the hook of `kind` calls on `handle`.
-int count(sqlite3 *handle, Kind kind);
 
 // The connection is about to close: its hooks go.
 void release(sqlite3 *handle);
