@@ -6,6 +6,7 @@
 #include "sync/onceactions.h"
 #include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
+#include "app/core/connectionhooks.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "app/core/settingsstore.h"
@@ -1689,6 +1690,11 @@ int columnIndex(sqlite3 *handle, const char *table, const char *column)
     return index;
 }
 
+// What the connection's hooks call for the record (its pre-update hook) and
+// for the arrival notes (its update hook).
+const char kRecordHook = 0;
+const char kArrivalNotes = 1;
+
 // The pre-update hook notes the writes on `handle` from now on.
 void hookWrites(sqlite3 *handle)
 {
@@ -1728,7 +1734,7 @@ void hookWrites(sqlite3 *handle)
     t.hookedSchema = schema;
     static std::atomic<quintptr> tokens{0};
     t.token = reinterpret_cast<void *>(++tokens);
-    sqlite3_preupdate_hook(handle, noteWrite, t.token);
+    Database::Hooks::addPreupdate(handle, &kRecordHook, noteWrite, t.token);
 }
 
 // Whether the hook on `handle` is the one this thread gave it: a connection
@@ -1737,7 +1743,7 @@ bool ownHook(sqlite3 *handle, const SetTotals &t)
 {
     if (!t.hooked)
         return true;
-    return sqlite3_preupdate_hook(handle, noteWrite, t.token) == t.token;
+    return Database::Hooks::has(handle, Database::Hooks::PreupdateHook, &kRecordHook, t.token);
 }
 
 void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 rowid)
@@ -1752,13 +1758,18 @@ void noteArrival(void *, int op, const char *, const char *table, sqlite3_int64 
     a.last->append(rowid);
 }
 
+// The arrival notes join the connection's update hook for the batch's span;
+// what else it calls (the write notice) goes on.
 void watchArrivals(sqlite3 *handle, bool on)
 {
     arrivals() = Arrivals();
     arrivals().known = on;
-    sqlite3_update_hook(handle, noteArrival, nullptr);
-    if (on)
-        hookWrites(handle);
+    if (!on) {
+        Database::Hooks::remove(handle, Database::Hooks::UpdateHook, &kArrivalNotes);
+        return;
+    }
+    Database::Hooks::addUpdate(handle, &kArrivalNotes, noteArrival, nullptr);
+    hookWrites(handle);
 }
 
 // The tables in which takeCopy took a copy since the set was last cleared.

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "connectionhooks.h"
 #include "writenotice.h"
 #include "app/core/ravelclock.h"
 #include "workerthreads.h"
@@ -41,6 +42,7 @@ struct ThreadConnection
             return;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            Database::Hooks::release(Database::handleOf(db));
             if (db.isOpen())
                 db.close();
         }
@@ -302,9 +304,8 @@ void writesDropped(void *context)
 }
 
 // After every commit of a connection set up by configure(): tells what it
-// wrote, then copies the log as the connection does (the interface's own
-// way, or SQLite's automatic checkpoint, which this hook replaces).
-int committed(void *context, sqlite3 *handle, const char *name, int pages)
+// wrote.
+int committed(void *context, sqlite3 *, const char *, int)
 {
     auto *record = static_cast<WriteRecord *>(context);
     if (!record->tables.isEmpty()) {
@@ -314,12 +315,23 @@ int committed(void *context, sqlite3 *handle, const char *name, int pages)
         QMetaObject::invokeMethod(notice, [notice, tables]() { emit notice->tablesWritten(tables); },
                                   Qt::QueuedConnection);
     }
+    return SQLITE_OK;
+}
+
+// Then copies the log as the connection does: the interface's own way, or
+// SQLite's automatic checkpoint, which this hook replaces.
+int copyLog(void *, sqlite3 *handle, const char *name, int pages)
+{
     if (handle == g_defaultHandle)
         return logCommitted(nullptr, handle, name, pages);
     if (pages >= kCheckpointPages)
         sqlite3_wal_checkpoint(handle, name);
     return SQLITE_OK;
 }
+
+// The owners of the hooks configure() asks for.
+const char kWriteNotice = 0;
+const char kLogCopy = 1;
 
 // The start's check: whether its verdict is awaited, the verdict, and what
 // waits for it.
@@ -469,9 +481,10 @@ bool configure(const QSqlDatabase &db)
         writesDropped(record);
         if (db.connectionName() == QLatin1String(QSqlDatabase::defaultConnection))
             g_defaultHandle = handle;
-        sqlite3_update_hook(handle, rowWritten, record);
-        sqlite3_rollback_hook(handle, writesDropped, record);
-        sqlite3_wal_hook(handle, committed, record);
+        Database::Hooks::addUpdate(handle, &kWriteNotice, rowWritten, record);
+        Database::Hooks::addRollback(handle, &kWriteNotice, writesDropped, record);
+        Database::Hooks::addLog(handle, &kWriteNotice, committed, record);
+        Database::Hooks::addLog(handle, &kLogCopy, copyLog, nullptr);
     }
     return ok;
 }
@@ -483,6 +496,7 @@ bool reopenDefault(bool checkpoint)
         if (sqlite3 *handle = handleOf(db))
             sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
+    Hooks::release(handleOf(db));
     if (db.isOpen())
         db.close();
     if (!db.open())
@@ -651,6 +665,7 @@ bool openDefaultReading(const QString &path)
         || !q.exec(QStringLiteral("PRAGMA query_only=1"))) {
         qWarning() << "Database::openDefaultReading: no read-only guard on" << path;
         q.finish();
+        Hooks::release(handleOf(db));
         db.close();
         return false;
     }
@@ -680,6 +695,7 @@ void closeDefaultUntouched()
     QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     if (sqlite3 *handle = handleOf(db))
         sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Hooks::release(handleOf(db));
     db.close();
 }
 
@@ -750,6 +766,7 @@ QString keepBackup(int keep, QString *error)
             if (!q.exec())
                 failure = q.lastError().text();
         }
+        Hooks::release(handleOf(db));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -1,11 +1,15 @@
 #include "app/core/sortfilterproxymodel.h"
 #include "app/core/rowwatch.h"
 #include "app/core/sqlquerymodel.h"
+#include "app/core/writenotice.h"
+#include "models/products/productsmodel.h"
+#include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
 #include "common/testenv.h"
 
 #include <QApplication>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -380,6 +384,96 @@ private slots:
         exec("UPDATE products SET status=1 WHERE product_id=2000");
         QTRY_VERIFY(live.removed());
         exec("DELETE FROM products WHERE product_id >= 2000");
+    }
+
+    // A sync page (one transaction of its own, or statements run one by
+    // one) met with an unsent change here, and without: a list, the product
+    // list and a watch follow it, and a save after it. Last: the record of
+    // local changes stays in place.
+    void listsFollowPageBesideUnsentChange_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<bool>("unsent");
+        // Without first: a row that loses the notice loses it for the rows after.
+        for (const bool unsent : {false, true}) {
+            for (const char *batch : {"page", "statements", "copy's page"})
+                QTest::addRow("%s, %s", batch, unsent ? "an unsent change" : "nothing unsent") << QString(batch) << unsent;
+        }
+    }
+    void listsFollowPageBesideUnsentChange()
+    {
+        QFETCH(QString, batch);
+        QFETCH(bool, unsent);
+        QString error;
+        const bool copy = batch == QLatin1String("copy's page");
+        // A fresh copy's schema is in; its pages come.
+        if (copy)
+            QVERIFY2(SyncDatabase::copySchema(QString::fromUtf8(TestEnv::schemaSql()), &error), qPrintable(error));
+        const auto settled = qScopeGuard([copy] {
+            if (copy)
+                SyncDatabase::settle();
+        });
+        QVERIFY(LocalChanges::ensure());
+        // What the setup wrote is told before the lists open.
+        QSignalSpy told(Database::writeNotice(), &Database::WriteNotice::tablesWritten);
+        LocalChanges::setApplying(true);
+        exec("DELETE FROM products WHERE product_id >= 3000");
+        exec("INSERT INTO products (product_id, title, status) VALUES (3000, 'Renamed', 0), (3001, 'Retired', 0), "
+             "(3002, 'Saved', 0), (3003, 'Unsent', 0)");
+        LocalChanges::setApplying(false);
+        exec("DELETE FROM ravel_localchanges");
+        if (unsent)
+            exec("UPDATE products SET title='Unsent here' WHERE product_id=3003");
+        QCOMPARE(queryIds("SELECT COUNT(*) FROM ravel_localchanges", {}).value(0) > 0, unsent);
+        const auto toldProducts = [&told] {
+            for (const QList<QVariant> &notice : qAsConst(told)) {
+                if (notice.first().toStringList().contains("products"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(toldProducts());
+        turnEventLoop();
+
+        const QString statement = "SELECT product_id, title FROM products WHERE product_id >= 3000 AND status=0 "
+                                  "ORDER BY product_id";
+        SqlListModel list;
+        QVERIFY(list.setStatement(statement));
+        ProductsModel products;
+        const auto shownTitle = [&products](qint64 id) {
+            const int idRole = products.roleNames().key("product_id");
+            for (int i = 0; i < products.count(); ++i) {
+                if (products.data(products.index(i, 0), idRole).toLongLong() == id)
+                    return products.data(products.index(i, 0), products.roleNames().key("title")).toString();
+            }
+            return QStringLiteral("(none)");
+        };
+        QTRY_COMPARE(shownTitle(3000), QStringLiteral("Renamed"));
+        RowWatch watch;
+        watch.setLiveOnly(true);
+        watch.setTable("products");
+        watch.setKeyColumn("product_id");
+        watch.setKey(3001);
+        QVERIFY(!watch.removed());
+
+        const QVector<QByteArray> rows{"UPDATE products SET title='Renamed on the server' WHERE product_id=3000",
+                                       "UPDATE products SET status=1 WHERE product_id=3001"};
+        QVector<SyncDatabase::Statement> page;
+        for (const QByteArray &row : rows)
+            page.append({QString::fromUtf8(row), {}});
+        QVERIFY2(copy                      ? SyncDatabase::copyData(rows, &error)
+                 : batch == QLatin1String("page") ? SyncDatabase::runPage(page, &error)
+                                            : SyncDatabase::run(page, false, SyncDatabase::Scope::Data, &error),
+                 qPrintable(error));
+        QTRY_COMPARE(shownIds(list), (QList<qint64>{3000, 3002, 3003}));
+        QTRY_COMPARE(list.data(list.index(0, 1)).toString(), QStringLiteral("Renamed on the server"));
+        QTRY_COMPARE(shownTitle(3000), QStringLiteral("Renamed on the server"));
+        QTRY_COMPARE(shownTitle(3001), QStringLiteral("(none)"));
+        QTRY_VERIFY(watch.removed());
+
+        exec("UPDATE products SET title='Saved here' WHERE product_id=3002");
+        QTRY_COMPARE(list.data(list.index(1, 1)).toString(), QStringLiteral("Saved here"));
+        QTRY_COMPARE(shownTitle(3002), QStringLiteral("Saved here"));
     }
 };
 

@@ -11,6 +11,7 @@
 //   }
 
 #include "common/testenv.h"
+#include "app/core/connectionhooks.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -46,7 +47,8 @@ inline int onCommit(void *)
 }
 inline int onOpen(sqlite3 *db, char **, const sqlite3_api_routines *)
 {
-    sqlite3_commit_hook(db, &onCommit, nullptr);
+    static const char owner = 0;
+    Database::Hooks::addCommit(db, &owner, &onCommit, nullptr);
     return SQLITE_OK;
 }
 } // namespace detail
