@@ -1096,6 +1096,11 @@ private slots:
         // The server stored the completion's page, its answer lost; the
         // other device's sale reaches the server first: A's count, a sent
         // row, takes it rather than being kept over it.
+        // X/2: X's user logs out, a sale unsent, and a second manager logs
+        // in there; X/1: the first logs in again. Each user's lines go up at
+        // their own sync, chained where the server's chain ends.
+        QTest::newRow("two users' sales on one desktop, another's check-in between their syncs")
+            << "" << "A-1 A/2 A-1 B+1 B: A: A/1 A: H:" << "-1" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
@@ -1375,6 +1380,25 @@ private slots:
             << "" << "Ap A: H: Hs=5 Ax Hc/A A: H:" << "=4" << true;
         QTest::newRow("the handheld's Update Location, a desktop's tag sale after the scan synced")
             << "" << "Ap A: H: Hs=5 Ax A: Hu A: H:" << "=4" << true;
+        // A tag sold after the scan that found it stays retired in the
+        // shop's set through the copy, the count one lower.
+        QTest::newRow("the handheld's own tag sale after the scan, synced, then its discrepancy page")
+            << "fresh" << "Ap Hp A: H: Hs=2 HxA H: Hc A: H:" << "=1" << true;
+        QTest::newRow("the handheld's own tag sale after the scan, synced, then its Update Location")
+            << "fresh" << "Ap Hp A: H: Hs=2 HxA H: Hu A: H:" << "=1" << true;
+        QTest::newRow("a desktop's tag sale after the scan, the handheld's single-message page")
+            << "fresh" << "Ap Hp A: H. Hs.=2 Ax A: Hr H. A: H." << "=1" << true;
+        // The scan missed one of the product's two tags (Xsp=1: X's last
+        // printed tag unread); that item is sold before the completion: the
+        // count never held it, so its sale does not come off the count.
+        QTest::newRow("a tag the scan missed, sold and synced, then the handheld's discrepancy page")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hc A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold and synced, then the handheld's Update Location")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hu A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold on a desktop and synced, then the handheld's discrepancy page")
+            << "fresh" << "Ap Hp A: H: Hsp=1 AxH A: Hc A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
+            << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
         // A tag printed after the scan stays live at the shop through the
         // copy (it is a movement after the scan): the completing device or
         // another sells it afterwards (XxY: X sells Y's last printed tag).
@@ -2356,6 +2380,34 @@ private slots:
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
             } else if (what == QLatin1String("c0")) {
                 QVERIFY2(confirm(*d, true, false, true), qPrintable(step));
+            } else if (what == QLatin1String("/2") || what == QLatin1String("/1")) {
+                // Its user logs out, what they changed waiting on the device,
+                // and another (/2: a second manager; /1: the first again)
+                // logs in there.
+                const QString name = what == QLatin1String("/2") ? QStringLiteral("demo2")
+                                                                : QString::fromLatin1(DevServerProcess::AdminUser);
+                if (m_server.storeRows("SELECT COUNT(*) FROM srv_credentials WHERE username=?", {name}).value(0)
+                    == QLatin1String("0")) {
+                    QVERIFY(m_server.storeExec("INSERT INTO users (name, permissions, status) SELECT 'Second Manager', "
+                                               "u.permissions, 0 FROM users u JOIN srv_credentials c ON "
+                                               "c.user_id=u.user_id WHERE c.username=?",
+                                               {QString::fromLatin1(DevServerProcess::AdminUser)}));
+                    QVERIFY(m_server.storeExec("INSERT INTO srv_credentials (user_id, username, salt, hash, iterations) "
+                                               "SELECT (SELECT MAX(user_id) FROM users), ?, salt, hash, iterations FROM "
+                                               "srv_credentials WHERE username=?",
+                                               {name, QString::fromLatin1(DevServerProcess::AdminUser)}));
+                }
+                // The device is a shared till: the second manager may use it.
+                QVERIFY(m_server.storeExec("INSERT OR IGNORE INTO srv_devicelogins (device_id, user_id, registered) "
+                                           "SELECT ?, user_id, 1 FROM srv_credentials WHERE username=?",
+                                           {d->controller->device_id(), name}));
+                RavelSyncController *fresh = new RavelSyncController(this);
+                fresh->setUsername(name);
+                fresh->setPassword(QString::fromLatin1(DevServerProcess::AdminPassword));
+                fresh->setDevice_id(d->controller->device_id());
+                delete std::exchange(d->controller, fresh);
+                QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
+                QVERIFY(d->controller->user_id() > 0);
             } else if (what == QLatin1String("0")) {
                 // Its program is killed and starts again: a new controller
                 // of the same device and user, the clock measured afresh.
@@ -2441,6 +2493,20 @@ private slots:
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
         verifyEnds(product, base, expected, firstLine, chained);
+        if (QTest::currentTestFailed())
+            return;
+        // No tag of the product that left (sold, untagged) is live in the
+        // shop's set, on the server or on any device.
+        const QString goneLive = QStringLiteral(
+            "SELECT IFNULL(GROUP_CONCAT(qt.productinstance_id), '') FROM quantitytags qt JOIN locations l ON "
+            "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id AND pi.product_id=? LEFT JOIN transponders t ON "
+            "t.transponder_id=pi.transponder_id WHERE qt.status=0 AND (pi.status<>0 OR IFNULL(t.status, 0)<>0)");
+        QCOMPARE(m_server.storeRows(goneLive, {kShop, product}).value(0), QString());
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QVERIFY2(scalar(goneLive, {kShop, product}).toString().isEmpty(), qPrintable(d.name));
+        }
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
             // was counted.
