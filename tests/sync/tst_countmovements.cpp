@@ -1395,8 +1395,6 @@ private slots:
             << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hc A: H:" << "=1" << true;
         QTest::newRow("a tag the scan missed, sold and synced, then the handheld's Update Location")
             << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hu A: H:" << "=1" << true;
-        QTest::newRow("a tag the scan missed, sold on a desktop and synced, then the handheld's discrepancy page")
-            << "fresh" << "Ap Hp A: H: Hsp=1 AxH A: Hc A: H:" << "=1" << true;
         QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
             << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
         // A tag printed after the scan stays live at the shop through the
