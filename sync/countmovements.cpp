@@ -85,6 +85,11 @@ const char *kLines = "locationhistoryproducts";
 // the server just after a stock check's copy without starting where the
 // copy ends went up over the count before the copy (chainSentOnCopies).
 const char *kSentMoves = "ravel_sentmoves";
+// What a planogram area held of each product, by area check, where it was
+// not the check's count, as the device held it when it asked the server to
+// copy the check's set over the area (awaitPutBack): the later sets and the
+// moves since the scan that the copy erases (standOnAreaCopy).
+const char *kAreaKept = "ravel_areakept";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
 // of rowkey 0 holds in base_total the highest key looked through (the rows
@@ -2117,7 +2122,8 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kAreaHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaSeen), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -2203,6 +2209,8 @@ QStringList indexSql()
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_scanheld (checkid INTEGER NOT NULL, line INTEGER NOT NULL, "
                            "PRIMARY KEY (checkid, line)) WITHOUT ROWID"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_scanheld_line ON ravel_scanheld (line)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areakept (checkid INTEGER NOT NULL, product_id INTEGER NOT "
+                           "NULL, figure INTEGER NOT NULL, PRIMARY KEY (checkid, product_id)) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_sentmoves (location_id INTEGER NOT NULL, product_id INTEGER "
                            "NOT NULL, old_quantity INTEGER NOT NULL, new_quantity INTEGER NOT NULL, created TEXT NOT NULL, "
                            "noted TEXT NOT NULL, UNIQUE (location_id, product_id, old_quantity, new_quantity, created))"),
@@ -2964,6 +2972,41 @@ bool setSinceScan(QSqlDatabase &db, qint64 check, int location, const QString &a
     return true;
 }
 
+bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<int> *products, QString *error)
+{
+    products->clear();
+    // A typed count writes every live tag of its product again (a sale, a
+    // shipment or a placement none that it held before): one of another
+    // device's written since, its item here; or this device's own set.
+    QSqlQuery q(db);
+    const bool record = recordExists(Database::handleOf(db));
+    q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id FROM quantitytags qt JOIN productinstances pi ON "
+                             "pi.productinstance_id=qt.productinstance_id AND pi.status=0 JOIN transponders t ON "
+                             "t.transponder_id=pi.transponder_id AND t.status=0 WHERE qt.quantity_id=:set AND qt.status=0 "
+                             "AND qt.created<:at AND qt.modified>:at2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc "
+                             "WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)%1")
+                  .arg(record ? QStringLiteral(" UNION SELECT r.product_id FROM quantityproducts r JOIN ravel_localcounts b "
+                                               "ON b.tablename=%1 AND b.rowkey=r.%2 WHERE r.quantity_id=:set2 AND "
+                                               "b.countedat>:at3")
+                                    .arg(literal(QLatin1String(kCounted)), key())
+                              : QString()));
+    q.bindValue(QStringLiteral(":set"), set);
+    q.bindValue(QStringLiteral(":at"), at);
+    q.bindValue(QStringLiteral(":at2"), at);
+    if (record) {
+        q.bindValue(QStringLiteral(":set2"), set);
+        q.bindValue(QStringLiteral(":at3"), at);
+    }
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        products->insert(q.value(0).toInt());
+    return true;
+}
+
 namespace {
 
 // The location of whole-location check `check` with its stock set, and
@@ -3097,12 +3140,52 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     while (q.next())
         sold.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toBool()});
     q.finish();
-    if (sold.isEmpty())
+    // What the area held before the copy where the check's count was not
+    // it (a set made after the scan, the moves since): that figure again,
+    // where the row holds the copy's.
+    QHash<int, qint64> kept;
+    if (LocalChanges::hasTable(Database::handleOf(db), kAreaKept)) {
+        q.prepare(QStringLiteral("SELECT k.product_id, k.figure FROM ravel_areakept k WHERE k.checkid=:check AND "
+                                 "IFNULL((SELECT SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=:area AND "
+                                 "r.product_id=k.product_id), 0)=IFNULL((SELECT SUM(c.total) FROM quantityproducts c "
+                                 "WHERE c.quantity_id=:confirmed AND c.product_id=k.product_id), 0)"));
+        q.bindValue(QStringLiteral(":check"), check);
+        q.bindValue(QStringLiteral(":area"), area);
+        q.bindValue(QStringLiteral(":confirmed"), confirmed);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            kept.insert(q.value(0).toInt(), q.value(1).toLongLong());
+        q.finish();
+        if (!exec(db, QStringLiteral("DELETE FROM ravel_areakept WHERE checkid=?"), {check}, error))
+            return false;
+    }
+    if (sold.isEmpty() && kept.isEmpty())
         return true;
-    qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan back";
+    qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan and"
+             << kept.size() << "counts it did not set back";
     return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
+        {
+            QSqlQuery read(db);
+            read.prepare(QStringLiteral("SELECT IFNULL(SUM(tagged), 0) FROM quantityproducts WHERE quantity_id=? AND "
+                                        "product_id=?"));
+            for (auto it = kept.cbegin(); ok && it != kept.cend(); ++it) {
+                read.addBindValue(area);
+                read.addBindValue(it.key());
+                if (!read.exec() || !read.next()) {
+                    *error = read.lastError().text();
+                    return false;
+                }
+                const qint64 figure = qMax<qint64>(0, it.value());
+                const qint64 tagged = qBound<qint64>(0, read.value(0).toLongLong(), figure);
+                read.finish();
+                ok = writer.product(int(area), it.key(), int(tagged), int(figure - tagged), int(figure), error);
+            }
+        }
         QSqlQuery read(db);
         const QString standing =
             recordExists(Database::handleOf(db))
@@ -3127,13 +3210,15 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
             const int tagged = held ? read.value(1).toInt() : 0;
             const bool set = held && read.value(2).toBool();
             read.finish();
+            // A product whose figure was kept holds its moves already.
+            const bool figured = kept.contains(item.product);
             if (item.sold)
                 ok = writer.tag(int(area), item.item, 1, error)
-                     && (!held || set || total <= 0
+                     && (!held || set || figured || total <= 0
                          || writer.product(int(area), item.product, qMax(0, tagged - 1), 0, total - 1, error));
             else
                 ok = writer.tag(int(area), item.item, 0, error)
-                     && (set || writer.product(int(area), item.product, tagged + 1, 0, total + 1, error));
+                     && (set || figured || writer.product(int(area), item.product, tagged + 1, 0, total + 1, error));
             if (!ok)
                 break;
         }
@@ -3610,6 +3695,26 @@ bool awaitPutBack(qint64 check, QString *error)
     QSqlDatabase db = QSqlDatabase::database();
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
         return true;
+    // An area check's: what the area holds now of the products a count
+    // typed since the scan counted (that set, the moves after it), each
+    // product's figure at once. Written before the note it goes with.
+    qint64 area = 0, confirmed = 0;
+    QString scanned;
+    if (LocalChanges::hasTable(Database::handleOf(db), kAreaKept) && checkArea(db, check, &area, &confirmed, &scanned)) {
+        QSet<int> later;
+        if (!setSinceScanOfArea(db, area, scanned, &later, error))
+            return false;
+        QJsonArray ids;
+        for (const int product : qAsConst(later))
+            ids.append(product);
+        if (!later.isEmpty()
+            && !exec(db,
+                     QStringLiteral("INSERT OR REPLACE INTO ravel_areakept (checkid, product_id, figure) SELECT ?, "
+                                    "r.product_id, SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=? AND "
+                                    "r.product_id IN (SELECT value FROM json_each(?)) GROUP BY r.product_id"),
+                     {check, area, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, error))
+            return false;
+    }
     // The whole put-back takes the place of a note of the own copy.
     return exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)").arg(kAwaitsPutBack),
                 {check}, error)

@@ -1912,6 +1912,22 @@ private slots:
         QVERIFY(product > 0);
         QVERIFY2(!figures.contains(serverTotal(product)), "every spare product holds one of the case's figures");
         settle();
+        // The tags of the product that left but stand live somewhere as the
+        // case begins (earlier cases' doing): the case answers for no other.
+        const QString goneLive = QStringLiteral(
+            "SELECT IFNULL(GROUP_CONCAT(qt.productinstance_id), '') FROM quantitytags qt JOIN locations l ON "
+            "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id AND pi.product_id=? LEFT JOIN transponders t ON "
+            "t.transponder_id=pi.transponder_id WHERE qt.status=0 AND (pi.status<>0 OR IFNULL(t.status, 0)<>0) AND "
+            "qt.productinstance_id NOT IN (SELECT value FROM json_each(?))");
+        QHash<QString, QString> goneBefore; // by device ("" the server): the items, as JSON
+        goneBefore.insert(QString(), QLatin1Char('[') + m_server.storeRows(goneLive, {kShop, product, "[]"}).value(0)
+                                         + QLatin1Char(']'));
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            goneBefore.insert(d.name, QLatin1Char('[') + scalar(goneLive, {kShop, product, "[]"}).toString()
+                                          + QLatin1Char(']'));
+        }
         if (start == QLatin1String("tagged")) {
             QVERIFY(complete(*device('A'), product, serverTotal(product), true));
             settle();
@@ -2495,15 +2511,10 @@ private slots:
             return;
         // No tag of the product that left (sold, untagged) is live in the
         // shop's set, on the server or on any device.
-        const QString goneLive = QStringLiteral(
-            "SELECT IFNULL(GROUP_CONCAT(qt.productinstance_id), '') FROM quantitytags qt JOIN locations l ON "
-            "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
-            "pi.productinstance_id=qt.productinstance_id AND pi.product_id=? LEFT JOIN transponders t ON "
-            "t.transponder_id=pi.transponder_id WHERE qt.status=0 AND (pi.status<>0 OR IFNULL(t.status, 0)<>0)");
-        QCOMPARE(m_server.storeRows(goneLive, {kShop, product}).value(0), QString());
+        QCOMPARE(m_server.storeRows(goneLive, {kShop, product, goneBefore.value(QString())}).value(0), QString());
         for (Device &d : m_devices) {
             QVERIFY(use(d));
-            QVERIFY2(scalar(goneLive, {kShop, product}).toString().isEmpty(), qPrintable(d.name));
+            QVERIFY2(scalar(goneLive, {kShop, product, goneBefore.value(d.name)}).toString().isEmpty(), qPrintable(d.name));
         }
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
@@ -2826,6 +2837,17 @@ private slots:
             << "Hr _ Af H:";
         QTest::newRow("sold and placed on the handheld and synced, the check finished on the server")
             << "Hs Ht H: A: Af";
+        // X=n: X types the area's current stock n above what was counted
+        // on the planogram page after the scan, a later set: it stands over
+        // the check's count, what moved after it on top.
+        QTest::newRow("a count typed on the handheld after the scan, synced to the counting desktop")
+            << "H=1 H: A: Af";
+        QTest::newRow("a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it")
+            << "H=1 H: Af";
+        QTest::newRow("a sale on the handheld, then a count typed there, synced") << "Hs H=1 H: Af";
+        QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop")
+            << "H=1 H: A: As Af";
+        QTest::newRow("a count typed on the counting desktop after the scan, synced") << "A=1 A: Af";
         // Xr, Xb: X takes the tag last placed (else the other counted tag)
         // out of the area on the planogram page, and puts it back: its row
         // is retired, then live again.
@@ -2959,6 +2981,20 @@ private slots:
                     return;
                 live << placed;
                 ++moved;
+            } else if (what.startsWith(QLatin1Char('='))) {
+                // Edit Current Stock: the area's count typed; what moved
+                // before it is in it, the sales after it come off it.
+                QVERIFY(use(*d));
+                PlanogramQuantityTableModel page;
+                page.load(area);
+                const int typed = counted + what.mid(1).toInt();
+                page.setQuantity(product, typed, false);
+                QVERIFY(page.save());
+                const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const int at = steps.indexOf(step);
+                moved = typed - counted - int(std::count_if(steps.cbegin() + at + 1, steps.cend(), [](const QString &x) {
+                            return x.mid(1) == QLatin1String("s");
+                        }));
             } else if (what == QLatin1String("r") || what == QLatin1String("b")) {
                 const QString tag = placed.isEmpty() ? kept : placed;
                 onPage(*d, tag, what == QLatin1String("b"));
