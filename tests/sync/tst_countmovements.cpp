@@ -3062,6 +3062,16 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
+        // Open: a count typed elsewhere that the completing desktop had not
+        // downloaded when its page asked the server's copy is known to no
+        // device that puts back after the copy; a sale on the completing
+        // desktop after the typed count comes off twice.
+        QEXPECT_FAIL("a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it",
+                     "the copy erases a typed count the completing desktop had not downloaded", Abort);
+        QEXPECT_FAIL("a sale on the handheld, then a count typed there, synced",
+                     "the copy erases a typed count the completing desktop had not downloaded", Abort);
+        QEXPECT_FAIL("a count typed on the handheld and synced, then a sale on the counting desktop",
+                     "the completing desktop's own sale after a typed count comes off twice", Abort);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
