@@ -85,10 +85,10 @@ const char *kLines = "locationhistoryproducts";
 // the server just after a stock check's copy without starting where the
 // copy ends went up over the count before the copy (chainSentOnCopies).
 const char *kSentMoves = "ravel_sentmoves";
-// What a planogram area held of each product, by area check, where it was
-// not the check's count, as the device held it when it asked the server to
-// copy the check's set over the area (awaitPutBack): the later sets and the
-// moves since the scan that the copy erases (standOnAreaCopy).
+// What a planogram area held of each product a count typed there after an
+// area check's scan counted, by check, as the device held it when it asked
+// the server to copy the check's set over the area (awaitPutBack): the
+// later set and the moves after it, which the copy erases (standOnAreaCopy).
 const char *kAreaKept = "ravel_areakept";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
