@@ -2992,9 +2992,14 @@ private slots:
                 QVERIFY(page.save());
                 const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 const int at = steps.indexOf(step);
-                moved = typed - counted - int(std::count_if(steps.cbegin() + at + 1, steps.cend(), [](const QString &x) {
-                            return x.mid(1) == QLatin1String("s");
-                        }));
+                const int salesAfter = int(std::count_if(steps.cbegin() + at + 1, steps.cend(), [](const QString &x) {
+                    return x.mid(1) == QLatin1String("s");
+                }));
+                moved = typed - counted - salesAfter;
+                // Its tags are those the page found there.
+                live = scalar(tagsRead, {area, product}).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (salesAfter > 0)
+                    live.removeAll(epc);
             } else if (what == QLatin1String("r") || what == QLatin1String("b")) {
                 const QString tag = placed.isEmpty() ? kept : placed;
                 onPage(*d, tag, what == QLatin1String("b"));
