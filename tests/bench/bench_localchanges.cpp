@@ -50,6 +50,7 @@
 #include "sync/uploadbatch.h"
 #include "common/devserverprocess.h"
 #include "benchcommon.h"
+#include "benchpages.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -234,27 +235,8 @@ HistoryPage readHistoryPage(const QString &table, qint64 ceiling, qint64 after)
 }
 
 // A download applied page by page: the whole and the longest page, in ms.
-struct Download
-{
-    double total = 0;
-    double longest = 0;
-};
-
-Download applyPages(const QVector<QVector<SyncDatabase::Statement>> &pages)
-{
-    Download d;
-    QElapsedTimer whole, page;
-    whole.start();
-    for (const auto &statements : pages) {
-        page.start();
-        QString error;
-        if (!SyncDatabase::runPage(statements, &error))
-            std::fprintf(stderr, "a page failed: %s\n", qPrintable(error));
-        d.longest = std::max(d.longest, page.nsecsElapsed() / 1e6);
-    }
-    d.total = whole.nsecsElapsed() / 1e6;
-    return d;
-}
+using Bench::Download;
+using Bench::applyPages;
 
 void reportDownloads(const char *what, const std::vector<Download> &runs)
 {

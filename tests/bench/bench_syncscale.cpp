@@ -27,6 +27,7 @@
 // Run by hand: bench_syncscale [products] [items] [case...]
 
 #include "bench/benchcommon.h"
+#include "bench/benchpages.h"
 
 #include "app/core/clientindexes.h"
 #include "app/core/database.h"
@@ -72,26 +73,7 @@ QVector<SyncDatabase::Statement> productPage(int first, int count, int round)
     return page;
 }
 
-struct Download
-{
-    double total = 0, longest = 0;
-};
-
-Download devicePages(const QVector<QVector<SyncDatabase::Statement>> &pages)
-{
-    Download d;
-    QElapsedTimer whole, one;
-    whole.start();
-    for (const auto &page : pages) {
-        one.start();
-        QString error;
-        if (!SyncDatabase::runPage(page, &error))
-            std::fprintf(stderr, "a page failed: %s\n", qPrintable(error));
-        d.longest = std::max(d.longest, one.nsecsElapsed() / 1e6);
-    }
-    d.total = whole.nsecsElapsed() / 1e6;
-    return d;
-}
+using Bench::Download;
 
 // The same statements on a connection of its own, triggers off, a
 // transaction a page.
@@ -128,7 +110,7 @@ void download(const char *what, sqlite3 *plain)
         ++g_round;
         for (int first = 1; first <= 2000; first += 500)
             pages << productPage(first, 500, g_round);
-        const Download d = devicePages(pages);
+        const Download d = Bench::applyPages(pages);
         total.push_back(d.total);
         longest.push_back(d.longest);
         base.push_back(p.total);
