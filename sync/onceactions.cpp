@@ -1252,6 +1252,18 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     return ok;
 }
 
+// What set `set` holds: its whole count, and its total and tagged count of
+// `product`.
+QVector<QVariantList> heldIn(sqlite3 *handle, int set, int product, bool *ok)
+{
+    return rowsOf(handle,
+                  QStringLiteral("SELECT IFNULL(SUM(total), 0), IFNULL((SELECT SUM(total) FROM quantityproducts WHERE "
+                                 "quantity_id=?1 AND product_id=?2), 0), IFNULL((SELECT SUM(tagged) FROM "
+                                 "quantityproducts WHERE quantity_id=?1 AND product_id=?2), 0) FROM quantityproducts "
+                                 "WHERE quantity_id=?1"),
+                  {set, product}, ok);
+}
+
 // Location `location` (set `set`) moves by one unit of `product` (`delta`
 // +1 or -1, its tagged count with it), as a movement of shipment `shipment`
 // by `user`: its count and a history entry with its line.
@@ -1259,12 +1271,7 @@ bool moveOneUnit(sqlite3 *handle, QSqlDatabase &db, int location, int set, int p
                  int user, const QString &now, QString *error)
 {
     bool ok = true;
-    const QVector<QVariantList> held = rowsOf(
-        handle,
-        QStringLiteral("SELECT IFNULL(SUM(total), 0), IFNULL((SELECT SUM(total) FROM quantityproducts WHERE "
-                       "quantity_id=?1 AND product_id=?2), 0), IFNULL((SELECT SUM(tagged) FROM quantityproducts "
-                       "WHERE quantity_id=?1 AND product_id=?2), 0) FROM quantityproducts WHERE quantity_id=?1"),
-        {set, product}, &ok);
+    const QVector<QVariantList> held = heldIn(handle, set, product, &ok);
     if (!ok || held.isEmpty())
         return false;
     const int before = held.first().at(0).toInt();
@@ -1385,12 +1392,7 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
         }
         if (!ok || r.at(6).toBool())
             continue;
-        const QVector<QVariantList> held = rowsOf(
-            handle,
-            QStringLiteral("SELECT IFNULL(SUM(total), 0), IFNULL((SELECT SUM(total) FROM quantityproducts WHERE "
-                           "quantity_id=?1 AND product_id=?2), 0), IFNULL((SELECT SUM(tagged) FROM quantityproducts "
-                           "WHERE quantity_id=?1 AND product_id=?2), 0) FROM quantityproducts WHERE quantity_id=?1"),
-            {set, product}, &ok);
+        const QVector<QVariantList> held = heldIn(handle, set, product, &ok);
         if (!ok || held.isEmpty())
             break;
         const int before = held.first().at(0).toInt();
