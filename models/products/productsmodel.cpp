@@ -605,13 +605,12 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
 {
     // The rows for as many keys as were filled (a page at least).
     const int fill = qMin(int(keys.size()), qMax(m_filled + int(keys.size()) - int(m_keys.size()), kPage));
-    const int window = 2 * kPage;
-    if (fill > 4 * window) {
+    if (fill > kFollowWhole) {
         // A long list: the rows around the one a view read last, and those
         // new to it, are read now; the others keep what they show until
         // refreshStale reads them, a page at a time.
-        const int at = m_viewAt < 0 ? 0 : qMin(m_viewAt, fill - 1);
-        const int first = qMax(0, at - window), last = qMin(fill, at + window);
+        int first = 0, last = 0;
+        followWindow(m_viewAt, fill, &first, &last);
         if (m_rows.size() == m_filled && fill == m_filled && m_keys.size() >= fill
             && std::equal(keys.constBegin(), keys.constBegin() + fill, m_keys.constBegin())) {
             // The same rows in the same order: the window's are compared.
@@ -676,15 +675,15 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
 
 void ProductsModel::replaceShown(const QVector<QVector<QVariant>> &rows)
 {
+    // A row is its product (an EPC search repeats one).
     auto ids = [](const QVector<QVector<QVariant>> &of) {
-        QVector<QVector<QVariant>> out;
+        QVector<QVariant> out;
         out.reserve(of.size());
         for (const QVector<QVariant> &row : of)
-            out.append({row.value(0)});
+            out.append(row.value(0));
         return out;
     };
-    QVector<QVector<QVariant>> scratch;
-    replaceRows(&m_rows, &scratch, rows, ids(rows), identitiesOf(m_rows, ids(m_rows)), identitiesOf(rows, ids(rows)));
+    replaceRows(&m_rows, nullptr, rows, {}, ids(m_rows), ids(rows));
 }
 
 void ProductsModel::refreshStale()
