@@ -884,22 +884,26 @@ bool SqlListModel::followAround(bool *ok)
     const bool toEnd = last == size && !m_more;
     if (m_walksIndex < 0)
         m_walksIndex = m_order.walksIndex(db) ? 1 : 0;
-    const bool stop = m_walksIndex && !toEnd;
     QVariantList positional = m_binds.positional;
     QVariantMap named = m_binds.named;
-    const QString text = m_order.window(first > 0 ? &m_keys.at(first - 1) : nullptr, Order::Range::After, -1,
-                                        &positional, &named, toEnd ? nullptr : &m_keys.at(last - 1), stop);
-    const Read window = readOrdered(db, text, positional, named, m_record.count(), keyColumns(),
-                                    stop ? m_record.count() + m_order.hiddenCount() : -1, -1);
-    if (!window.ok) {
-        // Not a form this read takes: the whole list is read again.
-        qDebug() << metaObject()->className() << "list window not read:" << window.error.text();
-        return false;
+    // An order that sorts every row costs as much for a window as for all:
+    // then all come from the worker alone.
+    if (m_walksIndex) {
+        const bool stop = !toEnd;
+        const QString text = m_order.window(first > 0 ? &m_keys.at(first - 1) : nullptr, Order::Range::After, -1,
+                                            &positional, &named, toEnd ? nullptr : &m_keys.at(last - 1), stop);
+        const Read window = readOrdered(db, text, positional, named, m_record.count(), keyColumns(),
+                                        stop ? m_record.count() + m_order.hiddenCount() : -1, -1);
+        if (!window.ok) {
+            // Not a form this read takes: the whole list is read again.
+            qDebug() << metaObject()->className() << "list window not read:" << window.error.text();
+            return false;
+        }
+        replaceRows(&m_rows, &m_keys, window.rows, window.keys, identitiesOf(m_rows, m_keys, first, last - first),
+                    identitiesOf(window.rows, window.keys), first);
+        rowsReread();
     }
     const quint64 generation = ++m_followGeneration;
-    replaceRows(&m_rows, &m_keys, window.rows, window.keys, identitiesOf(m_rows, m_keys, first, last - first),
-                identitiesOf(window.rows, window.keys), first);
-    rowsReread();
     *ok = true;
 
     // The rest: every row up to the last shown, as a reread reads it, on a
@@ -926,9 +930,31 @@ bool SqlListModel::followAround(bool *ok)
         if (generation == m_followGeneration)
             takeRest();
     });
-    m_restWatcher.setFuture(QtConcurrent::run([rest, positional, named, visible, columns, withinColumn, readLimit]() {
-        return readOrdered(Database::connection(), rest, positional, named, visible, columns, withinColumn,
-                           readLimit);
+    // The rows as shown (shared, not copied): a row read again alike is
+    // handed back as the one shown, so that showing the rest compares
+    // only the rows that changed.
+    const QVector<QVector<QVariant>> shownRows = m_rows, shownKeys = m_keys;
+    m_restWatcher.setFuture(QtConcurrent::run([rest, positional, named, visible, columns, withinColumn, readLimit,
+                                               shownRows, shownKeys]() {
+        Read read = readOrdered(Database::connection(), rest, positional, named, visible, columns, withinColumn,
+                                readLimit);
+        QHash<IdentityKey, int> shown;
+        shown.reserve(shownRows.size());
+        for (int i = 0; i < shownKeys.size(); ++i) {
+            if (!shownKeys.at(i).isEmpty())
+                shown.insert(IdentityKey{shownKeys.at(i).constLast(), 0}, i);
+        }
+        for (int j = 0; j < read.rows.size(); ++j) {
+            if (read.keys.at(j).isEmpty())
+                continue;
+            const auto found = shown.constFind(IdentityKey{read.keys.at(j).constLast(), 0});
+            if (found != shown.constEnd() && shownRows.at(*found) == read.rows.at(j)
+                && shownKeys.at(*found) == read.keys.at(j)) {
+                read.rows[j] = shownRows.at(*found);
+                read.keys[j] = shownKeys.at(*found);
+            }
+        }
+        return read;
     }));
     return true;
 }

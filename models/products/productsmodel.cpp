@@ -571,7 +571,8 @@ void ProductsModel::followWrites()
     // A list being chosen reads what the write left anyway.
     if (m_pending || m_lastQuery.isEmpty())
         return;
-    if (m_mode == Mode::Search || (m_mode == Mode::Full && !m_filterClause.isEmpty())) {
+    if (m_mode == Mode::Search || (m_mode == Mode::Full && !m_filterClause.isEmpty())
+        || (m_mode == Mode::Full && m_keysComplete && m_keys.size() > kFollowWhole)) {
         // Chosen off the interface thread, as it was.
         m_following = true;
         m_pendingWords = m_searchWords;
@@ -625,6 +626,62 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
             }
             m_staleRows = QBitArray(m_rows.size(), true);
             m_staleRows.fill(false, first, last);
+        } else if (m_rows.size() == m_filled) {
+            // The keys alike at both ends keep their rows; those between
+            // are matched, and the rows new to the list read.
+            const int before = m_filled;
+            int head = 0;
+            while (head < before && head < fill && m_keys.at(head) == keys.at(head))
+                ++head;
+            int tail = 0;
+            while (tail < before - head && tail < fill - head
+                   && m_keys.at(before - 1 - tail) == keys.at(fill - 1 - tail))
+                ++tail;
+            QHash<qint64, int> shown;
+            shown.reserve(before - head - tail);
+            for (int i = head; i < before - tail; ++i)
+                shown.insert(m_keys.at(i), i);
+            QVector<qint64> now = keys.mid(first, last - first);
+            for (int j = head; j < fill - tail; ++j) {
+                if ((j < first || j >= last) && !shown.contains(keys.at(j)))
+                    now << keys.at(j);
+            }
+            const QHash<qint64, QVector<QVariant>> read = readRows(now);
+            QVector<QVector<QVariant>> middle;
+            middle.reserve(fill - tail - head);
+            for (int j = head; j < fill - tail; ++j) {
+                const auto found = read.constFind(keys.at(j));
+                if (found != read.constEnd())
+                    middle << *found;
+                else if (shown.contains(keys.at(j)))
+                    middle << m_rows.at(shown.value(keys.at(j)));
+            }
+            QVector<QVariant> was, came;
+            was.reserve(before - head - tail);
+            for (int i = head; i < before - tail; ++i)
+                was << m_rows.at(i).value(0);
+            for (const QVector<QVariant> &row : qAsConst(middle))
+                came << row.value(0);
+            m_keys = keys;
+            replaceRows(&m_rows, nullptr, middle, {}, was, came, head);
+            m_filled = fill;
+            // The window's rows outside the middle, read again.
+            const int middleEnd = head + int(middle.size());
+            for (int i = first; i < last && i < m_rows.size(); ++i) {
+                if (i >= head && i < middleEnd)
+                    continue;
+                const auto found = read.constFind(m_rows.at(i).at(0).toLongLong());
+                if (found == read.constEnd() || *found == m_rows.at(i))
+                    continue;
+                m_rows[i] = *found;
+                emit dataChanged(index(i, 0), index(i, qMax(0, columnCount() - 1)));
+            }
+            m_staleRows = QBitArray(m_rows.size(), true);
+            m_staleRows.fill(false, qMin(first, int(m_rows.size())), qMin(last, int(m_rows.size())));
+            for (int i = head; i < middleEnd; ++i) {
+                if (read.contains(m_rows.at(i).at(0).toLongLong()))
+                    m_staleRows.clearBit(i);
+            }
         } else {
             QHash<qint64, int> shown;
             shown.reserve(m_rows.size());
@@ -653,7 +710,10 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
                 m_staleRows.setBit(i, !read.contains(m_rows.at(i).at(0).toLongLong()));
         }
         m_staleAt = 0;
-        countFiltered(false);
+        if (m_keysComplete && m_mode == Mode::Full && m_filterClause.isEmpty() && words(m_search).isEmpty())
+            setFilteredrows(m_keys.size()); // every live product is a key
+        else
+            countFiltered(false);
         if (!m_staleDue) {
             m_staleDue = true;
             QTimer::singleShot(0, this, [this]() { refreshStale(); });
