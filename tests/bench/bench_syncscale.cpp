@@ -2,8 +2,9 @@
 // location 1's set), the record of local changes on, as the program runs:
 //   download   an incremental download of another device's 2,000 product
 //              edits in pages of 500 through SyncDatabase::runPage, beside the
-//              same statements run on a plain connection (no triggers), one
-//              transaction a page: the whole download, its longest page (the
+//              same statements run as plain INSERTs on the same connection
+//              with triggers off, one transaction a page (what a bare program
+//              does): the whole download, its longest page (the
 //              longest the interface thread waits), and the ratio of the two;
 //   lost       the same download while two once-only actions stay open (a
 //              check-in of 20 tags whose completion's answer was lost, a sale
@@ -75,11 +76,14 @@ QVector<SyncDatabase::Statement> productPage(int first, int count, int round)
 
 using Bench::Download;
 
-// The same statements on a connection of its own, triggers off, a
-// transaction a page.
+// The same statements as a bare program applies them: on the program's
+// own connection (its cache, its settings) with triggers off, plain
+// INSERTs, a transaction a page.
 Download plainPages(sqlite3 *plain, const QVector<QVector<SyncDatabase::Statement>> &pages)
 {
     Download d;
+    int enabled = 1;
+    sqlite3_db_config(plain, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled);
     QElapsedTimer whole, one;
     whole.start();
     for (const auto &page : pages) {
@@ -92,6 +96,7 @@ Download plainPages(sqlite3 *plain, const QVector<QVector<SyncDatabase::Statemen
         d.longest = std::max(d.longest, one.nsecsElapsed() / 1e6);
     }
     d.total = whole.nsecsElapsed() / 1e6;
+    sqlite3_db_config(plain, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, &enabled);
     return d;
 }
 
@@ -350,10 +355,7 @@ int main(int argc, char *argv[])
     Bench::setStoredUser(5);
     std::printf("%d products, %d tagged items, the record of local changes on\n", products, items);
 
-    sqlite3 *plain = nullptr;
-    sqlite3_open(QFile::encodeName(QSqlDatabase::database().databaseName()).constData(), &plain);
-    sqlite3_busy_timeout(plain, 5000);
-    sqlite3_db_config(plain, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3 *plain = Database::handleOf(QSqlDatabase::database());
 
     if (wanted("download"))
         download("incremental download, no once-only action open", plain);
@@ -375,6 +377,5 @@ int main(int argc, char *argv[])
         Bench::exec("DELETE FROM ravel_localchanges");
         LocalChanges::setApplying(false);
     }
-    sqlite3_close(plain);
     return 0;
 }
