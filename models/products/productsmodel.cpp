@@ -329,6 +329,8 @@ void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
     // A list chosen here replaces one still being chosen off the thread.
     ++m_generation;
     m_pending = false;
+    m_following = false;
+    m_followAgain = false;
     m_lastQuery = statement;
     m_keyBinds = binds;
     m_keyOrder = SqlListModel::orderOf(statement, {QStringLiteral("product_id")});
@@ -405,8 +407,16 @@ void ProductsModel::takeKeys()
         showKeys(answer.keys);
         if (answer.ok && answer.count >= 0)
             setFilteredrows(answer.count);
+        if (std::exchange(m_followAgain, false) && !m_followDue) {
+            m_followDue = true;
+            QTimer::singleShot(0, this, [this]() {
+                m_followDue = false;
+                followWrites();
+            });
+        }
         return;
     }
+    m_followAgain = false;
     beginResetModel();
     m_keys = answer.keys;
     m_rows.clear();
@@ -568,7 +578,13 @@ void ProductsModel::tablesWritten(const QStringList &tables)
 
 void ProductsModel::followWrites()
 {
-    // A list being chosen reads what the write left anyway.
+    // A follow still choosing its keys may have read before this write:
+    // it follows again once its keys are shown. A new list being chosen
+    // reads what the write left anyway.
+    if (m_pending && m_following) {
+        m_followAgain = true;
+        return;
+    }
     if (m_pending || m_lastQuery.isEmpty())
         return;
     if (m_mode == Mode::Search || (m_mode == Mode::Full && !m_filterClause.isEmpty())
@@ -858,6 +874,8 @@ void ProductsModel::runCurrent()
         } else {
             // A filter can test every product: chosen off the interface thread.
             m_pendingWords.clear();
+            m_following = false; // a new list, not a follow
+            m_followAgain = false;
             runKeysAsync(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds);
         }
         break;
@@ -867,6 +885,8 @@ void ProductsModel::runCurrent()
         // The words are tested on every product: read the table in its own
         // order and sort the matches, rather than follow the order's index
         // to every row; off the interface thread.
+        m_following = false; // a new list, not a follow
+        m_followAgain = false;
         runKeysAsync(QStringLiteral("SELECT p.product_id FROM products AS p NOT INDEXED WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds);
         break;
     }
