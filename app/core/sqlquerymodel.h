@@ -86,8 +86,9 @@ public:
     // the statement failed (the rows stay). Runs by itself, on a later
     // turn of the event loop, after a commit that wrote a table the
     // statement names. A long list continued by keys reads the rows
-    // around the one in view here, and the others on a worker's
-    // connection, shown when they are in (followed() says when).
+    // around the one in view here (where its order comes by an index; else
+    // none), and the others on a worker's connection, shown when they are
+    // in (followed() says when).
     bool reread();
     // Whether no read of a follow is still out.
     bool followed() const { return !m_restPending; }
@@ -113,8 +114,6 @@ protected:
     // else the whole row.
     static QVector<QVariant> identitiesOf(const QVector<QVector<QVariant>> &rows,
                                           const QVector<QVector<QVariant>> &keys, int from = 0, int count = -1);
-    // The row a view read last (-1: none).
-    int viewAt() const { return m_viewAt; }
     // A reset inside a subclass's own reset is part of it (one signal pair).
     void beginResetModel();
     void endResetModel();
@@ -183,7 +182,8 @@ private:
                     bool *more, bool upTo = false);
     void tablesWritten(const QStringList &tables);
     // The follow of a long list: the rows around the one in view now, the
-    // rest on a worker; false when the list is not one for it.
+    // rest on a worker; false when the list is not one for it (`*ok`: the
+    // rows around were read).
     bool followAround(bool *ok);
     void takeRest();
     // A follow's rest still out is read again (rows came after its edge).
