@@ -179,6 +179,11 @@ QString heldByScan(const QString &check, const QString &line);
 // the scan held): their later count is that set, not the check's.
 bool setSinceScan(QSqlDatabase &db, qint64 check, int location, const QString &at, QSet<int> *products,
                   QString *error = nullptr);
+// The same for planogram area set `set` counted at `at`: a count typed
+// there since (the tags of its product written again by another device, or
+// this device's own set of it).
+bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<int> *products,
+                        QString *error = nullptr);
 
 // Whether the count of whole-location stock check `check` reached its
 // location here (its history line is here); an area check's is taken as
