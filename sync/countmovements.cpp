@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -83,6 +85,11 @@ const char *kLines = "locationhistoryproducts";
 // the server just after a stock check's copy without starting where the
 // copy ends went up over the count before the copy (chainSentOnCopies).
 const char *kSentMoves = "ravel_sentmoves";
+// What a planogram area held of each product a count typed there after an
+// area check's scan counted, by check, as the device held it when it asked
+// the server to copy the check's set over the area (awaitPutBack): the
+// later set and the moves after it, which the copy erases (standOnAreaCopy).
+const char *kAreaKept = "ravel_areakept";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
 // of rowkey 0 holds in base_total the highest key looked through (the rows
@@ -356,7 +363,9 @@ QString soldAt()
 }
 
 // The items of product `product` a planogram area's set `set` counts (its
-// live tags) that another device sold at or after `when` (SQL values):
+// live tags; those its sale retired there, stamped as the sale; or those
+// this device's set wrote, whose state the server's row since brought)
+// that another device sold at or after `when` (SQL values):
 // minus their number. A sale that took its item off the area stamped the
 // area's row with its time: one after `seen` (the server's stamp of the
 // row, when known) left the area as it was. Such a sale stays on top of
@@ -365,10 +374,13 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
                       const QString &seen = QString())
 {
     return QStringLiteral("(SELECT -COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
-                          "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
+                          "qt.quantity_id=ar.actualquantity_id JOIN productinstances pi ON "
                           "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 LEFT JOIN transponders t ON "
                           "t.transponder_id=pi.transponder_id WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 "
-                          "AND (pi.status<>0 OR t.status<>0) AND %4>=%3 AND (IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
+                          "AND (qt.status=0 OR qt.modified=%4 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
+                          "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)) AND (pi.status<>0 OR t.status<>0) "
+                          "AND %4>=%3 AND "
+                          "(IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
                           "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
                           "pc.rowkey=pi.productinstance_id))")
         .arg(set, product, when, soldAt(), seen.isEmpty() ? QStringLiteral("NULL") : seen);
@@ -419,8 +431,9 @@ QString areaShippedSince(const QString &set, const QString &product, const QStri
 // stamps every row of the area with its time; a shipment also the rows it
 // moves of the location's stock, which come with the area's); or a tag of
 // the product in the area written since by another device (a set writes
-// the tags of the products it counts, a sale or a shipment none), as the
-// server holds it where a change made here keeps this device's stamp.
+// the tags of the products it counts, a sale or a shipment none: a sale
+// retires its item's row, stamped as the sale), as the server holds it
+// where a change made here keeps this device's stamp.
 QString areaSetSince(const QString &set, const QString &product, const QString &when, const QString &seen)
 {
     return QStringLiteral("(EXISTS (SELECT 1 FROM areas ar WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0) "
@@ -432,8 +445,10 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
                           "lp.quantity_id=lo.quantity_id AND lp.modified=%3 WHERE la.actualquantity_id=%1) AND NOT "
                           "EXISTS (SELECT 1 %6 AND %7=%3)) "
                           "OR EXISTS (SELECT 1 FROM quantitytags tq JOIN productinstances tp ON "
-                          "tp.productinstance_id=tq.productinstance_id AND tp.product_id=%5 WHERE tq.quantity_id=%1 AND "
-                          "tq.modified>%2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
+                          "tp.productinstance_id=tq.productinstance_id AND tp.product_id=%5 LEFT JOIN transponders tt ON "
+                          "tt.transponder_id=tp.transponder_id WHERE tq.quantity_id=%1 AND tq.modified>%2 AND NOT "
+                          "(tq.status<>0 AND (tp.status<>0 OR tt.status<>0) AND tq.modified=(CASE WHEN tt.status<>0 "
+                          "THEN tt.modified ELSE tp.modified END)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
                           "tc.tablename='quantitytags' AND tc.rowkey=tq.quantitytag_id)) OR EXISTS (SELECT 1 FROM "
                           "ravel_areaseen n WHERE n.quantity_id=%1 AND n.product_id=%5 AND n.seen>%2)))")
         .arg(set, when, seen, soldAt(), product,
@@ -657,7 +672,9 @@ bool settleUnder(sqlite3 *handle, QString *error)
 
 // The sales of a planogram area's items this device made (not sent yet)
 // that a set made after them counted (its live tag of the item, written
-// since the sale by another device, and the area's count moved from what
+// since the sale by another device; or, where the sale retired the item's
+// row here, the area's tags of the product the server's rows hold since,
+// as met (noteAreaTags); and the area's count moved from what
 // this device knew: countedserver of a row that is no set) are under that
 // set: they come off the movement of the area's count, once (the record
 // keeps how many, in countedadd of a row that is no set). A sale made
@@ -687,7 +704,11 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
         "pc.tablename='productinstances' AND EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=r.quantity_id "
         "AND qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.modified>%2 AND qt.modified>IFNULL((SELECT "
         "n.seen FROM ravel_areaheld n WHERE n.item=pi.productinstance_id), '') AND NOT EXISTS (SELECT 1 "
-        "FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)) AND NOT EXISTS "
+        "FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id) OR "
+        "qt.quantity_id=r.quantity_id AND qt.productinstance_id=pi.productinstance_id AND EXISTS (SELECT 1 FROM "
+        "ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id) AND EXISTS (SELECT 1 "
+        "FROM ravel_areaseen n WHERE n.quantity_id=r.quantity_id AND n.product_id=r.product_id AND n.seen>%2 AND "
+        "n.seen>IFNULL((SELECT h.seen FROM ravel_areaheld h WHERE h.item=pi.productinstance_id), ''))) AND NOT EXISTS "
         "(SELECT 1 FROM stockinventory si JOIN quantitytags ct ON ct.quantity_id=si.confirmedquantity_id AND "
         "ct.productinstance_id=pi.productinstance_id AND ct.status=0 WHERE si.area_id=ar.area_id AND si.status=8 AND "
         "si.confirmedquantity_id<>0 AND si.modified>=pi.modified AND IFNULL((SELECT MAX(sq.modified) FROM "
@@ -1033,6 +1054,25 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
             return false;
         *fitting = false;
         return true;
+    }
+    // A sale since this set retired the area's tag of its item, stamped as
+    // the sale (here, where this set wrote the row, its state alone comes
+    // from the server): the stamp of a set that wrote that tag before it is
+    // gone. The server's count above what the moves since explain tells it.
+    if (!later && !m.legacy && m.base[0] + *after < theirs[0]) {
+        QVector<QVariant> erased;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT EXISTS (SELECT 1 FROM areas ar JOIN quantitytags qt ON "
+                                    "qt.quantity_id=ar.actualquantity_id AND qt.status<>0 JOIN productinstances pi ON "
+                                    "pi.productinstance_id=qt.productinstance_id AND pi.product_id=?2 LEFT JOIN "
+                                    "transponders t ON t.transponder_id=pi.transponder_id WHERE "
+                                    "ar.actualquantity_id=?1 AND ar.actualquantity_id<>0 AND (pi.status<>0 OR "
+                                    "t.status<>0) AND %1>?3 AND (qt.modified=%1 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
+                                    "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)))")
+                         .arg(soldAt()),
+                     {m.quantity_id, m.product_id, m.countedAt}, &erased, error))
+            return false;
+        later = !erased.isEmpty() && erased.at(0).toLongLong() != 0;
     }
     *stillSet = !later;
     if (later && !setGaveWay(handle, m.quantity_id, m.product_id, error))
@@ -1889,6 +1929,14 @@ QString linesByProduct(sqlite3 *handle)
     return name;
 }
 
+// The user whose unsent history goes up next from this thread: an
+// upload's, else the one logged in.
+thread_local int t_uploader = 0;
+int chainingUser()
+{
+    return t_uploader != 0 ? t_uploader : SessionState::userId();
+}
+
 bool rechainGroups(sqlite3 *handle, bool some, QString *error);
 
 // The unsent history rows, chained back from the counts as they stand:
@@ -1936,14 +1984,18 @@ bool rechainGroups(sqlite3 *handle, bool some, QString *error)
     // The unsent lines: all, or those of the products at locations noted,
     // found by product from the lowest unsent key when the lines are so
     // indexed, else among the unsent ones.
+    // They go up in key order by user: the lines of the user who syncs next
+    // (or of none) first, then those that wait for other users' logins.
+    const QString mine = QStringLiteral("(c.author IN (0, %1))").arg(chainingUser());
     QString unsent;
     const QString byProduct = some ? linesByProduct(handle) : QString();
     if (!some) {
         unsent = QStringLiteral(
             "u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
-            "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
+            "h.location_id AS loc, l.product_id AS pid, %2 AS mine FROM ravel_localchanges c JOIN "
             "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
-            "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1)");
+            "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1)")
+                     .arg(mine);
     } else if (!byProduct.isEmpty()) {
         // By that index, never by key alone: the lines since the lowest
         // unsent key are those of every product. Each line's entry in the
@@ -1952,26 +2004,27 @@ bool rechainGroups(sqlite3 *handle, bool some, QString *error)
             "m AS (SELECT IFNULL(MIN(rowkey), 0) AS low FROM ravel_localchanges WHERE "
             "tablename='locationhistoryproducts' AND inserted=1), "
             "u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
-            "g.loc AS loc, g.pid AS pid FROM m CROSS JOIN temp.ravel_chaingroups g CROSS JOIN "
+            "g.loc AS loc, g.pid AS pid, %2 AS mine FROM m CROSS JOIN temp.ravel_chaingroups g CROSS JOIN "
             "locationhistoryproducts l INDEXED BY %1 ON l.product_id=g.pid AND l.locationhistoryproduct_id>=m.low "
             "CROSS JOIN locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.location_id=g.loc CROSS "
             "JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
             "c.rowkey=+l.locationhistoryproduct_id AND c.inserted=1)")
-                     .arg(SyncDatabase::quoted(byProduct));
+                     .arg(SyncDatabase::quoted(byProduct), mine);
     } else {
         unsent = QStringLiteral(
             "u AS (SELECT l.locationhistoryproduct_id AS id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, "
-            "h.location_id AS loc, l.product_id AS pid FROM ravel_localchanges c JOIN "
+            "h.location_id AS loc, l.product_id AS pid, %2 AS mine FROM ravel_localchanges c JOIN "
             "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
             "h.locationhistory_id=l.locationhistory_id WHERE c.tablename='locationhistoryproducts' AND c.inserted=1 AND "
-            "EXISTS (SELECT 1 FROM temp.ravel_chaingroups g WHERE g.loc=h.location_id AND g.pid=l.product_id))");
+            "EXISTS (SELECT 1 FROM temp.ravel_chaingroups g WHERE g.loc=h.location_id AND g.pid=l.product_id))")
+                     .arg(mine);
     }
     const QString lines = QStringLiteral(
         "WITH %1, %2, "
         "w AS (SELECT id, v, (SELECT SUM(qp.total) FROM locations lo JOIN quantityproducts qp ON "
         "qp.quantity_id=lo.quantity_id AND qp.product_id=u.pid WHERE lo.location_id=u.loc AND lo.quantity_id<>0)-IFNULL("
         "(SELECT nl.x FROM nl WHERE nl.loc=u.loc AND nl.pid=u.pid), 0) AS cnt, "
-        "IFNULL(SUM(v) OVER (PARTITION BY u.loc, u.pid ORDER BY id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
+        "IFNULL(SUM(v) OVER (PARTITION BY u.loc, u.pid ORDER BY u.mine, id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 "
         "PRECEDING), 0) AS later FROM u) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistoryproducts l ON l.locationhistoryproduct_id=w.id WHERE w.cnt IS NOT NULL AND "
@@ -1988,18 +2041,18 @@ bool rechainGroups(sqlite3 *handle, bool some, QString *error)
     // each location.
     const QString entries = QStringLiteral(
         "WITH u AS (SELECT h.locationhistory_id AS id, IFNULL(h.new_quantity, 0)-IFNULL(h.old_quantity, 0) AS v, "
-        "h.location_id AS loc FROM ravel_localchanges c JOIN locationhistory h ON "
+        "h.location_id AS loc, %3 AS mine FROM ravel_localchanges c JOIN locationhistory h ON "
         "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1%2), "
         "k AS (SELECT lo.location_id AS loc, lo.quantity_id AS q FROM locations lo WHERE lo.quantity_id<>0 AND "
         "lo.location_id IN (SELECT loc FROM u)), %1, "
         "n AS MATERIALIZED (SELECT k.loc, IFNULL((SELECT t.cnt FROM temp.ravel_settotals t WHERE t.q=k.q), 0)-IFNULL("
         "(SELECT SUM(nl.x) FROM nl WHERE nl.loc=k.loc), 0) AS cnt FROM k), "
-        "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc ORDER BY id DESC ROWS BETWEEN UNBOUNDED "
+        "w AS (SELECT id, v, n.cnt, IFNULL(SUM(v) OVER (PARTITION BY u.loc ORDER BY u.mine, id DESC ROWS BETWEEN UNBOUNDED "
         "PRECEDING AND 1 PRECEDING), 0) AS later FROM u JOIN n ON n.loc=u.loc) "
         "INSERT INTO temp.ravel_rechain (id, oldq, newq) SELECT w.id, w.cnt-w.later-w.v, w.cnt-w.later FROM w JOIN "
         "locationhistory h ON h.locationhistory_id=w.id WHERE h.new_quantity IS NOT w.cnt-w.later OR "
         "h.old_quantity IS NOT w.cnt-w.later-w.v")
-                                .arg(unlined, placed);
+                                .arg(unlined, placed, mine);
     const QString ids = QStringLiteral("SELECT id FROM temp.ravel_rechain");
     const auto apply = [&](const char *table, const QString &chain) {
         const QString t = QLatin1String(table);
@@ -2127,7 +2180,8 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kAreaHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaSeen), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -2213,6 +2267,8 @@ QStringList indexSql()
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_scanheld (checkid INTEGER NOT NULL, line INTEGER NOT NULL, "
                            "PRIMARY KEY (checkid, line)) WITHOUT ROWID"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_scanheld_line ON ravel_scanheld (line)"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areakept (checkid INTEGER NOT NULL, product_id INTEGER NOT "
+                           "NULL, figure INTEGER NOT NULL, PRIMARY KEY (checkid, product_id)) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_sentmoves (location_id INTEGER NOT NULL, product_id INTEGER "
                            "NOT NULL, old_quantity INTEGER NOT NULL, new_quantity INTEGER NOT NULL, created TEXT NOT NULL, "
                            "noted TEXT NOT NULL, UNIQUE (location_id, product_id, old_quantity, new_quantity, created))"),
@@ -2661,19 +2717,22 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
                   .arg(key()),
               {}, error))
         return false;
-    const int stamped = SyncDatabase::columns(QStringLiteral("quantitytags")).indexOf(QStringLiteral("modified"));
+    const QStringList columns = SyncDatabase::columns(QStringLiteral("quantitytags"));
+    const int stamped = columns.indexOf(QStringLiteral("modified"));
+    const int state = columns.indexOf(QStringLiteral("status"));
     if (stamped < 0)
         return true;
     struct Met
     {
         QByteArray row;
-        qint64 set, product;
+        qint64 set, product, item;
     };
     QVector<Met> met;
     {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(handle,
-                               "SELECT m.serverrow, qt.quantity_id, pi.product_id FROM ravel_localmerges m JOIN "
+                               "SELECT m.serverrow, qt.quantity_id, pi.product_id, pi.productinstance_id FROM "
+                               "ravel_localmerges m JOIN "
                                "quantitytags qt ON qt.quantitytag_id=m.rowkey JOIN areas ar ON "
                                "ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 JOIN productinstances pi "
                                "ON pi.productinstance_id=qt.productinstance_id WHERE m.tablename='quantitytags'",
@@ -2684,7 +2743,7 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
         }
         while (sqlite3_step(stmt) == SQLITE_ROW)
             met.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
+                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)});
         sqlite3_finalize(stmt);
     }
     SyncDatabase::QuotedRow server(handle);
@@ -2692,6 +2751,19 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
         if (!server.read(m.row) || server.size() <= stamped)
             continue;
         const QString seen = textOf(handle, server, stamped);
+        // A row its item's sale retired, stamped as the sale, is no set.
+        if (state >= 0 && server.size() > state && textOf(handle, server, state) != QLatin1String("0")) {
+            QVector<QVariant> sold;
+            if (!readRow(handle,
+                         QStringLiteral("SELECT COUNT(*) FROM productinstances pi LEFT JOIN transponders t ON "
+                                        "t.transponder_id=pi.transponder_id WHERE pi.productinstance_id=? AND "
+                                        "(pi.status<>0 OR t.status<>0) AND %1=?")
+                             .arg(soldAt()),
+                         {m.item, seen}, &sold, error))
+                return false;
+            if (!sold.isEmpty() && sold.at(0).toLongLong() > 0)
+                continue;
+        }
         if (!seen.isEmpty()
             && !step(handle,
                      QStringLiteral("INSERT INTO ravel_areaseen (quantity_id, product_id, seen) VALUES (?, ?, ?) ON "
@@ -2783,6 +2855,8 @@ bool chainUnsent(const QString &table, int uploader, qint64 ceiling, qint64 afte
     sqlite3 *handle = db.isOpen() ? Database::handleOf(db) : nullptr;
     if (!handle || !recordExists(handle) || !LocalChanges::chainWaits(handle))
         return done();
+    const int chainedFor = std::exchange(t_uploader, uploader);
+    const auto uploaderBack = qScopeGuard([chainedFor] { t_uploader = chainedFor; });
     const bool own = sqlite3_get_autocommit(handle) != 0;
     if (own && !step(handle, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
         return false;
@@ -2999,6 +3073,52 @@ bool setSinceScan(QSqlDatabase &db, qint64 check, int location, const QString &a
     return true;
 }
 
+bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<int> *products, QString *error)
+{
+    products->clear();
+    // A typed count writes every live tag of its product again (a sale, a
+    // shipment or a placement none that it held before): one of another
+    // device's written since, its item here, or met here by a tag this
+    // device wrote since; or this device's own set.
+    QSqlQuery q(db);
+    const bool record = recordExists(Database::handleOf(db));
+    q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id FROM quantitytags qt JOIN productinstances pi ON "
+                             "pi.productinstance_id=qt.productinstance_id AND pi.status=0 JOIN transponders t ON "
+                             "t.transponder_id=pi.transponder_id AND t.status=0 WHERE qt.quantity_id=:set AND qt.status=0 "
+                             "AND qt.created<:at AND qt.modified>:at2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc "
+                             "WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)%1")
+                  .arg(record ? QStringLiteral(" UNION SELECT r.product_id FROM quantityproducts r JOIN ravel_localcounts b "
+                                               "ON b.tablename=%1 AND b.rowkey=r.%2 WHERE r.quantity_id=:set2 AND "
+                                               "b.countedat>:at3%3")
+                                    .arg(literal(QLatin1String(kCounted)), key(),
+                                         // Another device's, whose tags met those this
+                                         // device wrote since (noteAreaTags).
+                                         LocalChanges::hasTable(Database::handleOf(db), kAreaSeen)
+                                             ? QStringLiteral(" UNION SELECT n.product_id FROM ravel_areaseen n WHERE "
+                                                              "n.quantity_id=:set3 AND n.seen>:at4")
+                                             : QString())
+                              : QString()));
+    q.bindValue(QStringLiteral(":set"), set);
+    q.bindValue(QStringLiteral(":at"), at);
+    q.bindValue(QStringLiteral(":at2"), at);
+    if (record) {
+        q.bindValue(QStringLiteral(":set2"), set);
+        q.bindValue(QStringLiteral(":at3"), at);
+        if (LocalChanges::hasTable(Database::handleOf(db), kAreaSeen)) {
+            q.bindValue(QStringLiteral(":set3"), set);
+            q.bindValue(QStringLiteral(":at4"), at);
+        }
+    }
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        products->insert(q.value(0).toInt());
+    return true;
+}
+
 namespace {
 
 // The location of whole-location check `check` with its stock set, and
@@ -3037,20 +3157,25 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
     return true;
 }
 
-// The tags a completed area check counted that were sold at or after its
-// scan leave the area's tag rows here, whichever device completed it or
-// sold them: the count holds the sale already (the tag rows alone).
+// The tags the latest completed check of a place (an area, or a whole
+// location) counted that were sold or untagged at or after its scan leave
+// the place's tag rows here, whichever device completed it or sold them:
+// the count holds the sale already (the tag rows alone). A copy of the
+// confirmed set may have made them live again.
 bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QString *error)
 {
     const QString rows =
-        QStringLiteral("SELECT qt.quantitytag_id FROM stockinventory s JOIN areas ar ON ar.area_id=s.area_id AND "
-                       "ar.actualquantity_id<>0 JOIN quantitytags c ON c.quantity_id=s.confirmedquantity_id AND "
-                       "c.status=0 JOIN productinstances pi ON pi.productinstance_id=c.productinstance_id LEFT JOIN "
-                       "transponders t ON t.transponder_id=pi.transponder_id JOIN quantitytags qt ON "
-                       "qt.quantity_id=ar.actualquantity_id AND qt.productinstance_id=c.productinstance_id AND "
-                       "qt.status=0 WHERE s.area_id<>0 AND s.status=8 AND s.confirmedquantity_id<>0 AND (pi.status<>0 "
-                       "OR t.status<>0) AND %1>=(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id "
-                       "IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0)")
+        QStringLiteral("SELECT qt.quantitytag_id FROM stockinventory s LEFT JOIN areas ar ON ar.area_id=s.area_id AND "
+                       "s.area_id<>0 LEFT JOIN locations lo ON lo.location_id=s.location_id AND s.area_id=0 JOIN "
+                       "quantitytags c ON c.quantity_id=s.confirmedquantity_id AND c.status=0 JOIN productinstances pi "
+                       "ON pi.productinstance_id=c.productinstance_id LEFT JOIN transponders t ON "
+                       "t.transponder_id=pi.transponder_id JOIN quantitytags qt ON qt.quantity_id=(CASE WHEN "
+                       "s.area_id<>0 THEN ar.actualquantity_id ELSE lo.quantity_id END) AND qt.quantity_id<>0 AND "
+                       "qt.productinstance_id=c.productinstance_id AND qt.status=0 WHERE s.status=8 AND "
+                       "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
+                       "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
+                       "(pi.status<>0 OR t.status<>0) AND %1>=(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE "
+                       "sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0)")
             .arg(soldAt());
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT EXISTS (%1)").arg(rows)) || !q.next()) {
@@ -3127,12 +3252,52 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     while (q.next())
         sold.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toBool()});
     q.finish();
-    if (sold.isEmpty())
+    // What the area held before the copy where the check's count was not
+    // it (a set made after the scan, the moves since): that figure again,
+    // where the row holds the copy's.
+    QHash<int, qint64> kept;
+    if (LocalChanges::hasTable(Database::handleOf(db), kAreaKept)) {
+        q.prepare(QStringLiteral("SELECT k.product_id, k.figure FROM ravel_areakept k WHERE k.checkid=:check AND "
+                                 "IFNULL((SELECT SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=:area AND "
+                                 "r.product_id=k.product_id), 0)=IFNULL((SELECT SUM(c.total) FROM quantityproducts c "
+                                 "WHERE c.quantity_id=:confirmed AND c.product_id=k.product_id), 0)"));
+        q.bindValue(QStringLiteral(":check"), check);
+        q.bindValue(QStringLiteral(":area"), area);
+        q.bindValue(QStringLiteral(":confirmed"), confirmed);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            kept.insert(q.value(0).toInt(), q.value(1).toLongLong());
+        q.finish();
+        if (!exec(db, QStringLiteral("DELETE FROM ravel_areakept WHERE checkid=?"), {check}, error))
+            return false;
+    }
+    if (sold.isEmpty() && kept.isEmpty())
         return true;
-    qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan back";
+    qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan and"
+             << kept.size() << "counts it did not set back";
     return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
+        {
+            QSqlQuery read(db);
+            read.prepare(QStringLiteral("SELECT IFNULL(SUM(tagged), 0) FROM quantityproducts WHERE quantity_id=? AND "
+                                        "product_id=?"));
+            for (auto it = kept.cbegin(); ok && it != kept.cend(); ++it) {
+                read.addBindValue(area);
+                read.addBindValue(it.key());
+                if (!read.exec() || !read.next()) {
+                    *error = read.lastError().text();
+                    return false;
+                }
+                const qint64 figure = qMax<qint64>(0, it.value());
+                const qint64 tagged = qBound<qint64>(0, read.value(0).toLongLong(), figure);
+                read.finish();
+                ok = writer.product(int(area), it.key(), int(tagged), int(figure - tagged), int(figure), error);
+            }
+        }
         QSqlQuery read(db);
         const QString standing =
             recordExists(Database::handleOf(db))
@@ -3157,13 +3322,15 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
             const int tagged = held ? read.value(1).toInt() : 0;
             const bool set = held && read.value(2).toBool();
             read.finish();
+            // A product whose figure was kept holds its moves already.
+            const bool figured = kept.contains(item.product);
             if (item.sold)
                 ok = writer.tag(int(area), item.item, 1, error)
-                     && (!held || set || total <= 0
+                     && (!held || set || figured || total <= 0
                          || writer.product(int(area), item.product, qMax(0, tagged - 1), 0, total - 1, error));
             else
                 ok = writer.tag(int(area), item.item, 0, error)
-                     && (set || writer.product(int(area), item.product, tagged + 1, 0, total + 1, error));
+                     && (set || figured || writer.product(int(area), item.product, tagged + 1, 0, total + 1, error));
             if (!ok)
                 break;
         }
@@ -3269,17 +3436,25 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         const QString lines = QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
                                              "l.locationhistory_id=h.locationhistory_id WHERE ")
                               + afterScan;
+        QSqlQuery q(db);
         // The moves made before the copy that came from the server: those
         // it erased, unless they reached it after the copy.
-        QSqlQuery q(db);
+        const QString beforeCopy =
+            QStringLiteral("%1<=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND "
+                           "NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE cc.tablename='locationhistory' AND "
+                           "cc.rowkey=c.locationhistory_id))")
+                .arg(lineTime(QStringLiteral("l")));
+        const QString unsentLine = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
+                                                  "lc.tablename='locationhistoryproducts' AND lc.rowkey=%1)")
+                                       .arg(line);
+        const QString erased = QStringLiteral("%1 AND h.cause NOT IN (0, 2) AND %2 AND NOT %3").arg(lines, beforeCopy, unsentLine);
+        // Those and the moves here still to go up, which go up over the
+        // copy by themselves.
+        const QString moves =
+            QStringLiteral("%1 AND h.cause NOT IN (0, 2) AND (%2 OR %3)").arg(lines, unsentLine, beforeCopy);
         q.prepare(QStringLiteral("SELECT h.cause, h.cause_id, l.product_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
-                                 "0), %2, %3 %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM "
-                                 "locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND NOT EXISTS (SELECT 1 FROM "
-                                 "ravel_localchanges cc WHERE cc.tablename='locationhistory' AND "
-                                 "cc.rowkey=c.locationhistory_id)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc "
-                                 "WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
-                                 "ORDER BY l.product_id, l.locationhistoryproduct_id")
-                      .arg(lines, lineTime(QStringLiteral("l")), line));
+                                 "0), %2, %3 %1 ORDER BY l.product_id, l.locationhistoryproduct_id")
+                      .arg(erased, lineTime(QStringLiteral("l")), line));
         q.bindValue(QStringLiteral(":location"), location);
         q.bindValue(QStringLiteral(":check"), check);
         if (!q.exec()) {
@@ -3331,6 +3506,40 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             for (auto it = candidates.begin(); it != candidates.end();)
                 it = copied && laterSets.contains(it.key()) ? std::next(it) : candidates.erase(it);
         }
+        // The tagged items that were here at the scan, that the scan did not
+        // count (no live tag of them in its sets) and that left after it,
+        // before the copy: their moves are not on top of the count, which
+        // never held them, sent or not. Only as far as the confirmed figure
+        // is its tags: a unit counted by hand may be one of them. Each is
+        // judged by the moves themselves, never by its own stamps: it left
+        // by one of the moves on top (its line written with its sale),
+        // and no move after the scan brought it (a line written with its
+        // row here): a stamp a later answer took back to the server's time
+        // moves the line and the item alike.
+        const QString missedItems = QStringLiteral(
+            "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
+            "(pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+            "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1) AND EXISTS (SELECT 1 FROM "
+            "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND NOT "
+            "EXISTS (SELECT 1 %3 AND l.product_id=pi.product_id AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, "
+            "0) AND h.cause NOT IN (0, 2) AND l.created=qt.created)) AND NOT EXISTS (SELECT 1 FROM stockinventory s "
+            "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
+            "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
+            "s.stockinventory_id=:check)")
+                                        .arg(soldAt(), moves, lines);
+        if (!laterSetsOnly) {
+            q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id %1").arg(missedItems));
+            q.bindValue(QStringLiteral(":check"), check);
+            q.bindValue(QStringLiteral(":location"), location);
+            q.bindValue(QStringLiteral(":set"), set);
+            if (!q.exec()) {
+                *error = q.lastError().text();
+                return false;
+            }
+            while (q.next())
+                candidates[q.value(0).toInt()];
+            q.finish();
+        }
         // What of them the copy erased: the count is the latest set (the
         // copy, or a set made after the scan) plus every move after it
         // (whoever made it, whenever it reached the server, or unsent
@@ -3359,6 +3568,16 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                                       "l.product_id=:product AND %4 ORDER BY %5 DESC, %2 DESC, %3 DESC LIMIT 1")
                            .arg(lines, lineTime(QStringLiteral("l")), line, otherSet,
                                 setTime(QStringLiteral("h"), QStringLiteral("l"))));
+        QSqlQuery missed(db);
+        missed.prepare(QStringLiteral("SELECT (SELECT COUNT(DISTINCT pi.productinstance_id) %1 AND "
+                                      "pi.product_id=:product), IFNULL((SELECT SUM(cq.total) FROM stockinventory cs "
+                                      "JOIN quantityproducts cq ON cq.quantity_id=cs.confirmedquantity_id AND "
+                                      "cq.quantity_id<>0 WHERE cs.stockinventory_id=:check AND cq.product_id=:product), "
+                                      "0)-(SELECT COUNT(DISTINCT c.productinstance_id) FROM stockinventory cs JOIN "
+                                      "quantitytags c ON c.quantity_id=cs.confirmedquantity_id AND c.quantity_id<>0 AND "
+                                      "c.status=0 JOIN productinstances cp ON cp.productinstance_id=c.productinstance_id "
+                                      "AND cp.product_id=:product WHERE cs.stockinventory_id=:check)")
+                           .arg(missedItems));
         after.prepare(QStringLiteral("SELECT IFNULL(SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), 0) %1 AND "
                                      "l.product_id=:product AND h.cause NOT IN (0, 2) AND (%2>:at OR (%2=:at AND %3>:line))")
                           .arg(lines, lineTime(QStringLiteral("l")), line));
@@ -3418,6 +3637,14 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 latest.finish();
                 for (const Candidate &c : group.value())
                     moves.append(c.move);
+                bindKeys(missed);
+                missed.bindValue(QStringLiteral(":set"), set);
+                if (!missed.exec() || !missed.next()) {
+                    *error = missed.lastError().text();
+                    return false;
+                }
+                due += qMax<qint64>(0, missed.value(0).toLongLong() - qMax<qint64>(0, missed.value(1).toLongLong()));
+                missed.finish();
             }
             if (due == 0)
                 continue;
@@ -3590,11 +3817,48 @@ bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *erro
     }, error);
 }
 
+bool isAreaCheck(qint64 check)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM stockinventory WHERE stockinventory_id=? AND area_id<>0"));
+    q.addBindValue(check);
+    return check > 0 && q.exec() && q.next();
+}
+
+bool keepAreaSets(qint64 check, QString *error)
+{
+    // What the area holds now of the products a count typed since the scan
+    // counted (that set, the moves after it), each product's figure at once.
+    QSqlDatabase db = QSqlDatabase::database();
+    qint64 area = 0, confirmed = 0;
+    QString scanned;
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kAreaKept)
+        || !checkArea(db, check, &area, &confirmed, &scanned))
+        return true;
+    QSet<int> later;
+    if (!setSinceScanOfArea(db, area, scanned, &later, error))
+        return false;
+    QJsonArray ids;
+    for (const int product : qAsConst(later))
+        ids.append(product);
+    return later.isEmpty()
+           || exec(db,
+                   QStringLiteral("INSERT OR REPLACE INTO ravel_areakept (checkid, product_id, figure) SELECT ?, "
+                                  "r.product_id, SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=? AND "
+                                  "r.product_id IN (SELECT value FROM json_each(?)) GROUP BY r.product_id"),
+                   {check, area, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, error);
+}
+
 bool awaitPutBack(qint64 check, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
         return true;
+    // An area check's counts typed since its scan, written before the note
+    // they go with.
+    if (!keepAreaSets(check, error))
+        return false;
     // The whole put-back takes the place of a note of the own copy.
     return exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)").arg(kAwaitsPutBack),
                 {check}, error)

@@ -183,6 +183,14 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             for (auto it = placedServer.cbegin(); it != placedServer.cend(); ++it)
                 sinceServer[it.key()] += it.value();
         }
+        // The products a count typed there since the scan counted: that
+        // set is their later count, the check leaves them.
+        if (area && ok) {
+            QString err;
+            ok = CountMovements::setSinceScanOfArea(db, recipient, scanned, &later, &err);
+            if (!ok)
+                qDebug() << "ERROR: matchQuantity unable to read the area's sets since the scan: " << err;
+        }
         if (area && fromSales) {
             // The items it counted that were sold since come off, as their
             // sale takes them off the areas, and so do their tag rows.
@@ -203,7 +211,12 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             // area here, so no download finds them sold there again.
             while (ok && m.next())
                 since[m.value(0).toInt()] += m.value(1).toLongLong();
-        } else if (!area && found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
+        }
+        for (const int product : qAsConst(later)) {
+            since.remove(product);
+            sinceServer.remove(product);
+        }
+        if (!area && found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
             countedAt = q.value(0).toString();
             keepArrived = true;
             const int location = q.value(1).toInt();

@@ -238,6 +238,7 @@ private slots:
     void lateDiscrepancyPage_data();
     void lateDiscrepancyPage();
     void updateLocationWritesHistoryOnce();
+    void updateLocationLeavesSoldTagsRetired();
     void finishScansAndDelete_data();
     void finishScansAndDelete();
 
@@ -774,6 +775,56 @@ void TestStockCount::updateLocationWritesHistoryOnce()
     QCOMPARE(device.scalar(QStringLiteral("SELECT SUM(variance) FROM locationhistoryproducts WHERE locationhistory_id=%1")
                                .arg(history)).toInt(),
              2 - oldTotal);
+}
+
+// A check whose scan found every live tag of the location: a tag it
+// counted whose item was sold after the scan stays retired when the
+// confirmed set is copied over the location, the others live.
+void TestStockCount::updateLocationLeavesSoldTagsRetired()
+{
+    Device device(m_srv, "apply sold", 1);
+    QVERIFY(device.ok());
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    const CheckRow row = checkRow(device, id);
+    const qint64 stock = device.scalar("SELECT quantity_id FROM locations WHERE location_id=1").toLongLong();
+    QJsonArray products, tags;
+    QSqlQuery q(device.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=%1 GROUP BY "
+                                  "product_id HAVING SUM(total)>0 ORDER BY product_id")
+                       .arg(row.expected)));
+    while (q.next())
+        products.append(productRow(++m_localId, row.scan1, q.value(0).toLongLong(), q.value(1).toInt()));
+    QVERIFY(q.exec(QStringLiteral("SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
+                                  "pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE qt.quantity_id=%1 "
+                                  "AND qt.status=0 GROUP BY qt.productinstance_id ORDER BY qt.productinstance_id")
+                       .arg(row.expected)));
+    QList<qint64> items;
+    while (q.next()) {
+        items << q.value(0).toLongLong();
+        tags.append(tagRow(++m_localId, row.scan1, items.last()));
+    }
+    QVERIFY(items.size() > 1);
+    QVERIFY(device.upload(QJsonObject{{"quantityproducts", products}, {"quantitytags", tags}}));
+    for (const char *step : {"mergescans", "generatediscrepancies"})
+        QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step)).value("result").toString(),
+                 QString("success"));
+    // A counted item is sold after the scan, its row at the location retired.
+    const qint64 sold = items.first();
+    const QString at = nowText();
+    QVERIFY(m_srv.storeExec("UPDATE productinstances SET status=1, modified=? WHERE productinstance_id=?", {at, sold}));
+    QVERIFY(m_srv.storeExec("UPDATE quantitytags SET status=1, modified=? WHERE quantity_id=? AND productinstance_id=?",
+                            {at, stock, sold}));
+    QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)).value("result").toString(),
+             QString("success"));
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=? AND productinstance_id=? AND status=0",
+                             {stock, sold}),
+             QStringList{"0"});
+    QCOMPARE(m_srv.storeRows("SELECT COUNT(DISTINCT productinstance_id) FROM quantitytags WHERE quantity_id=? AND "
+                             "status=0 AND productinstance_id IN (SELECT productinstance_id FROM quantitytags WHERE "
+                             "quantity_id=? AND status=0)",
+                             {stock, row.confirmed}),
+             QStringList{QString::number(items.size() - 1)});
 }
 
 void TestStockCount::finishScansAndDelete_data()

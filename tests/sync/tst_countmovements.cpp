@@ -32,6 +32,8 @@
 #include "common/testenv.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -1096,6 +1098,11 @@ private slots:
         // The server stored the completion's page, its answer lost; the
         // other device's sale reaches the server first: A's count, a sent
         // row, takes it rather than being kept over it.
+        // X/2: X's user logs out, a sale unsent, and a second manager logs
+        // in there; X/1: the first logs in again. Each user's lines go up at
+        // their own sync, chained where the server's chain ends.
+        QTest::newRow("two users' sales on one desktop, another's check-in between their syncs")
+            << "" << "A-1 A/2 A-1 B+1 B: A: A/1 A: H:" << "-1" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
@@ -1375,6 +1382,29 @@ private slots:
             << "" << "Ap A: H: Hs=5 Ax Hc/A A: H:" << "=4" << true;
         QTest::newRow("the handheld's Update Location, a desktop's tag sale after the scan synced")
             << "" << "Ap A: H: Hs=5 Ax A: Hu A: H:" << "=4" << true;
+        // A tag sold after the scan that found it stays retired in the
+        // shop's set through the copy, the count one lower.
+        QTest::newRow("the handheld's own tag sale after the scan, synced, then its discrepancy page")
+            << "fresh" << "Ap Hp A: H: Hs=2 HxA H: Hc A: H:" << "=1" << true;
+        QTest::newRow("the handheld's own tag sale after the scan, synced, then its Update Location")
+            << "fresh" << "Ap Hp A: H: Hs=2 HxA H: Hu A: H:" << "=1" << true;
+        QTest::newRow("a desktop's tag sale after the scan, the handheld's single-message page")
+            << "fresh" << "Ap Hp A: H. Hs.=2 Ax A: Hr H. A: H." << "=1" << true;
+        // The scan missed one of the product's two tags (Xsp=1: X's last
+        // printed tag unread); that item is sold before the completion: the
+        // count never held it, so its sale does not come off the count.
+        QTest::newRow("a tag the scan missed, sold and synced, then the handheld's discrepancy page")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hc A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold and synced, then the handheld's Update Location")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hu A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
+            << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
+        // Xa+n: X's measure of the server's clock runs n seconds ahead; its
+        // next answer brings it back, the sale's lines with it.
+        QTest::newRow("a tag the scan missed, sold on a clock measured ahead, then the handheld's Update Location")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Ha+4 Hx H: Hu A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold on a clock measured ahead, then the handheld's discrepancy page")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Ha+4 Hx H: Hc A: H:" << "=1" << true;
         // A tag printed after the scan stays live at the shop through the
         // copy (it is a movement after the scan): the completing device or
         // another sells it afterwards (XxY: X sells Y's last printed tag).
@@ -1894,6 +1924,22 @@ private slots:
         QVERIFY(product > 0);
         QVERIFY2(!figures.contains(serverTotal(product)), "every spare product holds one of the case's figures");
         settle();
+        // The tags of the product that left but stand live somewhere as the
+        // case begins (earlier cases' doing): the case answers for no other.
+        const QString goneLive = QStringLiteral(
+            "SELECT IFNULL(GROUP_CONCAT(qt.productinstance_id), '') FROM quantitytags qt JOIN locations l ON "
+            "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id AND pi.product_id=? LEFT JOIN transponders t ON "
+            "t.transponder_id=pi.transponder_id WHERE qt.status=0 AND (pi.status<>0 OR IFNULL(t.status, 0)<>0) AND "
+            "qt.productinstance_id NOT IN (SELECT value FROM json_each(?))");
+        QHash<QString, QString> goneBefore; // by device ("" the server): the items, as JSON
+        goneBefore.insert(QString(), QLatin1Char('[') + m_server.storeRows(goneLive, {kShop, product, "[]"}).value(0)
+                                         + QLatin1Char(']'));
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            goneBefore.insert(d.name, QLatin1Char('[') + scalar(goneLive, {kShop, product, "[]"}).toString()
+                                          + QLatin1Char(']'));
+        }
         if (start == QLatin1String("tagged")) {
             QVERIFY(complete(*device('A'), product, serverTotal(product), true));
             settle();
@@ -2360,6 +2406,34 @@ private slots:
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
             } else if (what == QLatin1String("c0")) {
                 QVERIFY2(confirm(*d, true, false, true), qPrintable(step));
+            } else if (what == QLatin1String("/2") || what == QLatin1String("/1")) {
+                // Its user logs out, what they changed waiting on the device,
+                // and another (/2: a second manager; /1: the first again)
+                // logs in there.
+                const QString name = what == QLatin1String("/2") ? QStringLiteral("demo2")
+                                                                : QString::fromLatin1(DevServerProcess::AdminUser);
+                if (m_server.storeRows("SELECT COUNT(*) FROM srv_credentials WHERE username=?", {name}).value(0)
+                    == QLatin1String("0")) {
+                    QVERIFY(m_server.storeExec("INSERT INTO users (name, permissions, status) SELECT 'Second Manager', "
+                                               "u.permissions, 0 FROM users u JOIN srv_credentials c ON "
+                                               "c.user_id=u.user_id WHERE c.username=?",
+                                               {QString::fromLatin1(DevServerProcess::AdminUser)}));
+                    QVERIFY(m_server.storeExec("INSERT INTO srv_credentials (user_id, username, salt, hash, iterations) "
+                                               "SELECT (SELECT MAX(user_id) FROM users), ?, salt, hash, iterations FROM "
+                                               "srv_credentials WHERE username=?",
+                                               {name, QString::fromLatin1(DevServerProcess::AdminUser)}));
+                }
+                // The device is a shared till: the second manager may use it.
+                QVERIFY(m_server.storeExec("INSERT OR IGNORE INTO srv_devicelogins (device_id, user_id, registered) "
+                                           "SELECT ?, user_id, 1 FROM srv_credentials WHERE username=?",
+                                           {d->controller->device_id(), name}));
+                RavelSyncController *fresh = new RavelSyncController(this);
+                fresh->setUsername(name);
+                fresh->setPassword(QString::fromLatin1(DevServerProcess::AdminPassword));
+                fresh->setDevice_id(d->controller->device_id());
+                delete std::exchange(d->controller, fresh);
+                QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
+                QVERIFY(d->controller->user_id() > 0);
             } else if (what == QLatin1String("0")) {
                 // Its program is killed and starts again: a new controller
                 // of the same device and user, the clock measured afresh.
@@ -2423,6 +2497,14 @@ private slots:
                 d->running = false;
                 if (m_inUse == d)
                     m_inUse = nullptr;
+            } else if (what.startsWith(QLatin1Char('a'))) {
+                // Xa+n: X's measure of the server's clock is n seconds ahead,
+                // as a slow answer on a busy machine leaves it: what it
+                // stamps until its next answer is ahead, and that answer
+                // takes the lines stamped ahead back to the server's time.
+                QVERIFY(use(*d));
+                QVERIFY(what.mid(1).toLongLong() > 0);
+                RavelClock::setStoredAnchorMs(RavelClock::storedAnchorMs() + what.mid(1).toLongLong() * 1000);
             } else if (what.startsWith(QLatin1Char('m'))) {
                 // Its wall clock is set n seconds on or back while its
                 // program runs (a time service's correction, a user).
@@ -2451,6 +2533,15 @@ private slots:
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
         verifyEnds(product, base, expected, firstLine, chained);
+        if (QTest::currentTestFailed())
+            return;
+        // No tag of the product that left (sold, untagged) is live in the
+        // shop's set, on the server or on any device.
+        QCOMPARE(m_server.storeRows(goneLive, {kShop, product, goneBefore.value(QString())}).value(0), QString());
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QVERIFY2(scalar(goneLive, {kShop, product, goneBefore.value(d.name)}).toString().isEmpty(), qPrintable(d.name));
+        }
         if (scanned > -2) {
             // The scanned check is complete everywhere, its confirmed set what
             // was counted.
@@ -2568,6 +2659,8 @@ private slots:
         // location, the setting that takes shipped tags off the planograms
         // on; X: syncs; X!: takes a fresh copy, its unsent changes carried;
         // |: the next second begins.
+        QTest::newRow("a sale, synced") << "Hs H: A:" << -1;
+        QTest::newRow("a sale after a typed count, synced") << "A= A: H: Hs H: A:" << 0;
         QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 1;
         QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 1;
         QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 1;
@@ -2640,6 +2733,7 @@ private slots:
             shown.load(area);
             return shown.getQuantity(of, false);
         };
+        QStringList takenOff; // the tags sold with the area's count lowered
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("|")) {
                 // The server's clock passes every stamp of the area so far.
@@ -2703,6 +2797,8 @@ private slots:
                 sale.addTags({epc[what == QLatin1String("s2") ? 1 : 0]});
                 QVERIFY(sale.markTagsSold(true));
                 QCOMPARE(areaHolds(product), was - (off.contains(d->name.at(0)) ? 0 : 1));
+                if (!off.contains(d->name.at(0)))
+                    takenOff << epc[what == QLatin1String("s2") ? 1 : 0];
             } else if (what.startsWith(QLatin1Char('=')) || what == QLatin1String("o")) {
                 QVERIFY(use(*d));
                 const int of = what == QLatin1String("o") ? other : product;
@@ -2717,10 +2813,18 @@ private slots:
         }
         settle();
         const QString expected = QStringLiteral("%1,0").arg(before + expect);
+        // A tag sold that left the area's count leaves its tag rows there.
+        const QString liveSold = QStringLiteral(
+            "SELECT COUNT(*) FROM areas ar JOIN quantitytags qt ON qt.quantity_id=ar.actualquantity_id AND qt.status=0 "
+            "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+            "t.transponder_id=pi.transponder_id WHERE ar.area_id=? AND t.epc IN (SELECT value FROM json_each(?))");
+        const QString sold = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(takenOff)).toJson(QJsonDocument::Compact));
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
+        QCOMPARE(m_server.storeRows(liveSold, {area, sold}).value(0), QString("0"));
         for (Device &d : m_devices) {
             QVERIFY(use(d));
             QCOMPARE(scalar(held, {area, product}).toString(), expected);
+            QCOMPARE(scalar(liveSold, {area, sold}).toInt(), 0);
             QCOMPARE(d.controller->unsentCount(), 0);
         }
     }
@@ -2772,6 +2876,26 @@ private slots:
             << "Hr _ Af H:";
         QTest::newRow("sold and placed on the handheld and synced, the check finished on the server")
             << "Hs Ht H: A: Af";
+        // X=n: X types the area's current stock n above what was counted
+        // on the planogram page after the scan, a later set: it stands over
+        // the check's count, what moved after it on top.
+        QTest::newRow("a count typed on the handheld after the scan, synced to the counting desktop")
+            << "H=1 H: A: Af";
+        QTest::newRow("a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it")
+            << "H=1 H: Af";
+        QTest::newRow("a sale on the handheld, then a count typed there, synced") << "Hs H=1 H: Af";
+        QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop")
+            << "H=1 H: A: As Af";
+        QTest::newRow("a count typed on the counting desktop after the scan, synced") << "A=1 A: Af";
+        QTest::newRow("a count typed on the handheld after the scan, synced, the check completed on the handheld")
+            << "H=1 H: Hf";
+        // Ac alone: the page completes while the server cannot be reached;
+        // the next sync carries the completion and asks the copy.
+        QTest::newRow("a count typed on the handheld after the scan, synced, the completion's copy left to the next sync")
+            << "H=1 H: A: Ac";
+        QTest::newRow("a count typed on the handheld after the scan, synced, the completion's copy left to a sync that "
+                      "downloads it")
+            << "H=1 H: Ac";
         // Xr, Xb: X takes the tag last placed (else the other counted tag)
         // out of the area on the planogram page, and puts it back: its row
         // is retired, then live again.
@@ -2905,6 +3029,25 @@ private slots:
                     return;
                 live << placed;
                 ++moved;
+            } else if (what.startsWith(QLatin1Char('='))) {
+                // Edit Current Stock: the area's count typed; what moved
+                // before it is in it, the sales after it come off it.
+                QVERIFY(use(*d));
+                PlanogramQuantityTableModel page;
+                page.load(area);
+                const int typed = counted + what.mid(1).toInt();
+                page.setQuantity(product, typed, false);
+                QVERIFY(page.save());
+                const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const int at = steps.indexOf(step);
+                const int salesAfter = int(std::count_if(steps.cbegin() + at + 1, steps.cend(), [](const QString &x) {
+                    return x.mid(1) == QLatin1String("s");
+                }));
+                moved = typed - counted - salesAfter;
+                // Its tags are those the page found there.
+                live = scalar(tagsRead, {area, product}).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (salesAfter > 0)
+                    live.removeAll(epc);
             } else if (what == QLatin1String("r") || what == QLatin1String("b")) {
                 const QString tag = placed.isEmpty() ? kept : placed;
                 onPage(*d, tag, what == QLatin1String("b"));
@@ -2972,6 +3115,10 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
+        // Open: a sale on the completing desktop after the typed count
+        // comes off twice.
+        QEXPECT_FAIL("a count typed on the handheld and synced, then a sale on the counting desktop",
+                     "the completing desktop's own sale after a typed count comes off twice", Abort);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {

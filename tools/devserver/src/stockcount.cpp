@@ -411,6 +411,12 @@ QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qi
                    "0 AS n FROM quantityproducts WHERE quantity_id=:t UNION ALL SELECT product_id, 0, total FROM "
                    "quantityproducts WHERE quantity_id=:c) GROUP BY product_id HAVING SUM(o)<>0 OR SUM(n)<>0";
         }
+        // The set's tags that are still here: an item sold or untagged
+        // since the scan stays gone.
+        const QString counted = QStringLiteral(
+            "SELECT c.productinstance_id FROM quantitytags c JOIN productinstances pi ON "
+            "pi.productinstance_id=c.productinstance_id AND pi.status=0 LEFT JOIN transponders tr ON "
+            "tr.transponder_id=pi.transponder_id WHERE c.quantity_id=:c AND c.status=0 AND IFNULL(tr.status, 0)=0");
         // A product the set holds two rows of (as earlier versions left
         // them) takes the count on its lowest row, the others at zero.
         const QString lowest = QStringLiteral(
@@ -429,14 +435,15 @@ QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qi
                "modified, modifiedby) SELECT :t, c.product_id, SUM(c.total), SUM(c.tagged), SUM(c.untagged), 0, :now, "
                ":user, :now, :user FROM quantityproducts c WHERE c.quantity_id=:c AND c.total>0 AND c.product_id NOT IN "
                "(SELECT product_id FROM quantityproducts WHERE quantity_id=:t) GROUP BY c.product_id"
-            << "UPDATE quantitytags SET status=CASE WHEN productinstance_id IN (SELECT productinstance_id FROM "
-               "quantitytags WHERE quantity_id=:c AND status=0) THEN 0 ELSE 1 END, modified=:now, modifiedby=:user "
-               "WHERE quantity_id=:t AND status<>(CASE WHEN productinstance_id IN (SELECT productinstance_id FROM "
-               "quantitytags WHERE quantity_id=:c AND status=0) THEN 0 ELSE 1 END)"
-            << "INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, modified, modifiedby) "
-               "SELECT :t, productinstance_id, 0, :now, :user, :now, :user FROM quantitytags WHERE quantity_id=:c AND "
-               "status=0 AND productinstance_id NOT IN (SELECT productinstance_id FROM quantitytags WHERE quantity_id=:t) "
-               "GROUP BY productinstance_id"
+            << QStringLiteral("UPDATE quantitytags SET status=CASE WHEN productinstance_id IN (%1) THEN 0 ELSE 1 END, "
+                              "modified=:now, modifiedby=:user WHERE quantity_id=:t AND status<>(CASE WHEN "
+                              "productinstance_id IN (%1) THEN 0 ELSE 1 END)")
+                   .arg(counted)
+            << QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, "
+                              "modified, modifiedby) SELECT :t, productinstance_id, 0, :now, :user, :now, :user FROM (%1) "
+                              "WHERE productinstance_id NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
+                              "quantity_id=:t) GROUP BY productinstance_id")
+                   .arg(counted)
             << "UPDATE quantities SET modified=:now, modifiedby=:user WHERE quantity_id=:t";
         for (const QString &sql : qAsConst(statements)) {
             if (!run(sql, w, &fault))
