@@ -63,6 +63,21 @@ const char *const kLateEntries[] = {
     "sale and check-in after the scan",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
     "sale after the scan, the answer lost"};
+// Two users' movements on one device, another device's movement synced
+// between their syncs, after the second's: the second's upload carries the
+// count row with the first user's unsent movement in it (the row has one
+// author), so the server's count holds that movement before its line.
+const char *const kUnchainedUsers[] = {
+    "two users' sales on one desktop, another's check-in synced after the second's sync",
+    "two users' sales on one desktop, check-ins synced before and after the second's sync"};
+bool unchainedUsers()
+{
+    for (const char *unchained : kUnchainedUsers) {
+        if (qstrcmp(QTest::currentDataTag(), unchained) == 0)
+            return true;
+    }
+    return false;
+}
 struct Device
 {
     QString name;
@@ -732,6 +747,10 @@ class TestCountMovements : public QObject
         }
         if (!chained)
             return;
+        if (where == QLatin1String("server")) {
+            for (const char *unchained : kUnchainedUsers)
+                QEXPECT_FAIL(unchained, "the second user's upload carries the first user's unsent movement in the count", Abort);
+        }
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
@@ -781,7 +800,7 @@ class TestCountMovements : public QObject
         const QVector<ShownLine> onServer = historyShown(nullptr, product, firstLine, &read);
         QVERIFY2(read, "the server's history could not be read");
         verifyShown(onServer, base, chained, QStringLiteral("server"));
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed() || unchainedUsers())
             return;
         for (Device &d : m_devices) {
             const QVector<ShownLine> here = historyShown(&d, product, firstLine, &read);
@@ -812,6 +831,28 @@ class TestCountMovements : public QObject
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
+    }
+
+    // The shop's entries since `firstEntry` chain from `shopBase` to its
+    // total on the server, each its own variance, and every device holds
+    // them as the server does.
+    void verifyEntries(qint64 firstEntry, int shopBase)
+    {
+        const QStringList entries = shopEntries(firstEntry, true);
+        int at = shopBase;
+        for (const QString &entry : entries) {
+            const QStringList v = entry.split(QLatin1Char(','));
+            QCOMPARE(v.size(), 3);
+            QVERIFY2(v.at(0).toInt() == at,
+                     qPrintable(QStringLiteral("the shop's entries from %1: %2").arg(shopBase).arg(entries.join(' '))));
+            QCOMPARE(v.at(1).toInt() - v.at(0).toInt(), v.at(2).toInt());
+            at = v.at(1).toInt();
+        }
+        QCOMPARE(at, serverShopTotal());
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(shopEntries(firstEntry, false), entries);
+        }
     }
 
     // `other` syncs once the server has copied a check's count over the
@@ -1101,6 +1142,14 @@ private slots:
         // their own sync, chained where the server's chain ends.
         QTest::newRow("two users' sales on one desktop, another's check-in between their syncs")
             << "" << "A-1 A/2 A-1 B+1 B: A: A/1 A: H:" << "-1" << true;
+        // The second manager's sync carries the shop's count with the
+        // first's unsent sale in it; a movement another device syncs before
+        // the first logs in again chains from that count, and the first's
+        // line, which goes up after it, cannot start where it ends.
+        QTest::newRow("two users' sales on one desktop, another's check-in synced after the second's sync")
+            << "" << "A-1 A/2 A-1 A: B+1 B: A/1 A: H:" << "-1" << true;
+        QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
+            << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
@@ -1950,6 +1999,9 @@ private slots:
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
+        const int shopBase = serverShopTotal();
+        const qint64 firstEntry =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistory_id), 0) FROM locationhistory").value(0).toLongLong();
         const QString firstCheck = m_server.storeRows("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory").value(0);
         // Every clock right again after the case, as each device measures it.
         const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
@@ -2519,6 +2571,11 @@ private slots:
         verifyEnds(product, base, expected, firstLine, chained);
         if (QTest::currentTestFailed())
             return;
+        if (chained && !unchainedUsers()) {
+            verifyEntries(firstEntry, shopBase);
+            if (QTest::currentTestFailed())
+                return;
+        }
         // No tag of the product that left (sold, untagged) is live in the
         // shop's set, on the server or on any device.
         QCOMPARE(m_server.storeRows(goneLive, {kShop, product, goneBefore.value(QString())}).value(0), QString());
