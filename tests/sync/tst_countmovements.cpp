@@ -70,10 +70,18 @@ const char *const kLateEntries[] = {
 const char *const kUnchainedUsers[] = {
     "two users' sales on one desktop, another's check-in synced after the second's sync",
     "two users' sales on one desktop, check-ins synced before and after the second's sync"};
+// Two users' sales on one desktop, the first user's login between them:
+// the count ends two sales short of its movements.
+const char *const kUsersCountShort[] = {
+    "two users' sales on one desktop, the first selling again after logging in again"};
 bool unchainedUsers()
 {
     for (const char *unchained : kUnchainedUsers) {
         if (qstrcmp(QTest::currentDataTag(), unchained) == 0)
+            return true;
+    }
+    for (const char *shortOf : kUsersCountShort) {
+        if (qstrcmp(QTest::currentDataTag(), shortOf) == 0)
             return true;
     }
     return false;
@@ -762,6 +770,8 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
+        for (const char *shortOf : kUsersCountShort)
+            QEXPECT_FAIL(shortOf, "the count row's movement of two users is sent at one user's login and sync", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1150,6 +1160,11 @@ private slots:
             << "" << "A-1 A/2 A-1 A: B+1 B: A/1 A: H:" << "-1" << true;
         QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
             << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
+        // The first user's login sends their first sale's line, the count
+        // row (the second user's change) staying; the first user's next
+        // sale makes it theirs again.
+        QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
+            << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
