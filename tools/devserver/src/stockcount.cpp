@@ -404,6 +404,7 @@ QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qi
                      v, &fault))
                 return error("Location stock not updated: " + fault);
             w.append({":h", m_store.lastInsertId()});
+            // A line for each product whose count the copy changes.
             statements
                 << "INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, "
                    "variance, status, created, createdby, modified, modifiedby) SELECT :h, product_id, "
