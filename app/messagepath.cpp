@@ -1249,20 +1249,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // rows be held back, the last synchronisation stays, the server counts
     // the upload unheard, and rows under their keys wait (holdSentKeys).
     QHash<QString, QHash<qint64, QString>> sentNew;
-    for (auto t = upload().sent().constBegin(); t != upload().sent().constEnd(); ++t) {
-        if (!SyncDatabase::columns(t.key()).contains(QStringLiteral("created"), Qt::CaseInsensitive))
-            continue;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT c.rowkey, r.created FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
-                                 "WHERE c.tablename=? AND c.inserted=2 AND c.rowkey IN (SELECT value FROM json_each(?))")
-                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
-        q.addBindValue(t.key());
-        q.addBindValue(SyncDatabase::keyArray(t->keys()));
-        if (!q.exec())
-            return fail(tr("The local changes could not be read: %1").arg(q.lastError().text()));
-        while (q.next())
-            sentNew[t.key()].insert(q.value(0).toLongLong(), q.value(1).toString());
-    }
+    QString readError;
+    if (!LocalChanges::sentNewRows(upload().sent(), &sentNew, &readError))
+        return fail(tr("The local changes could not be read: %1").arg(readError));
     const QString thisSync = reply.value(QStringLiteral("thissyncdate")).toString();
     QString ackError;
     // The history lines it carried, as they went up: once the answer is in,

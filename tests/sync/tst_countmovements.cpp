@@ -65,6 +65,37 @@ const char *const kLateEntries[] = {
     "sale and check-in after the scan",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
     "sale after the scan, the answer lost"};
+// Two users' movements on one device, another device's movement synced
+// between their syncs, after the second's: the second's upload carries the
+// count row with the first user's unsent movement in it (the row has one
+// author), so the server's count holds that movement before its line.
+const char *const kUnchainedUsers[] = {
+    "two users' sales on one desktop, another's check-in synced after the second's sync",
+    "two users' sales on one desktop, check-ins synced before and after the second's sync"};
+// Two users' sales on one desktop, the first user's login between them:
+// the count ends two sales short of its movements.
+const char *const kUsersCountShort[] = {
+    "two users' sales on one desktop, the first selling again after logging in again"};
+// A completion by a single message whose message was lost, a sale made
+// before the scan synced after it: the product's lines chain, the shop's
+// entries do not (the completion's entry starts where the shop stood
+// before the sale).
+const char *const kUnchainedEntries[] = {
+    "the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it",
+    "the discrepancy page by a single message, the message lost, the scan finding what it held, a sale before it synced "
+    "after it"};
+bool unchainedUsers()
+{
+    for (const char *unchained : kUnchainedUsers) {
+        if (qstrcmp(QTest::currentDataTag(), unchained) == 0)
+            return true;
+    }
+    for (const char *shortOf : kUsersCountShort) {
+        if (qstrcmp(QTest::currentDataTag(), shortOf) == 0)
+            return true;
+    }
+    return false;
+}
 struct Device
 {
     QString name;
@@ -734,6 +765,10 @@ class TestCountMovements : public QObject
         }
         if (!chained)
             return;
+        if (where == QLatin1String("server")) {
+            for (const char *unchained : kUnchainedUsers)
+                QEXPECT_FAIL(unchained, "the second user's upload carries the first user's unsent movement in the count", Abort);
+        }
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
@@ -745,6 +780,8 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
+        for (const char *shortOf : kUsersCountShort)
+            QEXPECT_FAIL(shortOf, "the count row's movement of two users is sent at one user's login and sync", Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -783,7 +820,7 @@ class TestCountMovements : public QObject
         const QVector<ShownLine> onServer = historyShown(nullptr, product, firstLine, &read);
         QVERIFY2(read, "the server's history could not be read");
         verifyShown(onServer, base, chained, QStringLiteral("server"));
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed() || unchainedUsers())
             return;
         for (Device &d : m_devices) {
             const QVector<ShownLine> here = historyShown(&d, product, firstLine, &read);
@@ -814,6 +851,29 @@ class TestCountMovements : public QObject
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
+    }
+
+    // The shop's entries since `firstEntry` chain from `shopBase` to its
+    // total on the server, each its own variance, and every device holds
+    // them as the server does.
+    void verifyEntries(qint64 firstEntry, int shopBase)
+    {
+        const QStringList entries = shopEntries(firstEntry, true);
+        int at = shopBase;
+        bool broken = false;
+        for (const QString &entry : entries) {
+            const QStringList v = entry.split(QLatin1Char(','));
+            broken = broken || v.size() != 3 || v.at(0).toInt() != at || v.at(1).toInt() - v.at(0).toInt() != v.at(2).toInt();
+            at = v.value(1).toInt();
+        }
+        for (const char *unchained : kUnchainedEntries)
+            QEXPECT_FAIL(unchained, "the completion's entry, its message lost, starts where the shop stood before the sale", Abort);
+        QVERIFY2(!broken, qPrintable(QStringLiteral("the shop's entries from %1: %2").arg(shopBase).arg(entries.join(' '))));
+        QCOMPARE(at, serverShopTotal());
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(shopEntries(firstEntry, false), entries);
+        }
     }
 
     // `other` syncs once the server has copied a check's count over the
@@ -1103,6 +1163,19 @@ private slots:
         // their own sync, chained where the server's chain ends.
         QTest::newRow("two users' sales on one desktop, another's check-in between their syncs")
             << "" << "A-1 A/2 A-1 B+1 B: A: A/1 A: H:" << "-1" << true;
+        // The second manager's sync carries the shop's count with the
+        // first's unsent sale in it; a movement another device syncs before
+        // the first logs in again chains from that count, and the first's
+        // line, which goes up after it, cannot start where it ends.
+        QTest::newRow("two users' sales on one desktop, another's check-in synced after the second's sync")
+            << "" << "A-1 A/2 A-1 A: B+1 B: A/1 A: H:" << "-1" << true;
+        QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
+            << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
+        // The first user's login sends their first sale's line, the count
+        // row (the second user's change) staying; the first user's next
+        // sale makes it theirs again.
+        QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
+            << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
@@ -1958,6 +2031,9 @@ private slots:
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
+        const int shopBase = serverShopTotal();
+        const qint64 firstEntry =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistory_id), 0) FROM locationhistory").value(0).toLongLong();
         const QString firstCheck = m_server.storeRows("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory").value(0);
         // Every clock right again after the case, as each device measures it.
         const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
@@ -2535,6 +2611,11 @@ private slots:
         verifyEnds(product, base, expected, firstLine, chained);
         if (QTest::currentTestFailed())
             return;
+        if (chained && !unchainedUsers()) {
+            verifyEntries(firstEntry, shopBase);
+            if (QTest::currentTestFailed())
+                return;
+        }
         // No tag of the product that left (sold, untagged) is live in the
         // shop's set, on the server or on any device.
         QCOMPARE(m_server.storeRows(goneLive, {kShop, product, goneBefore.value(QString())}).value(0), QString());
