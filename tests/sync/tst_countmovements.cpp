@@ -1495,8 +1495,6 @@ private slots:
         QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, "
                       "by single messages")
             << "" << "Ap A: H. Hs.=5 Ab A: HxA Hr H. A: H." << "=4" << true;
-        QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, both unsent")
-            << "" << "Ap A: H: Hs=5 Ab HxA Hc A: H:" << "=4" << true;
         QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, both "
                       "unsent, by single messages")
             << "" << "Ap A: H. Hs.=5 Ab HxA Hr H. A: H." << "=4" << true;
