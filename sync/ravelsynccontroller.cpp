@@ -621,7 +621,10 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // first, so that the columns not changed here take the server's values
     // before the rows are read for the upload.
     // So does, before an Update Location, what moved at the location: the
-    // server's copy of the count erases it, and it goes on top again.
+    // server's copy of the count erases it, and it goes on top again. And
+    // before a discrepancy page's completion, an unsent action of this
+    // device's that changed a record's state once (a tag's sale): it meets
+    // what the server holds (the tag left in a shipment) before the copy.
     // So do, before a discrepancy page, the server's stage of its check:
     // reasons set at a stage the server has passed stay here.
     // A delete as well: one made at a stage the server has passed is not asked for.
@@ -629,6 +632,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
         && changedAtNotedStage(primaryid))
         m_discrepancyStaleDue = true;
     if (((uploadOperations().contains(operation) && unsentCount() != 0) || operation == QLatin1String("updatelocation")
+         || (operation == QLatin1String("finishdiscrepancies") && OnceActions::waiting(m_user_id))
          || m_discrepancyStaleDue)
         && !m_copyAfterUpload) {
         m_uploadAfterDownload = serverUrl(path);

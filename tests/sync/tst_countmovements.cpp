@@ -1571,6 +1571,29 @@ private slots:
         // it left the shop once, whatever reaches the server first.
         QTest::newRow("the handheld's Update Location, a tag packed after the scan and sold there unknowing, unsent")
             << "" << "Ap A: H: Hs=5 Ab A: HxA Hu A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent")
+            << "" << "Ap A: H: Hs=5 Ab A: HxA Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, "
+                      "by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab A: HxA Hr H. A: H." << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, both "
+                      "unsent, by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab HxA Hr H. A: H." << "=4" << true;
+        // Bn: B cancels the shop's last packed shipment. The packed tag sold
+        // from the box at the shop, the shipment cancelled by a device that
+        // did not know of the sale (or the sale made not knowing of the
+        // cancel), the shop's check scanned before the packing and
+        // completed after both: the sold tag returns nowhere.
+        QTest::newRow("the handheld's discrepancy page, a packed tag sold from the box, the shipment cancelled unknowing")
+            << "" << "Ap A: H: Hs=5 Ab A: B: H: HxA H: Bn B: Hc A: H: B:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box unknowing")
+            << "" << "Ap A: H: Hs=5 Ab A: B: H: Bn B: HxA H: Hc A: H: B:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a packed tag sold from the box, the shipment cancelled "
+                      "unknowing, by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab A: B: H. HxA H. Bn B: Hr H. A: H. B:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box "
+                      "unknowing, by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab A: B: H. Bn B: HxA H. Hr H. A: H. B:" << "=4" << true;
         QTest::newRow("the handheld's Update Location, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hu A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop reaching the server after the copy")
@@ -2047,6 +2070,33 @@ private slots:
         QChar confirmedBy; // the device whose report confirmed a check that its next sync sends
         QSet<QChar> stepped; // the devices that completed, updated or deleted a check
         int deleted = 0; // the check a device deleted (Xd)
+        // The device that sold a packed tag (XxY) after the packing (Yb)
+        // went up and before it synced since: it is told once that the tag
+        // had left in a shipment packed on another device. What each
+        // device's syncs and steps told, by device.
+        QChar unknowing;
+        {
+            QHash<QChar, int> synced;
+            QChar packer;
+            int packedUp = -1;
+            const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (int i = 0; i < steps.size(); ++i) {
+                const QChar by = steps.at(i).at(0);
+                const QString what = steps.at(i).mid(1);
+                if (what == QLatin1String("b")) {
+                    packer = by;
+                    packedUp = -1;
+                } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
+                    synced[by] = i;
+                    if (by == packer && packedUp < 0)
+                        packedUp = i;
+                } else if (what.size() == 2 && what.at(0) == QLatin1Char('x') && what.at(1) == packer && packedUp >= 0
+                           && synced.value(by, -1) < packedUp) {
+                    unknowing = by;
+                }
+            }
+        }
+        QHash<QChar, QString> told;
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", false);
@@ -2143,10 +2193,19 @@ private slots:
                 const bool confirming = confirmedBy == d->name.at(0);
                 if (confirming && m_session)
                     m_session->synccontroller()->dismissNotice(-1);
+                const QStringList before = m_session ? m_session->synccontroller()->notices() : QStringList();
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
                     QVERIFY2(syncSingle(*d), qPrintable(step));
+                if (what == QLatin1String(":")) {
+                    told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
+                } else {
+                    for (const QString &text : m_session->synccontroller()->notices()) {
+                        if (!before.contains(text))
+                            told[d->name.at(0)] += text + QLatin1Char(' ');
+                    }
+                }
                 // A tag no shipment of the script took is never told as shipped.
                 if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b( |$)"))))
                     QVERIFY2(!d->controller->noticemsg().contains(QLatin1String("packed on another device")),
@@ -2161,10 +2220,15 @@ private slots:
                     } else if (what == QLatin1String(".")) {
                         QVERIFY(m_session);
                         QCOMPARE(m_session->errormsg(), QString());
-                        QCOMPARE(m_session->synccontroller()->notices(), QStringList());
+                        for (const QString &text : m_session->synccontroller()->notices())
+                            QVERIFY2(d->name.at(0) == unknowing && text.contains(QLatin1String("packed on another device")),
+                                     qPrintable(text));
                     } else {
                         QCOMPARE(d->controller->errormsg(), QString());
-                        QCOMPARE(d->controller->noticemsg(), QString());
+                        QVERIFY2(d->controller->noticemsg().isEmpty()
+                                     || (d->name.at(0) == unknowing
+                                         && d->controller->noticemsg().contains(QLatin1String("packed on another device"))),
+                                 qPrintable(d->controller->noticemsg()));
                     }
                     verifyServerHolds(*d, product);
                     if (QTest::currentTestFailed())
@@ -2411,10 +2475,15 @@ private slots:
                 QVERIFY2(confirm(*d, what != QLatin1String("r")), qPrintable(step));
                 QVERIFY2(between == what.startsWith(QLatin1String("c/")), qPrintable(step));
                 // The user is told of success alone (the report alone runs
-                // no step: what the controller told before stays).
+                // no step: what the controller told before stays), and of a
+                // tag it sold that had left in a shipment.
                 if (what != QLatin1String("r")) {
                     QCOMPARE(d->controller->errormsg(), QString());
-                    QCOMPARE(d->controller->noticemsg(), QString());
+                    QVERIFY2(d->controller->noticemsg().isEmpty()
+                                 || (d->name.at(0) == unknowing
+                                     && d->controller->noticemsg().contains(QLatin1String("packed on another device"))),
+                             qPrintable(d->controller->noticemsg()));
+                    told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
                 }
                 if (what == QLatin1String("r")) {
                     confirmedBy = d->name.at(0);
@@ -2547,6 +2616,7 @@ private slots:
                     });
                 }
                 QVERIFY2(check > 0 && run(*d, "updatelocation", false, check), qPrintable(step));
+                told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
                 QCOMPARE(sameSecond, QStringList());
                 QVERIFY2(between == what.startsWith(QLatin1String("u/")), qPrintable(step));
                 QCOMPARE(d->controller->errormsg(), QString());
@@ -2616,6 +2686,14 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+        if (!unknowing.isNull()) {
+            const QString &heard = told.value(unknowing);
+            QVERIFY2(heard.count(QLatin1String("packed on another device")) == 1, qPrintable(heard));
+            const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
+            QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop")), qPrintable(heard));
+        }
+        if (QTest::currentTestFailed())
+            return;
         // No tag of the product that left (sold, untagged) is live in the
         // shop's set, on the server or on any device.
         QCOMPARE(m_server.storeRows(goneLive, {kShop, product, goneBefore.value(QString())}).value(0), QString());
