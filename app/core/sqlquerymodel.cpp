@@ -208,6 +208,19 @@ QVector<QVariant> SqlListModel::identitiesOf(const QVector<QVector<QVariant>> &r
 }
 
 namespace {
+
+// A result row's first `visible` values and its sort keys' values.
+void readRow(const QSqlQuery &q, int visible, const QVector<int> &keyColumns, QVector<QVariant> *row,
+             QVector<QVariant> *rowKeys)
+{
+    row->resize(visible);
+    for (int c = 0; c < visible; ++c)
+        (*row)[c] = q.value(c);
+    rowKeys->resize(keyColumns.size());
+    for (int k = 0; k < keyColumns.size(); ++k)
+        (*rowKeys)[k] = q.value(keyColumns.at(k));
+}
+
 } // namespace
 
 // ---- SqlListModel::Order ----
@@ -760,12 +773,8 @@ bool SqlListModel::readWindow(int offset, int limit, QVector<QVector<QVariant>> 
         bool full = false;
         while (q.next()) {
             ++read;
-            QVector<QVariant> row(visible);
-            for (int c = 0; c < visible; ++c)
-                row[c] = q.value(c);
-            QVector<QVariant> rowKeys(keyColumns.size());
-            for (int k = 0; k < keyColumns.size(); ++k)
-                rowKeys[k] = q.value(keyColumns.at(k));
+            QVector<QVariant> row, rowKeys;
+            readRow(q, visible, keyColumns, &row, &rowKeys);
             if (withinColumn >= 0 && q.value(withinColumn).toInt() == 0) {
                 full = true; // past the last row shown
                 break;
@@ -844,12 +853,8 @@ SqlListModel::Read SqlListModel::readOrdered(const QSqlDatabase &db, const QStri
             full = true; // past the last row shown
             break;
         }
-        QVector<QVariant> row(visible);
-        for (int c = 0; c < visible; ++c)
-            row[c] = q.value(c);
-        QVector<QVariant> rowKeys(keyColumns.size());
-        for (int k = 0; k < keyColumns.size(); ++k)
-            rowKeys[k] = q.value(keyColumns.at(k));
+        QVector<QVariant> row, rowKeys;
+        readRow(q, visible, keyColumns, &row, &rowKeys);
         out.rows.append(row);
         out.keys.append(rowKeys);
     }
