@@ -405,6 +405,11 @@ SingleReply readSingleReply(const GzipFraming::RawReply &raw, bool debug)
 void AppSettings::postMessage(const QString &message)
 {
     qDebug() << "AppSettings::postMessage: " << message;
+    dispatchMessage(message);
+}
+
+void AppSettings::dispatchMessage(const QString &message)
+{
     // Only a login opens a session here, and a sync's answer outside one is
     // not read: the server would store its rows while they stay unconfirmed
     // on this device. They wait for the sync the next login sends; the error
@@ -435,7 +440,7 @@ void AppSettings::postMessage(const QString &message)
             // and the next login copies the server's anew.
             if (message == QLatin1String("login") && Database::startVerdict() == Database::Health::Damaged)
                 return;
-            postMessage(message);
+            dispatchMessage(message);
         });
         return;
     }
@@ -449,13 +454,13 @@ void AppSettings::postMessage(const QString &message)
         SyncDatabase::afterSettle(this, [this, message, epoch] {
             m_awaitingSettle.removeOne(message);
             if (message == QLatin1String("login") || sessionCurrent(epoch))
-                postMessage(message);
+                dispatchMessage(message);
         });
         return;
     }
     if (SyncHold::held()) {
         qDebug() << "AppSettings::postMessage: after the print run in progress";
-        SyncHold::whenReleased(this, [this, message] { postMessage(message); });
+        SyncHold::whenReleased(this, [this, message] { dispatchMessage(message); });
         return;
     }
     setSuccessmsg(QString());
@@ -509,7 +514,7 @@ void AppSettings::postMessage(const QString &message)
                 secondWait().pending = false;
                 setIsWaiting(false);
                 if (sessionCurrent(epoch))
-                    postMessage(message);
+                    dispatchMessage(message);
             });
             return;
         }
