@@ -932,6 +932,30 @@ QString pageSql(const QString &table, bool ownCopies)
         .arg(QLatin1String(kUploader), values.join(QLatin1String(", ")), select);
 }
 
+QString carriedAsServerSql(const QString &table, const QString &column, const QString &change)
+{
+    const QStringList columns = SyncDatabase::columns(table);
+    int index = -1;
+    for (int i = 0; i < columns.size() && index < 0; ++i) {
+        if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index < 0 || !coauthored())
+        return QStringLiteral("NULL");
+    // As pageSql chooses, for the record's author as the uploader.
+    const QString uploader = QStringLiteral("IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0)");
+    return QStringLiteral("(SELECT CASE WHEN ((CASE WHEN c.author IN (0, %1) THEN 0 ELSE c.changedcolumns & "
+                          "~IFNULL((SELECT SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
+                          "a.change_id=c.change_id), 0) END | IFNULL((SELECT SUM(a.changedcolumns) FROM "
+                          "ravel_localauthors a WHERE a.change_id=c.change_id AND a.author NOT IN (0, %1)), 0)) >> %2) "
+                          "& 1 THEN json_extract(o.serverjson, %3) END FROM ravel_localchanges c JOIN "
+                          "ravel_localoriginals o ON o.tablename=c.tablename AND o.rowkey=c.rowkey AND o.serverjson IS "
+                          "NOT NULL WHERE c.change_id=%4)")
+        .arg(uploader)
+        .arg(columnBit(index))
+        .arg(literal(QStringLiteral("$.") + SyncDatabase::quoted(columns.at(index))), change);
+}
+
 QString countSql(const QString &table, bool ownCopies)
 {
     const bool shared = coauthored();
