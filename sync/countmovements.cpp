@@ -2424,15 +2424,17 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
     for (const qint64 k : keys)
         pairs.append(QJsonArray{k, carried.value(k)});
     // The version a page read: the row as it is when its change is still the
-    // one carried, else as it was before the write that followed.
+    // one carried, else as it was before the write that followed; a column
+    // another user changed last went as the server has it (it stays theirs,
+    // unsent, its movement still over that value).
     QStringList sent;
     for (const QString &c : countColumns())
         sent << QStringLiteral("sent_%1=CASE WHEN m.ch=(SELECT change_id FROM ravel_localchanges c WHERE "
                                "c.tablename=ravel_localcounts.tablename AND c.rowkey=ravel_localcounts.rowkey) THEN "
-                               "(SELECT r.%1 FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey) WHEN "
+                               "IFNULL(%3, (SELECT r.%1 FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey)) WHEN "
                                "m.ch<>0 AND m.ch=prevchange THEN prev_%1 END, base_%1=CASE WHEN sentstate=2 THEN sent_%1 ELSE "
                                "base_%1 END")
-                    .arg(c, key());
+                    .arg(c, key(), LocalChanges::carriedAsServerSql(QLatin1String(kCounted), c, QStringLiteral("m.ch")));
     // Prepared until it is on its way (onWire: its mark gone); unknown when
     // the row changed twice since the page read it.
     sent << QStringLiteral("sentstate=CASE WHEN m.ch<>0 AND m.ch IN ((SELECT change_id FROM ravel_localchanges c WHERE "

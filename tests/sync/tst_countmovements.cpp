@@ -71,7 +71,8 @@ const char *const kLateEntries[] = {
 // author), so the server's count holds that movement before its line.
 const char *const kUnchainedUsers[] = {
     "two users' sales on one desktop, another's check-in synced after the second's sync",
-    "two users' sales on one desktop, check-ins synced before and after the second's sync"};
+    "two users' sales on one desktop, check-ins synced before and after the second's sync",
+    "two users' sales on one desktop, the first selling again after logging in again"};
 // Rows whose outcome depends on how the acts fall in time, skipped until
 // the fault each shows is mended.
 struct Unsettled
@@ -79,12 +80,6 @@ struct Unsettled
     const char *row, *why;
 };
 const Unsettled kUnsettled[] = {
-    // The first user's upload sends the count as the server has it (the
-    // second user changed it last), but the row's base becomes this
-    // device's value: the count ends two sales short, unless the syncs
-    // fall otherwise.
-    {"two users' sales on one desktop, the first selling again after logging in again",
-     "the count row's base becomes this device's value where an upload sends the server's"},
     // A device's measure of the server's clock running ahead (under load)
     // stamps the packing after the sale within a second: the once-only
     // meeting gives the sale's unit back, and the packing's unit is not put
@@ -1181,8 +1176,9 @@ private slots:
         QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
             << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
         // The first user's login sends their first sale's line, the count
-        // row (the second user's change) staying; the first user's next
-        // sale makes it theirs again.
+        // row going as the server has it (the second user changed it last),
+        // both sales still on it; the first user's next sale makes it theirs
+        // again.
         QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
             << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
