@@ -86,14 +86,6 @@ const Unsettled kUnsettled[] = {
     // on top of the copy either (5 for 4).
     {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
      "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
-// A completion by a single message whose message was lost, a sale made
-// before the scan synced after it: the product's lines chain, the shop's
-// entries do not (the completion's entry starts where the shop stood
-// before the sale).
-const char *const kUnchainedEntries[] = {
-    "the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it",
-    "the discrepancy page by a single message, the message lost, the scan finding what it held, a sale before it synced "
-    "after it"};
 bool unchainedUsers()
 {
     for (const char *unchained : kUnchainedUsers) {
@@ -870,8 +862,6 @@ class TestCountMovements : public QObject
             broken = broken || v.size() != 3 || v.at(0).toInt() != at || v.at(1).toInt() - v.at(0).toInt() != v.at(2).toInt();
             at = v.value(1).toInt();
         }
-        for (const char *unchained : kUnchainedEntries)
-            QEXPECT_FAIL(unchained, "the completion's entry, its message lost, starts where the shop stood before the sale", Abort);
         QVERIFY2(!broken, qPrintable(QStringLiteral("the shop's entries from %1: %2").arg(shopBase).arg(entries.join(' '))));
         QCOMPARE(at, serverShopTotal());
         for (Device &d : m_devices) {
@@ -1378,6 +1368,14 @@ private slots:
         QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
                       "sale before it synced after it")
             << "" << "H. A-1 _ Hs.=b Hr H.0 A: H. A: H." << "+0" << true;
+        // The completion's entry went without a line: the step from the
+        // server's count it takes starts it where the shop's last entry ends.
+        QTest::newRow("the discrepancy page by a single message on another device, the message lost, a check-in before "
+                      "the scan synced after it")
+            << "" << "H. A+2 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
+                      "sale and a check-in on two devices before it synced after it")
+            << "" << "H. A-1 B+3 _ Hs.=b Hr H.0 A: B: H. A: B: H." << "+0" << true;
         // The line the lost message carried went up again with the start it
         // had here, after the sale's line reached the server: once answered,
         // it starts where the sale's line ended.
