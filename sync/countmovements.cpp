@@ -515,15 +515,28 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
 // When the latest set the server holds of `product` at `location` counted
 // the shelf (SQL; NULL without one), of the sets history line `act` of this
 // device was not made knowing: an unsent line of `act` stamped before it is
-// under it.
+// under it. A whole-location check that found the product's count as it
+// stood leaves its entry without a line of the product: where its scan
+// counted the product, that is a set all the same.
 QString laterServerSet(const QString &location, const QString &product, const QString &act)
 {
-    return QStringLiteral("(SELECT MAX(%2) FROM locationhistoryproducts l2 JOIN locationhistory h2 ON "
-                          "h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=%4 AND h2.cause IN %1 WHERE "
-                          "l2.product_id=%5 AND NOT %3 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
-                          "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))")
-        .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
-             knownTo(QStringLiteral("l2"), act), location, product);
+    const QString lined =
+        QStringLiteral("(SELECT MAX(%2) FROM locationhistoryproducts l2 JOIN locationhistory h2 ON "
+                       "h2.locationhistory_id=l2.locationhistory_id AND h2.location_id=%4 AND h2.cause IN %1 WHERE "
+                       "l2.product_id=%5 AND NOT %3 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE "
+                       "c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id))")
+            .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h2"), QStringLiteral("l2")),
+                 knownTo(QStringLiteral("l2"), act), location, product);
+    const QString unlined =
+        QStringLiteral("(SELECT MAX(%1) FROM locationhistory h2 JOIN stockinventory s2 ON "
+                       "s2.stockinventory_id=h2.cause_id AND s2.area_id=0 WHERE h2.location_id=%2 AND h2.cause=2 AND "
+                       "NOT EXISTS (SELECT 1 FROM locationhistoryproducts l2 WHERE "
+                       "l2.locationhistory_id=h2.locationhistory_id AND l2.product_id=%3) AND EXISTS (SELECT 1 FROM "
+                       "quantityproducts q2 WHERE q2.quantity_id IN (s2.scan1quantity_id, s2.scan2quantity_id) AND q2.quantity_id<>0 AND q2.product_id=%3) AND NOT EXISTS (SELECT 1 "
+                       "FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
+                       "c2.rowkey=h2.locationhistory_id))")
+            .arg(setTime(QStringLiteral("h2"), QStringLiteral("h2")), location, product);
+    return QStringLiteral("(SELECT MAX(t) FROM (SELECT %1 AS t UNION ALL SELECT %2))").arg(lined, unlined);
 }
 
 // What this device moved of a product at the location of stock set
@@ -845,9 +858,13 @@ bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<boo
 // of its product at its location (the set counted what it held here, so it
 // wrote none): a line of that step goes into the location's last unsent
 // entry of a set, stamped as that entry, so that the server's history
-// records what the count's upload moves. As in startFromServer, on the
-// product's lowest row; recorded as this device's own write.
-bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *error)
+// records what the count's upload moves. The entry took the product at
+// what the row held here (`held`): each of its ends moves by how far the
+// step's end lies from that (a step from the server's count starts the
+// entry where the server's chain of the location ends). As in
+// startFromServer, on the product's lowest row; recorded as this device's
+// own write.
+bool lineForSet(sqlite3 *handle, qint64 row, qint64 held, qint64 from, qint64 to, QString *error)
 {
     if (from == to)
         return true;
@@ -870,7 +887,7 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *er
         return true;
     const qint64 entry = found.at(0).toLongLong();
     qint64 old = 0, neu = 0;
-    if (!sum(from, found.at(2).toLongLong(), &old) || !sum(to, found.at(2).toLongLong(), &neu))
+    if (!sum(from, found.at(2).toLongLong(), &old) || !sum(to, found.at(2).toLongLong(), &neu) || !fits(held))
         return true;
     qDebug() << "CountMovements: quantityproducts" << row << "set, its step from" << from << "to" << to
              << "takes a line in entry" << entry;
@@ -884,10 +901,11 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *er
                         {entry, found.at(1), old, neu, neu - old, found.at(3), found.at(4), found.at(5), found.at(6)},
                         error)
                    && step(handle,
-                           QStringLiteral("UPDATE locationhistory SET new_quantity=IFNULL(new_quantity, 0)+?, "
-                                          "variance=IFNULL(new_quantity, 0)+?-IFNULL(old_quantity, 0) WHERE "
-                                          "locationhistory_id=?"),
-                           {neu - old, neu - old, entry}, error);
+                           QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?1, "
+                                          "new_quantity=IFNULL(new_quantity, 0)+?2, "
+                                          "variance=IFNULL(new_quantity, 0)+?2-IFNULL(old_quantity, 0)-?1 WHERE "
+                                          "locationhistory_id=?3"),
+                           {from - held, to - held, entry}, error);
         },
         error);
 }
@@ -1243,7 +1261,7 @@ bool rebase(sqlite3 *handle, QString *error)
             }
             if (stillSet) {
                 if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
-                    || !lineForSet(handle, m.key, theirs[0], ours[0], error)
+                    || !lineForSet(handle, m.key, m.local[0], theirs[0], ours[0], error)
                     || !step(handle,
                              QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
                              {ours[0], ours[1], ours[2], m.key}, error)
@@ -1393,7 +1411,7 @@ bool settleSets(sqlite3 *handle, QString *error)
             // and ends by what it takes further. Into its base too, as in
             // rebase.
             if (!startFromServer(handle, m.key, 0, after - m.countedAdd, error, true)
-                || !lineForSet(handle, m.key, m.local[0], ours[0], error)
+                || !lineForSet(handle, m.key, m.local[0], m.local[0], ours[0], error)
                 || !step(handle,
                          QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, base_total=IFNULL(base_total, 0)+?, "
                                         "base_untagged=IFNULL(base_untagged, 0)+? WHERE tablename=%1 AND rowkey=?")
@@ -2411,15 +2429,17 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
     for (const qint64 k : keys)
         pairs.append(QJsonArray{k, carried.value(k)});
     // The version a page read: the row as it is when its change is still the
-    // one carried, else as it was before the write that followed.
+    // one carried, else as it was before the write that followed; a column
+    // another user changed last went as the server has it (it stays theirs,
+    // unsent, its movement still over that value).
     QStringList sent;
     for (const QString &c : countColumns())
         sent << QStringLiteral("sent_%1=CASE WHEN m.ch=(SELECT change_id FROM ravel_localchanges c WHERE "
                                "c.tablename=ravel_localcounts.tablename AND c.rowkey=ravel_localcounts.rowkey) THEN "
-                               "(SELECT r.%1 FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey) WHEN "
+                               "IFNULL(%3, (SELECT r.%1 FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey)) WHEN "
                                "m.ch<>0 AND m.ch=prevchange THEN prev_%1 END, base_%1=CASE WHEN sentstate=2 THEN sent_%1 ELSE "
                                "base_%1 END")
-                    .arg(c, key());
+                    .arg(c, key(), LocalChanges::carriedAsServerSql(QLatin1String(kCounted), c, QStringLiteral("m.ch")));
     // Prepared until it is on its way (onWire: its mark gone); unknown when
     // the row changed twice since the page read it.
     sent << QStringLiteral("sentstate=CASE WHEN m.ch<>0 AND m.ch IN ((SELECT change_id FROM ravel_localchanges c WHERE "

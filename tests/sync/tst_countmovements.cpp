@@ -71,26 +71,24 @@ const char *const kLateEntries[] = {
 // author), so the server's count holds that movement before its line.
 const char *const kUnchainedUsers[] = {
     "two users' sales on one desktop, another's check-in synced after the second's sync",
-    "two users' sales on one desktop, check-ins synced before and after the second's sync"};
-// Rows whose outcome depends on how the acts fall in time, skipped until
-// the fault each shows is mended.
+    "two users' sales on one desktop, check-ins synced before and after the second's sync",
+    "two users' sales on one desktop, the first selling again after logging in again"};
+// A row and the fault it shows.
 struct Unsettled
 {
     const char *row, *why;
 };
+// Rows whose outcome depends on how the acts fall in time, skipped until
+// the fault each shows is mended.
 const Unsettled kUnsettled[] = {
-    // The first user's upload sends the count as the server has it (the
-    // second user changed it last), but the row's base becomes this
-    // device's value: the count ends two sales short, unless the syncs
-    // fall otherwise.
-    {"two users' sales on one desktop, the first selling again after logging in again",
-     "the count row's base becomes this device's value where an upload sends the server's"},
     // A device's measure of the server's clock running ahead (under load)
     // stamps the packing after the sale within a second: the once-only
     // meeting gives the sale's unit back, and the packing's unit is not put
     // on top of the copy either (5 for 4).
     {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
-     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"},
+     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
+// Rows whose count ends off, marked until the fault each shows is mended.
+const Unsettled kCountOff[] = {
     // A tag the scan missed, packed and its shipment cancelled after the
     // scan on the counting handheld, sold on a desktop before the packing:
     // where the copy reaches the server before the sale, the copy puts the
@@ -118,14 +116,6 @@ const Unsettled kUnsettled[] = {
     {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
      "sale synced before the packing, by single messages",
      "the single message's meeting takes back the packing of the sold tag but not its cancel's return"}};
-// A completion by a single message whose message was lost, a sale made
-// before the scan synced after it: the product's lines chain, the shop's
-// entries do not (the completion's entry starts where the shop stood
-// before the sale).
-const char *const kUnchainedEntries[] = {
-    "the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it",
-    "the discrepancy page by a single message, the message lost, the scan finding what it held, a sale before it synced "
-    "after it"};
 bool unchainedUsers()
 {
     for (const char *unchained : kUnchainedUsers) {
@@ -831,6 +821,8 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
+        for (const Unsettled &off : kCountOff)
+            QEXPECT_FAIL(off.row, off.why, Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -915,8 +907,6 @@ class TestCountMovements : public QObject
             broken = broken || v.size() != 3 || v.at(0).toInt() != at || v.at(1).toInt() - v.at(0).toInt() != v.at(2).toInt();
             at = v.value(1).toInt();
         }
-        for (const char *unchained : kUnchainedEntries)
-            QEXPECT_FAIL(unchained, "the completion's entry, its message lost, starts where the shop stood before the sale", Abort);
         QVERIFY2(!broken, qPrintable(QStringLiteral("the shop's entries from %1: %2").arg(shopBase).arg(entries.join(' '))));
         QCOMPARE(at, serverShopTotal());
         for (Device &d : m_devices) {
@@ -1221,8 +1211,9 @@ private slots:
         QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
             << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
         // The first user's login sends their first sale's line, the count
-        // row (the second user's change) staying; the first user's next
-        // sale makes it theirs again.
+        // row going as the server has it (the second user changed it last),
+        // both sales still on it; the first user's next sale makes it theirs
+        // again.
         QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
             << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
@@ -1379,6 +1370,12 @@ private slots:
         QTest::newRow("the handheld's Update Location cut, then its discrepancy page by a single message, a later total "
                       "typed elsewhere")
             << "" << "H. Hs=5 H. A=1 A: Hu~ Hr H. A: H." << "=1" << true;
+        // A's completion reached the server, its answer cut; its check-in
+        // after it waits while the handheld completes the check again and
+        // then counts a new one: the check-in was made before that scan,
+        // so the later set holds it.
+        QTest::newRow("a desktop's completion cut, its check-in unsent, the handheld's Update Location and a new check")
+            << "" << "As=5 Ac~ A+1 H+1 H. Hu Hs.=6 Hr H. A: H." << "=6" << true;
         QTest::newRow("the handheld's Update Location cut, then its discrepancy page, a sale elsewhere after the scan")
             << "" << "Hs=5 H: A-1 A: Hu~ Hc A: H:" << "=4" << true;
         // The handheld's own check-in after its scan, its completion unsent
@@ -1416,6 +1413,14 @@ private slots:
         QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
                       "sale before it synced after it")
             << "" << "H. A-1 _ Hs.=b Hr H.0 A: H. A: H." << "+0" << true;
+        // The completion's entry went without a line: the step from the
+        // server's count it takes starts it where the shop's last entry ends.
+        QTest::newRow("the discrepancy page by a single message on another device, the message lost, a check-in before "
+                      "the scan synced after it")
+            << "" << "H. A+2 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
+                      "sale and a check-in on two devices before it synced after it")
+            << "" << "H. A-1 B+3 _ Hs.=b Hr H.0 A: B: H. A: B: H." << "+0" << true;
         // The line the lost message carried went up again with the start it
         // had here, after the sale's line reached the server: once answered,
         // it starts where the sale's line ended.
@@ -2616,6 +2621,18 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
+            } else if (what == QLatin1String("c~")) {
+                // Its discrepancy page completes the check: the answer to
+                // the step that sends its reasons is cut, the server's copy
+                // not yet asked for.
+                QVERIFY(use(*d));
+                const int check = waitingCheck();
+                const int cuts = m_proxy.cuts();
+                QVERIFY2(check > 0 && confirm(*d, true, false, true), qPrintable(step));
+                m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatediscrepancies").arg(check).toUtf8(), 0);
+                QVERIFY(run(*d, "finishdiscrepancies", true, check));
+                QCOMPARE(m_proxy.cuts(), cuts + 1);
+                QVERIFY(!d->controller->lastOperationSucceeded());
             } else if (what == QLatin1String("u~")) {
                 // The handheld's Update Location reaches the server, its
                 // answer cut: the operation fails.
