@@ -3277,10 +3277,21 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     // where the row holds the copy's.
     QHash<int, qint64> kept;
     if (LocalChanges::hasTable(Database::handleOf(db), kAreaKept)) {
+        // The row as the server holds it: a movement of this device still
+        // unsent stands on top of the copy already (its base is the copy's).
+        const QString held =
+            recordExists(Database::handleOf(db))
+                ? QStringLiteral("IFNULL((SELECT CASE WHEN b.sentstate=2 THEN b.sent_total ELSE b.base_total END FROM "
+                                 "ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
+                                 "c.rowkey=b.rowkey AND c.inserted=0 AND c.changedcolumns<>-1 WHERE b.tablename=%1 AND "
+                                 "b.rowkey=r.%2 AND b.countedat IS NULL), r.total)")
+                      .arg(literal(QLatin1String(kCounted)), key())
+                : QStringLiteral("r.total");
         q.prepare(QStringLiteral("SELECT k.product_id, k.figure FROM ravel_areakept k WHERE k.checkid=:check AND "
-                                 "IFNULL((SELECT SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=:area AND "
+                                 "IFNULL((SELECT SUM(%1) FROM quantityproducts r WHERE r.quantity_id=:area AND "
                                  "r.product_id=k.product_id), 0)=IFNULL((SELECT SUM(c.total) FROM quantityproducts c "
-                                 "WHERE c.quantity_id=:confirmed AND c.product_id=k.product_id), 0)"));
+                                 "WHERE c.quantity_id=:confirmed AND c.product_id=k.product_id), 0)")
+                      .arg(held));
         q.bindValue(QStringLiteral(":check"), check);
         q.bindValue(QStringLiteral(":area"), area);
         q.bindValue(QStringLiteral(":confirmed"), confirmed);

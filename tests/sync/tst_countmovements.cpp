@@ -3194,6 +3194,24 @@ private slots:
         QTest::newRow("a sale on the handheld, then a count typed there, synced") << "Hs H=1 H: Af";
         QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop")
             << "H=1 H: A: As Af";
+        // X.: X syncs by a single message.
+        QTest::newRow("a count typed on the handheld and sent by a single message, then a sale on the counting desktop")
+            << "H=1 H. A: As Af";
+        // A count typed after the scan and sent after the completion
+        // stands over it, whichever second the completion falls in.
+        QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
+                      "later")
+            << "H=1 _ Af H:";
+        QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
+                      "later, sent by a single message")
+            << "H=1 _ Af H.";
+        // The counting desktop sells after the typed count, not having
+        // downloaded it: the sale goes on top of it.
+        QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop not knowing it")
+            << "H=1 H: As Af";
+        QTest::newRow("a count typed on the handheld and sent by a single message, then a sale on the counting desktop "
+                      "not knowing it")
+            << "H=1 H. As Af";
         QTest::newRow("a count typed on the counting desktop after the scan, synced") << "A=1 A: Af";
         QTest::newRow("a count typed on the handheld after the scan, synced, the check completed on the handheld")
             << "H=1 H: Hf";
@@ -3315,8 +3333,11 @@ private slots:
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
-            if (what == QLatin1String(":")) {
-                QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+            if (what == QLatin1String(":") || what == QLatin1String(".")) {
+                if (what == QLatin1String(":"))
+                    QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                else
+                    QVERIFY(syncSingle(*d));
                 soldTagGone(*d);
             } else if (what == QLatin1String("t")) {
                 // A new tag registered and placed as the planogram page places it.
@@ -3423,10 +3444,18 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
-        // Open: a sale on the completing desktop after the typed count
-        // comes off twice.
-        QEXPECT_FAIL("a count typed on the handheld and synced, then a sale on the counting desktop",
-                     "the completing desktop's own sale after a typed count comes off twice", Abort);
+        // Open: a typed count sent after a completion a second later gives
+        // way to it; a sale not knowing a typed count comes off under it.
+        for (const char *open : {"a count typed on the handheld after the scan unsent, the check finished on the server "
+                                 "a second later",
+                                 "a count typed on the handheld after the scan unsent, the check finished on the server "
+                                 "a second later, sent by a single message"})
+            QEXPECT_FAIL(open, "the completion's copy, stamped after the typed count, is taken for a later set", Abort);
+        for (const char *open : {"a count typed on the handheld and synced, then a sale on the counting desktop not "
+                                 "knowing it",
+                                 "a count typed on the handheld and sent by a single message, then a sale on the "
+                                 "counting desktop not knowing it"})
+            QEXPECT_FAIL(open, "the completing desktop's sale made after a typed count it had not downloaded is lost", Abort);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
