@@ -2043,6 +2043,30 @@ namespace {
 qint64 completionStepCheck(const QUrl &url);
 bool giveUpCompletion(qint64 check, QString *error, bool putBack);
 
+// The checks completed here whose row went up in an upload whose completion
+// answer was lost, by database file: the `modified` that row carried. The
+// server's completed stage with that stamp is this device's own, its copy
+// step still to ask.
+QHash<QString, QHash<qint64, QString>> &completionAnswersLost()
+{
+    static QHash<QString, QHash<qint64, QString>> lost;
+    return lost;
+}
+
+QString completionAnswerLost(qint64 check)
+{
+    return completionAnswersLost().value(QSqlDatabase::database().databaseName()).value(check);
+}
+
+void completionAnswered(qint64 check)
+{
+    if (check <= 0)
+        return;
+    auto it = completionAnswersLost().find(QSqlDatabase::database().databaseName());
+    if (it != completionAnswersLost().end())
+        it->remove(check);
+}
+
 // Check `check`'s completion made here, whose copy the server refused as
 // another device completed the check: what it wrote here goes back to the
 // server's, and the movements after the scan wait for no copy from here
@@ -2056,6 +2080,21 @@ bool giveUpOwnCopyStep(qint64 check, QString *error)
 }
 
 } // namespace
+
+void RavelSyncController::noteCompletionAnswersLost()
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT modified FROM stockinventory WHERE stockinventory_id=? AND status=8"));
+    for (const qint64 check : qAsConst(m_ownCopySteps)) {
+        q.addBindValue(check);
+        if (q.exec() && q.next()) {
+            qDebug() << "RavelSyncController: stock check" << check
+                     << "went up completed from here, the answer to the upload's completion lost";
+            completionAnswersLost()[QSqlDatabase::database().databaseName()].insert(check, q.value(0).toString());
+        }
+        q.finish();
+    }
+}
 
 void RavelSyncController::replyReceived(QNetworkReply *reply)
 {
@@ -2072,8 +2111,10 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
         // The server's own refusal, whatever its status, or no server
         // reached: nothing was stored.
         const bool refused = m_cut == Cut::None && !m_timedOut && UploadBatch::storedNothing(reply, body);
-        if (refused)
+        if (refused) {
             takeBackRefused(UploadBatch::refusedByServer(reply));
+            completionAnswered(completionStepCheck(m_replyUrl));
+        }
         // A copy step that never reached the server is no asking of it.
         if (QString noteError; refused && !ownCompletionStepRefused(&noteError)) {
             fail(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + noteError);
@@ -2091,11 +2132,16 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
                      .arg(m_requestTimeout / 1000.0, 0, 'g', 3));
         else
             fail(QStringLiteral("Network Error: ") + reply->errorString());
-        if (!refused)
+        if (!refused) {
             m_answerLost = true;
+            if (m_replyUrl.path().contains(QLatin1String("/syncapi/synccomplete/")))
+                noteCompletionAnswersLost();
+        }
         return;
     }
 
+    // The server answered the copy step: it holds the check as it says.
+    completionAnswered(completionStepCheck(m_replyUrl));
     QByteArray body;
     QString inflateError;
     if (!GzipFraming::readReply(reply, &body, &inflateError, GzipFraming::maxPageReply)) {
@@ -3731,6 +3777,15 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
         if (q.value(4).toBool()) {
             server = serverStageOf(q.value(6), statusColumn);
             if (server < 0)
+                continue;
+        }
+        // Completed there by this device's own upload, the answer to its
+        // completion lost: the server's stage carries the stamp it sent,
+        // and the copy step is still to ask.
+        if (local == 8 && server == 8 && !scan1 && !scan2 && !deleted) {
+            const QString sent = completionAnswerLost(q.value(0).toLongLong());
+            if (!sent.isEmpty() && sent == q.value(11).toString()
+                && sent == (q.value(4).toBool() ? serverColumnOf(q.value(6), modifiedColumn) : sent))
                 continue;
         }
         // Completed there by this device's own copy step, its answer lost:

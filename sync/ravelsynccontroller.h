@@ -385,6 +385,8 @@ private:
     bool checkDeletedHere() const;
     bool checkPassedHere() const;
     bool completedFromHere() const;
+    // The checks of m_ownCopySteps as the upload carried them, its completion's answer lost.
+    void noteCompletionAnswersLost();
     // Whether the server held the operation's check completed (stage 8, its
     // count on the location) when this device last heard of it.
     bool completedOnServer() const;

@@ -2069,6 +2069,23 @@ private slots:
             << "" << "H. Hs=5 A: B-1 B: H-1 Hr H.~ H. A: H. B:" << "=3" << true;
         QTest::newRow("a paged page whose answer was lost, its own sale after the scan, the resend")
             << "" << "Hs=5 A: H-1 Hr H~ H: A: H:" << "=4" << true;
+        // X^ after Xr: the server completed the check from X's upload, the
+        // answer to its completion lost; X's next sync tells it nothing of
+        // another device, whoever scanned and whatever moved after the scan.
+        QTest::newRow("a paged page whose upload's completion answer was lost, the next sync")
+            << "" << "Hs=5 Hr H^ H: A: H:" << "=5" << true;
+        QTest::newRow("a paged page whose upload's completion answer was lost, its own sale after the scan")
+            << "" << "Hs=5 H-1 Hr H^ H: A: H:" << "=4" << true;
+        QTest::newRow("a paged page of a desktop's scan whose upload's completion answer was lost, the next sync")
+            << "" << "Bs=5 H: Hr H^ H: B: H:" << "=5" << true;
+        QTest::newRow("a paged page of a desktop's scan whose upload's completion answer was lost, a check-in elsewhere")
+            << "" << "Bs=5 H: A+2 A: Hr H^ H: A: B: H:" << "=7" << true;
+        QTest::newRow("a paged page whose upload's completion answer was lost, a desktop's completion, the next sync")
+            << "" << "Hs=5 A: Hr H^ Ac H: A: H:" << "=5" << true;
+        QTest::newRow("a single-message page whose answer was lost, the resend")
+            << "" << "H. Hs=5 Hr H.~ H. A: H." << "=5" << true;
+        QTest::newRow("a single-message page of a desktop's scan whose answer was lost, the resend")
+            << "" << "H. Bs=5 B: H. Hr H.~ H. B: H." << "=5" << true;
         // Xu~ stored on the server: Y's completion is the one taken
         // further, and what moved after the scan stands on top once.
         QTest::newRow("an Update Location whose answer was cut, then a desktop's discrepancy page, a check-in synced")
