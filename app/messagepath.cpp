@@ -277,10 +277,37 @@ bool &checkRefusalRetried()
     return retried;
 }
 
+// The checks whose completion made here a refused message carried, the
+// check taken further on the server: they go back to the server's before
+// the message goes again.
+QSet<qint64> &refusedCompletions()
+{
+    static QSet<qint64> checks;
+    return checks;
+}
+
 bool answersUpload(QNetworkReply *reply)
 {
     return reply->property(kTaskProperty).toString() == QLatin1String("sync")
            && reply->property(kMessageProperty).toULongLong() == messageNumber();
+}
+
+// The checks whose completion entry made here the message carries.
+QSet<qint64> completionsCarried()
+{
+    QSet<qint64> checks;
+    const QList<qint64> entries = upload().sent().value(QStringLiteral("locationhistory")).keys();
+    if (entries.isEmpty())
+        return checks;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT DISTINCT cause_id FROM locationhistory WHERE cause=2 AND cause_id>0 AND "
+                             "locationhistory_id IN (SELECT value FROM json_each(?))"));
+    q.addBindValue(SyncDatabase::keyArray(entries));
+    if (q.exec()) {
+        while (q.next())
+            checks.insert(q.value(0).toLongLong());
+    }
+    return checks;
 }
 
 // The unsent rows of `table` that the upload takes; they are noted as
@@ -608,6 +635,15 @@ void AppSettings::dispatchMessage(const QString &message)
                 replyFailed(tr("The local database could not take the server's stage of a stock check: %1").arg(staleError),
                             false);
                 return;
+            }
+            for (const qint64 check : std::exchange(refusedCompletions(), {})) {
+                if (!RavelSyncController::giveUpRefusedCompletion(check, &staleError)) {
+                    replyFailed(tr("The local database could not take the server's stage of a stock check: %1")
+                                    .arg(staleError),
+                                false);
+                    return;
+                }
+                staleGiven = true;
             }
             if (staleGiven)
                 checkNotice() = RavelSyncController::checkTakenFurtherNotice();
@@ -991,11 +1027,16 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
                              && !reply->property(kLevelsProperty).toBool() && !reply->property(kRetryProperty).toBool();
         const bool followed = answersUpload(reply) && !upload().sent().isEmpty()
                               && reply->property(kRetryProperty).toBool();
+        if (followed && refusal.contains(QLatin1String(" was taken further on another device: ")))
+            refusedCompletions() = completionsCarried();
         takeBackRefused(reply);
-        // Rows of a stock check that the server took further between the
-        // download and this message: its state comes down once more, and
+        // Rows or a stage move of a stock check that the server took further
+        // between the download and this message: its state comes down once more, and
         // what of them that stage passed stays here, the user told.
-        if (followed && !checkRefusalRetried() && checkRowsWait(SessionState::userId()) && m_loggedIn
+        if (followed && !checkRefusalRetried()
+            && (checkRowsWait(SessionState::userId()) || stageMoveWaits(SessionState::userId())
+                || !refusedCompletions().isEmpty())
+            && m_loggedIn
             && sessionCurrent(reply->property(kEpochProperty).toULongLong())) {
             qDebug() << "AppSettings: the sync was refused after its download, the stock checks come down again";
             checkRefusalRetried() = true;

@@ -2081,6 +2081,30 @@ bool giveUpOwnCopyStep(qint64 check, QString *error)
 
 } // namespace
 
+bool RavelSyncController::giveUpRefusedCompletion(qint64 check, QString *error)
+{
+    qDebug() << "RavelSyncController: stock check" << check
+             << "completed here was refused as taken further on the server: it goes back to the server's";
+    QSqlDatabase db = QSqlDatabase::database();
+    return Database::inWrite(db, [&](QString *error) {
+        // The refused message stored none of the entry: sent again after an
+        // answer was lost, it is not on the server either.
+        const QString rows = QStringLiteral(
+            "(tablename='locationhistory' AND rowkey IN (SELECT locationhistory_id FROM locationhistory WHERE cause=2 "
+            "AND cause_id=?)) OR (tablename='locationhistoryproducts' AND rowkey IN (SELECT "
+            "l.locationhistoryproduct_id FROM locationhistoryproducts l JOIN locationhistory h ON "
+            "h.locationhistory_id=l.locationhistory_id WHERE h.cause=2 AND h.cause_id=?))");
+        return (!LocalChanges::hasTable(Database::handleOf(db), "ravel_localunanswered")
+                || SyncDatabase::exec(db, QStringLiteral("DELETE FROM ravel_localunanswered WHERE %1").arg(rows), {check, check},
+                                      error))
+               && SyncDatabase::exec(db,
+                                     QStringLiteral("UPDATE ravel_localchanges SET inserted=1 WHERE inserted=2 AND (%1)")
+                                         .arg(rows),
+                                     {check, check}, error)
+               && giveUpCompletion(check, error, false) && CountMovements::forgoPutBack(check, error);
+    }, error);
+}
+
 void RavelSyncController::noteCompletionAnswersLost()
 {
     QSqlQuery q(QSqlDatabase::database());

@@ -172,6 +172,10 @@ public:
     // here of a check another device completed meanwhile. *given: some did.
     // Before an upload reads its rows, after its download.
     static bool giveUpStaleScans(bool *given, QString *error = nullptr);
+    // A completion made here whose entry the server refused, the check
+    // taken further there: it goes back to the server's, what moved here
+    // since stays on top.
+    static bool giveUpRefusedCompletion(qint64 check, QString *error);
     // A completion made here whose copy onto the location never went up, of
     // a check the server has copied already (its history entry of the
     // check came down): the copy made here goes back to the server's, what

@@ -51,20 +51,6 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
-// Rows whose single message uploads a completion made there after another
-// device's copy of the check, its download before it: the server stores it
-// as a second entry of the check. The message carries no step of the check
-// for the server to refuse, a device deletes no stored row (deletions come
-// only in the server's answer), and the entry is this device's record of
-// its completion: it stays, moving nothing.
-const char *const kLateEntries[] = {
-    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check",
-    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
-    "sale after the scan",
-    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
-    "sale and check-in after the scan",
-    "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
-    "sale after the scan, the answer lost"};
 // Two users' movements on one device, another device's movement synced
 // between their syncs, after the second's: the second's upload carries the
 // count row with the first user's unsent movement in it (the row has one
@@ -1581,13 +1567,10 @@ private slots:
         QTest::newRow("a single-message discrepancy page unsent while a desktop completes the same check, sales between")
             << "" << "H. Hs=5 A: B+1 B: Hr _ B-2 B: Ac H. A: H. B:" << "=4" << true;
         // X./Y: X's message downloads before Y's copy of the same check and
-        // uploads after it. The handheld's lines start again on the copy,
-        // its completion's moving nothing, and it is told the check was
-        // completed elsewhere; an expected failure of the one entry: the
-        // server stores the handheld's entry as a second one (the device
-        // cannot see the copy in time, a single message carries no step of
-        // the check for the server to refuse, and the protocol has no
-        // withdrawal of a stored row).
+        // uploads after it. The server refuses the handheld's entry of the
+        // check, which has one; the check's state comes down again, the
+        // completion made here goes back to the server's, what moved here
+        // since stays on top, and it is told the check was taken further.
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the check")
             << "" << "H. Hs=5 A: _ A+2 A: Hr H./A A: H. A: H." << "=7" << true;
         QTest::newRow("a single-message discrepancy page whose upload reaches the server after a desktop completed the "
@@ -2450,7 +2433,7 @@ private slots:
                     QVERIFY(m_session);
                     QCOMPARE(m_session->errormsg(), QString());
                     const QStringList told = m_session->synccontroller()->notices();
-                    QCOMPARE(told, QStringList{RavelSyncController::checkCompletedFirstNotice()});
+                    QCOMPARE(told, QStringList{RavelSyncController::checkTakenFurtherNotice()});
                 }
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));
@@ -2902,11 +2885,6 @@ private slots:
                 QCOMPARE(heldRows(entries, {kShop, firstCheck}), onServer);
             }
             for (const QString &check : onServer) {
-                for (const char *late : kLateEntries)
-                    QEXPECT_FAIL(late, "the handheld's completion reaches the server by a single message after the "
-                                       "desktop's copy: the server stores it as a second entry of the check, which "
-                                       "no device can delete",
-                                 Continue);
                 QVERIFY2(!check.contains(QLatin1String(":8:")) || check.endsWith(QLatin1String(":8:1")),
                          qPrintable(QStringLiteral("server: ") + check));
             }

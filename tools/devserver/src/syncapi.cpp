@@ -2265,6 +2265,26 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 }
             }
         }
+        // A whole location takes a check's count once: a second entry of a
+        // check's completion is refused, as a second copy step is.
+        if (table == QLatin1String("locationhistory") && !update) {
+            const int cause = names.indexOf(QStringLiteral("cause"));
+            const int causeId = names.indexOf(QStringLiteral("cause_id"));
+            const qint64 check = cause >= 0 && causeId >= 0 && values.at(cause).toLongLong() == 2
+                                     ? values.at(causeId).toLongLong()
+                                     : 0;
+            if (check > 0 && storedInt("stockinventory", "area_id", check) == 0) {
+                Statement done(m_store.db(), "SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=?");
+                done.bind(1, check);
+                if (done.next() && done.toInt(0) > 0) {
+                    if (refused)
+                        *refused = QStringLiteral("Stock count %1 was taken further on another device: its "
+                                                  "completion was refused")
+                                       .arg(check);
+                    return stored;
+                }
+            }
+        }
 
         qint64 serverId = 0;
         if (update) {
