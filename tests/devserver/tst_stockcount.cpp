@@ -750,6 +750,14 @@ void TestStockCount::updateLocationWritesHistoryOnce()
     QCOMPARE((QStringList{device.scalar(rows.arg(row.confirmed)).toString(), device.scalar(rows.arg(stock)).toString(),
                           device.scalar(found.arg(id)).toString()}),
              completed);
+    // So is a completion's entry of the check uploaded since (a single
+    // message's completion applied on a device before it heard of the copy).
+    const QJsonObject entry{{"locationhistory_id", ++m_localId}, {"location_id", 2}, {"old_quantity", oldTotal},
+                            {"new_quantity", 2}, {"variance", 2 - oldTotal}, {"cause", 2}, {"cause_id", id},
+                            {"created", nowText()}, {"modified", nowText()}};
+    QVERIFY(!device.upload(QJsonObject{{"locationhistory", QJsonArray{entry}}}));
+    QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(id)),
+             QStringList{"1"});
 
     QCOMPARE(checkRow(device, id).status, 8);
     QCOMPARE(device.scalar(sum.arg(stock)).toInt(), 2);
