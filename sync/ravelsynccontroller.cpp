@@ -2095,8 +2095,8 @@ bool RavelSyncController::giveUpRefusedCompletion(qint64 check, QString *error)
             "l.locationhistoryproduct_id FROM locationhistoryproducts l JOIN locationhistory h ON "
             "h.locationhistory_id=l.locationhistory_id WHERE h.cause=2 AND h.cause_id=?))");
         return (!LocalChanges::hasTable(Database::handleOf(db), "ravel_localunanswered")
-                || SyncDatabase::exec(db, QStringLiteral("DELETE FROM ravel_localunanswered WHERE %1").arg(rows), {check, check},
-                                      error))
+                || SyncDatabase::exec(db, QStringLiteral("DELETE FROM ravel_localunanswered WHERE %1").arg(rows),
+                                      {check, check}, error))
                && SyncDatabase::exec(db,
                                      QStringLiteral("UPDATE ravel_localchanges SET inserted=1 WHERE inserted=2 AND (%1)")
                                          .arg(rows),
