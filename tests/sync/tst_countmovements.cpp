@@ -99,18 +99,9 @@ const Unsettled kUnsettled[] = {
 // Rows whose count ends off, marked until the fault each shows is mended.
 const Unsettled kCountOff[] = {
     // A tag the scan missed, packed and its shipment cancelled after the
-    // scan on the counting handheld, sold on a desktop before the packing:
-    // where the copy reaches the server before the sale, the copy puts the
-    // packing's and the cancel's lines on top and the tag live again, and
-    // the sale then comes off the count (0 for 1); by single messages the
-    // completion applied here keeps the tag live at its figure and the
-    // sale's line never reaches the count (2 for 1).
-    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
-     "sale synced after the completion, paged",
-     "the copy puts back the packing and the cancel of a tag it never held, live, and the later sale comes off it"},
-    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
-     "sale synced after the completion, paged",
-     "the copy puts back the packing and the cancel of a tag it never held, live, and the later sale comes off it"},
+    // scan on the counting handheld, sold on a desktop before the packing,
+    // by single messages: the completion applied here keeps the tag live
+    // at its figure and the sale's line never reaches the count (2 for 1).
     {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
      "sale synced after the completion, by single messages",
      "the completion applied here leaves the count at its figure with the tag live, and the later sale moves none of it"},
