@@ -100,14 +100,16 @@ const Unsettled kUnsettled[] = {
 const Unsettled kCountOff[] = {
     // A tag the scan missed, packed and its shipment cancelled after the
     // scan on the counting handheld, sold on a desktop before the packing,
-    // by single messages: the completion applied here keeps the tag live
-    // at its figure and the sale's line never reaches the count (2 for 1).
+    // by single messages: the completion applied here counts the cancel's
+    // return on top but retires the returned tag at the shop, and the
+    // desktop's sale, synced after, goes up without its line and leaves
+    // the count as it is (2 for 1).
     {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
      "sale synced after the completion, by single messages",
-     "the completion applied here leaves the count at its figure with the tag live, and the later sale moves none of it"},
+     "the completion applied here retires the returned tag, and the later sale goes up without its line"},
     {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
      "sale synced after the completion, by single messages",
-     "the completion applied here leaves the count at its figure with the tag live, and the later sale moves none of it"}};
+     "the completion applied here retires the returned tag, and the later sale goes up without its line"}};
 bool unchainedUsers()
 {
     for (const char *unchained : kUnchainedUsers) {
