@@ -3538,10 +3538,12 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 it = copied && laterSets.contains(it.key()) ? std::next(it) : candidates.erase(it);
         }
         // The tagged items that were here at the scan, that the scan did not
-        // count (no live tag of them in its sets) and that left after it,
-        // before the copy: their moves are not on top of the count, which
-        // never held them, sent or not. Only as far as the confirmed figure
-        // is its tags: a unit counted by hand may be one of them. Each is
+        // count (no live tag of them in its sets) and that left after it
+        // (sold, or packed into a shipment of the location), before the
+        // copy: their leaving is not on top of the count, which never held
+        // them, sent or not; a return of one (a cancel) stays on top. Only
+        // as far as the confirmed figure is its tags: a unit counted by hand
+        // may be one of them. Each is
         // judged by the moves themselves, never by its own stamps: it left
         // by one of the moves on top (its line written with its sale),
         // and no move after the scan brought it (a line written with its
@@ -3549,8 +3551,12 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         // moves the line and the item alike.
         const QString missedItems = QStringLiteral(
             "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
-            "(pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
-            "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1) AND EXISTS (SELECT 1 FROM "
+            "(((pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+            "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1)) OR EXISTS (SELECT 1 FROM shipments "
+            "sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND st.productinstance_id=pi.productinstance_id "
+            "WHERE sh.sender=:location AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+            "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND h.cause=1 AND h.cause_id=sh.shipment_id))) AND "
+            "EXISTS (SELECT 1 FROM "
             "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND NOT "
             "EXISTS (SELECT 1 %3 AND l.product_id=pi.product_id AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, "
             "0) AND h.cause NOT IN (0, 2) AND l.created=qt.created)) AND NOT EXISTS (SELECT 1 FROM stockinventory s "

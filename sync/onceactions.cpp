@@ -1199,7 +1199,9 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     // (no sale of this device's). The sale took the tag: a packing takes
     // its unit from the sender no more (the tag stays in the shipment, which
     // a check-in leaves it out of), a cancel returns neither the tag nor its
-    // unit (and takes it from the recipient no more).
+    // unit (and takes it from the recipient no more). A cancel's row of
+    // the tag the download merged to the server's (the tag gone there) is
+    // met all the same where the cancel raised that set's product.
     const QVector<QVariantList> steps = rowsOf(
         handle,
         QStringLiteral(
@@ -1211,8 +1213,11 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "l.quantity_id<>0 JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders "
             "tr ON tr.transponder_id=pi.transponder_id LEFT JOIN shipments s ON s.shipment_id=k.rowkey WHERE "
             "r.tablename='quantitytags' AND (tr.status<>0 OR pi.status<>0) AND ((k.value=2 AND qt.status<>0 AND "
-            "l.location_id=s.sender) OR (k.value=6 AND qt.status=0 AND NOT EXISTS (SELECT 1 FROM ravel_localonceclaims p "
-            "WHERE p.once_id=r.once_id AND p.tablename='shipmenthistory' AND p.col='shipmentstatus_id' AND p.value=2))) "
+            "l.location_id=s.sender) OR (k.value=6 AND (qt.status=0 OR EXISTS (SELECT 1 FROM ravel_localoncerows m JOIN "
+            "quantityproducts qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=r.once_id AND "
+            "m.tablename='quantityproducts' AND m.d_total>0 AND qp.quantity_id=qt.quantity_id AND "
+            "qp.product_id=pi.product_id)) AND NOT EXISTS (SELECT 1 FROM ravel_localonceclaims p WHERE "
+            "p.once_id=r.once_id AND p.tablename='shipmenthistory' AND p.col='shipmentstatus_id' AND p.value=2))) "
             "AND NOT EXISTS (SELECT 1 FROM ravel_localoncerows c WHERE c.once_id=r.once_id AND (c.had & %1)<>0) AND NOT "
             "EXISTS (SELECT 1 FROM ravel_localchanges c WHERE (c.tablename='transponders' AND c.rowkey=tr.transponder_id) "
             "OR (c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)) ORDER BY r.once_id, tr.epc")

@@ -85,32 +85,17 @@ const Unsettled kUnsettled[] = {
 // Rows whose count ends off, marked until the fault each shows is mended.
 const Unsettled kCountOff[] = {
     // A tag the scan missed, packed and its shipment cancelled after the
-    // scan on the counting handheld, sold on a desktop before the packing:
-    // where the copy reaches the server before the sale, the copy puts the
-    // packing's and the cancel's lines on top and the tag live again, and
-    // the sale then comes off the count (0 for 1); by single messages the
-    // completion applied here keeps the tag live at its figure and the
-    // sale's line never reaches the count (2 for 1); with the sale synced
-    // before the packing, the packing's line is taken back but the
-    // cancel's return goes up (2 for 1).
-    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
-     "sale synced after the completion, paged",
-     "the copy puts back the packing and the cancel of a tag it never held, live, and the later sale comes off it"},
-    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
-     "sale synced after the completion, paged",
-     "the copy puts back the packing and the cancel of a tag it never held, live, and the later sale comes off it"},
+    // scan on the counting handheld, sold on a desktop before the packing,
+    // by single messages: the completion applied here counts the cancel's
+    // return on top but retires the returned tag at the shop, and the
+    // desktop's sale, synced after, goes up without its line and leaves
+    // the count as it is (2 for 1).
     {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
      "sale synced after the completion, by single messages",
-     "the completion applied here leaves the count at its figure with the tag live, and the later sale moves none of it"},
+     "the completion applied here retires the returned tag, and the later sale goes up without its line"},
     {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
      "sale synced after the completion, by single messages",
-     "the completion applied here leaves the count at its figure with the tag live, and the later sale moves none of it"},
-    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
-     "sale synced before the packing, by single messages",
-     "the single message's meeting takes back the packing of the sold tag but not its cancel's return"},
-    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
-     "sale synced before the packing, by single messages",
-     "the single message's meeting takes back the packing of the sold tag but not its cancel's return"}};
+     "the completion applied here retires the returned tag, and the later sale goes up without its line"}};
 bool unchainedUsers()
 {
     for (const char *unchained : kUnchainedUsers) {
