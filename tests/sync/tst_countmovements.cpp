@@ -65,14 +65,6 @@ const char *const kLateEntries[] = {
     "sale and check-in after the scan",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
     "sale after the scan, the answer lost"};
-// Two users' movements on one device, another device's movement synced
-// between their syncs, after the second's: the second's upload carries the
-// count row with the first user's unsent movement in it (the row has one
-// author), so the server's count holds that movement before its line.
-const char *const kUnchainedUsers[] = {
-    "two users' sales on one desktop, another's check-in synced after the second's sync",
-    "two users' sales on one desktop, check-ins synced before and after the second's sync",
-    "two users' sales on one desktop, the first selling again after logging in again"};
 // A row and the fault it shows.
 struct Unsettled
 {
@@ -125,14 +117,6 @@ const Unsettled kCountOff[] = {
     {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
      "sale synced before the packing, by single messages",
      "the single message's meeting takes back the packing of the sold tag but not its cancel's return"}};
-bool unchainedUsers()
-{
-    for (const char *unchained : kUnchainedUsers) {
-        if (qstrcmp(QTest::currentDataTag(), unchained) == 0)
-            return true;
-    }
-    return false;
-}
 struct Device
 {
     QString name;
@@ -815,10 +799,6 @@ class TestCountMovements : public QObject
         }
         if (!chained)
             return;
-        if (where == QLatin1String("server")) {
-            for (const char *unchained : kUnchainedUsers)
-                QEXPECT_FAIL(unchained, "the second user's upload carries the first user's unsent movement in the count", Abort);
-        }
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
@@ -870,7 +850,7 @@ class TestCountMovements : public QObject
         const QVector<ShownLine> onServer = historyShown(nullptr, product, firstLine, &read);
         QVERIFY2(read, "the server's history could not be read");
         verifyShown(onServer, base, chained, QStringLiteral("server"));
-        if (QTest::currentTestFailed() || unchainedUsers())
+        if (QTest::currentTestFailed())
             return;
         for (Device &d : m_devices) {
             const QVector<ShownLine> here = historyShown(&d, product, firstLine, &read);
@@ -1211,18 +1191,17 @@ private slots:
         // their own sync, chained where the server's chain ends.
         QTest::newRow("two users' sales on one desktop, another's check-in between their syncs")
             << "" << "A-1 A/2 A-1 B+1 B: A: A/1 A: H:" << "-1" << true;
-        // The second manager's sync carries the shop's count with the
-        // first's unsent sale in it; a movement another device syncs before
-        // the first logs in again chains from that count, and the first's
-        // line, which goes up after it, cannot start where it ends.
+        // The second manager's sync carries the shop's count without the
+        // first's unsent sale: a movement another device syncs before the
+        // first logs in again chains from it, and the first's line after it.
         QTest::newRow("two users' sales on one desktop, another's check-in synced after the second's sync")
             << "" << "A-1 A/2 A-1 A: B+1 B: A/1 A: H:" << "-1" << true;
         QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
             << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
-        // The first user's login sends their first sale's line, the count
-        // row going as the server has it (the second user changed it last),
-        // both sales still on it; the first user's next sale makes it theirs
-        // again.
+        // The first user's login sends their first sale's line with its
+        // step of the count, the second's sale still waiting on the row; the
+        // first user's next sale goes at their next sync, the second's at
+        // theirs.
         QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
             << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
@@ -2833,7 +2812,7 @@ private slots:
         verifyEnds(product, base, expected, firstLine, chained);
         if (QTest::currentTestFailed())
             return;
-        if (chained && !unchainedUsers()) {
+        if (chained) {
             verifyEntries(firstEntry, shopBase);
             if (QTest::currentTestFailed())
                 return;
