@@ -1206,6 +1206,43 @@ private slots:
             << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
+        // The same over the shared desktop's message path (by single
+        // messages a user's first message there logs in, then the sync
+        // goes), the product (its units untagged or tagged), another
+        // desktop's act and when it reaches the server: each user's step of
+        // the count goes up with their own lines, whichever user syncs first.
+        {
+            const QStringList written{"A-1 A/2 A-1 A: B+1 B: A/1 A: H:", "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:"};
+            // paged: the order on the paged path too (in the other, the
+            // first user's paged login sends their line before the other
+            // desktop's act comes, and their chain held).
+            const struct {
+                const char *name, *steps;
+                int sold;
+                bool paged;
+            } orders[] = {{"after the second's sync", "A-1 A/2 A-1 A%1 B%2 B: A/1 A%1 H:", 2, true},
+                          {"after the first logs in again", "A-1 A/2 A-1 A%1 A/1 B%2 B: A%1 H:", 2, false},
+                          {"as the first sells again after logging in again, the second's sale unsent",
+                           "A-1 A/2 A-1 A/1 A-1 B%2 B: A%1 A/2 A%1 H:", 3, true}};
+            for (const bool single : {false, true}) {
+                for (const char *start : {"", "tagged"}) {
+                    for (const int other : {1, -1}) {
+                        for (const auto &o : orders) {
+                            const QString script = QString::fromLatin1(o.steps).arg(
+                                QLatin1String(single ? ". A." : ":"), QLatin1String(other > 0 ? "+1" : "-1"));
+                            if ((!*start && written.contains(script)) || (!single && !o.paged))
+                                continue;
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("two users' sales on one desktop, %1, another desktop's %2 %3, %4")
+                                    .arg(QLatin1String(*start ? "tagged units" : "untagged units"),
+                                         QLatin1String(other > 0 ? "check-in" : "sale"), QLatin1String(o.name),
+                                         QLatin1String(single ? "by single messages" : "paged"))))
+                                << start << script << QString::number(other - o.sold) << true;
+                        }
+                    }
+                }
+            }
+        }
 
         QTest::newRow("two sales of the last unit, then a sale")
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 A: H:" << "=-2" << true;
