@@ -177,10 +177,11 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
             counts |= qint64(1) << columnBit(i);
     }
     const QString state = QStringLiteral("(SELECT %1 FROM ravel_localstate WHERE state_id=1)");
-    const QString taken = QStringLiteral("(%1 & ~%2)").arg(state.arg(QLatin1String("writing"))).arg(counts);
+    const QString taken = counts == 0 ? state.arg(QLatin1String("writing"))
+                                      : QStringLiteral("(%1 & ~%2)").arg(state.arg(QLatin1String("writing"))).arg(counts);
     const QString sides =
         QStringLiteral("INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) SELECT "
-                       "e.change_id, e.author, e.changedcolumns & ~(s.writing & ~%4) & ~IFNULL((SELECT "
+                       "e.change_id, e.author, e.changedcolumns & ~%4 & ~IFNULL((SELECT "
                        "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE a.change_id=e.change_id AND "
                        "a.author<>e.author), 0) FROM ravel_localstate s CROSS JOIN ravel_localchanges e ON "
                        "e.change_id=s.previous WHERE s.state_id=1 AND s.writing<>-1 AND e.inserted=0 AND "
@@ -190,7 +191,8 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
                        "%1=-1 OR EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.change_id=%2 AND (e.inserted<>0 "
                        "OR e.changedcolumns=-1))); ")
             .arg(state.arg(QLatin1String("writing")), state.arg(QLatin1String("previous")),
-                 state.arg(QLatin1String("user_id")), QString::number(counts), taken);
+                 state.arg(QLatin1String("user_id")),
+                 counts == 0 ? QStringLiteral("s.writing") : QStringLiteral("(s.writing & ~%1)").arg(counts), taken);
     // The entry `previous` was replaced by the row's new one.
     const QString rekey =
         QStringLiteral(" UPDATE ravel_localauthors SET change_id=(SELECT change_id FROM ravel_localchanges WHERE "

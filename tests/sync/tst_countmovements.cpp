@@ -1058,6 +1058,14 @@ private slots:
     {
         m_proxy.disarm();
         m_listedInTime = false;
+        // A row that logged a second user in by single messages leaves the
+        // window as its first login does: that user's session gone, the
+        // label page's writer the first user again.
+        if (m_session && m_session->username() != QLatin1String(DevServerProcess::AdminUser)) {
+            delete m_session;
+            m_session = nullptr;
+        }
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("user_id", 1);
     }
 
     void cleanupTestCase()
