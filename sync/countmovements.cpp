@@ -2191,6 +2191,40 @@ bool meetsCarried(const QString &table)
     return counted(table);
 }
 
+bool isCountColumn(const QString &table, const QString &column)
+{
+    return counted(table) && countColumns().contains(column, Qt::CaseInsensitive);
+}
+
+QString carriedCount(const QString &column, const QString &row, const QString &uploader)
+{
+    // What other users' unsent movement lines of the product moved at the
+    // set's location since the latest unsent set there (a set counted what
+    // moved before it): on the product's lowest row, where its count is.
+    const QString others =
+        QStringLiteral(
+            "(SELECT IFNULL(SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), 0) FROM ravel_localchanges lc "
+            "JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=lc.rowkey JOIN locationhistory h ON "
+            "h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 JOIN locations lo ON "
+            "lo.location_id=h.location_id WHERE lc.tablename=%2 AND lc.inserted=1 AND lc.author NOT IN (0, %3) AND "
+            "l.product_id=%4.product_id AND lo.quantity_id=%4.quantity_id AND lo.quantity_id<>0 AND %4.%5=(SELECT "
+            "MIN(o.%5) FROM quantityproducts o WHERE o.quantity_id=%4.quantity_id AND o.product_id=%4.product_id) AND "
+            "NOT EXISTS (SELECT 1 FROM ravel_localchanges sc JOIN locationhistoryproducts sl ON "
+            "sl.locationhistoryproduct_id=sc.rowkey JOIN locationhistory sh ON "
+            "sh.locationhistory_id=sl.locationhistory_id AND sh.cause IN %1 WHERE sc.tablename=%2 AND sc.inserted=1 "
+            "AND sl.product_id=l.product_id AND sh.location_id=h.location_id AND "
+            "sl.locationhistoryproduct_id>l.locationhistoryproduct_id))")
+            .arg(QLatin1String(kSetCauses), literal(QLatin1String(kLines)), uploader, row, key());
+    // Their units come off the untagged first; the tagged only where the
+    // untagged run short.
+    const QString untagged = QStringLiteral("IFNULL(%1.untagged, 0)-%2").arg(row, others);
+    if (column.compare(QLatin1String("total"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("(IFNULL(%1.total, 0)-%2)").arg(row, others);
+    if (column.compare(QLatin1String("untagged"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("MAX(0, %1)").arg(untagged);
+    return QStringLiteral("(IFNULL(%1.tagged, 0)+MIN(0, %2))").arg(row, untagged);
+}
+
 bool isOwnTable(const QString &name)
 {
     return name.compare(QLatin1String(kTable), Qt::CaseInsensitive) == 0

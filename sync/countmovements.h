@@ -53,6 +53,15 @@ namespace CountMovements {
 // Whether a row of `table` that a message carried, its answer never heard,
 // meets the server's version of it as a changed row does (a count row).
 bool meetsCarried(const QString &table);
+// Whether `column` of `table` is a count column (total, tagged, untagged of
+// a stock set's product row): a sum of movements, each its mover's.
+bool isCountColumn(const QString &table, const QString &column);
+// SQL giving what an upload by `uploader` (SQL) carries of count column
+// `column` of the stock set's product row `row` (an alias with its columns):
+// its value less what other users' unsent movement lines of the product at
+// the set's location moved. Those go up with their own count step, at their
+// users' uploads.
+QString carriedCount(const QString &column, const QString &row, const QString &uploader);
 // Whether `name` is the record's own table (never sent, never written by the server).
 bool isOwnTable(const QString &name);
 // The statement that creates the record's table, and those of its indexes

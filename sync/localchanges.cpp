@@ -169,20 +169,30 @@ QStringList triggersOf(const QString &table, const QString &key, const QStringLi
     // last writer. Only a write over another user's entry, or one holding
     // other users' columns, does that (an update: the trigger "ba"); the
     // entry that replaces it then takes its authors (`rekey`).
+    // A count column holds each user's movements: a write of it leaves it
+    // the other users' too (their movements wait for them).
+    qint64 counts = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (CountMovements::isCountColumn(table, columns.at(i)))
+            counts |= qint64(1) << columnBit(i);
+    }
     const QString state = QStringLiteral("(SELECT %1 FROM ravel_localstate WHERE state_id=1)");
+    const QString taken = counts == 0 ? state.arg(QLatin1String("writing"))
+                                      : QStringLiteral("(%1 & ~%2)").arg(state.arg(QLatin1String("writing"))).arg(counts);
     const QString sides =
         QStringLiteral("INSERT OR REPLACE INTO ravel_localauthors (change_id, author, changedcolumns) SELECT "
-                       "e.change_id, e.author, e.changedcolumns & ~s.writing & ~IFNULL((SELECT "
+                       "e.change_id, e.author, e.changedcolumns & ~%4 & ~IFNULL((SELECT "
                        "SUM(a.changedcolumns) FROM ravel_localauthors a WHERE a.change_id=e.change_id AND "
                        "a.author<>e.author), 0) FROM ravel_localstate s CROSS JOIN ravel_localchanges e ON "
                        "e.change_id=s.previous WHERE s.state_id=1 AND s.writing<>-1 AND e.inserted=0 AND "
                        "e.changedcolumns<>-1 AND e.author NOT IN (0, s.user_id); "
-                       "UPDATE ravel_localauthors SET changedcolumns=changedcolumns & ~%1 WHERE change_id=%2; "
+                       "UPDATE ravel_localauthors SET changedcolumns=changedcolumns & ~%5 WHERE change_id=%2; "
                        "DELETE FROM ravel_localauthors WHERE change_id=%2 AND (author=%3 OR changedcolumns=0 OR "
                        "%1=-1 OR EXISTS (SELECT 1 FROM ravel_localchanges e WHERE e.change_id=%2 AND (e.inserted<>0 "
                        "OR e.changedcolumns=-1))); ")
             .arg(state.arg(QLatin1String("writing")), state.arg(QLatin1String("previous")),
-                 state.arg(QLatin1String("user_id")));
+                 state.arg(QLatin1String("user_id")),
+                 counts == 0 ? QStringLiteral("s.writing") : QStringLiteral("(s.writing & ~%1)").arg(counts), taken);
     // The entry `previous` was replaced by the row's new one.
     const QString rekey =
         QStringLiteral(" UPDATE ravel_localauthors SET change_id=(SELECT change_id FROM ravel_localchanges WHERE "
@@ -890,6 +900,14 @@ QString uploadable(bool shared)
         .arg(QLatin1String(kUploaderId));
 }
 
+// Whether entry c holds changes of users other than `uploader` (SQL).
+QString coauthoredBy(const QString &uploader)
+{
+    return QStringLiteral("(c.author NOT IN (0, %1) OR EXISTS (SELECT 1 FROM ravel_localauthors a WHERE "
+                          "a.change_id=c.change_id AND a.author NOT IN (0, %1)))")
+        .arg(uploader);
+}
+
 // The columns of entry c that go as the server has them for `uploader`
 // (SQL): those other users changed last, which wait for their authors.
 QString othersColumns(const QString &uploader)
@@ -914,8 +932,9 @@ QString pageSql(const QString &table, bool ownCopies)
             .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
                  awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString(),
                  shared ? QStringLiteral("c.rowkey AS ravel_rowkey, o.serverjson AS ravel_serverjson, CASE WHEN "
-                                         "o.serverjson IS NULL THEN 0 ELSE %1 END AS ravel_others, ")
-                              .arg(othersColumns(QLatin1String(kUploaderId)))
+                                         "o.serverjson IS NULL THEN 0 ELSE %1 END AS ravel_others, %2 AS "
+                                         "ravel_coauthored, ")
+                              .arg(othersColumns(QLatin1String(kUploaderId)), coauthoredBy(QLatin1String(kUploaderId)))
                         : QString(),
                  shared ? QStringLiteral(" LEFT JOIN ravel_localoriginals o ON o.tablename=c.tablename AND "
                                          "o.rowkey=c.rowkey")
@@ -929,6 +948,15 @@ QString pageSql(const QString &table, bool ownCopies)
     QStringList values;
     for (int i = 0; i < columns.size(); ++i) {
         const QString column = SyncDatabase::quoted(columns.at(i));
+        // A count holds each user's movements: the uploader's go, over the
+        // server's count, the others' at their own uploads.
+        if (CountMovements::isCountColumn(table, columns.at(i))) {
+            values << QStringLiteral("CASE WHEN x.ravel_coauthored THEN %1 ELSE x.%2 END AS %2")
+                          .arg(CountMovements::carriedCount(columns.at(i), QStringLiteral("x"),
+                                                            QLatin1String(kUploaderId)),
+                               column);
+            continue;
+        }
         values << QStringLiteral("CASE WHEN (x.ravel_others >> %1) & 1 THEN json_extract(x.ravel_serverjson, %2) "
                                  "ELSE x.%3 END AS %3")
                       .arg(columnBit(i))
@@ -950,6 +978,11 @@ QString carriedAsServerSql(const QString &table, const QString &column, const QS
         return QStringLiteral("NULL");
     // As pageSql chooses, for the record's author as the uploader.
     const QString uploader = QStringLiteral("IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0)");
+    if (CountMovements::isCountColumn(table, column))
+        return QStringLiteral("(SELECT CASE WHEN %1 THEN %2 END FROM ravel_localchanges c JOIN %3 r ON r.%4=c.rowkey "
+                              "WHERE c.change_id=%5)")
+            .arg(coauthoredBy(uploader), CountMovements::carriedCount(column, QStringLiteral("r"), uploader),
+                 SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), change);
     return QStringLiteral("(SELECT CASE WHEN (%1 >> %2) & 1 THEN json_extract(o.serverjson, %3) END FROM "
                           "ravel_localchanges c JOIN ravel_localoriginals o ON o.tablename=c.tablename AND "
                           "o.rowkey=c.rowkey AND o.serverjson IS NOT NULL WHERE c.change_id=%4)")

@@ -51,14 +51,6 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
-// Two users' movements on one device, another device's movement synced
-// between their syncs, after the second's: the second's upload carries the
-// count row with the first user's unsent movement in it (the row has one
-// author), so the server's count holds that movement before its line.
-const char *const kUnchainedUsers[] = {
-    "two users' sales on one desktop, another's check-in synced after the second's sync",
-    "two users' sales on one desktop, check-ins synced before and after the second's sync",
-    "two users' sales on one desktop, the first selling again after logging in again"};
 // A row and the fault it shows.
 struct Unsettled
 {
@@ -96,14 +88,6 @@ const Unsettled kCountOff[] = {
     {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
      "sale synced after the completion, by single messages",
      "the completion applied here retires the returned tag, and the later sale goes up without its line"}};
-bool unchainedUsers()
-{
-    for (const char *unchained : kUnchainedUsers) {
-        if (qstrcmp(QTest::currentDataTag(), unchained) == 0)
-            return true;
-    }
-    return false;
-}
 struct Device
 {
     QString name;
@@ -786,10 +770,6 @@ class TestCountMovements : public QObject
         }
         if (!chained)
             return;
-        if (where == QLatin1String("server")) {
-            for (const char *unchained : kUnchainedUsers)
-                QEXPECT_FAIL(unchained, "the second user's upload carries the first user's unsent movement in the count", Abort);
-        }
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
@@ -841,7 +821,7 @@ class TestCountMovements : public QObject
         const QVector<ShownLine> onServer = historyShown(nullptr, product, firstLine, &read);
         QVERIFY2(read, "the server's history could not be read");
         verifyShown(onServer, base, chained, QStringLiteral("server"));
-        if (QTest::currentTestFailed() || unchainedUsers())
+        if (QTest::currentTestFailed())
             return;
         for (Device &d : m_devices) {
             const QVector<ShownLine> here = historyShown(&d, product, firstLine, &read);
@@ -1049,6 +1029,14 @@ private slots:
     {
         m_proxy.disarm();
         m_listedInTime = false;
+        // A row that logged a second user in by single messages leaves the
+        // window as its first login does: that user's session gone, the
+        // label page's writer the first user again.
+        if (m_session && m_session->username() != QLatin1String(DevServerProcess::AdminUser)) {
+            delete m_session;
+            m_session = nullptr;
+        }
+        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("user_id", 1);
     }
 
     void cleanupTestCase()
@@ -1182,22 +1170,58 @@ private slots:
         // their own sync, chained where the server's chain ends.
         QTest::newRow("two users' sales on one desktop, another's check-in between their syncs")
             << "" << "A-1 A/2 A-1 B+1 B: A: A/1 A: H:" << "-1" << true;
-        // The second manager's sync carries the shop's count with the
-        // first's unsent sale in it; a movement another device syncs before
-        // the first logs in again chains from that count, and the first's
-        // line, which goes up after it, cannot start where it ends.
+        // The second manager's sync carries the shop's count without the
+        // first's unsent sale: a movement another device syncs before the
+        // first logs in again chains from it, and the first's line after it.
         QTest::newRow("two users' sales on one desktop, another's check-in synced after the second's sync")
             << "" << "A-1 A/2 A-1 A: B+1 B: A/1 A: H:" << "-1" << true;
         QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
             << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
-        // The first user's login sends their first sale's line, the count
-        // row going as the server has it (the second user changed it last),
-        // both sales still on it; the first user's next sale makes it theirs
-        // again.
+        // The first user's login sends their first sale's line with its
+        // step of the count, the second's sale still waiting on the row; the
+        // first user's next sale goes at their next sync, the second's at
+        // theirs.
         QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
             << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
+        // The same over the shared desktop's message path (by single
+        // messages a user's first message there logs in, then the sync
+        // goes), the product (its units untagged or tagged), another
+        // desktop's act and when it reaches the server: each user's step of
+        // the count goes up with their own lines, whichever user syncs first.
+        {
+            const QStringList written{"A-1 A/2 A-1 A: B+1 B: A/1 A: H:", "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:"};
+            // paged: the order on the paged path too (in the other, the
+            // first user's paged login sends their line before the other
+            // desktop's act comes, and their chain held).
+            const struct {
+                const char *name, *steps;
+                int sold;
+                bool paged;
+            } orders[] = {{"after the second's sync", "A-1 A/2 A-1 A%1 B%2 B: A/1 A%1 H:", 2, true},
+                          {"after the first logs in again", "A-1 A/2 A-1 A%1 A/1 B%2 B: A%1 H:", 2, false},
+                          {"as the first sells again after logging in again, the second's sale unsent",
+                           "A-1 A/2 A-1 A/1 A-1 B%2 B: A%1 A/2 A%1 H:", 3, true}};
+            for (const bool single : {false, true}) {
+                for (const char *start : {"", "tagged"}) {
+                    for (const int other : {1, -1}) {
+                        for (const auto &o : orders) {
+                            const QString script = QString::fromLatin1(o.steps).arg(
+                                QLatin1String(single ? ". A." : ":"), QLatin1String(other > 0 ? "+1" : "-1"));
+                            if ((!*start && written.contains(script)) || (!single && !o.paged))
+                                continue;
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("two users' sales on one desktop, %1, another desktop's %2 %3, %4")
+                                    .arg(QLatin1String(*start ? "tagged units" : "untagged units"),
+                                         QLatin1String(other > 0 ? "check-in" : "sale"), QLatin1String(o.name),
+                                         QLatin1String(single ? "by single messages" : "paged"))))
+                                << start << script << QString::number(other - o.sold) << true;
+                        }
+                    }
+                }
+            }
+        }
 
         QTest::newRow("two sales of the last unit, then a sale")
             << "" << "A=1 A: H: A-1 H-1 A: H: A-1 A: H:" << "=-2" << true;
@@ -2818,7 +2842,7 @@ private slots:
         verifyEnds(product, base, expected, firstLine, chained);
         if (QTest::currentTestFailed())
             return;
-        if (chained && !unchainedUsers()) {
+        if (chained) {
             verifyEntries(firstEntry, shopBase);
             if (QTest::currentTestFailed())
                 return;
