@@ -573,7 +573,8 @@ QString laterServerSet(const QString &location, const QString &product, const QS
 // set should the completion give way to it. A planogram area's completion
 // has no lines: the sales and placements of this device it took in after
 // the scan (before its set was written), made not before the later set
-// that the server's row stamped `seen` holds.
+// that the server's row stamped `seen` holds; none once this device asked
+// the check's copy, whose put-back puts them back (standOnAreaCopy).
 bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, qint64 *moved,
                      QString *error, const QString &seen = QString())
 {
@@ -619,7 +620,11 @@ bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, con
                      "qt.quantity_id=?1 AND qt.status=0 AND qt.modified>?3 AND qt.modified>=?4 AND NOT %2) FROM areas ar "
                      "JOIN ravel_localcounts b ON b.tablename=%3 AND b.rowkey=(SELECT MIN(r.%4) FROM quantityproducts r "
                      "WHERE r.quantity_id=?1 AND r.product_id=?2) WHERE ar.actualquantity_id=?1 AND "
-                     "ar.actualquantity_id<>0 AND b.prevchange IS NOT NULL")
+                     "ar.actualquantity_id<>0 AND b.prevchange IS NOT NULL AND NOT EXISTS (SELECT 1 FROM stockinventory "
+                     "si JOIN ravel_localstepasked sa ON sa.stockinventory_id=si.stockinventory_id WHERE "
+                     "si.area_id=ar.area_id AND si.area_id<>0 AND si.status=8 AND (SELECT MAX(sq.modified) FROM "
+                     "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
+                     "sq.quantity_id<>0)=?3)")
                      .arg(soldAt(), counted, literal(QLatin1String(kCounted)), key()),
                  {quantity_id, product_id, when, seen}, &row, error))
         return false;

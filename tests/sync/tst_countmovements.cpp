@@ -3214,6 +3214,13 @@ private slots:
         QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
                       "later, sent by a single message")
             << "H=1 _ Af H.";
+        // And a sale there after it stays on top of it.
+        QTest::newRow("a count typed on the handheld after the scan unsent, then a sale there, the check finished on "
+                      "the server a second later")
+            << "H=1 Hs _ Af H:";
+        QTest::newRow("a count typed on the handheld after the scan unsent, then a sale there, the check finished on "
+                      "the server a second later, sent by a single message")
+            << "H=1 Hs _ Af H.";
         // The counting desktop sells after the typed count, not having
         // downloaded it: the sale goes on top of it.
         QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop not knowing it")
