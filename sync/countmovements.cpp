@@ -425,6 +425,29 @@ QString areaShippedSince(const QString &set, const QString &product, const QStri
                                .arg(product, when, at, seen.isEmpty() ? QStringLiteral("NULL") : seen, set)));
 }
 
+std::atomic<bool> &checkPagesAhead()
+{
+    static std::atomic<bool> ahead{false};
+    return ahead;
+}
+
+// Whether `stamp` (SQL) is that of the server's copy of a completed check
+// of the area of set `set` whose scan counted the area not after `when`:
+// the copy is that check's set, as of its scan (setTime), not a later one.
+// Taken as one while the checks are still to come (setCheckPagesAhead).
+QString areaCopyBefore(const QString &set, const QString &stamp, const QString &when)
+{
+    if (checkPagesAhead().load())
+        return QStringLiteral("1");
+    return QStringLiteral("EXISTS (SELECT 1 FROM areas ca JOIN stockinventory si ON si.area_id=ca.area_id AND "
+                          "si.area_id<>0 AND si.status=8 AND si.modified=%2 WHERE ca.actualquantity_id=%1 AND "
+                          "(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
+                          "(si.scan1quantity_id, si.scan2quantity_id) AND sq.quantity_id<>0)<=%3 AND NOT EXISTS "
+                          "(SELECT 1 FROM ravel_localchanges sc WHERE sc.tablename='stockinventory' AND "
+                          "sc.rowkey=si.stockinventory_id))")
+        .arg(set, stamp, when);
+}
+
 // Whether the server's row of product `product` of an area's set `set`
 // stamped `seen` was written by a set made after `when` (SQL values): a
 // later stamp that no sale or shipment of the area's items carries (either
@@ -443,20 +466,22 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
                           "AND %4=%3) AND NOT EXISTS (SELECT 1 FROM areas la JOIN locations lo ON "
                           "lo.location_id=la.location_id AND lo.quantity_id<>0 JOIN quantityproducts lp ON "
                           "lp.quantity_id=lo.quantity_id AND lp.modified=%3 WHERE la.actualquantity_id=%1) AND NOT "
-                          "EXISTS (SELECT 1 %6 AND %7=%3)) "
+                          "EXISTS (SELECT 1 %6 AND %7=%3) AND NOT %8) "
                           "OR EXISTS (SELECT 1 FROM quantitytags tq JOIN productinstances tp ON "
                           "tp.productinstance_id=tq.productinstance_id AND tp.product_id=%5 LEFT JOIN transponders tt ON "
                           "tt.transponder_id=tp.transponder_id WHERE tq.quantity_id=%1 AND tq.modified>%2 AND NOT "
                           "(tq.status<>0 AND (tp.status<>0 OR tt.status<>0) AND tq.modified=(CASE WHEN tt.status<>0 "
                           "THEN tt.modified ELSE tp.modified END)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
-                          "tc.tablename='quantitytags' AND tc.rowkey=tq.quantitytag_id)) OR EXISTS (SELECT 1 FROM "
-                          "ravel_areaseen n WHERE n.quantity_id=%1 AND n.product_id=%5 AND n.seen>%2)))")
+                          "tc.tablename='quantitytags' AND tc.rowkey=tq.quantitytag_id) AND NOT %9) OR EXISTS (SELECT 1 "
+                          "FROM ravel_areaseen n WHERE n.quantity_id=%1 AND n.product_id=%5 AND n.seen>%2 AND NOT %10)))")
         .arg(set, when, seen, soldAt(), product,
              areaShipments(set, QStringLiteral("ap.product_id"),
                            QStringLiteral("ap.quantity_id=%1 AND l.product_id=ap.product_id AND l.created>=%2")
                                .arg(set, seen),
                            QStringLiteral("FROM quantityproducts ap JOIN")),
-             lineTime(QStringLiteral("h")));
+             lineTime(QStringLiteral("h")), areaCopyBefore(set, seen, when),
+             areaCopyBefore(set, QStringLiteral("tq.modified"), when),
+             areaCopyBefore(set, QStringLiteral("n.seen"), when));
 }
 
 // What the server holds of a product at the location of stock set
@@ -545,9 +570,13 @@ QString laterServerSet(const QString &location, const QString &product, const QS
 // lines are still to go up, and the completion's figure holds them on top
 // of the count, not in it. Of those, the ones no later set the server holds
 // was made after (settleUnder takes those off): they stay on top of that
-// set should the completion give way to it.
+// set should the completion give way to it. A planogram area's completion
+// has no lines: the sales and placements of this device it took in after
+// the scan (before its set was written), made not before the later set
+// that the server's row stamped `seen` holds; none once this device asked
+// the check's copy, whose put-back puts them back (standOnAreaCopy).
 bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, qint64 *moved,
-                     QString *error)
+                     QString *error, const QString &seen = QString())
 {
     *moved = 0;
     QVector<QVariant> row;
@@ -574,6 +603,33 @@ bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, con
         || row.size() != 1)
         return false;
     *moved = row.at(0).toLongLong();
+    const QString counted = QStringLiteral(
+        "EXISTS (SELECT 1 FROM stockinventory si JOIN quantitytags ct ON ct.quantity_id=si.confirmedquantity_id AND "
+        "ct.status=0 AND ct.productinstance_id=pi.productinstance_id WHERE si.area_id=ar.area_id AND si.area_id<>0 AND "
+        "si.status=8)");
+    if (!readRow(handle,
+                 QStringLiteral(
+                     "SELECT (SELECT -COUNT(DISTINCT pi.productinstance_id) FROM quantitytags qt JOIN productinstances pi "
+                     "ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=?2 LEFT JOIN transponders t ON "
+                     "t.transponder_id=pi.transponder_id JOIN ravel_localchanges pc ON pc.tablename='productinstances' AND "
+                     "pc.rowkey=pi.productinstance_id AND pc.change_id<b.prevchange WHERE qt.quantity_id=?1 AND "
+                     "(pi.status<>0 OR t.status<>0) AND %1>=?3 AND %1>=?4 AND %2)+(SELECT COUNT(DISTINCT "
+                     "pi.productinstance_id) FROM quantitytags qt JOIN productinstances pi ON "
+                     "pi.productinstance_id=qt.productinstance_id AND pi.product_id=?2 AND pi.status=0 JOIN ravel_localchanges "
+                     "tc ON tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id AND tc.change_id<b.prevchange WHERE "
+                     "qt.quantity_id=?1 AND qt.status=0 AND qt.modified>?3 AND qt.modified>=?4 AND NOT %2) FROM areas ar "
+                     "JOIN ravel_localcounts b ON b.tablename=%3 AND b.rowkey=(SELECT MIN(r.%4) FROM quantityproducts r "
+                     "WHERE r.quantity_id=?1 AND r.product_id=?2) WHERE ar.actualquantity_id=?1 AND "
+                     "ar.actualquantity_id<>0 AND b.prevchange IS NOT NULL AND NOT EXISTS (SELECT 1 FROM stockinventory "
+                     "si JOIN ravel_localstepasked sa ON sa.stockinventory_id=si.stockinventory_id WHERE "
+                     "si.area_id=ar.area_id AND si.area_id<>0 AND si.status=8 AND (SELECT MAX(sq.modified) FROM "
+                     "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
+                     "sq.quantity_id<>0)=?3)")
+                     .arg(soldAt(), counted, literal(QLatin1String(kCounted)), key()),
+                 {quantity_id, product_id, when, seen}, &row, error))
+        return false;
+    if (!row.isEmpty())
+        *moved += row.at(0).toLongLong();
     return fits(*moved);
 }
 
@@ -1109,7 +1165,7 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
         *after = 0;
     qint64 total = 0;
     qint64 onTop = 0;
-    if (later && lowest && !ownOnTopOfCheck(handle, m.quantity_id, m.product_id, m.countedAt, &onTop, error)) {
+    if (later && lowest && !ownOnTopOfCheck(handle, m.quantity_id, m.product_id, m.countedAt, &onTop, error, m.seen)) {
         if (error && !error->isEmpty())
             return false;
         *fitting = false;
@@ -3404,6 +3460,11 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
 }
 
 } // namespace
+
+void setCheckPagesAhead(bool ahead)
+{
+    checkPagesAhead() = ahead;
+}
 
 bool countReached(qint64 check, bool *reached)
 {

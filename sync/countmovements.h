@@ -193,6 +193,11 @@ bool setSinceScan(QSqlDatabase &db, qint64 check, int location, const QString &a
 // this device's own set of it).
 bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<int> *products,
                         QString *error = nullptr);
+// While a download's pages of stock checks are still to come, the server's
+// stamp of an area's row is not taken for a later set yet: it may be a
+// check's copy, counted as of its scan; the page that brings the checks
+// judges it (the sets stand meanwhile).
+void setCheckPagesAhead(bool ahead);
 
 // Whether the count of whole-location stock check `check` reached its
 // location here (its history line is here); an area check's is taken as

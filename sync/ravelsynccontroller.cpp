@@ -2656,7 +2656,13 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
         return true;
     }
     QString error;
-    if (!SyncDatabase::runPage(batch, rows ? *rows : QVector<QByteArray>(), &error)) {
+    // A page of stock checks still to come judges the areas' sets this page meets.
+    CountMovements::setCheckPagesAhead(std::any_of(m_downloadQueue.cbegin(), m_downloadQueue.cend(), [](const QUrl &u) {
+        return u.path().contains(QLatin1String("/stockinventory/"));
+    }));
+    const bool applied = SyncDatabase::runPage(batch, rows ? *rows : QVector<QByteArray>(), &error);
+    CountMovements::setCheckPagesAhead(false);
+    if (!applied) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;
     }

@@ -3218,6 +3218,13 @@ private slots:
         QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
                       "later, sent by a single message")
             << "H=1 _ Af H.";
+        // And a sale there after it stays on top of it.
+        QTest::newRow("a count typed on the handheld after the scan unsent, then a sale there, the check finished on "
+                      "the server a second later")
+            << "H=1 Hs _ Af H:";
+        QTest::newRow("a count typed on the handheld after the scan unsent, then a sale there, the check finished on "
+                      "the server a second later, sent by a single message")
+            << "H=1 Hs _ Af H.";
         // The counting desktop sells after the typed count, not having
         // downloaded it: the sale goes on top of it.
         QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop not knowing it")
@@ -3225,6 +3232,13 @@ private slots:
         QTest::newRow("a count typed on the handheld and sent by a single message, then a sale on the counting desktop "
                       "not knowing it")
             << "H=1 H. As Af";
+        // So does a tag it placed in the area then.
+        QTest::newRow("a count typed on the handheld and synced, then a tag placed on the counting desktop not "
+                      "knowing it")
+            << "H=1 H: At Af";
+        QTest::newRow("a count typed on the handheld and sent by a single message, then a tag placed on the counting "
+                      "desktop not knowing it")
+            << "H=1 H. At Af";
         QTest::newRow("a count typed on the counting desktop after the scan, synced") << "A=1 A: Af";
         QTest::newRow("a count typed on the handheld after the scan, synced, the check completed on the handheld")
             << "H=1 H: Hf";
@@ -3457,18 +3471,6 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
-        // Open: a typed count sent after a completion a second later gives
-        // way to it; a sale not knowing a typed count comes off under it.
-        for (const char *open : {"a count typed on the handheld after the scan unsent, the check finished on the server "
-                                 "a second later",
-                                 "a count typed on the handheld after the scan unsent, the check finished on the server "
-                                 "a second later, sent by a single message"})
-            QEXPECT_FAIL(open, "the completion's copy, stamped after the typed count, is taken for a later set", Abort);
-        for (const char *open : {"a count typed on the handheld and synced, then a sale on the counting desktop not "
-                                 "knowing it",
-                                 "a count typed on the handheld and sent by a single message, then a sale on the "
-                                 "counting desktop not knowing it"})
-            QEXPECT_FAIL(open, "the completing desktop's sale made after a typed count it had not downloaded is lost", Abort);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
