@@ -1071,7 +1071,9 @@ class TestSoak : public QObject
         if (here.isEmpty())
             return;
         Device &packer = *tagDevice();
-        if (!tagReady(packer, m_tagRnd.bounded(2) == 0))
+        Device &seller = *tagDevice(&packer);
+        // Both know the tags that went up.
+        if (!tagReady(seller, true) || !tagReady(packer, true))
             return;
         QStringList epcs;
         for (int i = 0, n = qMin(here.size(), 1 + m_tagRnd.bounded(2)); i < n; ++i)
@@ -1096,12 +1098,16 @@ class TestSoak : public QObject
         }
         m_shipments << shipment;
         ++m_count["packings"];
-        if (m_tagRnd.bounded(2) == 0)
+        // The seller hears of the packing before its sale, or not; which
+        // reaches the server first is chance.
+        const bool packingFirst = m_tagRnd.bounded(2) == 0;
+        if (packingFirst)
             tagSync(packer);
-        Device &seller = *tagDevice(&packer);
-        sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), m_tagRnd.bounded(2) == 0);
-        if (m_tagRnd.bounded(2) == 0)
-            tagSync(seller);
+        sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), packingFirst && m_tagRnd.bounded(2) == 0);
+        tagSync(seller);
+        if (!packingFirst)
+            tagSync(packer);
+        // A cancel, on a device that knows of the sale or not.
         if (m_tagRnd.bounded(2) == 0)
             cancelShipment(*tagDevice(), m_shipments.size() - 1);
     }
