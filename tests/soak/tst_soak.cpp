@@ -1104,17 +1104,21 @@ class TestSoak : public QObject
         if (packingFirst)
             tagSync(packer);
         sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), packingFirst && m_tagRnd.bounded(2) == 0);
+        // A cancel on the packing device before it can know of the sale, or
+        // on any device after its sync.
+        const int cancel = m_tagRnd.bounded(3);
+        if (cancel == 1)
+            cancelShipment(packer, m_shipments.size() - 1, false);
         tagSync(seller);
         if (!packingFirst)
             tagSync(packer);
-        // A cancel, on a device that knows of the sale or not.
-        if (m_tagRnd.bounded(2) == 0)
-            cancelShipment(*tagDevice(), m_shipments.size() - 1);
+        if (cancel == 2)
+            cancelShipment(*tagDevice(), m_shipments.size() - 1, true);
     }
 
-    void cancelShipment(Device &d, int index)
+    void cancelShipment(Device &d, int index, bool syncFirst)
     {
-        if (!tagReady(d, m_tagRnd.bounded(3) != 0))
+        if (!tagReady(d, syncFirst))
             return;
         TagShipment &shipment = m_shipments[index];
         keepApart(false);
