@@ -1815,6 +1815,74 @@ private slots:
                                                     .arg(seedText(), m_faults.join(QLatin1String("; ")))));
     }
 
+    // The checker's account of a tag: its acts say where its item is, and
+    // its rows on the server must be live there alone. acts: the tag's acts
+    // in order; rows: "W" live at the warehouse, "A" live in the area, "S"
+    // the tag read sold; off: the tag rows the checker finds off.
+    void tagRowsFollowTheItem_data()
+    {
+        QTest::addColumn<QString>("acts");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("off");
+        QTest::newRow("made, live") << "made" << "W" << 0;
+        QTest::newRow("made, its row gone") << "made" << "" << 1;
+        QTest::newRow("sold, retired") << "made sold" << "S" << 0;
+        QTest::newRow("sold, live again") << "made sold" << "WS" << 1;
+        QTest::newRow("sold, reading unsold") << "made sold" << "" << 1;
+        QTest::newRow("packed, retired") << "made packed" << "" << 0;
+        QTest::newRow("packed, live at the sender") << "made packed" << "W" << 1;
+        QTest::newRow("packed, sold, the shipment cancelled") << "made packed sold returned" << "S" << 0;
+        QTest::newRow("packed, sold, the cancel returning the sold tag") << "made packed sold returned" << "WS" << 1;
+        QTest::newRow("packed and cancelled, back") << "made packed returned" << "W" << 0;
+        QTest::newRow("packed and cancelled, not back") << "made packed returned" << "" << 1;
+        QTest::newRow("sold, then packed where that was not known") << "made sold packed" << "S" << 0;
+        QTest::newRow("placed in the area") << "made placed" << "WA" << 0;
+        QTest::newRow("placed, its area row gone") << "made placed" << "W" << 1;
+        QTest::newRow("sold off the area") << "made placed sold areaout" << "S" << 0;
+        QTest::newRow("sold off the area, its area row live") << "made placed sold areaout" << "AS" << 1;
+    }
+
+    void tagRowsFollowTheItem()
+    {
+        QFETCH(QString, acts);
+        QFETCH(QString, rows);
+        QFETCH(int, off);
+        const int warehouse = SoakWrites::movementLocation();
+        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner) VALUES ('planogramactual')"));
+        QVERIFY(m_server->storeExec("INSERT INTO areas (location_id, title, actualquantity_id) SELECT ?, 'Bay', "
+                                    "MAX(quantity_id) FROM quantities",
+                                    {warehouse}));
+        const int area = m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+        const int product = m_server->storeRows("SELECT MAX(product_id) FROM products").value(0).toInt();
+        const QString epc = QStringLiteral("3E70A4B3990000000000000001");
+        QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)",
+                                    {epc, rows.contains(QLatin1Char('S')) ? 1 : 0}));
+        QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id) SELECT ?, "
+                                    "MAX(transponder_id) FROM transponders",
+                                    {product}));
+        const struct
+        {
+            QChar flag;
+            const char *set;
+        } places[] = {{QLatin1Char('W'), "SELECT quantity_id FROM locations WHERE location_id=?"},
+                      {QLatin1Char('A'), "SELECT actualquantity_id FROM areas WHERE area_id=?"}};
+        for (const auto &place : places)
+            if (rows.contains(place.flag))
+                QVERIFY(m_server->storeExec(QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id) "
+                                                           "SELECT (%1), MAX(productinstance_id) FROM productinstances")
+                                                .arg(QString::fromLatin1(place.set)),
+                                            {place.flag == QLatin1Char('W') ? warehouse : area}));
+        QList<QJsonObject> events;
+        double t = 1000;
+        for (const QString &act : acts.split(QLatin1Char(' ')))
+            events << QJsonObject{{"epc", epc}, {"product", product}, {"event", act}, {"device", "w1"}, {"t", t += 1000}};
+        SoakCheck::Figures figures;
+        const QStringList faults =
+            SoakCheck::checkMovements("soakserver", SoakCheck::countStart("soakserver"), {}, QJsonArray(), &figures, events)
+            + SoakCheck::checkArea("soakserver", area, events, {}, &figures);
+        QVERIFY2(figures.tagRowsOff == off, qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
     // The oracle's excuse for an upload stopped between its count page and
     // its lines covers that window's two breaks alone. requests: "D#" device
     // D's upload sends the page of the product's count and stops; "D$" that
