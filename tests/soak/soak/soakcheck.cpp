@@ -661,7 +661,9 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
                 counted.insert(c.value(0).toInt(), c.value(1).toInt());
         for (auto p = productOf.constBegin(); p != productOf.constEnd(); ++p)
             counted[p.value()] += 0;
-        for (const int product : QSet<int>(products).unite(QSet<int>(counted.keyBegin(), counted.keyEnd()))) {
+        QSet<int> each = products;
+        each.unite(QSet<int>(counted.keyBegin(), counted.keyEnd()));
+        for (const int product : qAsConst(each)) {
             Set set{t, counted.value(product), {}, QStringLiteral("check of %1").arg(s.value("created").toString())};
             for (const QString &epc : found)
                 if (productOf.value(epc) == product)
