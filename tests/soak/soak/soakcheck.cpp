@@ -366,7 +366,7 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         const QString created = it.value().first().value("scan").toString();
         QSqlQuery c(QSqlDatabase::database(server));
         c.prepare(QStringLiteral("SELECT stockinventory_id, status, confirmedquantity_id FROM stockinventory WHERE "
-                                 "location_id=? AND created=? AND status<>0"));
+                                 "location_id=? AND created=? AND status<>0 AND IFNULL(area_id, 0)=0"));
         c.addBindValue(SoakWrites::movementLocation());
         c.addBindValue(created);
         QList<QPair<qint64, qint64>> done;
@@ -412,7 +412,9 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         for (const QList<QJsonObject> &entries : qAsConst(scans))
             journaled.insert(entries.first().value("scan").toString());
         QSqlQuery c(QSqlDatabase::database(server));
-        c.prepare(QStringLiteral("SELECT stockinventory_id, created FROM stockinventory WHERE location_id=? AND status=8"));
+        // (The area's checks are counted apart.)
+        c.prepare(QStringLiteral("SELECT stockinventory_id, created FROM stockinventory WHERE location_id=? AND status=8 "
+                                 "AND IFNULL(area_id, 0)=0"));
         c.addBindValue(SoakWrites::movementLocation());
         if (c.exec())
             while (c.next())
