@@ -1055,8 +1055,9 @@ class TestSoak : public QObject
         t->at = QLatin1Char('S');
         tagEvent(epc, "sold", d);
         ++m_count[order ? "tagsalesorder" : "tagsalespage"];
-        // The handheld takes a sold tag off the planograms it knows it on.
-        if (!order && d.name == QLatin1String("w2") && r.value("inarea").toBool()) {
+        // The handheld takes a sold tag off the planograms it knows it on,
+        // by either page.
+        if (d.name == QLatin1String("w2") && r.value("inarea").toBool()) {
             t->inArea = false;
             tagEvent(epc, "areaout", d);
         }
@@ -1078,6 +1079,13 @@ class TestSoak : public QObject
         QStringList epcs;
         for (int i = 0, n = qMin(here.size(), 1 + m_tagRnd.bounded(2)); i < n; ++i)
             epcs << here.takeAt(m_tagRnd.bounded(here.size()))->epc;
+        // The sale first at times, sent before the packing device, which
+        // has not heard of it, packs the sold tag.
+        const bool saleFirst = m_tagRnd.bounded(3) == 0;
+        if (saleFirst) {
+            sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), false);
+            tagSync(seller);
+        }
         TagShipment shipment;
         shipment.title = QStringLiteral("soak-ship-%1").arg(m_shipments.size() + 1);
         shipment.epcs = epcs;
@@ -1103,7 +1111,8 @@ class TestSoak : public QObject
         const bool packingFirst = m_tagRnd.bounded(2) == 0;
         if (packingFirst)
             tagSync(packer);
-        sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), packingFirst && m_tagRnd.bounded(2) == 0);
+        if (!saleFirst)
+            sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), packingFirst && m_tagRnd.bounded(2) == 0);
         // A cancel on the packing device before it can know of the sale, or
         // on any device after its sync.
         const int cancel = m_tagRnd.bounded(3);
