@@ -363,7 +363,9 @@ QString soldAt()
 }
 
 // The items of product `product` a planogram area's set `set` counts (its
-// live tags) that another device sold at or after `when` (SQL values):
+// live tags; those its sale retired there, stamped as the sale; or those
+// this device's set wrote, whose state the server's row since brought)
+// that another device sold at or after `when` (SQL values):
 // minus their number. A sale that took its item off the area stamped the
 // area's row with its time: one after `seen` (the server's stamp of the
 // row, when known) left the area as it was. Such a sale stays on top of
@@ -372,10 +374,13 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
                       const QString &seen = QString())
 {
     return QStringLiteral("(SELECT -COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
-                          "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
+                          "qt.quantity_id=ar.actualquantity_id JOIN productinstances pi ON "
                           "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 LEFT JOIN transponders t ON "
                           "t.transponder_id=pi.transponder_id WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 "
-                          "AND (pi.status<>0 OR t.status<>0) AND %4>=%3 AND (IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
+                          "AND (qt.status=0 OR qt.modified=%4 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
+                          "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)) AND (pi.status<>0 OR t.status<>0) "
+                          "AND %4>=%3 AND "
+                          "(IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
                           "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
                           "pc.rowkey=pi.productinstance_id))")
         .arg(set, product, when, soldAt(), seen.isEmpty() ? QStringLiteral("NULL") : seen);
@@ -426,8 +431,9 @@ QString areaShippedSince(const QString &set, const QString &product, const QStri
 // stamps every row of the area with its time; a shipment also the rows it
 // moves of the location's stock, which come with the area's); or a tag of
 // the product in the area written since by another device (a set writes
-// the tags of the products it counts, a sale or a shipment none), as the
-// server holds it where a change made here keeps this device's stamp.
+// the tags of the products it counts, a sale or a shipment none: a sale
+// retires its item's row, stamped as the sale), as the server holds it
+// where a change made here keeps this device's stamp.
 QString areaSetSince(const QString &set, const QString &product, const QString &when, const QString &seen)
 {
     return QStringLiteral("(EXISTS (SELECT 1 FROM areas ar WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0) "
@@ -439,8 +445,10 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
                           "lp.quantity_id=lo.quantity_id AND lp.modified=%3 WHERE la.actualquantity_id=%1) AND NOT "
                           "EXISTS (SELECT 1 %6 AND %7=%3)) "
                           "OR EXISTS (SELECT 1 FROM quantitytags tq JOIN productinstances tp ON "
-                          "tp.productinstance_id=tq.productinstance_id AND tp.product_id=%5 WHERE tq.quantity_id=%1 AND "
-                          "tq.modified>%2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
+                          "tp.productinstance_id=tq.productinstance_id AND tp.product_id=%5 LEFT JOIN transponders tt ON "
+                          "tt.transponder_id=tp.transponder_id WHERE tq.quantity_id=%1 AND tq.modified>%2 AND NOT "
+                          "(tq.status<>0 AND (tp.status<>0 OR tt.status<>0) AND tq.modified=(CASE WHEN tt.status<>0 "
+                          "THEN tt.modified ELSE tp.modified END)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
                           "tc.tablename='quantitytags' AND tc.rowkey=tq.quantitytag_id)) OR EXISTS (SELECT 1 FROM "
                           "ravel_areaseen n WHERE n.quantity_id=%1 AND n.product_id=%5 AND n.seen>%2)))")
         .arg(set, when, seen, soldAt(), product,
@@ -664,7 +672,9 @@ bool settleUnder(sqlite3 *handle, QString *error)
 
 // The sales of a planogram area's items this device made (not sent yet)
 // that a set made after them counted (its live tag of the item, written
-// since the sale by another device, and the area's count moved from what
+// since the sale by another device; or, where the sale retired the item's
+// row here, the area's tags of the product the server's rows hold since,
+// as met (noteAreaTags); and the area's count moved from what
 // this device knew: countedserver of a row that is no set) are under that
 // set: they come off the movement of the area's count, once (the record
 // keeps how many, in countedadd of a row that is no set). A sale made
@@ -694,7 +704,11 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
         "pc.tablename='productinstances' AND EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=r.quantity_id "
         "AND qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.modified>%2 AND qt.modified>IFNULL((SELECT "
         "n.seen FROM ravel_areaheld n WHERE n.item=pi.productinstance_id), '') AND NOT EXISTS (SELECT 1 "
-        "FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)) AND NOT EXISTS "
+        "FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id) OR "
+        "qt.quantity_id=r.quantity_id AND qt.productinstance_id=pi.productinstance_id AND EXISTS (SELECT 1 FROM "
+        "ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id) AND EXISTS (SELECT 1 "
+        "FROM ravel_areaseen n WHERE n.quantity_id=r.quantity_id AND n.product_id=r.product_id AND n.seen>%2 AND "
+        "n.seen>IFNULL((SELECT h.seen FROM ravel_areaheld h WHERE h.item=pi.productinstance_id), ''))) AND NOT EXISTS "
         "(SELECT 1 FROM stockinventory si JOIN quantitytags ct ON ct.quantity_id=si.confirmedquantity_id AND "
         "ct.productinstance_id=pi.productinstance_id AND ct.status=0 WHERE si.area_id=ar.area_id AND si.status=8 AND "
         "si.confirmedquantity_id<>0 AND si.modified>=pi.modified AND IFNULL((SELECT MAX(sq.modified) FROM "
@@ -1040,6 +1054,25 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
             return false;
         *fitting = false;
         return true;
+    }
+    // A sale since this set retired the area's tag of its item, stamped as
+    // the sale (here, where this set wrote the row, its state alone comes
+    // from the server): the stamp of a set that wrote that tag before it is
+    // gone. The server's count above what the moves since explain tells it.
+    if (!later && !m.legacy && m.base[0] + *after < theirs[0]) {
+        QVector<QVariant> erased;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT EXISTS (SELECT 1 FROM areas ar JOIN quantitytags qt ON "
+                                    "qt.quantity_id=ar.actualquantity_id AND qt.status<>0 JOIN productinstances pi ON "
+                                    "pi.productinstance_id=qt.productinstance_id AND pi.product_id=?2 LEFT JOIN "
+                                    "transponders t ON t.transponder_id=pi.transponder_id WHERE "
+                                    "ar.actualquantity_id=?1 AND ar.actualquantity_id<>0 AND (pi.status<>0 OR "
+                                    "t.status<>0) AND %1>?3 AND (qt.modified=%1 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
+                                    "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)))")
+                         .arg(soldAt()),
+                     {m.quantity_id, m.product_id, m.countedAt}, &erased, error))
+            return false;
+        later = !erased.isEmpty() && erased.at(0).toLongLong() != 0;
     }
     *stillSet = !later;
     if (later && !setGaveWay(handle, m.quantity_id, m.product_id, error))
@@ -2684,19 +2717,22 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
                   .arg(key()),
               {}, error))
         return false;
-    const int stamped = SyncDatabase::columns(QStringLiteral("quantitytags")).indexOf(QStringLiteral("modified"));
+    const QStringList columns = SyncDatabase::columns(QStringLiteral("quantitytags"));
+    const int stamped = columns.indexOf(QStringLiteral("modified"));
+    const int state = columns.indexOf(QStringLiteral("status"));
     if (stamped < 0)
         return true;
     struct Met
     {
         QByteArray row;
-        qint64 set, product;
+        qint64 set, product, item;
     };
     QVector<Met> met;
     {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(handle,
-                               "SELECT m.serverrow, qt.quantity_id, pi.product_id FROM ravel_localmerges m JOIN "
+                               "SELECT m.serverrow, qt.quantity_id, pi.product_id, pi.productinstance_id FROM "
+                               "ravel_localmerges m JOIN "
                                "quantitytags qt ON qt.quantitytag_id=m.rowkey JOIN areas ar ON "
                                "ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 JOIN productinstances pi "
                                "ON pi.productinstance_id=qt.productinstance_id WHERE m.tablename='quantitytags'",
@@ -2707,7 +2743,7 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
         }
         while (sqlite3_step(stmt) == SQLITE_ROW)
             met.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
+                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)});
         sqlite3_finalize(stmt);
     }
     SyncDatabase::QuotedRow server(handle);
@@ -2715,6 +2751,19 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
         if (!server.read(m.row) || server.size() <= stamped)
             continue;
         const QString seen = textOf(handle, server, stamped);
+        // A row its item's sale retired, stamped as the sale, is no set.
+        if (state >= 0 && server.size() > state && textOf(handle, server, state) != QLatin1String("0")) {
+            QVector<QVariant> sold;
+            if (!readRow(handle,
+                         QStringLiteral("SELECT COUNT(*) FROM productinstances pi LEFT JOIN transponders t ON "
+                                        "t.transponder_id=pi.transponder_id WHERE pi.productinstance_id=? AND "
+                                        "(pi.status<>0 OR t.status<>0) AND %1=?")
+                             .arg(soldAt()),
+                         {m.item, seen}, &sold, error))
+                return false;
+            if (!sold.isEmpty() && sold.at(0).toLongLong() > 0)
+                continue;
+        }
         if (!seen.isEmpty()
             && !step(handle,
                      QStringLiteral("INSERT INTO ravel_areaseen (quantity_id, product_id, seen) VALUES (?, ?, ?) ON "
@@ -3029,7 +3078,8 @@ bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<in
     products->clear();
     // A typed count writes every live tag of its product again (a sale, a
     // shipment or a placement none that it held before): one of another
-    // device's written since, its item here; or this device's own set.
+    // device's written since, its item here, or met here by a tag this
+    // device wrote since; or this device's own set.
     QSqlQuery q(db);
     const bool record = recordExists(Database::handleOf(db));
     q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id FROM quantitytags qt JOIN productinstances pi ON "
@@ -3039,8 +3089,14 @@ bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<in
                              "WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)%1")
                   .arg(record ? QStringLiteral(" UNION SELECT r.product_id FROM quantityproducts r JOIN ravel_localcounts b "
                                                "ON b.tablename=%1 AND b.rowkey=r.%2 WHERE r.quantity_id=:set2 AND "
-                                               "b.countedat>:at3")
-                                    .arg(literal(QLatin1String(kCounted)), key())
+                                               "b.countedat>:at3%3")
+                                    .arg(literal(QLatin1String(kCounted)), key(),
+                                         // Another device's, whose tags met those this
+                                         // device wrote since (noteAreaTags).
+                                         LocalChanges::hasTable(Database::handleOf(db), kAreaSeen)
+                                             ? QStringLiteral(" UNION SELECT n.product_id FROM ravel_areaseen n WHERE "
+                                                              "n.quantity_id=:set3 AND n.seen>:at4")
+                                             : QString())
                               : QString()));
     q.bindValue(QStringLiteral(":set"), set);
     q.bindValue(QStringLiteral(":at"), at);
@@ -3048,6 +3104,10 @@ bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<in
     if (record) {
         q.bindValue(QStringLiteral(":set2"), set);
         q.bindValue(QStringLiteral(":at3"), at);
+        if (LocalChanges::hasTable(Database::handleOf(db), kAreaSeen)) {
+            q.bindValue(QStringLiteral(":set3"), set);
+            q.bindValue(QStringLiteral(":at4"), at);
+        }
     }
     if (!q.exec()) {
         if (error)
@@ -3376,17 +3436,25 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         const QString lines = QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
                                              "l.locationhistory_id=h.locationhistory_id WHERE ")
                               + afterScan;
+        QSqlQuery q(db);
         // The moves made before the copy that came from the server: those
         // it erased, unless they reached it after the copy.
-        QSqlQuery q(db);
+        const QString beforeCopy =
+            QStringLiteral("%1<=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND "
+                           "NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE cc.tablename='locationhistory' AND "
+                           "cc.rowkey=c.locationhistory_id))")
+                .arg(lineTime(QStringLiteral("l")));
+        const QString unsentLine = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
+                                                  "lc.tablename='locationhistoryproducts' AND lc.rowkey=%1)")
+                                       .arg(line);
+        const QString erased = QStringLiteral("%1 AND h.cause NOT IN (0, 2) AND %2 AND NOT %3").arg(lines, beforeCopy, unsentLine);
+        // Those and the moves here still to go up, which go up over the
+        // copy by themselves.
+        const QString moves =
+            QStringLiteral("%1 AND h.cause NOT IN (0, 2) AND (%2 OR %3)").arg(lines, unsentLine, beforeCopy);
         q.prepare(QStringLiteral("SELECT h.cause, h.cause_id, l.product_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, "
-                                 "0), %2, %3 %1 AND h.cause NOT IN (0, 2) AND %2<=(SELECT MIN(c.created) FROM "
-                                 "locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND NOT EXISTS (SELECT 1 FROM "
-                                 "ravel_localchanges cc WHERE cc.tablename='locationhistory' AND "
-                                 "cc.rowkey=c.locationhistory_id)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc "
-                                 "WHERE lc.tablename='locationhistoryproducts' AND lc.rowkey=%3) "
-                                 "ORDER BY l.product_id, l.locationhistoryproduct_id")
-                      .arg(lines, lineTime(QStringLiteral("l")), line));
+                                 "0), %2, %3 %1 ORDER BY l.product_id, l.locationhistoryproduct_id")
+                      .arg(erased, lineTime(QStringLiteral("l")), line));
         q.bindValue(QStringLiteral(":location"), location);
         q.bindValue(QStringLiteral(":check"), check);
         if (!q.exec()) {
@@ -3442,20 +3510,27 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
         // count (no live tag of them in its sets) and that left after it,
         // before the copy: their moves are not on top of the count, which
         // never held them, sent or not. Only as far as the confirmed figure
-        // is its tags: a unit counted by hand may be one of them.
+        // is its tags: a unit counted by hand may be one of them. Each is
+        // judged by the moves themselves, never by its own stamps: it left
+        // by one of the moves on top (its line written with its sale),
+        // and no move after the scan brought it (a line written with its
+        // row here): a stamp a later answer took back to the server's time
+        // moves the line and the item alike.
         const QString missedItems = QStringLiteral(
             "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
-            "(pi.status<>0 OR t.status<>0) AND %1>=%2 AND %1<=(SELECT MIN(c.created) FROM locationhistory c WHERE "
-            "c.cause=2 AND c.cause_id=:check AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
-            "cc.tablename='locationhistory' AND cc.rowkey=c.locationhistory_id)) AND EXISTS (SELECT 1 FROM "
-            "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND "
-            "qt.created<%2) AND NOT EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags c ON c.quantity_id IN "
-            "(s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) AND c.quantity_id<>0 AND c.status=0 AND "
-            "c.productinstance_id=pi.productinstance_id WHERE s.stockinventory_id=:check)")
-                                        .arg(soldAt(), scanTime);
+            "(pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+            "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1) AND EXISTS (SELECT 1 FROM "
+            "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND NOT "
+            "EXISTS (SELECT 1 %3 AND l.product_id=pi.product_id AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, "
+            "0) AND h.cause NOT IN (0, 2) AND l.created=qt.created)) AND NOT EXISTS (SELECT 1 FROM stockinventory s "
+            "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
+            "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
+            "s.stockinventory_id=:check)")
+                                        .arg(soldAt(), moves, lines);
         if (!laterSetsOnly) {
             q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id %1").arg(missedItems));
             q.bindValue(QStringLiteral(":check"), check);
+            q.bindValue(QStringLiteral(":location"), location);
             q.bindValue(QStringLiteral(":set"), set);
             if (!q.exec()) {
                 *error = q.lastError().text();
@@ -3742,31 +3817,48 @@ bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *erro
     }, error);
 }
 
+bool isAreaCheck(qint64 check)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM stockinventory WHERE stockinventory_id=? AND area_id<>0"));
+    q.addBindValue(check);
+    return check > 0 && q.exec() && q.next();
+}
+
+bool keepAreaSets(qint64 check, QString *error)
+{
+    // What the area holds now of the products a count typed since the scan
+    // counted (that set, the moves after it), each product's figure at once.
+    QSqlDatabase db = QSqlDatabase::database();
+    qint64 area = 0, confirmed = 0;
+    QString scanned;
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kAreaKept)
+        || !checkArea(db, check, &area, &confirmed, &scanned))
+        return true;
+    QSet<int> later;
+    if (!setSinceScanOfArea(db, area, scanned, &later, error))
+        return false;
+    QJsonArray ids;
+    for (const int product : qAsConst(later))
+        ids.append(product);
+    return later.isEmpty()
+           || exec(db,
+                   QStringLiteral("INSERT OR REPLACE INTO ravel_areakept (checkid, product_id, figure) SELECT ?, "
+                                  "r.product_id, SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=? AND "
+                                  "r.product_id IN (SELECT value FROM json_each(?)) GROUP BY r.product_id"),
+                   {check, area, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, error);
+}
+
 bool awaitPutBack(qint64 check, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
         return true;
-    // An area check's: what the area holds now of the products a count
-    // typed since the scan counted (that set, the moves after it), each
-    // product's figure at once. Written before the note it goes with.
-    qint64 area = 0, confirmed = 0;
-    QString scanned;
-    if (LocalChanges::hasTable(Database::handleOf(db), kAreaKept) && checkArea(db, check, &area, &confirmed, &scanned)) {
-        QSet<int> later;
-        if (!setSinceScanOfArea(db, area, scanned, &later, error))
-            return false;
-        QJsonArray ids;
-        for (const int product : qAsConst(later))
-            ids.append(product);
-        if (!later.isEmpty()
-            && !exec(db,
-                     QStringLiteral("INSERT OR REPLACE INTO ravel_areakept (checkid, product_id, figure) SELECT ?, "
-                                    "r.product_id, SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=? AND "
-                                    "r.product_id IN (SELECT value FROM json_each(?)) GROUP BY r.product_id"),
-                     {check, area, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, error))
-            return false;
-    }
+    // An area check's counts typed since its scan, written before the note
+    // they go with.
+    if (!keepAreaSets(check, error))
+        return false;
     // The whole put-back takes the place of a note of the own copy.
     return exec(db, QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)").arg(kAwaitsPutBack),
                 {check}, error)

@@ -223,6 +223,12 @@ bool keepArrivedOnCopy(qint64 check, int user, const QString &now, QString *erro
 // before the step that copies it is asked: a lost answer, a kill or a
 // restart leaves it for the next download.
 bool awaitPutBack(qint64 check, QString *error = nullptr);
+// Whether `check` is a planogram area's check.
+bool isAreaCheck(qint64 check);
+// An area check's note of what the area holds of the products a count typed
+// there since its scan counted (its put-back sets them again after the
+// server's copy); nothing for another check.
+bool keepAreaSets(qint64 check, QString *error = nullptr);
 // A durable note, written before this device's own step asks the server to
 // copy check `check`'s confirmed set over a count applied here already: the
 // download that shows the copy, whichever operation or message path it

@@ -3029,6 +3029,11 @@ bool RavelSyncController::noteOwnCompletionStep(const QUrl &url, QString *error)
     m_seenBeforeStep = -1;
     const qint64 check = completionStepCheck(url);
     m_stepAsked = check;
+    // The area's counts typed since the scan, as they stand once the
+    // download before the step is in.
+    if (check > 0 && check == m_primaryid && m_copyAsked && !m_checkAppliedBefore
+        && !CountMovements::keepAreaSets(check, error))
+        return false;
     QSqlDatabase db = QSqlDatabase::database();
     if (check > 0 && LocalChanges::hasTable(Database::handleOf(db), "ravel_localstepasked")
         && !inWriteTransaction([&](QString *error) {
@@ -3867,7 +3872,16 @@ bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
         // A check the server completed already (as its last download here
         // shows) is not applied again: only its reasons went.
         noteCopyAsked();
-        append(serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)));
+        const QUrl copy = serverUrl(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id));
+        if (CountMovements::isAreaCheck(m_primaryid)) {
+            // An area keeps no history: a count typed there since the scan
+            // that this device has not yet downloaded comes down before the
+            // copy erases it, and the step keeps it (noteOwnCompletionStep).
+            append(serverUrl(QStringLiteral("syncapi/getsync")));
+            m_stepsAfterDownload = {copy, serverUrl(QStringLiteral("syncapi/getsync"))};
+            return true;
+        }
+        append(copy);
     }
     append(serverUrl(QStringLiteral("syncapi/getsync")));
     return true;

@@ -199,8 +199,9 @@ private:
     // totals follow once they are in.
     void readLoadedPrices();
     void takePrices();
-    // The planogram step on the given connection; false when a statement failed.
-    bool takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now);
+    // The planogram step on the given connection; false when a statement
+    // failed. `retire`: a sale's, whose items' rows in the areas retire.
+    bool takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now, bool retire = false);
 
     QList<int> m_filterlist;
     QList<int> m_searchlist;

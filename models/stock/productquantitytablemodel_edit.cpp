@@ -333,7 +333,7 @@ void ProductQuantityTableModel::removeTagsFromPlanograms()
     takeTagsFromPlanograms(QSqlDatabase::database(), SessionState::userId(), StockSql::now());
 }
 
-bool ProductQuantityTableModel::takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now)
+bool ProductQuantityTableModel::takeTagsFromPlanograms(QSqlDatabase db, int user, const QString &now, bool retire)
 {
     qDebug() << "ProductQuantityTableModel::removeTagsFromPlanograms";
     // Only the areas' live tag rows count, each item once.
@@ -399,6 +399,19 @@ bool ProductQuantityTableModel::takeTagsFromPlanograms(QSqlDatabase db, int user
         line.bindValue(QStringLiteral(":quantity_id"), l.quantity_id);
         line.bindValue(QStringLiteral(":product_id"), l.product_id);
         run(line);
+    }
+    // A sale's items leave the areas with their units: their rows there
+    // are retired, stamped as the sale.
+    if (retire && !lines.isEmpty()) {
+        QSqlQuery tags(db);
+        tags.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby WHERE "
+                                    "status=0 AND quantity_id IN (SELECT a.actualquantity_id FROM areas AS a JOIN "
+                                    "locations AS l ON l.location_id=a.location_id WHERE a.actualquantity_id != 0 AND "
+                                    "a.status=0 AND l.status=0) AND productinstance_id IN (SELECT pi.productinstance_id "
+                                    "FROM transponders AS t JOIN productinstances AS pi ON pi.transponder_id=t.transponder_id "
+                                    "WHERE t.epc IN (%1) AND t.status=0 AND pi.status=0)")
+                         .arg(StockSql::epcInList(m_addedepcs, "ProductQuantityTableModel::removeTagsFromPlanograms")));
+        run(tags);
     }
     return ok;
 }

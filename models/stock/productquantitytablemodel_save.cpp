@@ -615,7 +615,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
     }
 
     if (ok && settingOn("planogramfromsales"))
-        ok = takeTagsFromPlanograms(db, user, now) && ok;
+        ok = takeTagsFromPlanograms(db, user, now, true) && ok;
 
     if (ok) {
         QSqlQuery a(db);

@@ -32,6 +32,8 @@
 #include "common/testenv.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -1397,6 +1399,12 @@ private slots:
             << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hu A: H:" << "=1" << true;
         QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
             << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
+        // Xa+n: X's measure of the server's clock runs n seconds ahead; its
+        // next answer brings it back, the sale's lines with it.
+        QTest::newRow("a tag the scan missed, sold on a clock measured ahead, then the handheld's Update Location")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Ha+4 Hx H: Hu A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold on a clock measured ahead, then the handheld's discrepancy page")
+            << "fresh" << "Ap Hp A: H: Hsp=1 Ha+4 Hx H: Hc A: H:" << "=1" << true;
         // A tag printed after the scan stays live at the shop through the
         // copy (it is a movement after the scan): the completing device or
         // another sells it afterwards (XxY: X sells Y's last printed tag).
@@ -2489,6 +2497,14 @@ private slots:
                 d->running = false;
                 if (m_inUse == d)
                     m_inUse = nullptr;
+            } else if (what.startsWith(QLatin1Char('a'))) {
+                // Xa+n: X's measure of the server's clock is n seconds ahead,
+                // as a slow answer on a busy machine leaves it: what it
+                // stamps until its next answer is ahead, and that answer
+                // takes the lines stamped ahead back to the server's time.
+                QVERIFY(use(*d));
+                QVERIFY(what.mid(1).toLongLong() > 0);
+                RavelClock::setStoredAnchorMs(RavelClock::storedAnchorMs() + what.mid(1).toLongLong() * 1000);
             } else if (what.startsWith(QLatin1Char('m'))) {
                 // Its wall clock is set n seconds on or back while its
                 // program runs (a time service's correction, a user).
@@ -2643,6 +2659,8 @@ private slots:
         // location, the setting that takes shipped tags off the planograms
         // on; X: syncs; X!: takes a fresh copy, its unsent changes carried;
         // |: the next second begins.
+        QTest::newRow("a sale, synced") << "Hs H: A:" << -1;
+        QTest::newRow("a sale after a typed count, synced") << "A= A: H: Hs H: A:" << 0;
         QTest::newRow("the sale reaches the server first") << "Hs | A= H: A:" << 1;
         QTest::newRow("the sale synced before the edit, not yet downloaded") << "Hs H: | A= A: H:" << 1;
         QTest::newRow("the edit reaches the server first, the sale made before it") << "Hs | A= A: H:" << 1;
@@ -2715,6 +2733,7 @@ private slots:
             shown.load(area);
             return shown.getQuantity(of, false);
         };
+        QStringList takenOff; // the tags sold with the area's count lowered
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("|")) {
                 // The server's clock passes every stamp of the area so far.
@@ -2778,6 +2797,8 @@ private slots:
                 sale.addTags({epc[what == QLatin1String("s2") ? 1 : 0]});
                 QVERIFY(sale.markTagsSold(true));
                 QCOMPARE(areaHolds(product), was - (off.contains(d->name.at(0)) ? 0 : 1));
+                if (!off.contains(d->name.at(0)))
+                    takenOff << epc[what == QLatin1String("s2") ? 1 : 0];
             } else if (what.startsWith(QLatin1Char('=')) || what == QLatin1String("o")) {
                 QVERIFY(use(*d));
                 const int of = what == QLatin1String("o") ? other : product;
@@ -2792,10 +2813,18 @@ private slots:
         }
         settle();
         const QString expected = QStringLiteral("%1,0").arg(before + expect);
+        // A tag sold that left the area's count leaves its tag rows there.
+        const QString liveSold = QStringLiteral(
+            "SELECT COUNT(*) FROM areas ar JOIN quantitytags qt ON qt.quantity_id=ar.actualquantity_id AND qt.status=0 "
+            "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+            "t.transponder_id=pi.transponder_id WHERE ar.area_id=? AND t.epc IN (SELECT value FROM json_each(?))");
+        const QString sold = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(takenOff)).toJson(QJsonDocument::Compact));
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
+        QCOMPARE(m_server.storeRows(liveSold, {area, sold}).value(0), QString("0"));
         for (Device &d : m_devices) {
             QVERIFY(use(d));
             QCOMPARE(scalar(held, {area, product}).toString(), expected);
+            QCOMPARE(scalar(liveSold, {area, sold}).toInt(), 0);
             QCOMPARE(d.controller->unsentCount(), 0);
         }
     }
@@ -2858,6 +2887,15 @@ private slots:
         QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop")
             << "H=1 H: A: As Af";
         QTest::newRow("a count typed on the counting desktop after the scan, synced") << "A=1 A: Af";
+        QTest::newRow("a count typed on the handheld after the scan, synced, the check completed on the handheld")
+            << "H=1 H: Hf";
+        // Ac alone: the page completes while the server cannot be reached;
+        // the next sync carries the completion and asks the copy.
+        QTest::newRow("a count typed on the handheld after the scan, synced, the completion's copy left to the next sync")
+            << "H=1 H: A: Ac";
+        QTest::newRow("a count typed on the handheld after the scan, synced, the completion's copy left to a sync that "
+                      "downloads it")
+            << "H=1 H: Ac";
         // Xr, Xb: X takes the tag last placed (else the other counted tag)
         // out of the area on the planogram page, and puts it back: its row
         // is retired, then live again.
@@ -3077,14 +3115,8 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
-        // Open: a count typed elsewhere that the completing desktop had not
-        // downloaded when its page asked the server's copy is known to no
-        // device that puts back after the copy; a sale on the completing
-        // desktop after the typed count comes off twice.
-        QEXPECT_FAIL("a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it",
-                     "the copy erases a typed count the completing desktop had not downloaded", Abort);
-        QEXPECT_FAIL("a sale on the handheld, then a count typed there, synced",
-                     "the copy erases a typed count the completing desktop had not downloaded", Abort);
+        // Open: a sale on the completing desktop after the typed count
+        // comes off twice.
         QEXPECT_FAIL("a count typed on the handheld and synced, then a sale on the counting desktop",
                      "the completing desktop's own sale after a typed count comes off twice", Abort);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
