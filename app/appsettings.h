@@ -361,6 +361,8 @@ signals:
     void exportFailed(const QString &message);
 
 private:
+    // postMessage's work, also for a message that waited: logged once, as asked.
+    void dispatchMessage(const QString &message);
     void finishLogout();
     void logoutUploadEnded();
     // `echo`: the server's time it came from, when later (the clock found fast).

@@ -405,6 +405,11 @@ SingleReply readSingleReply(const GzipFraming::RawReply &raw, bool debug)
 void AppSettings::postMessage(const QString &message)
 {
     qDebug() << "AppSettings::postMessage: " << message;
+    dispatchMessage(message);
+}
+
+void AppSettings::dispatchMessage(const QString &message)
+{
     // Only a login opens a session here, and a sync's answer outside one is
     // not read: the server would store its rows while they stay unconfirmed
     // on this device. They wait for the sync the next login sends; the error
@@ -435,7 +440,7 @@ void AppSettings::postMessage(const QString &message)
             // and the next login copies the server's anew.
             if (message == QLatin1String("login") && Database::startVerdict() == Database::Health::Damaged)
                 return;
-            postMessage(message);
+            dispatchMessage(message);
         });
         return;
     }
@@ -449,13 +454,13 @@ void AppSettings::postMessage(const QString &message)
         SyncDatabase::afterSettle(this, [this, message, epoch] {
             m_awaitingSettle.removeOne(message);
             if (message == QLatin1String("login") || sessionCurrent(epoch))
-                postMessage(message);
+                dispatchMessage(message);
         });
         return;
     }
     if (SyncHold::held()) {
         qDebug() << "AppSettings::postMessage: after the print run in progress";
-        SyncHold::whenReleased(this, [this, message] { postMessage(message); });
+        SyncHold::whenReleased(this, [this, message] { dispatchMessage(message); });
         return;
     }
     setSuccessmsg(QString());
@@ -509,7 +514,7 @@ void AppSettings::postMessage(const QString &message)
                 secondWait().pending = false;
                 setIsWaiting(false);
                 if (sessionCurrent(epoch))
-                    postMessage(message);
+                    dispatchMessage(message);
             });
             return;
         }
@@ -1249,20 +1254,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
     // rows be held back, the last synchronisation stays, the server counts
     // the upload unheard, and rows under their keys wait (holdSentKeys).
     QHash<QString, QHash<qint64, QString>> sentNew;
-    for (auto t = upload().sent().constBegin(); t != upload().sent().constEnd(); ++t) {
-        if (!SyncDatabase::columns(t.key()).contains(QStringLiteral("created"), Qt::CaseInsensitive))
-            continue;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT c.rowkey, r.created FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
-                                 "WHERE c.tablename=? AND c.inserted=2 AND c.rowkey IN (SELECT value FROM json_each(?))")
-                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
-        q.addBindValue(t.key());
-        q.addBindValue(SyncDatabase::keyArray(t->keys()));
-        if (!q.exec())
-            return fail(tr("The local changes could not be read: %1").arg(q.lastError().text()));
-        while (q.next())
-            sentNew[t.key()].insert(q.value(0).toLongLong(), q.value(1).toString());
-    }
+    QString readError;
+    if (!LocalChanges::sentNewRows(upload().sent(), &sentNew, &readError))
+        return fail(tr("The local changes could not be read: %1").arg(readError));
     const QString thisSync = reply.value(QStringLiteral("thissyncdate")).toString();
     QString ackError;
     // The history lines it carried, as they went up: once the answer is in,

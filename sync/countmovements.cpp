@@ -3980,12 +3980,12 @@ bool chainSentOnCopies(QSqlDatabase &db, int user, const QString &now, bool *met
                                + QStringLiteral(" AND ")
                                + serverRow.arg(QStringLiteral("e"), QStringLiteral("locationhistory"),
                                                QStringLiteral("l.locationhistory_id"));
-    const QString lineSql = QStringLiteral("SELECT l.locationhistoryproduct_id, l.locationhistory_id, h.cause, "
-                                           "h.cause_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), l.created "
-                                           "FROM locationhistoryproducts l JOIN locationhistory h ON "
-                                           "h.locationhistory_id=l.locationhistory_id AND h.location_id=:location WHERE "
-                                           "l.product_id=:product AND ")
-                            + serverLine;
+    const QString anyLineSql = QStringLiteral("SELECT l.locationhistoryproduct_id, l.locationhistory_id, h.cause, "
+                                              "h.cause_id, IFNULL(l.old_quantity, 0), IFNULL(l.new_quantity, 0), "
+                                              "l.created FROM locationhistoryproducts l JOIN locationhistory h ON "
+                                              "h.locationhistory_id=l.locationhistory_id AND h.location_id=:location "
+                                              "WHERE l.product_id=:product");
+    const QString lineSql = anyLineSql + QStringLiteral(" AND ") + serverLine;
     struct Note
     {
         qint64 rowid, location, product, from, to;
@@ -4025,11 +4025,13 @@ bool chainSentOnCopies(QSqlDatabase &db, int user, const QString &now, bool *met
                               q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5).toString()});
         }
     }
-    const auto lines = [&](const Note &n, const QString &where, QVector<Line> *out) {
+    // `any`: this device's own lines changed since too (a line of it still
+    // to go up stands in the chain as it will go).
+    const auto lines = [&](const Note &n, const QString &where, QVector<Line> *out, bool any = false) {
         out->clear();
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(lineSql + QStringLiteral(" AND ") + where);
+        q.prepare((any ? anyLineSql : lineSql) + QStringLiteral(" AND ") + where);
         q.bindValue(QStringLiteral(":location"), n.location);
         q.bindValue(QStringLiteral(":product"), n.product);
         q.bindValue(QStringLiteral(":created"), n.created);
@@ -4049,7 +4051,7 @@ bool chainSentOnCopies(QSqlDatabase &db, int user, const QString &now, bool *met
         if (looked.contains(n.rowid))
             continue;
         looked.insert(n.rowid);
-        // Its line, and the server's line before it.
+        // Its line, and the line before it.
         QVector<Line> found, before, after;
         if (!lines(n, QStringLiteral("l.created=:created AND IFNULL(l.old_quantity, 0)=:from AND "
                                      "IFNULL(l.new_quantity, 0)=:to ORDER BY l.locationhistoryproduct_id DESC LIMIT 1"),
@@ -4060,7 +4062,7 @@ bool chainSentOnCopies(QSqlDatabase &db, int user, const QString &now, bool *met
         const Line sent = found.first();
         if (!lines(n, QStringLiteral("l.locationhistoryproduct_id<%1 ORDER BY l.locationhistoryproduct_id DESC LIMIT 1")
                           .arg(sent.id),
-                   &before))
+                   &before, true))
             return false;
         if (before.isEmpty() || before.first().cause != 2 || before.first().to == n.from)
             continue;

@@ -960,6 +960,31 @@ bool holdSentKeys(const QHash<QString, QHash<qint64, QString>> &created, const Q
     return true;
 }
 
+bool sentNewRows(const QHash<QString, QHash<qint64, qint64>> &sent, QHash<QString, QHash<qint64, QString>> *created,
+                 QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    for (auto t = sent.constBegin(); t != sent.constEnd(); ++t) {
+        if (t->isEmpty() || !SyncDatabase::columns(t.key()).contains(QStringLiteral("created"), Qt::CaseInsensitive))
+            continue;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT c.rowkey, r.created FROM ravel_localchanges c JOIN %1 r ON r.%2=c.rowkey "
+                                 "WHERE c.tablename=? AND c.inserted=2 AND c.rowkey IN (SELECT value FROM json_each(?))")
+                      .arg(SyncDatabase::quoted(t.key()), SyncDatabase::quoted(SyncDatabase::keyColumn(t.key()))));
+        q.addBindValue(t.key());
+        q.addBindValue(SyncDatabase::keyArray(t->keys()));
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            (*created)[t.key()].insert(q.value(0).toLongLong(), q.value(1).toString());
+    }
+    return true;
+}
+
 bool releaseSentKeys(const QString &lastSynced)
 {
     QSqlDatabase db = QSqlDatabase::database();

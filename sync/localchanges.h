@@ -123,6 +123,11 @@ bool dropConfirmedVersions(QString *error = nullptr);
 // stamp. Default connection, inside the caller's transaction.
 bool holdSentKeys(const QHash<QString, QHash<qint64, QString>> &created, const QString &until,
                   QString *error = nullptr);
+// The new rows among `sent` (table -> key -> change, as a message carried
+// them) with their creation stamps, for holdSentKeys: read before the
+// answer's deletions take them. Default connection.
+bool sentNewRows(const QHash<QString, QHash<qint64, qint64>> &sent, QHash<QString, QHash<qint64, QString>> *created,
+                 QString *error = nullptr);
 // The last synchronisation is `lastSynced` now: what holdSentKeys left out
 // for it goes up again. True when some unsent row was left out for an
 // earlier synchronisation (those held for `lastSynced` itself never were).

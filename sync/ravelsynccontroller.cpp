@@ -542,6 +542,9 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_askedBefore.clear();
     m_stepAsked = 0;
     m_putBackUpload = false;
+    m_sentNew.clear();
+    // What was left out until the last synchronisation moved on goes now.
+    LocalChanges::releaseSentKeys(SessionState::lastSynced());
     // Whether the check's count reached the location here before anything
     // of this operation came (applied here, or a copy met already).
     m_checkAppliedBefore = false;
@@ -618,7 +621,10 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     // first, so that the columns not changed here take the server's values
     // before the rows are read for the upload.
     // So does, before an Update Location, what moved at the location: the
-    // server's copy of the count erases it, and it goes on top again.
+    // server's copy of the count erases it, and it goes on top again. And
+    // before a discrepancy page's completion, an unsent action of this
+    // device's that changed a record's state once (a tag's sale): it meets
+    // what the server holds (the tag left in a shipment) before the copy.
     // So do, before a discrepancy page, the server's stage of its check:
     // reasons set at a stage the server has passed stay here.
     // A delete as well: one made at a stage the server has passed is not asked for.
@@ -626,6 +632,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
         && changedAtNotedStage(primaryid))
         m_discrepancyStaleDue = true;
     if (((uploadOperations().contains(operation) && unsentCount() != 0) || operation == QLatin1String("updatelocation")
+         || (operation == QLatin1String("finishdiscrepancies") && OnceActions::waiting(m_user_id))
          || m_discrepancyStaleDue)
         && !m_copyAfterUpload) {
         m_uploadAfterDownload = serverUrl(path);
@@ -2983,6 +2990,20 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
     if (!mayUpload || !(asked || (met && uploadOperations().contains(m_operation))) || m_copyAfterUpload || m_putBackUpload
         || !CountMovements::waiting(m_user_id))
         return false;
+    // The server counts the upload of this operation unheard until the last
+    // synchronisation moves on to it, and would take a row sent under a key
+    // that upload carried as new, with the same creation stamp, for that
+    // row sent again: such rows wait for the next synchronisation.
+    if (!m_sentNew.isEmpty()) {
+        QString error;
+        const QString until = m_operationStarted.toUTC().toString(QLatin1String(kTimeFormat));
+        if (!inWriteTransaction([&](QString *err) { return LocalChanges::holdSentKeys(m_sentNew, until, err); },
+                                &error)) {
+            m_failed = true;
+            setErrormsg(QStringLiteral("Database Error: ") + error);
+            return false;
+        }
+    }
     m_putBackUpload = true;
     setOperationStage(QStringLiteral("upload"));
     // New rows go up in a later second than the last synchronisation and
@@ -3890,6 +3911,13 @@ bool RavelSyncController::processStockUpdate(const QJsonObject &reply)
 bool RavelSyncController::processSyncComplete(const QJsonObject &reply)
 {
     qDebug() << "processSyncComplete";
+    // The new rows it carried, before the deletions take them: a put-back
+    // upload of this operation leaves rows under their keys out.
+    QString readError;
+    if (!LocalChanges::sentNewRows(m_upload.sent(), &m_sentNew, &readError)) {
+        fail(QStringLiteral("Database Error: ") + readError);
+        return false;
+    }
     if (reply.contains(QLatin1String("todelete"))) {
         int applied = 0;
         if (!applyServerDeletions(deletionList(reply, "processSyncComplete: "), false, &applied))

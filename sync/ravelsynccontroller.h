@@ -489,6 +489,10 @@ private:
     QSet<qint64> m_askedBefore;
     qint64 m_stepAsked = 0; // the check whose copy step is out now
     bool m_putBackUpload = false; // the upload of what went on top of the copy
+    // The new rows the operation's upload carried, by table and key, with
+    // their creation stamps: the put-back, in the same operation, leaves out
+    // rows under those keys (LocalChanges::holdSentKeys).
+    QHash<QString, QHash<qint64, QString>> m_sentNew;
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -136,7 +137,7 @@ static bool sameTerms(const SqlListModel::Order &order, const QVector<QVariant> 
 namespace {
 
 // What identifies a row across two reads: its last sort key (its id), or
-// the whole row when the list has no keys; a repeat is counted.
+// the whole row (as text) when the list has no keys.
 QString identityOf(const QVector<QVariant> &values)
 {
     QString text;
@@ -147,19 +148,77 @@ QString identityOf(const QVector<QVariant> &values)
     return text;
 }
 
-QStringList identities(const QVector<QVector<QVariant>> &rows, const QVector<QVector<QVariant>> &keys)
+bool wholeNumber(const QVariant &v)
 {
-    QStringList out;
-    out.reserve(rows.size());
-    QHash<QString, int> seen;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString id = keys.size() == rows.size() && !keys.at(i).isEmpty()
-                               ? identityOf({keys.at(i).constLast()})
-                               : identityOf(rows.at(i));
-        const int repeat = seen[id]++;
-        out << (repeat ? id + QString::number(repeat) : id);
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
     }
+}
+
+// Two identities are one row: both null, or of one kind (number or text)
+// and the same value.
+bool sameIdentity(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (wholeNumber(a) && wholeNumber(b))
+        return a.toLongLong() == b.toLongLong();
+    return Database::isNumeric(a) == Database::isNumeric(b) && a.toString() == b.toString();
+}
+
+// An identity and how many rows before it had the same one.
+struct IdentityKey
+{
+    QVariant value;
+    int repeat = 0;
+    bool operator==(const IdentityKey &o) const { return repeat == o.repeat && sameIdentity(value, o.value); }
+};
+
+uint qHash(const IdentityKey &key, uint seed = 0)
+{
+    const QVariant &v = key.value;
+    uint h;
+    if (v.isNull())
+        h = 0x9e3779b9u;
+    else if (wholeNumber(v))
+        h = ::qHash(v.toLongLong(), seed);
+    else
+        h = ::qHash(v.toString(), seed) ^ uint(Database::isNumeric(v));
+    return h ^ (uint(key.repeat) * 0x85ebca6bu);
+}
+
+} // namespace
+
+QVector<QVariant> SqlListModel::identitiesOf(const QVector<QVector<QVariant>> &rows,
+                                              const QVector<QVector<QVariant>> &keys, int from, int count)
+{
+    const int end = count < 0 ? int(rows.size()) : qMin(int(rows.size()), from + count);
+    QVector<QVariant> out;
+    out.reserve(qMax(0, end - from));
+    const bool keyed = keys.size() == rows.size();
+    for (int i = from; i < end; ++i)
+        out << (keyed && !keys.at(i).isEmpty() ? keys.at(i).constLast() : QVariant(identityOf(rows.at(i))));
     return out;
+}
+
+namespace {
+
+// A result row's first `visible` values and its sort keys' values.
+void readRow(const QSqlQuery &q, int visible, const QVector<int> &keyColumns, QVector<QVariant> *row,
+             QVector<QVariant> *rowKeys)
+{
+    row->resize(visible);
+    for (int c = 0; c < visible; ++c)
+        (*row)[c] = q.value(c);
+    rowKeys->resize(keyColumns.size());
+    for (int k = 0; k < keyColumns.size(); ++k)
+        (*rowKeys)[k] = q.value(keyColumns.at(k));
 }
 
 } // namespace
@@ -265,7 +324,8 @@ int SqlListModel::Order::hiddenCount() const
 }
 
 QString SqlListModel::Order::window(const QVector<QVariant> *keys, Range range, int limit,
-                                    QVariantList *positional, QVariantMap *namedValues) const
+                                    QVariantList *positional, QVariantMap *namedValues,
+                                    const QVector<QVariant> *upTo, bool stopAtUpTo) const
 {
     QStringList refs, sort;
     int hidden = 0;
@@ -280,6 +340,7 @@ QString SqlListModel::Order::window(const QVector<QVariant> *keys, Range range, 
         sort << entry;
     }
     const bool beside = keys && keys->size() == terms.size();
+    const bool below = range == Range::After && upTo && upTo->size() == terms.size();
     int bound = 0;
     auto bind = [&](const QVariant &value) {
         if (!named) {
@@ -290,21 +351,21 @@ QString SqlListModel::Order::window(const QVector<QVariant> *keys, Range range, 
         namedValues->insert(name, value);
         return name;
     };
-    auto same = [&](int i) {
-        const QVariant &v = keys->at(i);
+    auto same = [&](const QVector<QVariant> *k, int i) {
+        const QVariant &v = k->at(i);
         return v.isNull() ? QStringLiteral("(%1 IS NULL)").arg(refs.at(i))
                           : QStringLiteral("(%1 IS ").arg(refs.at(i)) + bind(v) + QLatin1Char(')');
     };
     // A row after the keys' row in the order (reversed: before it): a later
     // first term, or the same and later by the next, and so on; NULLs sort
     // as the term says. No part is NULL, so NOT turns it round.
-    auto later = [&](bool reversed) {
+    auto later = [&](const QVector<QVariant> *k, bool reversed) {
         QString condition;
         for (int i = 0; i < terms.size(); ++i) {
             const Term &term = terms.at(i);
             const bool descending = term.descending != reversed;
             const bool nullsFirst = term.nullsFirst != reversed;
-            const QVariant &v = keys->at(i);
+            const QVariant &v = k->at(i);
             const QString &x = refs.at(i);
             const QString op = descending ? QStringLiteral(" < ") : QStringLiteral(" > ");
             QString part;
@@ -315,49 +376,63 @@ QString SqlListModel::Order::window(const QVector<QVariant> *keys, Range range, 
             else
                 part = QStringLiteral("(%1").arg(x) + op + bind(v) + QStringLiteral(" OR %1 IS NULL)").arg(x);
             if (i + 1 < terms.size())
-                condition += QStringLiteral("(") + part + QStringLiteral(" OR (") + same(i) + QStringLiteral(" AND ");
+                condition += QStringLiteral("(") + part + QStringLiteral(" OR (") + same(k, i) + QStringLiteral(" AND ");
             else
                 condition += part;
         }
         return condition + QString(2 * (terms.size() - 1), QLatin1Char(')'));
     };
+    // The first term's bound on the side of the keys' row that `reversed`
+    // says (false: the rows from it on; true: those up to it), which an
+    // index of the order can start or stop at.
+    auto firstBound = [&](const QVector<QVariant> *k, bool reversed) {
+        const Term &first = terms.first();
+        const QVariant &v = k->first();
+        const QString &x = refs.first();
+        // Whether NULLs come on the side kept (for a NULL: the side holds
+        // only NULLs).
+        const bool nullsKept = first.nullsFirst == reversed;
+        if (v.isNull())
+            return nullsKept ? QStringLiteral("%1 IS NULL AND ").arg(x) : QString();
+        const bool greater = first.descending == reversed;
+        return QStringLiteral("(%1").arg(x) + (greater ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + bind(v)
+               + (nullsKept ? QStringLiteral(" OR %1 IS NULL) AND ").arg(x) : QStringLiteral(") AND "));
+    };
     QString text = QStringLiteral("SELECT *");
+    // Read by an index of the order, a read up to `upTo` stops at the row
+    // past it (a column says where) instead of testing every later row.
+    if (below && stopAtUpTo)
+        text += QStringLiteral(", NOT ") + later(upTo, false) + QStringLiteral(" AS ravel_within");
     if (beside && range == Range::Within)
-        text += QStringLiteral(", NOT ") + later(false) + QStringLiteral(" AS ravel_within");
+        text += QStringLiteral(", NOT ") + later(keys, false) + QStringLiteral(" AS ravel_within");
     if (beside && range == Range::From) {
         QStringList all;
         for (int i = 0; i < terms.size(); ++i)
-            all << same(i);
+            all << same(keys, i);
         text += QStringLiteral(", (") + all.join(QStringLiteral(" AND ")) + QStringLiteral(") AS ravel_tied");
     }
     text += QStringLiteral(" FROM (") + select + QStringLiteral("\n) AS ravel_window");
     if (beside) {
         switch (range) {
         case Range::After:
-            text += QStringLiteral(" WHERE ") + later(false);
+            text += QStringLiteral(" WHERE ");
+            if (below)
+                text += firstBound(keys, false);
+            text += later(keys, false);
             break;
         case Range::From:
-            text += QStringLiteral(" WHERE NOT ") + later(true);
+            text += QStringLiteral(" WHERE NOT ") + later(keys, true);
             break;
-        case Range::UpTo: {
-            // The first term's bound as well, which an index of the order
-            // can stop at.
-            const Term &first = terms.first();
-            const QVariant &v = keys->first();
-            const QString &x = refs.first();
-            QString bound;
-            if (v.isNull())
-                bound = first.nullsFirst ? QStringLiteral("%1 IS NULL AND ").arg(x) : QString();
-            else
-                bound = QStringLiteral("(%1").arg(x) + (first.descending ? QStringLiteral(" >= ") : QStringLiteral(" <= "))
-                        + bind(v) + (first.nullsFirst ? QStringLiteral(" OR %1 IS NULL) AND ").arg(x) : QStringLiteral(") AND "));
-            text += QStringLiteral(" WHERE ") + bound + QStringLiteral("NOT ") + later(false);
+        case Range::UpTo:
+            text += QStringLiteral(" WHERE ") + firstBound(keys, true) + QStringLiteral("NOT ") + later(keys, false);
             break;
-        }
         case Range::Within:
             break;
         }
     }
+    if (below && !stopAtUpTo)
+        text += (beside ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + firstBound(upTo, true)
+                + QStringLiteral("NOT ") + later(upTo, false);
     text += QStringLiteral(" ORDER BY ") + sort.join(QStringLiteral(", "));
     if (limit >= 0)
         text += QStringLiteral(" LIMIT %1").arg(limit);
@@ -388,6 +463,7 @@ QVariant SqlListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (index.row() >= m_rows.size() || index.column() >= m_record.count())
         return QVariant();
+    m_viewAt = index.row();
     return m_rows.at(index.row()).value(index.column());
 }
 
@@ -418,6 +494,7 @@ void SqlListModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
+    restAgain();
     QVector<QVector<QVariant>> added, keys;
     bool more = false;
     readWindow(m_rows.size(), kLargestWindow, &added, &keys, &more);
@@ -434,6 +511,7 @@ void SqlListModel::fetchAll()
 {
     if (!m_more)
         return;
+    restAgain();
     QVector<QVector<QVariant>> added, keys;
     bool more = false;
     readWindow(m_rows.size(), -1, &added, &keys, &more);
@@ -444,6 +522,17 @@ void SqlListModel::fetchAll()
     m_rows << added;
     m_keys << keys;
     endInsertRows();
+}
+
+void SqlListModel::restAgain()
+{
+    // The rest of a follow read up to the edge before these rows came: read
+    // again with them.
+    if (!m_restPending)
+        return;
+    ++m_followGeneration;
+    m_restPending = false;
+    scheduleReread();
 }
 
 void SqlListModel::beginResetModel()
@@ -461,6 +550,8 @@ void SqlListModel::endResetModel()
 void SqlListModel::clear()
 {
     beginResetModel();
+    ++m_followGeneration;
+    m_restPending = false;
     m_rows.clear();
     m_keys.clear();
     m_record = QSqlRecord();
@@ -496,6 +587,8 @@ void SqlListModel::setQuery(const QString &statement, const QSqlDatabase &db)
 void SqlListModel::setQuery(const QSqlQuery &query)
 {
     beginResetModel();
+    ++m_followGeneration;
+    m_restPending = false;
     m_rows.clear();
     m_keys.clear();
     m_statement.clear();
@@ -523,6 +616,8 @@ void SqlListModel::setQuery(const QSqlQuery &query)
 bool SqlListModel::run(const QString &statement, const Binds &binds, const QSqlDatabase &db)
 {
     beginResetModel();
+    ++m_followGeneration;
+    m_restPending = false;
     m_rows.clear();
     m_keys.clear();
     m_record = QSqlRecord();
@@ -678,12 +773,8 @@ bool SqlListModel::readWindow(int offset, int limit, QVector<QVector<QVariant>> 
         bool full = false;
         while (q.next()) {
             ++read;
-            QVector<QVariant> row(visible);
-            for (int c = 0; c < visible; ++c)
-                row[c] = q.value(c);
-            QVector<QVariant> rowKeys(keyColumns.size());
-            for (int k = 0; k < keyColumns.size(); ++k)
-                rowKeys[k] = q.value(keyColumns.at(k));
+            QVector<QVariant> row, rowKeys;
+            readRow(q, visible, keyColumns, &row, &rowKeys);
             if (withinColumn >= 0 && q.value(withinColumn).toInt() == 0) {
                 full = true; // past the last row shown
                 break;
@@ -723,12 +814,181 @@ bool SqlListModel::readWindow(int offset, int limit, QVector<QVector<QVariant>> 
     return ok;
 }
 
+void SqlListModel::followWindow(int at, int size, int *first, int *last)
+{
+    const int row = at < 0 ? 0 : qMin(at, qMax(0, size - 1));
+    *first = qMax(0, row - kFollowWindow);
+    *last = qMin(size, row + kFollowWindow);
+}
+
+QVector<int> SqlListModel::keyColumns() const
+{
+    QVector<int> columns;
+    int hidden = 0;
+    for (const Order::Term &term : m_order.terms)
+        columns << (term.column >= 0 ? term.column : m_record.count() + hidden++);
+    return columns;
+}
+
+SqlListModel::Read SqlListModel::readOrdered(const QSqlDatabase &db, const QString &text,
+                                             const QVariantList &positional, const QVariantMap &named, int visible,
+                                             const QVector<int> &keyColumns, int withinColumn, int readLimit)
+{
+    Read out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    out.ok = q.prepare(text);
+    if (out.ok) {
+        for (const QVariant &v : positional)
+            q.addBindValue(v);
+        for (auto it = named.constBegin(); it != named.constEnd(); ++it)
+            q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+        out.ok = q.exec();
+    }
+    int read = 0;
+    bool full = false;
+    while (out.ok && q.next()) {
+        ++read;
+        if (withinColumn >= 0 && q.value(withinColumn).toInt() == 0) {
+            full = true; // past the last row shown
+            break;
+        }
+        QVector<QVariant> row, rowKeys;
+        readRow(q, visible, keyColumns, &row, &rowKeys);
+        out.rows.append(row);
+        out.keys.append(rowKeys);
+    }
+    if (out.ok)
+        out.ok = !q.lastError().isValid();
+    if (!out.ok)
+        out.error = q.lastError();
+    out.more = out.ok && (full || (readLimit >= 0 && read >= readLimit));
+    q.finish();
+    return out;
+}
+
+bool SqlListModel::followAround(bool *ok)
+{
+    const int size = m_rows.size();
+    if (m_order.terms.isEmpty() || size <= kFollowWhole || m_keys.size() != size)
+        return false;
+    // The rest is read on a worker's connection to the same file.
+    const QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (m_connection != QLatin1String(QSqlDatabase::defaultConnection) || db.databaseName().isEmpty()
+        || db.databaseName() == QLatin1String(":memory:"))
+        return false;
+    int first = 0, last = 0;
+    followWindow(m_viewAt, size, &first, &last);
+    // The window's edges are rows whose keys no neighbour shares.
+    while (first > 0 && sameTerms(m_order, m_keys.at(first - 1), m_keys.at(first)))
+        --first;
+    while (last < size && sameTerms(m_order, m_keys.at(last - 1), m_keys.at(last)))
+        ++last;
+    if (last - first > 4 * kFollowWindow)
+        return false;
+    const bool toEnd = last == size && !m_more;
+    if (m_walksIndex < 0)
+        m_walksIndex = m_order.walksIndex(db) ? 1 : 0;
+    QVariantList positional = m_binds.positional;
+    QVariantMap named = m_binds.named;
+    // An order that sorts every row costs as much for a window as for all:
+    // then all come from the worker alone.
+    if (m_walksIndex) {
+        const bool stop = !toEnd;
+        const QString text = m_order.window(first > 0 ? &m_keys.at(first - 1) : nullptr, Order::Range::After, -1,
+                                            &positional, &named, toEnd ? nullptr : &m_keys.at(last - 1), stop);
+        const Read window = readOrdered(db, text, positional, named, m_record.count(), keyColumns(),
+                                        stop ? m_record.count() + m_order.hiddenCount() : -1, -1);
+        if (!window.ok) {
+            // Not a form this read takes: the whole list is read again.
+            qDebug() << metaObject()->className() << "list window not read:" << window.error.text();
+            return false;
+        }
+        replaceRows(&m_rows, &m_keys, window.rows, window.keys, identitiesOf(m_rows, m_keys, first, last - first),
+                    identitiesOf(window.rows, window.keys), first);
+        rowsReread();
+    }
+    const quint64 generation = ++m_followGeneration;
+    *ok = true;
+
+    // The rest: every row up to the last shown, as a reread reads it, on a
+    // worker; shown when it is in, unless a newer follow came first.
+    positional = m_binds.positional;
+    named = m_binds.named;
+    int withinColumn = -1;
+    QString rest;
+    int readLimit = -1;
+    if (!m_more) {
+        rest = m_order.window(nullptr, Order::Range::After, -1, &positional, &named);
+    } else {
+        readLimit = m_rows.size() + kFirstWindow;
+        rest = m_order.window(&m_keys.constLast(), m_walksIndex ? Order::Range::Within : Order::Range::UpTo,
+                              readLimit, &positional, &named);
+        if (m_walksIndex)
+            withinColumn = m_record.count() + m_order.hiddenCount();
+    }
+    const int visible = m_record.count();
+    const QVector<int> columns = keyColumns();
+    m_restPending = true;
+    m_restWatcher.disconnect(this);
+    connect(&m_restWatcher, &QFutureWatcher<Read>::finished, this, [this, generation]() {
+        if (generation == m_followGeneration)
+            takeRest();
+    });
+    // The rows as shown (shared, not copied): a row read again alike is
+    // handed back as the one shown, so that showing the rest compares
+    // only the rows that changed.
+    const QVector<QVector<QVariant>> shownRows = m_rows, shownKeys = m_keys;
+    m_restWatcher.setFuture(QtConcurrent::run([rest, positional, named, visible, columns, withinColumn, readLimit,
+                                               shownRows, shownKeys]() {
+        Read read = readOrdered(Database::connection(), rest, positional, named, visible, columns, withinColumn,
+                                readLimit);
+        QHash<IdentityKey, int> shown;
+        shown.reserve(shownRows.size());
+        for (int i = 0; i < shownKeys.size(); ++i) {
+            if (!shownKeys.at(i).isEmpty())
+                shown.insert(IdentityKey{shownKeys.at(i).constLast(), 0}, i);
+        }
+        for (int j = 0; j < read.rows.size(); ++j) {
+            if (read.keys.at(j).isEmpty())
+                continue;
+            const auto found = shown.constFind(IdentityKey{read.keys.at(j).constLast(), 0});
+            if (found != shown.constEnd() && shownRows.at(*found) == read.rows.at(j)
+                && shownKeys.at(*found) == read.keys.at(j)) {
+                read.rows[j] = shownRows.at(*found);
+                read.keys[j] = shownKeys.at(*found);
+            }
+        }
+        return read;
+    }));
+    return true;
+}
+
+void SqlListModel::takeRest()
+{
+    m_restPending = false;
+    if (m_restWatcher.future().resultCount() == 0)
+        return;
+    const Read rest = m_restWatcher.result();
+    if (!rest.ok) {
+        qDebug() << metaObject()->className() << "list not read:" << rest.error.text() << m_statement;
+        return;
+    }
+    replaceRows(&m_rows, &m_keys, rest.rows, rest.keys, identitiesOf(m_rows, m_keys), identitiesOf(rest.rows, rest.keys));
+    // A list read up to its last row shown may go on after it.
+    m_more = m_more || rest.more;
+    rowsReread();
+}
+
 bool SqlListModel::reread()
 {
     static const QRegularExpression select(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (m_statement.isEmpty() || !select.match(m_statement).hasMatch())
         return false;
+    bool followedOk = false;
+    if (followAround(&followedOk))
+        return followedOk;
     QVector<QVector<QVariant>> rows, keys;
     bool more = false;
     bool ok;
@@ -742,10 +1002,13 @@ bool SqlListModel::reread()
     }
     if (!ok)
         return false;
+    // A read of the rest still out is older than this one.
+    ++m_followGeneration;
+    m_restPending = false;
     if (m_order.terms.isEmpty())
         keys.clear();
 
-    replaceRows(&m_rows, &m_keys, rows, keys, identities(m_rows, m_keys), identities(rows, keys));
+    replaceRows(&m_rows, &m_keys, rows, keys, identitiesOf(m_rows, m_keys), identitiesOf(rows, keys));
     if (m_order.terms.isEmpty())
         m_keys.clear();
     m_more = more;
@@ -755,23 +1018,46 @@ bool SqlListModel::reread()
 
 void SqlListModel::replaceRows(QVector<QVector<QVariant>> *current, QVector<QVector<QVariant>> *currentKeys,
                                const QVector<QVector<QVariant>> &rows, const QVector<QVector<QVariant>> &keys,
-                               const QStringList &before, const QStringList &after)
+                               const QVector<QVariant> &before, const QVector<QVariant> &after, int offset)
 {
     // Rows that stay in the same order keep their place; the rest go, and
-    // the new ones and those that moved come in where they now belong.
-    QHash<QString, int> place;
-    place.reserve(after.size());
-    for (int j = 0; j < after.size(); ++j)
-        place.insert(after.at(j), j);
-    QVector<int> kept(before.size(), -1);
+    // the new ones and those that moved come in where they now belong. The
+    // rows alike at both ends stay as they are; only those between them
+    // are matched.
+    const int n = before.size(), m = after.size();
+    int head = 0;
+    while (head < n && head < m && sameIdentity(before.at(head), after.at(head)))
+        ++head;
+    int tail = 0;
+    while (tail < n - head && tail < m - head && sameIdentity(before.at(n - 1 - tail), after.at(m - 1 - tail)))
+        ++tail;
+    QVector<int> kept(n, -1);
+    for (int i = 0; i < head; ++i)
+        kept[i] = i;
+    for (int i = 0; i < tail; ++i)
+        kept[n - 1 - i] = m - 1 - i;
     {
+        // Each middle row's place among the new (a repeat by its count).
+        QHash<IdentityKey, int> place;
+        place.reserve(m - head - tail);
+        QHash<IdentityKey, int> seen;
+        for (int j = head; j < m - tail; ++j) {
+            IdentityKey key{after.at(j), 0};
+            key.repeat = seen[key]++;
+            place.insert(key, j);
+        }
+        seen.clear();
+        QVector<int> match(n, -1);
         // The longest run of rows still in order (patience sort).
-        QVector<int> tails, tailIndex, previous(before.size(), -1);
-        for (int i = 0; i < before.size(); ++i) {
-            const auto found = place.constFind(before.at(i));
+        QVector<int> tails, tailIndex, previous(n, -1);
+        for (int i = head; i < n - tail; ++i) {
+            IdentityKey key{before.at(i), 0};
+            key.repeat = seen[key]++;
+            const auto found = place.constFind(key);
             if (found == place.constEnd())
                 continue;
             const int p = *found;
+            match[i] = p;
             const int at = int(std::lower_bound(tails.begin(), tails.end(), p) - tails.begin());
             if (at == tails.size()) {
                 tails << p;
@@ -783,9 +1069,10 @@ void SqlListModel::replaceRows(QVector<QVector<QVariant>> *current, QVector<QVec
             previous[i] = at > 0 ? tailIndex.at(at - 1) : -1;
         }
         for (int i = tailIndex.isEmpty() ? -1 : tailIndex.constLast(); i >= 0; i = previous.at(i))
-            kept[i] = place.value(before.at(i));
+            kept[i] = match.at(i);
     }
-    for (int last = before.size() - 1; last >= 0;) {
+    const bool withKeys = currentKeys != nullptr;
+    for (int last = n - 1; last >= 0;) {
         if (kept.at(last) >= 0) {
             --last;
             continue;
@@ -793,59 +1080,60 @@ void SqlListModel::replaceRows(QVector<QVector<QVariant>> *current, QVector<QVec
         int first = last;
         while (first > 0 && kept.at(first - 1) < 0)
             --first;
-        beginRemoveRows(QModelIndex(), first, last);
-        (*current).remove(first, last - first + 1);
-        if ((*currentKeys).size() > first)
-            (*currentKeys).remove(first, qMin(last + 1, int((*currentKeys).size())) - first);
+        beginRemoveRows(QModelIndex(), offset + first, offset + last);
+        current->remove(offset + first, last - first + 1);
+        if (withKeys && currentKeys->size() > offset + first)
+            currentKeys->remove(offset + first, qMin(offset + last + 1, int(currentKeys->size())) - offset - first);
         endRemoveRows();
         last = first - 1;
     }
-    QVector<bool> stays(after.size(), false);
+    QVector<bool> stays(m, false);
     for (int p : qAsConst(kept)) {
         if (p >= 0)
             stays[p] = true;
     }
-    (*currentKeys).resize((*current).size());
-    int row = 0;
+    if (withKeys && currentKeys->size() < current->size())
+        currentKeys->resize(current->size());
+    int row = offset;
     int changedFirst = -1;
     auto flushChanged = [&](int end) {
         if (changedFirst >= 0)
             emit dataChanged(index(changedFirst, 0), index(end - 1, qMax(0, columnCount() - 1)));
         changedFirst = -1;
     };
-    for (int j = 0; j < after.size();) {
+    for (int j = 0; j < m;) {
         if (stays.at(j)) {
-            if ((*current).at(row) != rows.at(j)) {
+            if (current->at(row) != rows.at(j)) {
                 (*current)[row] = rows.at(j);
                 if (changedFirst < 0)
                     changedFirst = row;
             } else {
                 flushChanged(row);
             }
-            (*currentKeys)[row] = keys.value(j);
+            if (withKeys)
+                (*currentKeys)[row] = keys.value(j);
             ++row;
             ++j;
             continue;
         }
         flushChanged(row);
         int end = j;
-        while (end < after.size() && !stays.at(end))
+        while (end < m && !stays.at(end))
             ++end;
         beginInsertRows(QModelIndex(), row, row + end - j - 1);
+        current->insert(row, end - j, QVector<QVariant>());
+        if (withKeys)
+            currentKeys->insert(row, end - j, QVector<QVariant>());
         for (int k = j; k < end; ++k) {
-            (*current).insert(row + k - j, rows.at(k));
-            (*currentKeys).insert(row + k - j, keys.value(k));
+            (*current)[row + k - j] = rows.at(k);
+            if (withKeys)
+                (*currentKeys)[row + k - j] = keys.value(k);
         }
         endInsertRows();
         row += end - j;
         j = end;
     }
     flushChanged(row);
-}
-
-QStringList SqlListModel::identitiesOf(const QVector<QVector<QVariant>> &rows, const QVector<QVector<QVariant>> &keys)
-{
-    return identities(rows, keys);
 }
 
 void SqlListModel::tablesWritten(const QStringList &tables)
@@ -857,7 +1145,14 @@ void SqlListModel::tablesWritten(const QStringList &tables)
         reads = reads || m_words.contains(table.toLower());
     if (!reads)
         return;
+    scheduleReread();
+}
+
+void SqlListModel::scheduleReread()
+{
     // Once for the commits of one turn of the event loop.
+    if (m_rereadDue)
+        return;
     m_rereadDue = true;
     QTimer::singleShot(0, this, [this]() {
         m_rereadDue = false;

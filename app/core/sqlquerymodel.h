@@ -5,15 +5,19 @@
 // shown, by its sort keys (the last of which should be unique: the id), so
 // a write above the edge neither repeats nor hides a row. When a commit
 // writes a table the statement reads, the list reads its rows again up to
-// the last shown and tells views of the rows that went, came and changed. No statement of a list stays open on the connection
-// between events: an open read keeps its old snapshot, and once another
-// connection commits, no write of this connection can begin.
+// the last shown and tells views of the rows that went, came and changed;
+// a long list continued by keys reads at once only the rows around the one
+// a view read last, and the others off the interface thread. No statement
+// of a list stays open on the connection between events: an open read
+// keeps its old snapshot, and once another connection commits, no write of
+// this connection can begin.
 //
 // SqlQueryModel shows one SELECT to QML: every result column is a role
 // named after it (role 257 + column); setQuery(text) runs on a later turn
 // of the event loop.
 
 #include <QAbstractTableModel>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJSValue>
 #include <QSqlDatabase>
@@ -38,6 +42,14 @@ public:
     // or a few times at catalogue scale.
     static constexpr int kFirstWindow = 256;
     static constexpr int kLargestWindow = 65536;
+    // A list of more rows than kFollowWhole follows a commit by the rows
+    // within kFollowWindow of the one a view read last, at once; the others
+    // after it.
+    static constexpr int kFollowWindow = 512;
+    static constexpr int kFollowWhole = 4 * kFollowWindow;
+    // The rows [*first, *last) of a list of `size` a follow reads at once
+    // around row `at` (none read yet: -1).
+    static void followWindow(int at, int size, int *first, int *last);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -73,8 +85,13 @@ public:
     // was in), and tells views what went, came and changed; false when
     // the statement failed (the rows stay). Runs by itself, on a later
     // turn of the event loop, after a commit that wrote a table the
-    // statement names.
+    // statement names. A long list continued by keys reads the rows
+    // around the one in view here (where its order comes by an index; else
+    // none), and the others on a worker's connection, shown when they are
+    // in (followed() says when).
     bool reread();
+    // Whether no read of a follow is still out.
+    bool followed() const { return !m_restPending; }
     // Whether the next window continues after the last row's sort keys
     // (otherwise it counts rows).
     bool continuesByKeys() const { return !m_order.terms.isEmpty(); }
@@ -84,16 +101,19 @@ protected:
     virtual void queryChange() {}
     // Called after reread() changed rows.
     virtual void rowsReread() {}
-    // Makes `*current` (each row's identity in `before`) the rows `rows`
-    // (identities `after`), telling views of the rows that went, came and
-    // changed: rows that stay in the same order keep their place (and a
-    // view's selection); `*currentKeys` follows with `keys`.
+    // Makes the rows [offset, offset + before.size()) of `*current` (each
+    // row's identity in `before`) the rows `rows` (identities `after`),
+    // telling views of the rows that went, came and changed: rows that stay
+    // in the same order keep their place (and a view's selection);
+    // `*currentKeys` (if any) follows with `keys`. Costs in proportion to
+    // the rows that differ beside the common first and last ones.
     void replaceRows(QVector<QVector<QVariant>> *current, QVector<QVector<QVariant>> *currentKeys,
                      const QVector<QVector<QVariant>> &rows, const QVector<QVector<QVariant>> &keys,
-                     const QStringList &before, const QStringList &after);
+                     const QVector<QVariant> &before, const QVector<QVariant> &after, int offset = 0);
     // Each row's identity: the last of its keys when it has any (its id),
-    // else the whole row; a repeat is numbered.
-    static QStringList identitiesOf(const QVector<QVector<QVariant>> &rows, const QVector<QVector<QVariant>> &keys);
+    // else the whole row.
+    static QVector<QVariant> identitiesOf(const QVector<QVector<QVariant>> &rows,
+                                          const QVector<QVector<QVariant>> &keys, int from = 0, int count = -1);
     // A reset inside a subclass's own reset is part of it (one signal pair).
     void beginResetModel();
     void endResetModel();
@@ -138,8 +158,11 @@ public:
         // in order, at most `limit` (-1: no limit): the statement's own
         // columns, then each term's value that is not one of them. The
         // values to bind go to `positional` or `named`.
+        // With `upTo` (range After only): those up to and with its row too;
+        // with `stopAtUpTo` all from the keys' row on, each with a last
+        // column "ravel_within" as for Within (for an order an index gives).
         QString window(const QVector<QVariant> *keys, Range range, int limit, QVariantList *positional,
-                       QVariantMap *named) const;
+                       QVariantMap *named, const QVector<QVariant> *upTo = nullptr, bool stopAtUpTo = false) const;
         // The hidden columns the window adds.
         int hiddenCount() const;
     };
@@ -158,6 +181,31 @@ private:
     bool readWindow(int offset, int limit, QVector<QVector<QVariant>> *into, QVector<QVector<QVariant>> *keys,
                     bool *more, bool upTo = false);
     void tablesWritten(const QStringList &tables);
+    // The follow of a long list: the rows around the one in view now, the
+    // rest on a worker; false when the list is not one for it (`*ok`: the
+    // rows around were read).
+    bool followAround(bool *ok);
+    void takeRest();
+    // A follow's rest still out is read again (rows came after its edge).
+    void restAgain();
+    void scheduleReread();
+
+    // What an ordered read gives: the rows, their sort keys, whether it
+    // stopped at the row past the last shown or its limit.
+    struct Read
+    {
+        QVector<QVector<QVariant>> rows, keys;
+        bool ok = true;
+        bool more = false;
+        QSqlError error;
+    };
+    // Runs an ordered window statement on `db` and reads it: `visible`
+    // columns, the sort keys from `keyColumns`, stopping where
+    // `withinColumn` (if any) is 0.
+    static Read readOrdered(const QSqlDatabase &db, const QString &text, const QVariantList &positional,
+                            const QVariantMap &named, int visible, const QVector<int> &keyColumns, int withinColumn,
+                            int readLimit);
+    QVector<int> keyColumns() const;
 
     QSqlRecord m_record;
     QSqlError m_error;
@@ -173,6 +221,10 @@ private:
     bool m_rereadDue = false;
     int m_walksIndex = -1; // whether the order's rows come by an index (-1: not known yet)
     int m_resetLevel = 0;
+    mutable int m_viewAt = -1;
+    quint64 m_followGeneration = 0; // a newer follow or statement drops an older read's rows
+    bool m_restPending = false;
+    QFutureWatcher<Read> m_restWatcher;
 };
 
 class SqlQueryModel : public SqlListModel

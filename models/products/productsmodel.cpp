@@ -329,6 +329,8 @@ void ProductsModel::runKeys(const QString &statement, const QVariantList &binds)
     // A list chosen here replaces one still being chosen off the thread.
     ++m_generation;
     m_pending = false;
+    m_following = false;
+    m_followAgain = false;
     m_lastQuery = statement;
     m_keyBinds = binds;
     m_keyOrder = SqlListModel::orderOf(statement, {QStringLiteral("product_id")});
@@ -405,8 +407,16 @@ void ProductsModel::takeKeys()
         showKeys(answer.keys);
         if (answer.ok && answer.count >= 0)
             setFilteredrows(answer.count);
+        if (std::exchange(m_followAgain, false) && !m_followDue) {
+            m_followDue = true;
+            QTimer::singleShot(0, this, [this]() {
+                m_followDue = false;
+                followWrites();
+            });
+        }
         return;
     }
+    m_followAgain = false;
     beginResetModel();
     m_keys = answer.keys;
     m_rows.clear();
@@ -568,10 +578,17 @@ void ProductsModel::tablesWritten(const QStringList &tables)
 
 void ProductsModel::followWrites()
 {
-    // A list being chosen reads what the write left anyway.
+    // A follow still choosing its keys may have read before this write:
+    // it follows again once its keys are shown. A new list being chosen
+    // reads what the write left anyway.
+    if (m_pending && m_following) {
+        m_followAgain = true;
+        return;
+    }
     if (m_pending || m_lastQuery.isEmpty())
         return;
-    if (m_mode == Mode::Search || (m_mode == Mode::Full && !m_filterClause.isEmpty())) {
+    if (m_mode == Mode::Search || (m_mode == Mode::Full && !m_filterClause.isEmpty())
+        || (m_mode == Mode::Full && m_keysComplete && m_keys.size() > kFollowWhole)) {
         // Chosen off the interface thread, as it was.
         m_following = true;
         m_pendingWords = m_searchWords;
@@ -605,13 +622,12 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
 {
     // The rows for as many keys as were filled (a page at least).
     const int fill = qMin(int(keys.size()), qMax(m_filled + int(keys.size()) - int(m_keys.size()), kPage));
-    const int window = 2 * kPage;
-    if (fill > 4 * window) {
+    if (fill > kFollowWhole) {
         // A long list: the rows around the one a view read last, and those
         // new to it, are read now; the others keep what they show until
         // refreshStale reads them, a page at a time.
-        const int at = m_viewAt < 0 ? 0 : qMin(m_viewAt, fill - 1);
-        const int first = qMax(0, at - window), last = qMin(fill, at + window);
+        int first = 0, last = 0;
+        followWindow(m_viewAt, fill, &first, &last);
         if (m_rows.size() == m_filled && fill == m_filled && m_keys.size() >= fill
             && std::equal(keys.constBegin(), keys.constBegin() + fill, m_keys.constBegin())) {
             // The same rows in the same order: the window's are compared.
@@ -626,6 +642,62 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
             }
             m_staleRows = QBitArray(m_rows.size(), true);
             m_staleRows.fill(false, first, last);
+        } else if (m_rows.size() == m_filled) {
+            // The keys alike at both ends keep their rows; those between
+            // are matched, and the rows new to the list read.
+            const int before = m_filled;
+            int head = 0;
+            while (head < before && head < fill && m_keys.at(head) == keys.at(head))
+                ++head;
+            int tail = 0;
+            while (tail < before - head && tail < fill - head
+                   && m_keys.at(before - 1 - tail) == keys.at(fill - 1 - tail))
+                ++tail;
+            QHash<qint64, int> shown;
+            shown.reserve(before - head - tail);
+            for (int i = head; i < before - tail; ++i)
+                shown.insert(m_keys.at(i), i);
+            QVector<qint64> now = keys.mid(first, last - first);
+            for (int j = head; j < fill - tail; ++j) {
+                if ((j < first || j >= last) && !shown.contains(keys.at(j)))
+                    now << keys.at(j);
+            }
+            const QHash<qint64, QVector<QVariant>> read = readRows(now);
+            QVector<QVector<QVariant>> middle;
+            middle.reserve(fill - tail - head);
+            for (int j = head; j < fill - tail; ++j) {
+                const auto found = read.constFind(keys.at(j));
+                if (found != read.constEnd())
+                    middle << *found;
+                else if (shown.contains(keys.at(j)))
+                    middle << m_rows.at(shown.value(keys.at(j)));
+            }
+            QVector<QVariant> was, came;
+            was.reserve(before - head - tail);
+            for (int i = head; i < before - tail; ++i)
+                was << m_rows.at(i).value(0);
+            for (const QVector<QVariant> &row : qAsConst(middle))
+                came << row.value(0);
+            m_keys = keys;
+            replaceRows(&m_rows, nullptr, middle, {}, was, came, head);
+            m_filled = fill;
+            // The window's rows outside the middle, read again.
+            const int middleEnd = head + int(middle.size());
+            for (int i = first; i < last && i < m_rows.size(); ++i) {
+                if (i >= head && i < middleEnd)
+                    continue;
+                const auto found = read.constFind(m_rows.at(i).at(0).toLongLong());
+                if (found == read.constEnd() || *found == m_rows.at(i))
+                    continue;
+                m_rows[i] = *found;
+                emit dataChanged(index(i, 0), index(i, qMax(0, columnCount() - 1)));
+            }
+            m_staleRows = QBitArray(m_rows.size(), true);
+            m_staleRows.fill(false, qMin(first, int(m_rows.size())), qMin(last, int(m_rows.size())));
+            for (int i = head; i < middleEnd; ++i) {
+                if (read.contains(m_rows.at(i).at(0).toLongLong()))
+                    m_staleRows.clearBit(i);
+            }
         } else {
             QHash<qint64, int> shown;
             shown.reserve(m_rows.size());
@@ -654,7 +726,10 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
                 m_staleRows.setBit(i, !read.contains(m_rows.at(i).at(0).toLongLong()));
         }
         m_staleAt = 0;
-        countFiltered(false);
+        if (m_keysComplete && m_mode == Mode::Full && m_filterClause.isEmpty() && words(m_search).isEmpty())
+            setFilteredrows(m_keys.size()); // every live product is a key
+        else
+            countFiltered(false);
         if (!m_staleDue) {
             m_staleDue = true;
             QTimer::singleShot(0, this, [this]() { refreshStale(); });
@@ -676,15 +751,15 @@ void ProductsModel::showKeys(const QVector<qint64> &keys)
 
 void ProductsModel::replaceShown(const QVector<QVector<QVariant>> &rows)
 {
+    // A row is its product (an EPC search repeats one).
     auto ids = [](const QVector<QVector<QVariant>> &of) {
-        QVector<QVector<QVariant>> out;
+        QVector<QVariant> out;
         out.reserve(of.size());
         for (const QVector<QVariant> &row : of)
-            out.append({row.value(0)});
+            out.append(row.value(0));
         return out;
     };
-    QVector<QVector<QVariant>> scratch;
-    replaceRows(&m_rows, &scratch, rows, ids(rows), identitiesOf(m_rows, ids(m_rows)), identitiesOf(rows, ids(rows)));
+    replaceRows(&m_rows, nullptr, rows, {}, ids(m_rows), ids(rows));
 }
 
 void ProductsModel::refreshStale()
@@ -799,6 +874,8 @@ void ProductsModel::runCurrent()
         } else {
             // A filter can test every product: chosen off the interface thread.
             m_pendingWords.clear();
+            m_following = false; // a new list, not a follow
+            m_followAgain = false;
             runKeysAsync(head + QStringLiteral("WHERE p.status=0 ") + m_filterClause + m_orderClause, binds);
         }
         break;
@@ -808,6 +885,8 @@ void ProductsModel::runCurrent()
         // The words are tested on every product: read the table in its own
         // order and sort the matches, rather than follow the order's index
         // to every row; off the interface thread.
+        m_following = false; // a new list, not a follow
+        m_followAgain = false;
         runKeysAsync(QStringLiteral("SELECT p.product_id FROM products AS p NOT INDEXED WHERE p.status=0 ") + conditions + m_filterClause + m_orderClause, binds);
         break;
     }

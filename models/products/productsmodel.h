@@ -169,6 +169,7 @@ private:
     bool m_followDue = false;
     mutable int m_keysWalkIndex = -1;           // whether the keys come by an index (-1: not known yet)
     bool m_following = false;           // the keys chosen off the thread follow a write
+    bool m_followAgain = false;         // a write came while they were chosen
     int m_filled = 0;
     bool m_keysComplete = true;   // m_keys holds every chosen product
     QVariantList m_keyBinds;

@@ -474,6 +474,20 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.bindValue(QStringLiteral(":later"), laterJson);
         ok = execOrLog(q, "ERROR: matchQuantity unable to UPDATE quantitytags: ");
     }
+    // A location's counted tags whose items were sold or untagged since
+    // (here or on another device) stay gone: the sale's movement stands on
+    // top of the count, and the tag is live nowhere.
+    if (ok && keepArrived) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby WHERE "
+                                 "quantity_id=:recipient AND status=0 AND productinstance_id IN (SELECT "
+                                 "s.productinstance_id FROM quantitytags s JOIN productinstances pi ON "
+                                 "pi.productinstance_id=s.productinstance_id LEFT JOIN transponders t ON "
+                                 "t.transponder_id=pi.transponder_id WHERE s.quantity_id=:source AND s.status=0 AND "
+                                 "(pi.status<>0 OR IFNULL(t.status, 0)<>0))"));
+        bindCommon(q);
+        ok = execOrLog(q, "ERROR: matchQuantity unable to leave the items sold since the scan off the location: ");
+    }
     if (ok && soldOff) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby WHERE "

@@ -2,6 +2,7 @@
 #include "app/core/rowwatch.h"
 #include "app/core/sqlquerymodel.h"
 #include "app/core/writenotice.h"
+#include "app/core/database.h"
 #include "models/products/productsmodel.h"
 #include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
@@ -14,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+
+#include <sqlite3.h>
 
 class TestSqlQueryModel : public QObject
 {
@@ -325,6 +328,117 @@ private slots:
         QCOMPARE(shown.mid(SqlListModel::kFirstWindow), after.mid(after.indexOf(edge) + 1));
         // Then the rows above the edge follow the write.
         QTRY_COMPARE(shownIds(model), after);
+    }
+
+    // A long list read to its end with a view far down follows a commit on
+    // another connection (a sync's) until it is what a fresh read gives;
+    // what it reads on the interface thread's connection meanwhile is the
+    // rows around the view, a small share of a read of every row shown
+    // (counted as the steps of its statements).
+    void longListFollowsByTheRowsInView_data()
+    {
+        QTest::addColumn<QString>("write");
+        // :view is the row in view, :top the fifth row.
+        QTest::newRow("insert in view") << "INSERT INTO big (id, name, note) SELECT 90001, name || 'a', 'new' FROM big WHERE id=:view";
+        QTest::newRow("insert far above") << "INSERT INTO big (id, name, note) SELECT 90002, name || 'a', 'new' FROM big WHERE id=:top";
+        QTest::newRow("remove in view") << "DELETE FROM big WHERE id=:view";
+        QTest::newRow("remove far above") << "DELETE FROM big WHERE id=:top";
+        QTest::newRow("change in view") << "UPDATE big SET note='changed' WHERE id=:view";
+        QTest::newRow("change far above") << "UPDATE big SET note='changed' WHERE id=:top";
+        QTest::newRow("reorder: the row in view to the top") << "UPDATE big SET name='A' WHERE id=:view";
+        QTest::newRow("reorder: a top row into view")
+            << "UPDATE big SET name=(SELECT name FROM big WHERE id=:view) || 'a' WHERE id=:top";
+        QTest::newRow("changes all over the list") << "UPDATE big SET note='again' WHERE id % 97 = 0";
+    }
+    void longListFollowsByTheRowsInView()
+    {
+        QFETCH(QString, write);
+        const int rows = 40000, view = 30000;
+        // What the setup writes is told before the list opens.
+        QSignalSpy told(Database::writeNotice(), &Database::WriteNotice::tablesWritten);
+        exec("DROP TABLE IF EXISTS big");
+        exec("CREATE TABLE big (id INTEGER PRIMARY KEY, name TEXT, note TEXT)");
+        exec("CREATE INDEX big_name ON big (name, id)");
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO big SELECT i, printf('N%06d', (i * 7919) % %1), 'note ' || i FROM n")
+                 .arg(rows));
+        QTRY_VERIFY(std::any_of(told.cbegin(), told.cend(),
+                                [](const QList<QVariant> &notice) { return notice.first().toStringList().contains("big"); }));
+        const QString statement = "SELECT id, name, note FROM big ORDER BY name, id";
+        SqlListModel model;
+        QVERIFY(model.setStatement(statement));
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.rowCount(), rows);
+        const auto shown = [&model] {
+            QStringList out;
+            for (int r = 0; r < model.rowCount(); ++r)
+                out << model.data(model.index(r, 0)).toString() + QLatin1Char(':') + model.data(model.index(r, 1)).toString()
+                           + QLatin1Char(':') + model.data(model.index(r, 2)).toString();
+            return out;
+        };
+        // The writes and the fresh reads go through a connection of their own.
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        const auto closed = qScopeGuard([&other] {
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        });
+        other.setDatabaseName(QSqlDatabase::database().databaseName());
+        QVERIFY(other.open());
+        QVERIFY(Database::configure(other));
+        const auto fresh = [&other, &statement] {
+            QStringList out;
+            QSqlQuery q(other);
+            q.exec(statement);
+            while (q.next())
+                out << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString() + QLatin1Char(':')
+                           + q.value(2).toString();
+            return out;
+        };
+        QCOMPARE(shown(), fresh());
+        turnEventLoop();
+
+        sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+        static qint64 steps = 0;
+        const auto count = [handle](bool on) {
+            steps = 0;
+            int (*profile)(unsigned, void *, void *, void *) = [](unsigned, void *, void *stmt, void *) {
+                steps += sqlite3_stmt_status(static_cast<sqlite3_stmt *>(stmt), SQLITE_STMTSTATUS_VM_STEP, 0);
+                return 0;
+            };
+            sqlite3_trace_v2(handle, on ? SQLITE_TRACE_PROFILE : 0, on ? profile : nullptr, nullptr);
+        };
+        // What a read of every row shown costs.
+        count(true);
+        {
+            QSqlQuery q;
+            QVERIFY(q.exec(statement));
+            while (q.next()) {
+            }
+        }
+        const qint64 whole = steps;
+        count(false);
+        QVERIFY(whole > rows);
+
+        const QString topId = model.data(model.index(4, 0)).toString();
+        // The view's row last.
+        const QString viewId = model.data(model.index(view, 0)).toString();
+        QSqlQuery w(other);
+        QString sql = write;
+        sql.replace(":view", viewId).replace(":top", topId);
+        count(true);
+        QVERIFY2(w.exec(sql), qPrintable(w.lastError().text()));
+        // The follow's read on this thread.
+        QSignalSpy reread(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QTRY_VERIFY(!reread.isEmpty() || !inserted.isEmpty() || !removed.isEmpty());
+        const qint64 followed = steps;
+        count(false);
+        QVERIFY2(followed * 4 < whole, qPrintable(QStringLiteral("%1 steps of %2").arg(followed).arg(whole)));
+        QTRY_VERIFY(model.followed());
+        QTRY_COMPARE(shown(), fresh());
     }
 
     // A list read past its first window follows a sync page that removes a

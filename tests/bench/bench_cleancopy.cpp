@@ -300,6 +300,23 @@ QString literal(const QVariant &v)
 
 // The same rows as the server's data pages (500 statements each), ready to
 // send as replies of `task`.
+// A reply of the session's server names the user and the device it answers
+// (a sync refuses one that does not): those the local server gave the copy.
+std::atomic<int> g_userId{0}, g_deviceId{0};
+
+QJsonObject &withIds(QJsonObject &reply)
+{
+    reply.insert("user_id", g_userId.load());
+    reply.insert("device_id", g_deviceId.load());
+    return reply;
+}
+
+std::string withIds(const std::string &json)
+{
+    QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    return QJsonDocument(withIds(reply)).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::vector<std::string> dataPages(const QVector<Table> &tables, const char *task = "getdata")
 {
     std::vector<std::string> pages;
@@ -317,10 +334,8 @@ std::vector<std::string> dataPages(const QVector<Table> &tables, const char *tas
                     values << literal(v);
                 statements.append(head + values.join(", ") + QStringLiteral(");"));
             }
-            pages.push_back(QJsonDocument(QJsonObject{{"result", "success"}, {"task", task},
-                                                      {"dbdata", statements}})
-                                .toJson(QJsonDocument::Compact)
-                                .toStdString());
+            QJsonObject page{{"result", "success"}, {"task", task}, {"dbdata", statements}};
+            pages.push_back(QJsonDocument(withIds(page)).toJson(QJsonDocument::Compact).toStdString());
         }
     }
     return pages;
@@ -351,7 +366,7 @@ double replayOperation(RavelSyncController &c, const std::vector<std::pair<std::
 {
     ScriptedServer replay;
     for (const auto &reply : replies) {
-        const std::string body = reply.second;
+        const std::string body = withIds(reply.second);
         replay.on(reply.first, [body](const httplib::Request &, httplib::Response &res) {
             res.set_content(body, "application/json");
         });
@@ -392,8 +407,10 @@ QVector<QJsonArray> parsedPages(const std::vector<std::string> &pages)
 
 void ratioLine(const char *what, qint64 rows, double secs, qint64 baseRows, double baseSecs)
 {
-    std::printf("  %-58s %9lld rows %8.2f s %9.0f rows/s   ratio %.3f\n", what, rows, secs, rows / secs,
-                (rows / secs) / (baseRows / baseSecs));
+    // The rate's ratio to the baseline's, and the time's (per row).
+    const double ratio = (rows / secs) / (baseRows / baseSecs);
+    std::printf("  %-58s %9lld rows %8.2f s %9.0f rows/s   ratio %.3f (%.2fx the baseline's time)\n", what, rows,
+                secs, rows / secs, ratio, 1 / ratio);
 }
 
 
@@ -1160,6 +1177,8 @@ int main(int argc, char *argv[])
     const double copySecs = clock.nsecsElapsed() / 1e9;
     const qint64 copied = localRows();
     server.stop();
+    g_userId = c.user_id();
+    g_deviceId = c.device_id();
 
     const QVector<Table> tables = readStore(storeFile);
     qint64 plainRows = 0;
@@ -1292,7 +1311,8 @@ int main(int argc, char *argv[])
     std::atomic<qint64> compressed{0}, plain{0};
     std::atomic<int> pages{0};
     peer.on("/syncapi/syncupload", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content(R"({"result":"success","task":"syncupload","sync_id":1,"rowsprocessed":{}})", "application/json");
+        res.set_content(withIds(R"({"result":"success","task":"syncupload","sync_id":1,"rowsprocessed":{}})"),
+                        "application/json");
     });
     peer.on("/syncapi/syncupload/1", [&](const httplib::Request &req, httplib::Response &res) {
         compressed += QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
@@ -1303,17 +1323,14 @@ int main(int argc, char *argv[])
         QJsonObject processed;
         for (auto it = data.begin(); it != data.end(); ++it)
             processed.insert(it.key(), it.value().toArray().size());
-        res.set_content(QJsonDocument(QJsonObject{{"result", "success"}, {"task", "syncuploaddata"}, {"sync_id", 1},
-                                                  {"rowsprocessed", processed}})
-                            .toJson(QJsonDocument::Compact)
-                            .toStdString(),
-                        "application/json");
+        QJsonObject reply{{"result", "success"}, {"task", "syncuploaddata"}, {"sync_id", 1}, {"rowsprocessed", processed}};
+        res.set_content(QJsonDocument(withIds(reply)).toJson(QJsonDocument::Compact).toStdString(), "application/json");
     });
     peer.on("/syncapi/synccomplete/1", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content(R"({"result":"success","task":"syncuploadcomplete"})", "application/json");
+        res.set_content(withIds(R"({"result":"success","task":"syncuploadcomplete"})"), "application/json");
     });
     peer.on("/syncapi/getsync", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content(R"({"result":"success","task":"getsync","dbrequests":[]})", "application/json");
+        res.set_content(withIds(R"({"result":"success","task":"getsync","dbrequests":[]})"), "application/json");
     });
     if (peer.start() <= 0)
         return 1;

@@ -1,7 +1,11 @@
 // An open list follows a one-row write: the time from a save's commit (or a
 // sync page's) to the list showing it, the first window of a list of
 // 100,000 rows read again. Orders and products; min/median/max of runs()
-// writes each, and whether any took over 100 ms (a stall).
+// writes each, and whether any took over 100 ms (a stall). Then the same
+// lists scrolled to their end (every row shown, the view far down) during
+// a sync page that inserts, removes, reorders or changes a row: the
+// longest stall of the interface thread from the page until the list is
+// what a fresh read gives (checked after).
 // Run by hand: bench_listfollow [rows]
 
 #include "bench/benchcommon.h"
@@ -84,6 +88,64 @@ std::vector<double> follow(QAbstractItemModel *list, const std::function<void(in
     return ms;
 }
 
+// Whether a list's follow has all its rows in (a build whose follow reads
+// them at once has no such question).
+template <typename T>
+auto followedOf(const T &list, int) -> decltype(list.followed())
+{
+    return list.followed();
+}
+template <typename T>
+bool followedOf(const T &, long)
+{
+    return true;
+}
+
+// The longest stall from `write` until `settled`, and whether the list is
+// then what `fresh` gives.
+std::vector<double> stalls(QAbstractItemModel *list, const std::function<void(int)> &write,
+                           const std::function<bool()> &settled, const std::function<QList<qint64>()> &fresh,
+                           bool *wrong)
+{
+    std::vector<double> ms;
+    const int idColumn = 0;
+    for (int i = 0; i < std::min(5, Bench::runs()); ++i) {
+        // The view far down the list.
+        list->index(list->rowCount() * 3 / 4, 0).data();
+        QSignalSpy inserted(list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(list, &QAbstractItemModel::rowsRemoved);
+        Bench::StallProbe probe(5);
+        probe.start();
+        QElapsedTimer timer;
+        timer.start();
+        write(i);
+        while ((inserted.isEmpty() && changed.isEmpty() && removed.isEmpty()) || !settled()) {
+            if (timer.elapsed() > 20000)
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        ms.push_back(probe.stop());
+        QList<qint64> shown;
+        for (int r = 0; r < list->rowCount(); ++r)
+            shown << list->index(r, idColumn).data().toLongLong();
+        if (shown != fresh())
+            *wrong = true;
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+QList<qint64> ids(const QString &statement)
+{
+    QList<qint64> out;
+    QSqlQuery q;
+    q.exec(statement);
+    while (q.next())
+        out << q.value(0).toLongLong();
+    return out;
+}
+
 bool line(const char *what, const std::vector<double> &ms, int rows, bool held = true)
 {
     const Bench::Spread s = Bench::spread(ms);
@@ -136,5 +198,74 @@ int main(int argc, char *argv[])
                                .arg(kRows + 1 + i)
                                .arg(i % 60, 2, 10, QLatin1Char('0')));
               }), products.rowCount()) && ok;
-    return ok ? 0 : 2;
+
+    // Scrolled to the end.
+    while (orders.canFetchMore())
+        orders.fetchMore();
+    while (products.canFetchMore())
+        products.fetchMore();
+    QCoreApplication::processEvents();
+    bool wrong = false;
+    const QString ordersFresh = QStringLiteral("SELECT order_id FROM orders WHERE status=0 AND location_id=1 ORDER BY "
+                                               "julianday(saledate) DESC, julianday(created) DESC, order_id DESC");
+    const auto ordersTrue = [&] { return ids(ordersFresh); };
+    const auto ordersSettled = [&orders] { return followedOf(orders, 0); };
+    int next = 3 * kRows;
+    const QList<QPair<const char *, std::function<QString(int)>>> orderWrites = {
+        {"orders at their end, a sync page inserts an order", [&next](int) {
+             ++next;
+             return QStringLiteral("INSERT INTO orders (order_id, location_id, status, saledate, created) VALUES (%1, 1, 0, "
+                                   "'2024-01-01 06:00:00', '2024-01-01')").arg(next);
+         }},
+        {"orders at their end, a sync page removes an order", [](int i) {
+             return QStringLiteral("DELETE FROM orders WHERE order_id=%1").arg(kRows / 2 + i);
+         }},
+        {"orders at their end, a sync page moves an order to the top", [](int i) {
+             return QStringLiteral("UPDATE orders SET saledate='2031-01-01 00:00:%2' WHERE order_id=%1")
+                 .arg(kRows / 3 + i).arg(i, 2, 10, QLatin1Char('0'));
+         }},
+        {"orders at their end, a sync page changes an order in view", [](int i) {
+             return QStringLiteral("UPDATE orders SET customer_id=%2 WHERE order_id=%1").arg(kRows / 4 + 3 + i).arg(i + 1);
+         }},
+    };
+    for (const auto &w : orderWrites) {
+        const auto write = w.second;
+        ok = line(w.first, stalls(&orders, [&write](int i) { syncPage(write(i)); }, ordersSettled, ordersTrue, &wrong),
+                  orders.rowCount()) && ok;
+    }
+    const QString productsFresh =
+        QStringLiteral("SELECT product_id FROM products WHERE status=0 ORDER BY created DESC, product_id ASC");
+    const auto productsTrue = [&] { return ids(productsFresh); };
+    // The product list's rows away from the view are read again a page a turn after it.
+    QElapsedTimer quiet;
+    const auto productsSettled = [&quiet] {
+        if (!quiet.isValid())
+            quiet.start();
+        if (quiet.elapsed() < 3000)
+            return false;
+        quiet.invalidate();
+        return true;
+    };
+    const QList<QPair<const char *, std::function<QString(int)>>> productWrites = {
+        {"products at their end, a sync page inserts a product", [&next](int) {
+             ++next;
+             return QStringLiteral("INSERT INTO products (product_id, title, status, created) VALUES (%1, 'New', 0, "
+                                   "'2024-01-01 00:00:00')").arg(next);
+         }},
+        {"products at their end, a sync page removes a product", [](int i) {
+             return QStringLiteral("UPDATE products SET status=1 WHERE product_id=%1").arg(kRows / 2 + i);
+         }},
+        {"products at their end, a sync page moves a product to the top", [](int i) {
+             return QStringLiteral("UPDATE products SET created='2031-01-01 00:00:%2' WHERE product_id=%1")
+                 .arg(kRows / 3 + i).arg(i, 2, 10, QLatin1Char('0'));
+         }},
+    };
+    for (const auto &w : productWrites) {
+        const auto write = w.second;
+        ok = line(w.first, stalls(&products, [&write](int i) { syncPage(write(i)); }, productsSettled, productsTrue, &wrong),
+                  products.rowCount()) && ok;
+    }
+    if (wrong)
+        std::printf("WRONG: a list differed from a fresh read after its follow\n");
+    return ok && !wrong ? 0 : 2;
 }

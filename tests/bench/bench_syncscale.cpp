@@ -2,8 +2,9 @@
 // location 1's set), the record of local changes on, as the program runs:
 //   download   an incremental download of another device's 2,000 product
 //              edits in pages of 500 through SyncDatabase::runPage, beside the
-//              same statements run on a plain connection (no triggers), one
-//              transaction a page: the whole download, its longest page (the
+//              same rows as a bare program writes them (plain prepared
+//              inserts on the same connection, triggers off, one transaction):
+//              the whole download, its longest page (the
 //              longest the interface thread waits), and the ratio of the two;
 //   lost       the same download while two once-only actions stay open (a
 //              check-in of 20 tags whose completion's answer was lost, a sale
@@ -75,24 +76,39 @@ QVector<SyncDatabase::Statement> productPage(int first, int count, int round)
 
 using Bench::Download;
 
-// The same statements on a connection of its own, triggers off, a
-// transaction a page.
-Download plainPages(sqlite3 *plain, const QVector<QVector<SyncDatabase::Statement>> &pages)
+// The same rows as a bare program applies a download: plain prepared
+// inserts with bound values on the program's own connection (its cache,
+// its settings), triggers off, the whole download in one transaction.
+double plainRows(sqlite3 *plain, int round)
 {
-    Download d;
-    QElapsedTimer whole, one;
+    int enabled = 1;
+    sqlite3_db_config(plain, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &enabled);
+    QElapsedTimer whole;
     whole.start();
-    for (const auto &page : pages) {
-        one.start();
-        sqlite3_exec(plain, "BEGIN", nullptr, nullptr, nullptr);
-        for (const SyncDatabase::Statement &s : page)
-            if (sqlite3_exec(plain, s.text.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                std::fprintf(stderr, "plain: %s\n", sqlite3_errmsg(plain));
-        sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
-        d.longest = std::max(d.longest, one.nsecsElapsed() / 1e6);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(plain,
+                       "INSERT OR REPLACE INTO products (product_id, title, sku, created, modified, status) VALUES "
+                       "(?, ?, ?, ?, ?, 0)",
+                       -1, &insert, nullptr);
+    sqlite3_exec(plain, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 1; i <= 2000; ++i) {
+        const QByteArray title = QStringLiteral("Product %1 r%2").arg(i).arg(round).toUtf8();
+        const QByteArray sku = QStringLiteral("SKU-%1").arg(i).toUtf8();
+        const QByteArray modified = QStringLiteral("2025-02-02 00:00:%1").arg(round % 60, 2, 10, QLatin1Char('0')).toUtf8();
+        sqlite3_bind_int64(insert, 1, i);
+        sqlite3_bind_text(insert, 2, title.constData(), title.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, sku.constData(), sku.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, kStamp, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, modified.constData(), modified.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            std::fprintf(stderr, "plain: %s\n", sqlite3_errmsg(plain));
+        sqlite3_reset(insert);
     }
-    d.total = whole.nsecsElapsed() / 1e6;
-    return d;
+    sqlite3_exec(plain, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+    const double ms = whole.nsecsElapsed() / 1e6;
+    sqlite3_db_config(plain, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, &enabled);
+    return ms;
 }
 
 int g_round = 0;
@@ -103,23 +119,20 @@ void download(const char *what, sqlite3 *plain)
     for (int run = 0; run < Bench::runs(); ++run) {
         QVector<QVector<SyncDatabase::Statement>> pages;
         ++g_round;
-        for (int first = 1; first <= 2000; first += 500)
-            pages << productPage(first, 500, g_round);
-        const Download p = plainPages(plain, pages);
-        pages.clear();
+        const double plainMs = plainRows(plain, g_round);
         ++g_round;
         for (int first = 1; first <= 2000; first += 500)
             pages << productPage(first, 500, g_round);
         const Download d = Bench::applyPages(pages);
         total.push_back(d.total);
         longest.push_back(d.longest);
-        base.push_back(p.total);
-        ratio.push_back(d.total / p.total);
+        base.push_back(plainMs);
+        ratio.push_back(d.total / plainMs);
     }
     std::printf("%s\n", what);
     line("the whole download (4 pages of 500 products)", total);
     line("  its longest page", longest);
-    line("  plain connection, the same statements", base);
+    line("  plain prepared inserts of the same rows, one transaction", base);
     line("  ratio to plain", ratio, "x");
 }
 
@@ -350,10 +363,7 @@ int main(int argc, char *argv[])
     Bench::setStoredUser(5);
     std::printf("%d products, %d tagged items, the record of local changes on\n", products, items);
 
-    sqlite3 *plain = nullptr;
-    sqlite3_open(QFile::encodeName(QSqlDatabase::database().databaseName()).constData(), &plain);
-    sqlite3_busy_timeout(plain, 5000);
-    sqlite3_db_config(plain, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3 *plain = Database::handleOf(QSqlDatabase::database());
 
     if (wanted("download"))
         download("incremental download, no once-only action open", plain);
@@ -375,6 +385,5 @@ int main(int argc, char *argv[])
         Bench::exec("DELETE FROM ravel_localchanges");
         LocalChanges::setApplying(false);
     }
-    sqlite3_close(plain);
     return 0;
 }

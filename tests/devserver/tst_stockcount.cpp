@@ -238,7 +238,7 @@ private slots:
     void lateDiscrepancyPage_data();
     void lateDiscrepancyPage();
     void updateLocationWritesHistoryOnce();
-    void updateLocationLeavesSoldTagsRetired();
+    void updateLocationWritesWhatChanged();
     void finishScansAndDelete_data();
     void finishScansAndDelete();
 
@@ -721,6 +721,8 @@ void TestStockCount::updateLocationWritesHistoryOnce()
     const qint64 stock = device.scalar("SELECT quantity_id FROM locations WHERE location_id=2").toLongLong();
     const QString sum = QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=%1");
     const int oldTotal = device.scalar(sum.arg(stock)).toInt();
+    const int oldProduct = device.scalar(QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE "
+                                                        "quantity_id=%1 AND product_id=%2").arg(stock).arg(product)).toInt();
 
     // The count finds only two items of one product.
     QVERIFY(device.upload(QJsonObject{{"quantitytags", QJsonArray{tagRow(++m_localId, row.scan1, items.at(0)),
@@ -769,32 +771,52 @@ void TestStockCount::updateLocationWritesHistoryOnce()
     QCOMPARE(q.value(4).toInt(), 2 - oldTotal);
     QCOMPARE(q.value(5).toInt(), 1);
     QVERIFY2(!q.next(), "a repeated updatelocation wrote a second history");
-    QCOMPARE(device.scalar(QStringLiteral("SELECT new_quantity FROM locationhistoryproducts WHERE locationhistory_id=%1 "
-                                          "AND product_id=%2").arg(history).arg(product)).toInt(),
-             2);
+    // A line only where the count changed.
+    QCOMPARE(device.scalar(QStringLiteral("SELECT IFNULL(MAX(new_quantity), -1) FROM locationhistoryproducts WHERE "
+                                          "locationhistory_id=%1 AND product_id=%2").arg(history).arg(product)).toInt(),
+             oldProduct == 2 ? -1 : 2);
     QCOMPARE(device.scalar(QStringLiteral("SELECT SUM(variance) FROM locationhistoryproducts WHERE locationhistory_id=%1")
                                .arg(history)).toInt(),
              2 - oldTotal);
 }
 
-// A check whose scan found every live tag of the location: a tag it
-// counted whose item was sold after the scan stays retired when the
-// confirmed set is copied over the location, the others live.
-void TestStockCount::updateLocationLeavesSoldTagsRetired()
+// A check whose scan found the location as it holds it but one unit of one
+// product: the completion's history holds a line of that product alone,
+// and a tag the scan counted whose item was sold since stays retired.
+void TestStockCount::updateLocationWritesWhatChanged()
 {
-    Device device(m_srv, "apply sold", 1);
+    Device device(m_srv, "apply changed", 1);
     QVERIFY(device.ok());
     const qint64 id = create(device);
     QVERIFY(id > 0);
     const CheckRow row = checkRow(device, id);
     const qint64 stock = device.scalar("SELECT quantity_id FROM locations WHERE location_id=1").toLongLong();
+    const QString totals = QStringLiteral("SELECT product_id||':'||SUM(total) FROM quantityproducts WHERE quantity_id=%1 "
+                                          "GROUP BY product_id HAVING SUM(total)<>0 ORDER BY product_id");
+    const QStringList before = m_srv.storeRows(totals.arg(stock));
+    QVERIFY(before.size() > 2);
+
+    // The scan: every product as held and every live tag, one unit short of
+    // the first product with more than one.
     QJsonArray products, tags;
     QSqlQuery q(device.db());
-    QVERIFY(q.exec(QStringLiteral("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=%1 GROUP BY "
-                                  "product_id HAVING SUM(total)>0 ORDER BY product_id")
+    // (a product whose count is above its tags: the merge takes the scan's figure)
+    QVERIFY(q.exec(QStringLiteral("SELECT qp.product_id, SUM(qp.total), (SELECT COUNT(DISTINCT qt.productinstance_id) "
+                                  "FROM quantitytags qt JOIN productinstances pi ON "
+                                  "pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE qt.quantity_id=%1 "
+                                  "AND qt.status=0 AND pi.product_id=qp.product_id) FROM quantityproducts qp WHERE "
+                                  "qp.quantity_id=%1 GROUP BY qp.product_id HAVING SUM(qp.total)>0 ORDER BY qp.product_id")
                        .arg(row.expected)));
-    while (q.next())
-        products.append(productRow(++m_localId, row.scan1, q.value(0).toLongLong(), q.value(1).toInt()));
+    qint64 shortOf = 0;
+    while (q.next()) {
+        int total = q.value(1).toInt();
+        if (shortOf == 0 && total > q.value(2).toInt()) {
+            shortOf = q.value(0).toLongLong();
+            --total;
+        }
+        products.append(productRow(++m_localId, row.scan1, q.value(0).toLongLong(), total));
+    }
+    QVERIFY(shortOf > 0);
     QVERIFY(q.exec(QStringLiteral("SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
                                   "pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE qt.quantity_id=%1 "
                                   "AND qt.status=0 GROUP BY qt.productinstance_id ORDER BY qt.productinstance_id")
@@ -804,7 +826,7 @@ void TestStockCount::updateLocationLeavesSoldTagsRetired()
         items << q.value(0).toLongLong();
         tags.append(tagRow(++m_localId, row.scan1, items.last()));
     }
-    QVERIFY(items.size() > 1);
+    QVERIFY(!items.isEmpty());
     QVERIFY(device.upload(QJsonObject{{"quantityproducts", products}, {"quantitytags", tags}}));
     for (const char *step : {"mergescans", "generatediscrepancies"})
         QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/%2").arg(id).arg(step)).value("result").toString(),
@@ -817,6 +839,30 @@ void TestStockCount::updateLocationLeavesSoldTagsRetired()
                             {at, stock, sold}));
     QCOMPARE(device.step(QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(id)).value("result").toString(),
              QString("success"));
+
+    // What changed, worked out from the counts before and after.
+    const QStringList after = m_srv.storeRows(totals.arg(stock));
+    QMap<QString, QString> was, now;
+    for (const QString &r : before)
+        was.insert(r.section(':', 0, 0), r.section(':', 1));
+    for (const QString &r : after)
+        now.insert(r.section(':', 0, 0), r.section(':', 1));
+    QStringList changed;
+    QSet<QString> keys;
+    for (const QString &p : was.keys() + now.keys())
+        keys.insert(p);
+    for (const QString &p : qAsConst(keys)) {
+        if (was.value(p, "0") != now.value(p, "0"))
+            changed << QStringLiteral("%1:%2>%3").arg(p, was.value(p, "0"), now.value(p, "0"));
+    }
+    changed.sort();
+    QCOMPARE(changed.size(), 1);
+    QStringList lines = m_srv.storeRows(
+        "SELECT l.product_id||':'||IFNULL(l.old_quantity, 0)||'>'||IFNULL(l.new_quantity, 0) FROM locationhistory h "
+        "JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE h.cause=2 AND h.cause_id=?",
+        {id});
+    lines.sort();
+    QCOMPARE(lines, changed);
     QCOMPARE(m_srv.storeRows("SELECT COUNT(*) FROM quantitytags WHERE quantity_id=? AND productinstance_id=? AND status=0",
                              {stock, sold}),
              QStringList{"0"});

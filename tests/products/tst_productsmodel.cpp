@@ -374,6 +374,8 @@ private slots:
             << "INSERT INTO products (product_id, sku, title, created, status) VALUES (5000, 'NEW', 'Long 2', "
                "'2026-01-05 08:00:00', 0)";
         QTest::newRow("a product gone") << "UPDATE products SET status=1 WHERE product_id=1500";
+        QTest::newRow("a product in view moved to the top") << "UPDATE products SET title='A first' WHERE product_id=3050";
+        QTest::newRow("a product at the top moved into view") << "UPDATE products SET title='Long 9' WHERE product_id=100";
     }
     void longListFollowsWrites()
     {

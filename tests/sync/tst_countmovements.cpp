@@ -65,6 +65,48 @@ const char *const kLateEntries[] = {
     "sale and check-in after the scan",
     "a single-message discrepancy page whose upload reaches the server after a desktop completed the check, its own "
     "sale after the scan, the answer lost"};
+// Two users' movements on one device, another device's movement synced
+// between their syncs, after the second's: the second's upload carries the
+// count row with the first user's unsent movement in it (the row has one
+// author), so the server's count holds that movement before its line.
+const char *const kUnchainedUsers[] = {
+    "two users' sales on one desktop, another's check-in synced after the second's sync",
+    "two users' sales on one desktop, check-ins synced before and after the second's sync"};
+// Rows whose outcome depends on how the acts fall in time, skipped until
+// the fault each shows is mended.
+struct Unsettled
+{
+    const char *row, *why;
+};
+const Unsettled kUnsettled[] = {
+    // The first user's upload sends the count as the server has it (the
+    // second user changed it last), but the row's base becomes this
+    // device's value: the count ends two sales short, unless the syncs
+    // fall otherwise.
+    {"two users' sales on one desktop, the first selling again after logging in again",
+     "the count row's base becomes this device's value where an upload sends the server's"},
+    // A device's measure of the server's clock running ahead (under load)
+    // stamps the packing after the sale within a second: the once-only
+    // meeting gives the sale's unit back, and the packing's unit is not put
+    // on top of the copy either (5 for 4).
+    {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
+     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
+// A completion by a single message whose message was lost, a sale made
+// before the scan synced after it: the product's lines chain, the shop's
+// entries do not (the completion's entry starts where the shop stood
+// before the sale).
+const char *const kUnchainedEntries[] = {
+    "the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it",
+    "the discrepancy page by a single message, the message lost, the scan finding what it held, a sale before it synced "
+    "after it"};
+bool unchainedUsers()
+{
+    for (const char *unchained : kUnchainedUsers) {
+        if (qstrcmp(QTest::currentDataTag(), unchained) == 0)
+            return true;
+    }
+    return false;
+}
 struct Device
 {
     QString name;
@@ -734,6 +776,10 @@ class TestCountMovements : public QObject
         }
         if (!chained)
             return;
+        if (where == QLatin1String("server")) {
+            for (const char *unchained : kUnchainedUsers)
+                QEXPECT_FAIL(unchained, "the second user's upload carries the first user's unsent movement in the count", Abort);
+        }
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
     }
 
@@ -783,7 +829,7 @@ class TestCountMovements : public QObject
         const QVector<ShownLine> onServer = historyShown(nullptr, product, firstLine, &read);
         QVERIFY2(read, "the server's history could not be read");
         verifyShown(onServer, base, chained, QStringLiteral("server"));
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed() || unchainedUsers())
             return;
         for (Device &d : m_devices) {
             const QVector<ShownLine> here = historyShown(&d, product, firstLine, &read);
@@ -814,6 +860,29 @@ class TestCountMovements : public QObject
         QCOMPARE(base + moved, expected);
         if (chained)
             QCOMPARE(at, expected);
+    }
+
+    // The shop's entries since `firstEntry` chain from `shopBase` to its
+    // total on the server, each its own variance, and every device holds
+    // them as the server does.
+    void verifyEntries(qint64 firstEntry, int shopBase)
+    {
+        const QStringList entries = shopEntries(firstEntry, true);
+        int at = shopBase;
+        bool broken = false;
+        for (const QString &entry : entries) {
+            const QStringList v = entry.split(QLatin1Char(','));
+            broken = broken || v.size() != 3 || v.at(0).toInt() != at || v.at(1).toInt() - v.at(0).toInt() != v.at(2).toInt();
+            at = v.value(1).toInt();
+        }
+        for (const char *unchained : kUnchainedEntries)
+            QEXPECT_FAIL(unchained, "the completion's entry, its message lost, starts where the shop stood before the sale", Abort);
+        QVERIFY2(!broken, qPrintable(QStringLiteral("the shop's entries from %1: %2").arg(shopBase).arg(entries.join(' '))));
+        QCOMPARE(at, serverShopTotal());
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(shopEntries(firstEntry, false), entries);
+        }
     }
 
     // `other` syncs once the server has copied a check's count over the
@@ -1103,6 +1172,19 @@ private slots:
         // their own sync, chained where the server's chain ends.
         QTest::newRow("two users' sales on one desktop, another's check-in between their syncs")
             << "" << "A-1 A/2 A-1 B+1 B: A: A/1 A: H:" << "-1" << true;
+        // The second manager's sync carries the shop's count with the
+        // first's unsent sale in it; a movement another device syncs before
+        // the first logs in again chains from that count, and the first's
+        // line, which goes up after it, cannot start where it ends.
+        QTest::newRow("two users' sales on one desktop, another's check-in synced after the second's sync")
+            << "" << "A-1 A/2 A-1 A: B+1 B: A/1 A: H:" << "-1" << true;
+        QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
+            << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
+        // The first user's login sends their first sale's line, the count
+        // row (the second user's change) staying; the first user's next
+        // sale makes it theirs again.
+        QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
+            << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
             << "" << "Ak=9 A~ A-1 H-1 H: A:" << "=7" << true;
 
@@ -1498,6 +1580,29 @@ private slots:
         // it left the shop once, whatever reaches the server first.
         QTest::newRow("the handheld's Update Location, a tag packed after the scan and sold there unknowing, unsent")
             << "" << "Ap A: H: Hs=5 Ab A: HxA Hu A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent")
+            << "" << "Ap A: H: Hs=5 Ab A: HxA Hc A: H:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, "
+                      "by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab A: HxA Hr H. A: H." << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, both "
+                      "unsent, by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab HxA Hr H. A: H." << "=4" << true;
+        // Bn: B cancels the shop's last packed shipment. The packed tag sold
+        // from the box at the shop, the shipment cancelled by a device that
+        // did not know of the sale (or the sale made not knowing of the
+        // cancel), the shop's check scanned before the packing and
+        // completed after both: the sold tag returns nowhere.
+        QTest::newRow("the handheld's discrepancy page, a packed tag sold from the box, the shipment cancelled unknowing")
+            << "" << "Ap A: H: Hs=5 Ab A: B: H: HxA H: Bn B: Hc A: H: B:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box unknowing")
+            << "" << "Ap A: H: Hs=5 Ab A: B: H: Bn B: HxA H: Hc A: H: B:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a packed tag sold from the box, the shipment cancelled "
+                      "unknowing, by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab A: B: H. HxA H. Bn B: Hr H. A: H. B:" << "=4" << true;
+        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box "
+                      "unknowing, by single messages")
+            << "" << "Ap A: H. Hs.=5 Ab A: B: H. Bn B: HxA H. Hr H. A: H. B:" << "=4" << true;
         QTest::newRow("the handheld's Update Location, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hu A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop reaching the server after the copy")
@@ -1904,6 +2009,10 @@ private slots:
         QFETCH(bool, chained);
         static int row = 0;
         int product = start == QLatin1String("fresh") ? freshProduct() : productFor(row++);
+        for (const Unsettled &unsettled : kUnsettled) {
+            if (qstrcmp(QTest::currentDataTag(), unsettled.row) == 0)
+                QSKIP(unsettled.why);
+        }
         // A figure typed or counted over the same count moves nothing, so
         // the case's product holds none of its figures. A product to double
         // is one the server holds one row of. Either is taken from the far
@@ -1958,6 +2067,9 @@ private slots:
         }
         const int base = serverTotal(product);
         const qint64 firstLine = lastLine();
+        const int shopBase = serverShopTotal();
+        const qint64 firstEntry =
+            m_server.storeRows("SELECT IFNULL(MAX(locationhistory_id), 0) FROM locationhistory").value(0).toLongLong();
         const QString firstCheck = m_server.storeRows("SELECT IFNULL(MAX(stockinventory_id), 0) FROM stockinventory").value(0);
         // Every clock right again after the case, as each device measures it.
         const auto clocksRight = qScopeGuard([this] { setClocksRight(); });
@@ -1971,6 +2083,33 @@ private slots:
         QChar confirmedBy; // the device whose report confirmed a check that its next sync sends
         QSet<QChar> stepped; // the devices that completed, updated or deleted a check
         int deleted = 0; // the check a device deleted (Xd)
+        // The device that sold a packed tag (XxY) after the packing (Yb)
+        // went up and before it synced since: it is told once that the tag
+        // had left in a shipment packed on another device. What each
+        // device's syncs and steps told, by device.
+        QChar unknowing;
+        {
+            QHash<QChar, int> synced;
+            QChar packer;
+            int packedUp = -1;
+            const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (int i = 0; i < steps.size(); ++i) {
+                const QChar by = steps.at(i).at(0);
+                const QString what = steps.at(i).mid(1);
+                if (what == QLatin1String("b")) {
+                    packer = by;
+                    packedUp = -1;
+                } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
+                    synced[by] = i;
+                    if (by == packer && packedUp < 0)
+                        packedUp = i;
+                } else if (what.size() == 2 && what.at(0) == QLatin1Char('x') && what.at(1) == packer && packedUp >= 0
+                           && synced.value(by, -1) < packedUp) {
+                    unknowing = by;
+                }
+            }
+        }
+        QHash<QChar, QString> told;
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", false);
@@ -2067,10 +2206,19 @@ private slots:
                 const bool confirming = confirmedBy == d->name.at(0);
                 if (confirming && m_session)
                     m_session->synccontroller()->dismissNotice(-1);
+                const QStringList before = m_session ? m_session->synccontroller()->notices() : QStringList();
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
                     QVERIFY2(syncSingle(*d), qPrintable(step));
+                if (what == QLatin1String(":")) {
+                    told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
+                } else {
+                    for (const QString &text : m_session->synccontroller()->notices()) {
+                        if (!before.contains(text))
+                            told[d->name.at(0)] += text + QLatin1Char(' ');
+                    }
+                }
                 // A tag no shipment of the script took is never told as shipped.
                 if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b( |$)"))))
                     QVERIFY2(!d->controller->noticemsg().contains(QLatin1String("packed on another device")),
@@ -2085,10 +2233,15 @@ private slots:
                     } else if (what == QLatin1String(".")) {
                         QVERIFY(m_session);
                         QCOMPARE(m_session->errormsg(), QString());
-                        QCOMPARE(m_session->synccontroller()->notices(), QStringList());
+                        for (const QString &text : m_session->synccontroller()->notices())
+                            QVERIFY2(d->name.at(0) == unknowing && text.contains(QLatin1String("packed on another device")),
+                                     qPrintable(text));
                     } else {
                         QCOMPARE(d->controller->errormsg(), QString());
-                        QCOMPARE(d->controller->noticemsg(), QString());
+                        QVERIFY2(d->controller->noticemsg().isEmpty()
+                                     || (d->name.at(0) == unknowing
+                                         && d->controller->noticemsg().contains(QLatin1String("packed on another device"))),
+                                 qPrintable(d->controller->noticemsg()));
                     }
                     verifyServerHolds(*d, product);
                     if (QTest::currentTestFailed())
@@ -2335,10 +2488,15 @@ private slots:
                 QVERIFY2(confirm(*d, what != QLatin1String("r")), qPrintable(step));
                 QVERIFY2(between == what.startsWith(QLatin1String("c/")), qPrintable(step));
                 // The user is told of success alone (the report alone runs
-                // no step: what the controller told before stays).
+                // no step: what the controller told before stays), and of a
+                // tag it sold that had left in a shipment.
                 if (what != QLatin1String("r")) {
                     QCOMPARE(d->controller->errormsg(), QString());
-                    QCOMPARE(d->controller->noticemsg(), QString());
+                    QVERIFY2(d->controller->noticemsg().isEmpty()
+                                 || (d->name.at(0) == unknowing
+                                     && d->controller->noticemsg().contains(QLatin1String("packed on another device"))),
+                             qPrintable(d->controller->noticemsg()));
+                    told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
                 }
                 if (what == QLatin1String("r")) {
                     confirmedBy = d->name.at(0);
@@ -2471,6 +2629,7 @@ private slots:
                     });
                 }
                 QVERIFY2(check > 0 && run(*d, "updatelocation", false, check), qPrintable(step));
+                told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
                 QCOMPARE(sameSecond, QStringList());
                 QVERIFY2(between == what.startsWith(QLatin1String("u/")), qPrintable(step));
                 QCOMPARE(d->controller->errormsg(), QString());
@@ -2533,6 +2692,19 @@ private slots:
         settle();
         const int expected = expect.startsWith(QLatin1Char('=')) ? expect.mid(1).toInt() : base + expect.toInt();
         verifyEnds(product, base, expected, firstLine, chained);
+        if (QTest::currentTestFailed())
+            return;
+        if (chained && !unchainedUsers()) {
+            verifyEntries(firstEntry, shopBase);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (!unknowing.isNull()) {
+            const QString &heard = told.value(unknowing);
+            QVERIFY2(heard.count(QLatin1String("packed on another device")) == 1, qPrintable(heard));
+            const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
+            QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop")), qPrintable(heard));
+        }
         if (QTest::currentTestFailed())
             return;
         // No tag of the product that left (sold, untagged) is live in the

@@ -3130,6 +3130,10 @@ private slots:
         const int senderEnds = packing ? senderBase - 2 : senderBase - 1;
         const int recipientEnds = packing ? recipientBase + 1 : recipientBase;
         const int holder = packing ? recipient : sender; // where the unsold tag is
+        if (saleFirst && !afterCheckIn && !single)
+            qInfo() << "the" << step << "made without knowing of a sale by the" << page
+                    << "that reached the server first: the sender went from" << senderBase << "to"
+                    << serverTotal(product, sender) << "(want" << senderEnds << ")";
         QCOMPARE(serverTotal(product, sender), senderEnds);
         QCOMPARE(serverTotal(product, recipient), recipientEnds);
         verifyChain(sender, product, senderBase, senderEnds, firstLine);

@@ -404,12 +404,13 @@ QJsonObject SyncApi::updateLocation(qint64 stockinventory_id, qint64 user_id, qi
                      v, &fault))
                 return error("Location stock not updated: " + fault);
             w.append({":h", m_store.lastInsertId()});
+            // A line for each product whose count the copy changes.
             statements
                 << "INSERT INTO locationhistoryproducts (locationhistory_id, product_id, old_quantity, new_quantity, "
                    "variance, status, created, createdby, modified, modifiedby) SELECT :h, product_id, "
                    "SUM(o), SUM(n), SUM(n) - SUM(o), 0, :now, :user, :now, :user FROM (SELECT product_id, total AS o, "
                    "0 AS n FROM quantityproducts WHERE quantity_id=:t UNION ALL SELECT product_id, 0, total FROM "
-                   "quantityproducts WHERE quantity_id=:c) GROUP BY product_id HAVING SUM(o)<>0 OR SUM(n)<>0";
+                   "quantityproducts WHERE quantity_id=:c) GROUP BY product_id HAVING SUM(o)<>SUM(n)";
         }
         // The set's tags that are still here: an item sold or untagged
         // since the scan stays gone.
