@@ -1339,6 +1339,12 @@ private slots:
         QTest::newRow("the handheld's Update Location cut, then its discrepancy page by a single message, a later total "
                       "typed elsewhere")
             << "" << "H. Hs=5 H. A=1 A: Hu~ Hr H. A: H." << "=1" << true;
+        // A's completion reached the server, its answer cut; its check-in
+        // after it waits while the handheld completes the check again and
+        // then counts a new one: the check-in was made before that scan,
+        // so the later set holds it.
+        QTest::newRow("a desktop's completion cut, its check-in unsent, the handheld's Update Location and a new check")
+            << "" << "As=5 Ac~ A+1 H+1 H. Hu Hs.=6 Hr H. A: H." << "=6" << true;
         QTest::newRow("the handheld's Update Location cut, then its discrepancy page, a sale elsewhere after the scan")
             << "" << "Hs=5 H: A-1 A: Hu~ Hc A: H:" << "=4" << true;
         // The handheld's own check-in after its scan, its completion unsent
@@ -2505,6 +2511,18 @@ private slots:
                     if (QTest::currentTestFailed())
                         return;
                 }
+            } else if (what == QLatin1String("c~")) {
+                // Its discrepancy page completes the check: the answer to
+                // the step that sends its reasons is cut, the server's copy
+                // not yet asked for.
+                QVERIFY(use(*d));
+                const int check = waitingCheck();
+                const int cuts = m_proxy.cuts();
+                QVERIFY2(check > 0 && confirm(*d, true, false, true), qPrintable(step));
+                m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/updatediscrepancies").arg(check).toUtf8(), 0);
+                QVERIFY(run(*d, "finishdiscrepancies", true, check));
+                QCOMPARE(m_proxy.cuts(), cuts + 1);
+                QVERIFY(!d->controller->lastOperationSucceeded());
             } else if (what == QLatin1String("u~")) {
                 // The handheld's Update Location reaches the server, its
                 // answer cut: the operation fails.
