@@ -858,9 +858,13 @@ bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<boo
 // of its product at its location (the set counted what it held here, so it
 // wrote none): a line of that step goes into the location's last unsent
 // entry of a set, stamped as that entry, so that the server's history
-// records what the count's upload moves. As in startFromServer, on the
-// product's lowest row; recorded as this device's own write.
-bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *error)
+// records what the count's upload moves. The entry took the product at
+// what the row held here (`held`): each of its ends moves by how far the
+// step's end lies from that (a step from the server's count starts the
+// entry where the server's chain of the location ends). As in
+// startFromServer, on the product's lowest row; recorded as this device's
+// own write.
+bool lineForSet(sqlite3 *handle, qint64 row, qint64 held, qint64 from, qint64 to, QString *error)
 {
     if (from == to)
         return true;
@@ -883,7 +887,7 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *er
         return true;
     const qint64 entry = found.at(0).toLongLong();
     qint64 old = 0, neu = 0;
-    if (!sum(from, found.at(2).toLongLong(), &old) || !sum(to, found.at(2).toLongLong(), &neu))
+    if (!sum(from, found.at(2).toLongLong(), &old) || !sum(to, found.at(2).toLongLong(), &neu) || !fits(held))
         return true;
     qDebug() << "CountMovements: quantityproducts" << row << "set, its step from" << from << "to" << to
              << "takes a line in entry" << entry;
@@ -897,10 +901,11 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 from, qint64 to, QString *er
                         {entry, found.at(1), old, neu, neu - old, found.at(3), found.at(4), found.at(5), found.at(6)},
                         error)
                    && step(handle,
-                           QStringLiteral("UPDATE locationhistory SET new_quantity=IFNULL(new_quantity, 0)+?, "
-                                          "variance=IFNULL(new_quantity, 0)+?-IFNULL(old_quantity, 0) WHERE "
-                                          "locationhistory_id=?"),
-                           {neu - old, neu - old, entry}, error);
+                           QStringLiteral("UPDATE locationhistory SET old_quantity=IFNULL(old_quantity, 0)+?1, "
+                                          "new_quantity=IFNULL(new_quantity, 0)+?2, "
+                                          "variance=IFNULL(new_quantity, 0)+?2-IFNULL(old_quantity, 0)-?1 WHERE "
+                                          "locationhistory_id=?3"),
+                           {from - held, to - held, entry}, error);
         },
         error);
 }
@@ -1256,7 +1261,7 @@ bool rebase(sqlite3 *handle, QString *error)
             }
             if (stillSet) {
                 if (!startFromServer(handle, m.key, theirs[0], after - m.countedAdd, error)
-                    || !lineForSet(handle, m.key, theirs[0], ours[0], error)
+                    || !lineForSet(handle, m.key, m.local[0], theirs[0], ours[0], error)
                     || !step(handle,
                              QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
                              {ours[0], ours[1], ours[2], m.key}, error)
@@ -1406,7 +1411,7 @@ bool settleSets(sqlite3 *handle, QString *error)
             // and ends by what it takes further. Into its base too, as in
             // rebase.
             if (!startFromServer(handle, m.key, 0, after - m.countedAdd, error, true)
-                || !lineForSet(handle, m.key, m.local[0], ours[0], error)
+                || !lineForSet(handle, m.key, m.local[0], m.local[0], ours[0], error)
                 || !step(handle,
                          QStringLiteral("UPDATE ravel_localcounts SET countedadd=?, base_total=IFNULL(base_total, 0)+?, "
                                         "base_untagged=IFNULL(base_untagged, 0)+? WHERE tablename=%1 AND rowkey=?")
@@ -2424,15 +2429,17 @@ bool leaving(const QHash<QString, QList<qint64>> &rows, const QHash<QString, QHa
     for (const qint64 k : keys)
         pairs.append(QJsonArray{k, carried.value(k)});
     // The version a page read: the row as it is when its change is still the
-    // one carried, else as it was before the write that followed.
+    // one carried, else as it was before the write that followed; a column
+    // another user changed last went as the server has it (it stays theirs,
+    // unsent, its movement still over that value).
     QStringList sent;
     for (const QString &c : countColumns())
         sent << QStringLiteral("sent_%1=CASE WHEN m.ch=(SELECT change_id FROM ravel_localchanges c WHERE "
                                "c.tablename=ravel_localcounts.tablename AND c.rowkey=ravel_localcounts.rowkey) THEN "
-                               "(SELECT r.%1 FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey) WHEN "
+                               "IFNULL(%3, (SELECT r.%1 FROM quantityproducts r WHERE r.%2=ravel_localcounts.rowkey)) WHEN "
                                "m.ch<>0 AND m.ch=prevchange THEN prev_%1 END, base_%1=CASE WHEN sentstate=2 THEN sent_%1 ELSE "
                                "base_%1 END")
-                    .arg(c, key());
+                    .arg(c, key(), LocalChanges::carriedAsServerSql(QLatin1String(kCounted), c, QStringLiteral("m.ch")));
     // Prepared until it is on its way (onWire: its mark gone); unknown when
     // the row changed twice since the page read it.
     sent << QStringLiteral("sentstate=CASE WHEN m.ch<>0 AND m.ch IN ((SELECT change_id FROM ravel_localchanges c WHERE "
@@ -3270,10 +3277,21 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     // where the row holds the copy's.
     QHash<int, qint64> kept;
     if (LocalChanges::hasTable(Database::handleOf(db), kAreaKept)) {
+        // The row as the server holds it: a movement of this device still
+        // unsent stands on top of the copy already (its base is the copy's).
+        const QString held =
+            recordExists(Database::handleOf(db))
+                ? QStringLiteral("IFNULL((SELECT CASE WHEN b.sentstate=2 THEN b.sent_total ELSE b.base_total END FROM "
+                                 "ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
+                                 "c.rowkey=b.rowkey AND c.inserted=0 AND c.changedcolumns<>-1 WHERE b.tablename=%1 AND "
+                                 "b.rowkey=r.%2 AND b.countedat IS NULL), r.total)")
+                      .arg(literal(QLatin1String(kCounted)), key())
+                : QStringLiteral("r.total");
         q.prepare(QStringLiteral("SELECT k.product_id, k.figure FROM ravel_areakept k WHERE k.checkid=:check AND "
-                                 "IFNULL((SELECT SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=:area AND "
+                                 "IFNULL((SELECT SUM(%1) FROM quantityproducts r WHERE r.quantity_id=:area AND "
                                  "r.product_id=k.product_id), 0)=IFNULL((SELECT SUM(c.total) FROM quantityproducts c "
-                                 "WHERE c.quantity_id=:confirmed AND c.product_id=k.product_id), 0)"));
+                                 "WHERE c.quantity_id=:confirmed AND c.product_id=k.product_id), 0)")
+                      .arg(held));
         q.bindValue(QStringLiteral(":check"), check);
         q.bindValue(QStringLiteral(":area"), area);
         q.bindValue(QStringLiteral(":confirmed"), confirmed);

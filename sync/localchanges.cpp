@@ -890,6 +890,17 @@ QString uploadable(bool shared)
         .arg(QLatin1String(kUploaderId));
 }
 
+// The columns of entry c that go as the server has them for `uploader`
+// (SQL): those other users changed last, which wait for their authors.
+QString othersColumns(const QString &uploader)
+{
+    return QStringLiteral("((CASE WHEN c.author IN (0, %1) THEN 0 ELSE c.changedcolumns & "
+                          "~IFNULL((SELECT SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
+                          "a.change_id=c.change_id), 0) END) | IFNULL((SELECT SUM(a.changedcolumns) FROM "
+                          "ravel_localauthors a WHERE a.change_id=c.change_id AND a.author NOT IN (0, %1)), 0))")
+        .arg(uploader);
+}
+
 } // namespace
 
 QString pageSql(const QString &table, bool ownCopies)
@@ -902,14 +913,9 @@ QString pageSql(const QString &table, bool ownCopies)
                        "ORDER BY c.rowkey LIMIT ?")
             .arg(SyncDatabase::quoted(table), SyncDatabase::quoted(SyncDatabase::keyColumn(table)), literal(table),
                  awaitingCopies(table), heldKeys(table), ownCopies ? CountMovements::ownCopyHolds(table) : QString(),
-                 shared ? QStringLiteral(
-                              "c.rowkey AS ravel_rowkey, o.serverjson AS ravel_serverjson, CASE WHEN o.serverjson IS "
-                              "NULL THEN 0 ELSE (CASE WHEN c.author IN (0, %1) THEN 0 ELSE c.changedcolumns & "
-                              "~IFNULL((SELECT SUM(a.changedcolumns) FROM ravel_localauthors a WHERE "
-                              "a.change_id=c.change_id), 0) END) | IFNULL((SELECT SUM(a.changedcolumns) FROM "
-                              "ravel_localauthors a WHERE a.change_id=c.change_id AND a.author NOT IN (0, %1)), 0) "
-                              "END AS ravel_others, ")
-                              .arg(QLatin1String(kUploaderId))
+                 shared ? QStringLiteral("c.rowkey AS ravel_rowkey, o.serverjson AS ravel_serverjson, CASE WHEN "
+                                         "o.serverjson IS NULL THEN 0 ELSE %1 END AS ravel_others, ")
+                              .arg(othersColumns(QLatin1String(kUploaderId)))
                         : QString(),
                  shared ? QStringLiteral(" LEFT JOIN ravel_localoriginals o ON o.tablename=c.tablename AND "
                                          "o.rowkey=c.rowkey")
@@ -930,6 +936,26 @@ QString pageSql(const QString &table, bool ownCopies)
     }
     return QStringLiteral("%1SELECT x.ravel_change_id, %2 FROM (%3) x ORDER BY x.ravel_rowkey")
         .arg(QLatin1String(kUploader), values.join(QLatin1String(", ")), select);
+}
+
+QString carriedAsServerSql(const QString &table, const QString &column, const QString &change)
+{
+    const QStringList columns = SyncDatabase::columns(table);
+    int index = -1;
+    for (int i = 0; i < columns.size() && index < 0; ++i) {
+        if (columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (index < 0 || !coauthored())
+        return QStringLiteral("NULL");
+    // As pageSql chooses, for the record's author as the uploader.
+    const QString uploader = QStringLiteral("IFNULL((SELECT user_id FROM ravel_localstate WHERE state_id=1), 0)");
+    return QStringLiteral("(SELECT CASE WHEN (%1 >> %2) & 1 THEN json_extract(o.serverjson, %3) END FROM "
+                          "ravel_localchanges c JOIN ravel_localoriginals o ON o.tablename=c.tablename AND "
+                          "o.rowkey=c.rowkey AND o.serverjson IS NOT NULL WHERE c.change_id=%4)")
+        .arg(othersColumns(uploader))
+        .arg(columnBit(index))
+        .arg(literal(QStringLiteral("$.") + SyncDatabase::quoted(columns.at(index))), change);
 }
 
 QString countSql(const QString &table, bool ownCopies)

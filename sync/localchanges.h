@@ -79,6 +79,12 @@ QString pageSql(const QString &table, bool ownCopies = false);
 // SQL that counts them. Binds: user id, highest change id.
 QString countSql(const QString &table, bool ownCopies = false);
 
+// SQL giving the value an upload by the record's author carries of
+// `column` of the row whose entry is change `change` (SQL) where pageSql
+// sends it as the server has it (another user changed it last); NULL where
+// the row's own value goes.
+QString carriedAsServerSql(const QString &table, const QString &column, const QString &change);
+
 // The change number of a row's entry, 0 when it has none.
 qint64 changeOf(const QString &table, qint64 key);
 

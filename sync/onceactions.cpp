@@ -1218,6 +1218,19 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "OR (c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)) ORDER BY r.once_id, tr.epc")
             .arg(kCarried),
         {}, &ok);
+    // A packing and a cancel of one shipment met by one sale are told once,
+    // whichever pass of the download meets them.
+    const auto toldOf = [&](const QString &epc, const QString &shipment) {
+        const QString of = QStringLiteral(" before shipment %1 was ").arg(shipment);
+        const QStringList *lists[] = {told, &notices()};
+        for (const QStringList *list : lists) {
+            for (const QString &m : *list) {
+                if (m.startsWith(QStringLiteral("Tag %1 ").arg(epc)) && m.contains(of))
+                    return true;
+            }
+        }
+        return false;
+    };
     for (const QVariantList &r : steps) {
         if (!ok)
             break;
@@ -1246,7 +1259,7 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
                                      "did not return to %4.")
                           .arg(r.at(3).toString(), r.at(8).toString(), r.at(9).toString(), r.at(7).toString());
         }
-        if (ok && !told->contains(message))
+        if (ok && !toldOf(r.at(3).toString(), r.at(9).toString()))
             *told << message;
     }
     return ok;

@@ -71,34 +71,51 @@ const char *const kLateEntries[] = {
 // author), so the server's count holds that movement before its line.
 const char *const kUnchainedUsers[] = {
     "two users' sales on one desktop, another's check-in synced after the second's sync",
-    "two users' sales on one desktop, check-ins synced before and after the second's sync"};
-// Rows whose outcome depends on how the acts fall in time, skipped until
-// the fault each shows is mended.
+    "two users' sales on one desktop, check-ins synced before and after the second's sync",
+    "two users' sales on one desktop, the first selling again after logging in again"};
+// A row and the fault it shows.
 struct Unsettled
 {
     const char *row, *why;
 };
+// Rows whose outcome depends on how the acts fall in time, skipped until
+// the fault each shows is mended.
 const Unsettled kUnsettled[] = {
-    // The first user's upload sends the count as the server has it (the
-    // second user changed it last), but the row's base becomes this
-    // device's value: the count ends two sales short, unless the syncs
-    // fall otherwise.
-    {"two users' sales on one desktop, the first selling again after logging in again",
-     "the count row's base becomes this device's value where an upload sends the server's"},
     // A device's measure of the server's clock running ahead (under load)
     // stamps the packing after the sale within a second: the once-only
     // meeting gives the sale's unit back, and the packing's unit is not put
     // on top of the copy either (5 for 4).
     {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
      "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
-// A completion by a single message whose message was lost, a sale made
-// before the scan synced after it: the product's lines chain, the shop's
-// entries do not (the completion's entry starts where the shop stood
-// before the sale).
-const char *const kUnchainedEntries[] = {
-    "the discrepancy page by a single message on another device, the message lost, a sale before the scan synced after it",
-    "the discrepancy page by a single message, the message lost, the scan finding what it held, a sale before it synced "
-    "after it"};
+// Rows whose count ends off, marked until the fault each shows is mended.
+const Unsettled kCountOff[] = {
+    // A tag the scan missed, packed and its shipment cancelled after the
+    // scan on the counting handheld, sold on a desktop before the packing:
+    // where the copy reaches the server before the sale, the copy puts the
+    // packing's and the cancel's lines on top and the tag live again, and
+    // the sale then comes off the count (0 for 1); by single messages the
+    // completion applied here keeps the tag live at its figure and the
+    // sale's line never reaches the count (2 for 1); with the sale synced
+    // before the packing, the packing's line is taken back but the
+    // cancel's return goes up (2 for 1).
+    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
+     "sale synced after the completion, paged",
+     "the copy puts back the packing and the cancel of a tag it never held, live, and the later sale comes off it"},
+    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
+     "sale synced after the completion, paged",
+     "the copy puts back the packing and the cancel of a tag it never held, live, and the later sale comes off it"},
+    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
+     "sale synced after the completion, by single messages",
+     "the completion applied here leaves the count at its figure with the tag live, and the later sale moves none of it"},
+    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
+     "sale synced after the completion, by single messages",
+     "the completion applied here leaves the count at its figure with the tag live, and the later sale moves none of it"},
+    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
+     "sale synced before the packing, by single messages",
+     "the single message's meeting takes back the packing of the sold tag but not its cancel's return"},
+    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
+     "sale synced before the packing, by single messages",
+     "the single message's meeting takes back the packing of the sold tag but not its cancel's return"}};
 bool unchainedUsers()
 {
     for (const char *unchained : kUnchainedUsers) {
@@ -350,6 +367,19 @@ class TestCountMovements : public QObject
             // An order of n at the shop, as the order page saves it.
             OrderModel o;
             o.quantities()->setQuantity(product, what.mid(2).toInt());
+            o.setLocation_id(kShop);
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            o.save();
+            return saved.count() == 1;
+        }
+        if (what == QLatin1String("qx") || (what.size() == 3 && what.startsWith(QLatin1String("qx")))) {
+            // The order page's sale of the tag this device's last label run
+            // made ("qx") or device Y's ("qxY").
+            const QString epc = m_printed.value(what.size() == 3 ? this->device(what.at(2))->name : device.name);
+            OrderModel o;
+            o.quantities()->addTags({epc});
+            if (epc.isEmpty() || o.quantities()->getQuantity(product) != 1)
+                return false;
             o.setLocation_id(kShop);
             QSignalSpy saved(&o, &OrderModel::saveSuccessful);
             o.save();
@@ -791,6 +821,8 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
+        for (const Unsettled &off : kCountOff)
+            QEXPECT_FAIL(off.row, off.why, Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -875,8 +907,6 @@ class TestCountMovements : public QObject
             broken = broken || v.size() != 3 || v.at(0).toInt() != at || v.at(1).toInt() - v.at(0).toInt() != v.at(2).toInt();
             at = v.value(1).toInt();
         }
-        for (const char *unchained : kUnchainedEntries)
-            QEXPECT_FAIL(unchained, "the completion's entry, its message lost, starts where the shop stood before the sale", Abort);
         QVERIFY2(!broken, qPrintable(QStringLiteral("the shop's entries from %1: %2").arg(shopBase).arg(entries.join(' '))));
         QCOMPARE(at, serverShopTotal());
         for (Device &d : m_devices) {
@@ -1181,8 +1211,9 @@ private slots:
         QTest::newRow("two users' sales on one desktop, check-ins synced before and after the second's sync")
             << "" << "A-1 A/2 A-1 B+1 B: A: B+1 B: A/1 A: H:" << "+0" << true;
         // The first user's login sends their first sale's line, the count
-        // row (the second user's change) staying; the first user's next
-        // sale makes it theirs again.
+        // row going as the server has it (the second user changed it last),
+        // both sales still on it; the first user's next sale makes it theirs
+        // again.
         QTest::newRow("two users' sales on one desktop, the first selling again after logging in again")
             << "" << "A-1 A/2 A-1 A/1 A-1 B+1 B: A: A/2 A: H:" << "-2" << true;
         QTest::newRow("a lost answer to a completion page, then sales on both")
@@ -1382,6 +1413,14 @@ private slots:
         QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
                       "sale before it synced after it")
             << "" << "H. A-1 _ Hs.=b Hr H.0 A: H. A: H." << "+0" << true;
+        // The completion's entry went without a line: the step from the
+        // server's count it takes starts it where the shop's last entry ends.
+        QTest::newRow("the discrepancy page by a single message on another device, the message lost, a check-in before "
+                      "the scan synced after it")
+            << "" << "H. A+2 _ Bs=b H. Hr H.0 A: H. A: B: H." << "+0" << true;
+        QTest::newRow("the discrepancy page by a single message, the message lost, the scan finding what it held, a "
+                      "sale and a check-in on two devices before it synced after it")
+            << "" << "H. A-1 B+3 _ Hs.=b Hr H.0 A: B: H. A: B: H." << "+0" << true;
         // The line the lost message carried went up again with the start it
         // had here, after the sale's line reached the server: once answered,
         // it starts where the sale's line ended.
@@ -1609,6 +1648,34 @@ private slots:
         QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box "
                       "unknowing, by single messages")
             << "" << "Ap A: H. Hs.=5 Ab A: B: H. Bn B: HxA H. Hr H. A: H. B:" << "=4" << true;
+        // A tag the scan missed (printed on the counting handheld, unsent at
+        // the scan, the scan finding the other tag), sold on a desktop by the sales page (AxH) or the order
+        // page (AqxH); the handheld, not knowing of the sale, packs it (Hb)
+        // and cancels the shipment (Hn), then completes its check, paged
+        // or by single messages, the sale reaching the server before the
+        // packing, between it and the completion, or after the completion.
+        // The count never held the tag, and the sold tag returns nowhere.
+        for (const char *page : {"x", "qx"}) {
+            for (const bool single : {false, true}) {
+                const QString sync = QLatin1String(single ? "." : ":");
+                const QString complete = QLatin1String(single ? "Hr H." : "Hc");
+                const QString head = QStringLiteral("Ap A: H%1 Hp Hsp=1 H%1 A: A%2H ").arg(sync, QLatin1String(page));
+                const struct {
+                    const char *name, *steps;
+                } orders[] = {{"the sale synced before the packing", "A: Hb Hn %1 A: H%2"},
+                              {"the packing and cancel synced before the sale", "Hb Hn H%2 A: %1 A: H%2"},
+                              {"the sale synced after the completion", "Hb Hn %1 A: H%2"}};
+                for (const auto &o : orders) {
+                    const QString script = head + QString::fromLatin1(o.steps).arg(complete, sync);
+                    QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, sold on a desktop by the %1 page, "
+                                                            "packed and cancelled on the handheld unknowing, %2, %3")
+                                                 .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
+                                                      QLatin1String(o.name),
+                                                      QLatin1String(single ? "by single messages" : "paged"))))
+                        << "fresh" << script << "=1" << true;
+                }
+            }
+        }
         QTest::newRow("the handheld's Update Location, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hu A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop reaching the server after the copy")
@@ -2115,6 +2182,42 @@ private slots:
                 }
             }
         }
+        // The device that packed (Xb) or cancelled (Xn) a shipment of a tag
+        // another device had sold (YxZ, YqxZ: Z's tag) and synced before X
+        // heard of it: it is told once that the sale came first.
+        QChar stale;
+        {
+            QHash<QChar, int> synced;
+            QHash<QChar, int> soldUp; // by printer: when the sale of its tag went up
+            QHash<QChar, QChar> soldBy; // by printer: who sold its tag, not yet synced
+            QChar packer;
+            const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (int i = 0; i < steps.size(); ++i) {
+                const QChar by = steps.at(i).at(0);
+                const QString what = steps.at(i).mid(1);
+                const QString sold = what.startsWith(QLatin1String("qx")) ? what.mid(2)
+                                     : what.startsWith(QLatin1Char('x'))  ? what.mid(1)
+                                                                          : QString();
+                if (sold.size() == 1) {
+                    soldBy[sold.at(0)] = by;
+                } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
+                    synced[by] = i;
+                    for (auto it = soldBy.begin(); it != soldBy.end();) {
+                        if (it.value() == by) {
+                            soldUp[it.key()] = i;
+                            it = soldBy.erase(it);
+                        } else {
+                            ++it;
+                        }
+                    }
+                } else if (what == QLatin1String("b") || what == QLatin1String("n")) {
+                    if (what == QLatin1String("b"))
+                        packer = by;
+                    if (!packer.isNull() && soldUp.contains(packer) && synced.value(by, -1) < soldUp.value(packer))
+                        stale = by;
+                }
+            }
+        }
         QHash<QChar, QString> told;
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
@@ -2240,13 +2343,18 @@ private slots:
                         QVERIFY(m_session);
                         QCOMPARE(m_session->errormsg(), QString());
                         for (const QString &text : m_session->synccontroller()->notices())
-                            QVERIFY2(d->name.at(0) == unknowing && text.contains(QLatin1String("packed on another device")),
+                            QVERIFY2((d->name.at(0) == unknowing && text.contains(QLatin1String("packed on another device")))
+                                         || (d->name.at(0) == stale
+                                             && text.contains(QLatin1String("on another device before shipment"))),
                                      qPrintable(text));
                     } else {
                         QCOMPARE(d->controller->errormsg(), QString());
                         QVERIFY2(d->controller->noticemsg().isEmpty()
                                      || (d->name.at(0) == unknowing
-                                         && d->controller->noticemsg().contains(QLatin1String("packed on another device"))),
+                                         && d->controller->noticemsg().contains(QLatin1String("packed on another device")))
+                                     || (d->name.at(0) == stale
+                                         && d->controller->noticemsg().contains(
+                                             QLatin1String("on another device before shipment"))),
                                  qPrintable(d->controller->noticemsg()));
                     }
                     verifyServerHolds(*d, product);
@@ -2500,7 +2608,9 @@ private slots:
                     QCOMPARE(d->controller->errormsg(), QString());
                     QVERIFY2(d->controller->noticemsg().isEmpty()
                                  || (d->name.at(0) == unknowing
-                                     && d->controller->noticemsg().contains(QLatin1String("packed on another device"))),
+                                     && d->controller->noticemsg().contains(QLatin1String("packed on another device")))
+                                 || (d->name.at(0) == stale
+                                     && d->controller->noticemsg().contains(QLatin1String("on another device before shipment"))),
                              qPrintable(d->controller->noticemsg()));
                     told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
                 }
@@ -2656,7 +2766,9 @@ private slots:
                     QCOMPARE(d->controller->noticemsg(), QString());
                 else
                     QVERIFY2(d->controller->noticemsg().isEmpty()
-                                 || d->controller->noticemsg().contains(QLatin1String("packed on another device")),
+                                 || d->controller->noticemsg().contains(QLatin1String("packed on another device"))
+                                 || (d->name.at(0) == stale
+                                     && d->controller->noticemsg().contains(QLatin1String("on another device before shipment"))),
                              qPrintable(d->controller->noticemsg()));
                 verifyServerHolds(*d, product);
                 if (QTest::currentTestFailed())
@@ -2720,6 +2832,12 @@ private slots:
         if (!unknowing.isNull()) {
             const QString &heard = told.value(unknowing);
             QVERIFY2(heard.count(QLatin1String("packed on another device")) == 1, qPrintable(heard));
+            const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
+            QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop")), qPrintable(heard));
+        }
+        if (!stale.isNull()) {
+            const QString &heard = told.value(stale);
+            QVERIFY2(heard.count(QLatin1String("on another device before shipment")) == 1, qPrintable(heard));
             const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
             QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop")), qPrintable(heard));
         }
@@ -3076,6 +3194,24 @@ private slots:
         QTest::newRow("a sale on the handheld, then a count typed there, synced") << "Hs H=1 H: Af";
         QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop")
             << "H=1 H: A: As Af";
+        // X.: X syncs by a single message.
+        QTest::newRow("a count typed on the handheld and sent by a single message, then a sale on the counting desktop")
+            << "H=1 H. A: As Af";
+        // A count typed after the scan and sent after the completion
+        // stands over it, whichever second the completion falls in.
+        QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
+                      "later")
+            << "H=1 _ Af H:";
+        QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
+                      "later, sent by a single message")
+            << "H=1 _ Af H.";
+        // The counting desktop sells after the typed count, not having
+        // downloaded it: the sale goes on top of it.
+        QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop not knowing it")
+            << "H=1 H: As Af";
+        QTest::newRow("a count typed on the handheld and sent by a single message, then a sale on the counting desktop "
+                      "not knowing it")
+            << "H=1 H. As Af";
         QTest::newRow("a count typed on the counting desktop after the scan, synced") << "A=1 A: Af";
         QTest::newRow("a count typed on the handheld after the scan, synced, the check completed on the handheld")
             << "H=1 H: Hf";
@@ -3197,8 +3333,11 @@ private slots:
             Device *d = device(step.at(0));
             QVERIFY(d);
             const QString what = step.mid(1);
-            if (what == QLatin1String(":")) {
-                QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+            if (what == QLatin1String(":") || what == QLatin1String(".")) {
+                if (what == QLatin1String(":"))
+                    QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
+                else
+                    QVERIFY(syncSingle(*d));
                 soldTagGone(*d);
             } else if (what == QLatin1String("t")) {
                 // A new tag registered and placed as the planogram page places it.
@@ -3305,10 +3444,18 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
-        // Open: a sale on the completing desktop after the typed count
-        // comes off twice.
-        QEXPECT_FAIL("a count typed on the handheld and synced, then a sale on the counting desktop",
-                     "the completing desktop's own sale after a typed count comes off twice", Abort);
+        // Open: a typed count sent after a completion a second later gives
+        // way to it; a sale not knowing a typed count comes off under it.
+        for (const char *open : {"a count typed on the handheld after the scan unsent, the check finished on the server "
+                                 "a second later",
+                                 "a count typed on the handheld after the scan unsent, the check finished on the server "
+                                 "a second later, sent by a single message"})
+            QEXPECT_FAIL(open, "the completion's copy, stamped after the typed count, is taken for a later set", Abort);
+        for (const char *open : {"a count typed on the handheld and synced, then a sale on the counting desktop not "
+                                 "knowing it",
+                                 "a count typed on the handheld and sent by a single message, then a sale on the "
+                                 "counting desktop not knowing it"})
+            QEXPECT_FAIL(open, "the completing desktop's sale made after a typed count it had not downloaded is lost", Abort);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
