@@ -86,7 +86,16 @@ const Unsettled kUnsettled[] = {
     // meeting gives the sale's unit back, and the packing's unit is not put
     // on top of the copy either (5 for 4).
     {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
-     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
+     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"},
+    // A missed tag packed and its shipment cancelled, both sent before the
+    // sale reaches the server, by single messages: it holds at full speed
+    // and ends 0 for 1 where the steps run several times slower.
+    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
+     "packing and cancel synced before the sale, by single messages",
+     "a packing and a cancel sent before the sale end 0 for 1 when the steps run slower"},
+    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
+     "packing and cancel synced before the sale, by single messages",
+     "a packing and a cancel sent before the sale end 0 for 1 when the steps run slower"}};
 // Rows whose count ends off, marked until the fault each shows is mended.
 const Unsettled kCountOff[] = {
     // A tag the scan missed, packed and its shipment cancelled after the
