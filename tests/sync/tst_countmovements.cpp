@@ -3220,6 +3220,14 @@ private slots:
             {"a count typed on the handheld after the scan, sent by a single message, the counting desktop not yet "
              "downloading it",
              "H=1 H. Af", false},
+            // X~: X's setting that takes sold tags off the planograms is
+            // off from now on.
+            {"a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it, its "
+             "setting that takes sold tags off the planograms off",
+             "A~ H=1 H: Af", false},
+            {"a count typed on the handheld after the scan, sent by a single message, the counting desktop not yet "
+             "downloading it, its setting that takes sold tags off the planograms off",
+             "A~ H=1 H. Af", false},
             // A count typed after the scan and sent after the completion
             // stands over it, whichever second the completion falls in.
             {"a count typed on the handheld after the scan unsent, the check finished on the server a second later",
@@ -3325,7 +3333,14 @@ private slots:
                          "modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE quantity_id=? AND "
                          "status=0",
                          {set, t, t, actual}));
+            // The untagged product counted one short of what the area held
+            // (a count typed after the scan is above what it held).
+            if (otherCounted >= 0)
+                QVERIFY(exec("UPDATE quantityproducts SET untagged=untagged-1, total=total-1 WHERE quantity_id=? AND "
+                             "product_id=?",
+                             {set, other}));
         }
+        const int otherHeld = otherCounted--;
         const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
         QVERIFY(exec("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?", {sets[1]}));
         QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, scan1quantity_id, "
@@ -3337,6 +3352,7 @@ private slots:
 
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         settings.setValue("planogramfromsales", true);
+        QSet<QChar> settingOff; // devices whose setting that takes sold tags off the planograms is off
         const auto off = qScopeGuard([this] {
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
             m_proxy.disarm();
@@ -3389,8 +3405,11 @@ private slots:
             }
             Device *d = device(step.at(0));
             QVERIFY(d);
+            settings.setValue("planogramfromsales", !settingOff.contains(d->name.at(0)));
             const QString what = step.mid(1);
-            if (what == QLatin1String(":") || what == QLatin1String(".")) {
+            if (what == QLatin1String("~")) {
+                settingOff.insert(d->name.at(0));
+            } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
@@ -3421,7 +3440,7 @@ private slots:
                 QVERIFY(use(*d));
                 PlanogramQuantityTableModel page;
                 page.load(area);
-                otherTyped = otherCounted + what.mid(2).toInt();
+                otherTyped = otherHeld + what.mid(2).toInt();
                 page.setQuantity(other, otherTyped, false);
                 QVERIFY(page.save());
             } else if (what.startsWith(QLatin1Char('='))) {
