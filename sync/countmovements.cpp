@@ -3226,6 +3226,43 @@ bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<in
     }
     while (q.next())
         products->insert(q.value(0).toInt());
+    q.finish();
+    // Another device's count of a product without a tag of it to write
+    // again: the server's row stamped since, the stamp carried by no tag
+    // row of the area (a sale, a placement or a take-off writes one) and
+    // by no shipment from its location (which stamps the area's rows), each
+    // as the server holds it where a change made here met it.
+    sqlite3 *handle = Database::handleOf(db);
+    if (!LocalChanges::hasTable(handle, kAreaSeen))
+        return true;
+    // Column `column` of row `alias` of `table` (key `k`) as the server holds it.
+    const auto server = [](const QString &table, const QString &alias, const QString &k, const QString &column) {
+        return QStringLiteral("(CASE WHEN NOT EXISTS (SELECT 1 FROM ravel_localchanges sc WHERE sc.tablename='%1' AND "
+                              "sc.rowkey=%2.%3) THEN %2.%4 ELSE (SELECT json_extract(so.serverjson, '$.%4') FROM "
+                              "ravel_localchanges sc JOIN ravel_localoriginals so ON so.tablename=sc.tablename AND "
+                              "so.rowkey=sc.rowkey WHERE sc.tablename='%1' AND sc.rowkey=%2.%3 AND sc.inserted=0) END)")
+            .arg(table, alias, k, column);
+    };
+    QVector<QVariant> row;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT IFNULL(GROUP_CONCAT(DISTINCT s.product_id), '') FROM (SELECT r.product_id, %1 "
+                                "AS seen FROM quantityproducts r WHERE r.quantity_id=?1 AND ?1<>0) s WHERE IFNULL(s.seen, "
+                                "'')>?2 AND NOT EXISTS (SELECT 1 FROM quantitytags st WHERE st.quantity_id=?1 AND s.seen "
+                                "IN (%2, %3)) AND NOT EXISTS (SELECT 1 FROM areas ar JOIN locationhistory h ON "
+                                "h.location_id=ar.location_id AND h.cause=1 WHERE ar.actualquantity_id=?1 AND %4=s.seen "
+                                "AND NOT EXISTS (SELECT 1 FROM ravel_localchanges hc WHERE "
+                                "hc.tablename='locationhistory' AND hc.rowkey=h.locationhistory_id))")
+                     .arg(server(QLatin1String(kCounted), QStringLiteral("r"), key(), QStringLiteral("modified")),
+                          server(QStringLiteral("quantitytags"), QStringLiteral("st"), QStringLiteral("quantitytag_id"),
+                                 QStringLiteral("modified")),
+                          server(QStringLiteral("quantitytags"), QStringLiteral("st"), QStringLiteral("quantitytag_id"),
+                                 QStringLiteral("created")),
+                          lineTime(QStringLiteral("h"))),
+                 {set, at}, &row, error)
+        || row.size() != 1)
+        return false;
+    for (const QString &product : row.at(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        products->insert(product.toInt());
     return true;
 }
 

@@ -175,9 +175,9 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                     placedServer.insert(a.value(0).toInt(), a.value(2).toLongLong());
             }
             a.finish();
-            // The count is as of the scan where something moved since.
-            if (fromSales || !placed.isEmpty())
-                countedAt = q.value(0).toString();
+            // The count is as of the scan, as a location's is: a set
+            // typed since on another device stands over it.
+            countedAt = q.value(0).toString();
             for (auto it = placed.cbegin(); it != placed.cend(); ++it)
                 since[it.key()] += it.value();
             for (auto it = placedServer.cbegin(); it != placedServer.cend(); ++it)

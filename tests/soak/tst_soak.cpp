@@ -179,6 +179,34 @@ class TestSoak : public QObject
         QSet<QString> mayBeStored;
     };
     OpenCheck m_open;
+    // The soak's tags at the warehouse, its area and its shipments of tags,
+    // drawn apart from the operations' numbers too.
+    QRandomGenerator m_tagRnd;
+    struct SoakTag
+    {
+        QString epc;
+        int product = 0;
+        QChar at = QLatin1Char('W'); // the warehouse, 'P' packed, 'S' sold
+        bool inArea = false;         // placed in the area, and never taken off or out
+    };
+    QList<SoakTag> m_tags;
+    QList<QJsonObject> m_tagEvents; // what SoakCheck::checkMovements and checkArea read
+    QList<QJsonObject> m_areaSets;
+    struct TagShipment
+    {
+        QString title;
+        QStringList epcs;
+        bool cancelled = false;
+    };
+    QList<TagShipment> m_shipments;
+    QList<int> m_tagProducts; // the products of the soak's tags: no other movement touches them
+    int m_area = 0;           // the warehouse's planogram area on the server
+    struct AreaCheck
+    {
+        int device = -1;
+        QString created;
+    };
+    AreaCheck m_areaOpen;
 
     // A login refused on a device its user may not use: one whose server row
     // stands where the user may not read, or an unplaced one another user
@@ -333,6 +361,10 @@ class TestSoak : public QObject
                 line += QStringLiteral(" (logged out anyway after: %1)").arg(r.value("blocked").toString());
             if (r.contains("step"))
                 line += QStringLiteral(" (%1 %2)").arg(r.value("step").toString()).arg(r.value("check").toInt());
+            if (r.contains("done"))
+                line += r.value("done").toBool() ? QStringLiteral(" (done)") : QStringLiteral(" (not done here)");
+            if (!r.value("told").toString().isEmpty())
+                line += QStringLiteral(" (told \"%1\")").arg(r.value("told").toString());
         }
         m_history << line;
         qInfo().noquote() << line;
@@ -797,8 +829,8 @@ class TestSoak : public QObject
                 return;
             freeDisk(d);
             keepApart(true);
-            const QJsonObject r = operate(d, QStringLiteral("checkscan %1").arg(m_checkRnd.generate()), QString(), false,
-                                          &died);
+            const QJsonObject r = operate(d, QStringLiteral("checkscan %1 %2").arg(m_checkRnd.generate()).arg(absentTags()),
+                                          QString(), false, &died);
             m_lastSetMs = QDateTime::currentMSecsSinceEpoch();
             ++m_count["checkscans"];
             if (died) {
@@ -909,6 +941,297 @@ class TestSoak : public QObject
         }
     }
 
+    // ---- tags at the warehouse ----
+
+    SoakTag *tagNamed(const QString &epc)
+    {
+        for (SoakTag &t : m_tags)
+            if (t.epc == epc)
+                return &t;
+        return nullptr;
+    }
+
+    void tagEvent(const QString &epc, const char *event, const Device &d)
+    {
+        const SoakTag *t = tagNamed(epc);
+        m_tagEvents << QJsonObject{{"epc", epc},
+                                   {"product", t ? t->product : 0},
+                                   {"event", QLatin1String(event)},
+                                   {"device", d.name},
+                                   {"t", double(QDateTime::currentMSecsSinceEpoch())}};
+    }
+
+    // What is not where the devices may think it is: the tags sold or packed.
+    QString absentTags() const
+    {
+        QStringList gone;
+        for (const SoakTag &t : m_tags)
+            if (t.at != QLatin1Char('W'))
+                gone << t.epc;
+        return gone.isEmpty() ? QStringLiteral("-") : gone.join(QLatin1Char(','));
+    }
+
+    QList<const SoakTag *> tagsAt(QChar at) const
+    {
+        QList<const SoakTag *> out;
+        for (const SoakTag &t : m_tags)
+            if (t.at == at)
+                out << &t;
+        return out;
+    }
+
+    // The devices that trade tags at the warehouse: its desktop, its
+    // handheld (which takes sold tags off the planograms) and the first
+    // shop's desktop.
+    Device *tagDevice(const Device *not1 = nullptr, const Device *not2 = nullptr)
+    {
+        QList<Device *> all{&m_checkers[0], &m_checkers[1], &m_devices[0]};
+        all.removeAll(const_cast<Device *>(not1));
+        all.removeAll(const_cast<Device *>(not2));
+        return all.at(m_tagRnd.bounded(all.size()));
+    }
+
+    // A device ready for the warehouse's stock; it syncs first when told to
+    // (it then knows what went up before).
+    bool tagReady(Device &d, bool syncFirst)
+    {
+        if (!ready(d, kDemo))
+            return false;
+        freeDisk(d);
+        bool died = false;
+        if (syncFirst)
+            operate(d, QStringLiteral("sync"), QString(), false, &died);
+        return !died;
+    }
+
+    void tagSync(Device &d)
+    {
+        bool died = false;
+        operate(d, QStringLiteral("sync"), QString(), false, &died);
+        if (died)
+            restart(d, kDemo);
+    }
+
+    bool makeTag(Device &d, bool area)
+    {
+        if (m_tagProducts.isEmpty() || !tagReady(d, m_tagRnd.bounded(2) == 0))
+            return false;
+        const int product = m_tagProducts.at(m_tagRnd.bounded(m_tagProducts.size()));
+        keepApart(false);
+        bool died = false;
+        const QJsonObject r = operate(d, QStringLiteral("tagnew %1 %2%3").arg(product).arg(m_tagRnd.generate())
+                                             .arg(area ? QStringLiteral(" area") : QString()),
+                                      QString(), false, &died);
+        m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
+        if (died || !r.value("done").toBool())
+            return false;
+        SoakTag t;
+        t.epc = r.value("epc").toString();
+        t.product = product;
+        t.inArea = r.value("placed").toBool();
+        m_tags << t;
+        tagEvent(t.epc, "made", d);
+        if (t.inArea)
+            tagEvent(t.epc, "placed", d);
+        ++m_count["tagsmade"];
+        return true;
+    }
+
+    // A tag sold on the sales page or the order page; the seller syncs
+    // first or not (it then knows of a packing, or not).
+    void sellTag(Device &d, const QString &epc, bool syncFirst)
+    {
+        if (!tagReady(d, syncFirst))
+            return;
+        const bool order = m_tagRnd.bounded(2) == 0;
+        keepApart(false);
+        bool died = false;
+        const QJsonObject r = operate(d, QStringLiteral("tagsell %1 %2").arg(epc, order ? QLatin1String("order") : QLatin1String("page")), QString(),
+                                      false, &died);
+        m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
+        if (died || !r.value("done").toBool())
+            return;
+        SoakTag *t = tagNamed(epc);
+        t->at = QLatin1Char('S');
+        tagEvent(epc, "sold", d);
+        ++m_count[order ? "tagsalesorder" : "tagsalespage"];
+        // The handheld takes a sold tag off the planograms it knows it on,
+        // by either page.
+        if (d.name == QLatin1String("w2") && r.value("inarea").toBool()) {
+            t->inArea = false;
+            tagEvent(epc, "areaout", d);
+        }
+    }
+
+    // A shipment of one or two tags packed at the warehouse on one device;
+    // another sells one of them, knowing of the packing or not; a third (or
+    // the first) cancels the shipment at times, knowing of the sale or not.
+    void packAndSell()
+    {
+        QList<const SoakTag *> here = tagsAt(QLatin1Char('W'));
+        if (here.isEmpty())
+            return;
+        Device &packer = *tagDevice();
+        Device &seller = *tagDevice(&packer);
+        // Both know the tags that went up.
+        if (!tagReady(seller, true) || !tagReady(packer, true))
+            return;
+        QStringList epcs;
+        for (int i = 0, n = qMin(here.size(), 1 + m_tagRnd.bounded(2)); i < n; ++i)
+            epcs << here.takeAt(m_tagRnd.bounded(here.size()))->epc;
+        // The sale first at times, sent before the packing device, which
+        // has not heard of it, packs the sold tag.
+        const bool saleFirst = m_tagRnd.bounded(3) == 0;
+        if (saleFirst) {
+            sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), false);
+            tagSync(seller);
+        }
+        TagShipment shipment;
+        shipment.title = QStringLiteral("soak-ship-%1").arg(m_shipments.size() + 1);
+        shipment.epcs = epcs;
+        keepApart(false);
+        bool died = false;
+        const QJsonObject r = operate(packer, QStringLiteral("pack %1 %2").arg(shipment.title, epcs.join(QLatin1Char(','))),
+                                      QString(), false, &died);
+        m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
+        if (died || !r.value("done").toBool())
+            return;
+        m_history << QStringLiteral("-- %1 packs %2: %3").arg(packer.name, shipment.title, epcs.join(QLatin1Char(' ')));
+        qInfo().noquote() << m_history.last();
+        for (const QString &epc : qAsConst(epcs)) {
+            SoakTag *t = tagNamed(epc);
+            if (t->at == QLatin1Char('W'))
+                t->at = QLatin1Char('P');
+            tagEvent(epc, "packed", packer);
+        }
+        m_shipments << shipment;
+        ++m_count["packings"];
+        // The seller hears of the packing before its sale, or not; which
+        // reaches the server first is chance.
+        const bool packingFirst = m_tagRnd.bounded(2) == 0;
+        if (packingFirst)
+            tagSync(packer);
+        if (!saleFirst)
+            sellTag(seller, epcs.at(m_tagRnd.bounded(epcs.size())), packingFirst && m_tagRnd.bounded(2) == 0);
+        // A cancel on the packing device before it can know of the sale, or
+        // on any device after its sync.
+        const int cancel = m_tagRnd.bounded(3);
+        if (cancel == 1)
+            cancelShipment(packer, m_shipments.size() - 1, false);
+        tagSync(seller);
+        if (!packingFirst)
+            tagSync(packer);
+        if (cancel == 2)
+            cancelShipment(*tagDevice(), m_shipments.size() - 1, true);
+    }
+
+    void cancelShipment(Device &d, int index, bool syncFirst)
+    {
+        if (!tagReady(d, syncFirst))
+            return;
+        TagShipment &shipment = m_shipments[index];
+        keepApart(false);
+        bool died = false;
+        const QJsonObject r = operate(d, QStringLiteral("cancelship %1").arg(shipment.title), QString(), false, &died);
+        m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
+        if (died || !r.value("done").toBool())
+            return;
+        shipment.cancelled = true;
+        for (const QString &epc : qAsConst(shipment.epcs)) {
+            SoakTag *t = tagNamed(epc);
+            if (t->at == QLatin1Char('P'))
+                t->at = QLatin1Char('W');
+            tagEvent(epc, "returned", d);
+        }
+        ++m_count["cancels"];
+        if (m_tagRnd.bounded(2) == 0)
+            tagSync(d);
+    }
+
+    // Edit Current Stock: the area's count of a tag product typed, a set.
+    void typeAreaCount()
+    {
+        Device &d = *tagDevice();
+        if (m_area == 0 || !tagReady(d, m_tagRnd.bounded(2) == 0))
+            return;
+        const int product = m_tagProducts.at(m_tagRnd.bounded(m_tagProducts.size()));
+        const int n = m_tagRnd.bounded(5);
+        keepApart(true);
+        bool died = false;
+        const QJsonObject r = operate(d, QStringLiteral("areaedit %1 %2").arg(product).arg(n), QString(), false, &died);
+        m_lastSetMs = QDateTime::currentMSecsSinceEpoch();
+        if (died || !r.value("done").toBool())
+            return;
+        m_areaSets << QJsonObject{{"kind", "typed"}, {"product", product}, {"set", n},
+                                  {"t", r.value("t").toDouble()}, {"found", r.value("area").toArray()}};
+        ++m_count["areatyped"];
+        if (m_tagRnd.bounded(2) == 0)
+            tagSync(d);
+    }
+
+    // An area check: scanned on a warehouse device and sent; a later step
+    // completes it on the discrepancy page, there or on the other after its
+    // sync.
+    void areaCheckStep()
+    {
+        if (m_area == 0)
+            return;
+        bool died = false;
+        if (m_areaOpen.created.isEmpty()) {
+            const int at = m_tagRnd.bounded(m_checkers.size());
+            Device &d = m_checkers[at];
+            if (!tagReady(d, true))
+                return;
+            keepApart(true);
+            const QJsonObject r = operate(d, QStringLiteral("areascan %1").arg(absentTags()), QString(), false, &died);
+            m_lastSetMs = QDateTime::currentMSecsSinceEpoch();
+            ++m_count["areascans"];
+            if (died) {
+                restart(d, kDemo);
+                return;
+            }
+            if (r.contains(QLatin1String("created"))) {
+                m_areaOpen = {at, r.value("created").toString()};
+                m_areaSets << QJsonObject{{"kind", "scan"}, {"created", m_areaOpen.created},
+                                          {"t", r.value("t").toDouble()}, {"device", d.name}};
+            }
+            return;
+        }
+        const bool elsewhere = m_tagRnd.bounded(2) == 0;
+        Device &d = m_checkers[elsewhere ? 1 - m_areaOpen.device : m_areaOpen.device];
+        if (!tagReady(d, elsewhere))
+            return;
+        QString created = m_areaOpen.created;
+        const QJsonObject r = operate(d, QStringLiteral("checkdone %1 page area").arg(created.replace(QLatin1Char(' '), QLatin1Char('T'))),
+                                      QString(), false, &died);
+        ++m_count["areacompletions"];
+        if (died) {
+            restart(d, kDemo);
+            return;
+        }
+        if (r.value("ok").toBool() || (r.value("nocheck").toBool() && !elsewhere))
+            m_areaOpen = {};
+    }
+
+    void tagStep()
+    {
+        if (m_tagProducts.isEmpty())
+            return;
+        const int what = m_tagRnd.bounded(10);
+        if (what < 3 || tagsAt(QLatin1Char('W')).size() < 2) {
+            makeTag(*tagDevice(), m_area > 0 && m_tagRnd.bounded(2) == 0);
+        } else if (what < 5) {
+            packAndSell();
+        } else if (what < 6) {
+            const QList<const SoakTag *> here = tagsAt(QLatin1Char('W'));
+            sellTag(*tagDevice(), here.at(m_tagRnd.bounded(here.size()))->epc, m_tagRnd.bounded(2) == 0);
+        } else if (what < 7) {
+            typeAreaCount();
+        } else {
+            areaCheckStep();
+        }
+    }
+
     // A device's wall clock set on or back by minutes while its program
     // runs (a time service, a wake from sleep, a user), between syncs.
     void clockMove()
@@ -952,8 +1275,9 @@ class TestSoak : public QObject
                 int next = 0;
                 for (int j = i + 1; j < m_once.size() && next == 0; ++j)
                     next = m_once.at(j).kind == QLatin1String("accept") ? m_once.at(j).shipmentsBefore : 0;
+                // (The soak's shipments of tags are not the acceptance's.)
                 held = m_server->storeRows("SELECT COUNT(*) FROM shipments WHERE shipment_id>? AND (?=0 OR shipment_id<=?) "
-                                           "AND sender=? AND status=0",
+                                           "AND sender=? AND status=0 AND IFNULL(title, '') NOT LIKE 'soak-ship-%'",
                                            {o.shipmentsBefore, next, next, SoakWrites::movementLocation()})
                            .value(0)
                            .toInt();
@@ -968,6 +1292,8 @@ class TestSoak : public QObject
     {
         if (m_onceRnd.bounded(100) < 6)
             onceOnTwo();
+        if (m_tagRnd.bounded(100) < 10)
+            tagStep();
         const int check = m_checkRnd.bounded(100);
         if (check < 5)
             checkStep();
@@ -1142,6 +1468,18 @@ class TestSoak : public QObject
                 m_open = {};
             }
         }
+        // An area check left open likewise.
+        for (int attempt = 0; !m_areaOpen.created.isEmpty() && attempt < 3; ++attempt) {
+            Device &d = m_checkers[m_areaOpen.device];
+            bool died = false;
+            if (!tagReady(d, false))
+                continue;
+            QString created = m_areaOpen.created;
+            const QJsonObject r = operate(d, QStringLiteral("checkdone %1 page area").arg(created.replace(QLatin1Char(' '), QLatin1Char('T'))),
+                                          QString(), false, &died);
+            if (r.value("ok").toBool() || r.value("nocheck").toBool())
+                m_areaOpen = {};
+        }
         QByteArray before = SoakCheck::serverDigest("soakserver");
         for (int round = 1;; ++round) {
             bool allSynced = true;
@@ -1262,6 +1600,13 @@ private slots:
         m_open = {};
         m_once.clear();
         m_onceMovements.clear();
+        m_tagRnd.seed(m_seed ^ 0x7a9e7a9e);
+        m_tags.clear();
+        m_tagEvents.clear();
+        m_areaSets.clear();
+        m_shipments.clear();
+        m_tagProducts.clear();
+        m_areaOpen = {};
         const int budget = qEnvironmentVariableIsSet("RAVEL_SOAK_OPS") ? qEnvironmentVariableIntValue("RAVEL_SOAK_OPS")
                                                                         : operations;
         m_count["budget"] = budget;
@@ -1304,6 +1649,27 @@ private slots:
         QVERIFY(m_server->storeExec("UPDATE quantityproducts SET tagged=total/2, untagged=total-total/2 WHERE total>0 "
                                     "AND quantity_id IN (SELECT quantity_id FROM locations WHERE location_id=?)",
                                     {SoakWrites::movementLocation()}));
+        // A planogram area at the warehouse, empty, where its tags are
+        // placed and counted.
+        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner, created, modified) VALUES ('planogramactual', "
+                                    "datetime('now'), datetime('now'))"));
+        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner, created, modified) VALUES ('planogramexpected', "
+                                    "datetime('now'), datetime('now'))"));
+        QVERIFY(m_server->storeExec(
+            "INSERT INTO areas (location_id, title, description, actualquantity_id, expectedquantity_id, created, "
+            "modified) VALUES (?, 'Goods In Bay', 'Goods in bay display', (SELECT MAX(quantity_id) - 1 FROM "
+            "quantities), (SELECT MAX(quantity_id) FROM quantities), datetime('now'), datetime('now'))",
+            {SoakWrites::movementLocation()}));
+        m_area = m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+        // The tags' products: the catalogue's last two, which the warehouse
+        // holds no row of, far from the first products the movements take.
+        for (const QString &p : m_server->storeRows(
+                 "SELECT product_id FROM products WHERE status=0 AND product_id NOT IN (SELECT qp.product_id FROM "
+                 "quantityproducts qp JOIN locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=?) ORDER BY "
+                 "product_id DESC LIMIT 2",
+                 {SoakWrites::movementLocation()}))
+            m_tagProducts << p.toInt();
+        QVERIFY(m_area > 0 && m_tagProducts.size() == 2);
         m_history << QStringLiteral("-- single messages: %1").arg(singles.join(QStringLiteral(", ")));
         qInfo().noquote() << m_history.last();
         // Each device's clock runs minutes off the true time (up to ten
@@ -1325,6 +1691,13 @@ private slots:
             QVERIFY2(operate(d, QStringLiteral("place %1").arg(d.location), QString(), false, &died).value("ok").toBool(),
                      qPrintable(m_history.join('\n')));
         }
+        // The handheld's settings page: take sold tags off the planograms.
+        {
+            bool died = false;
+            QVERIFY(operate(m_checkers[1], QStringLiteral("setting planogramfromsales 1"), QString(), false, &died)
+                        .value("ok")
+                        .toBool());
+        }
 
         const SoakCheck::CountStart counts = SoakCheck::countStart("soakserver");
         for (int op = 0; op < budget; ++op)
@@ -1345,7 +1718,8 @@ private slots:
         for (const Device *d : everyDevice())
             movements << SoakCheck::readJournal(d->folder + "/movements.jsonl");
         movements << m_onceMovements;
-        m_faults << SoakCheck::checkMovements("soakserver", counts, movements, m_requests, &figures);
+        m_faults << SoakCheck::checkMovements("soakserver", counts, movements, m_requests, &figures, m_tagEvents);
+        m_faults << SoakCheck::checkArea("soakserver", m_area, m_tagEvents, m_areaSets, &figures);
         m_faults << checkOnce();
         for (const Device *d : everyDevice()) {
             const QString connection = "soak" + d->name;
@@ -1418,6 +1792,22 @@ private slots:
                                  .arg(m_count.value("movements"))
                                  .arg(m_count.value("first rows"))
                                  .arg(m_count.value("typed totals"));
+        qInfo().noquote() << QStringLiteral("tags at the warehouse: %1 made (%2 in the checker), %3 sold on the sales "
+                                            "page, %4 on the order page, %5 shipments packed, %6 cancelled; tag rows off "
+                                            "%7; the area: %8 typed counts, %9 checks scanned, %10 completion tries, %11 "
+                                            "complete, counts off %12")
+                                 .arg(m_count.value("tagsmade"))
+                                 .arg(figures.tags)
+                                 .arg(m_count.value("tagsalespage"))
+                                 .arg(m_count.value("tagsalesorder"))
+                                 .arg(m_count.value("packings"))
+                                 .arg(m_count.value("cancels"))
+                                 .arg(figures.tagRowsOff)
+                                 .arg(m_count.value("areatyped"))
+                                 .arg(m_count.value("areascans"))
+                                 .arg(m_count.value("areacompletions"))
+                                 .arg(figures.areaChecksCompleted)
+                                 .arg(figures.areaCountsOff);
         if (!m_faults.isEmpty()) {
             qInfo().noquote() << "faults:\n" + m_faults.join('\n');
             // The devices' logs, journals and databases stay for a look.
@@ -1432,6 +1822,74 @@ private slots:
         QVERIFY2(m_faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, %2: %3")
                                                     .arg(m_faults.size())
                                                     .arg(seedText(), m_faults.join(QLatin1String("; ")))));
+    }
+
+    // The checker's account of a tag: its acts say where its item is, and
+    // its rows on the server must be live there alone. acts: the tag's acts
+    // in order; rows: "W" live at the warehouse, "A" live in the area, "S"
+    // the tag read sold; off: the tag rows the checker finds off.
+    void tagRowsFollowTheItem_data()
+    {
+        QTest::addColumn<QString>("acts");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("off");
+        QTest::newRow("made, live") << "made" << "W" << 0;
+        QTest::newRow("made, its row gone") << "made" << "" << 1;
+        QTest::newRow("sold, retired") << "made sold" << "S" << 0;
+        QTest::newRow("sold, live again") << "made sold" << "WS" << 1;
+        QTest::newRow("sold, reading unsold") << "made sold" << "" << 1;
+        QTest::newRow("packed, retired") << "made packed" << "" << 0;
+        QTest::newRow("packed, live at the sender") << "made packed" << "W" << 1;
+        QTest::newRow("packed, sold, the shipment cancelled") << "made packed sold returned" << "S" << 0;
+        QTest::newRow("packed, sold, the cancel returning the sold tag") << "made packed sold returned" << "WS" << 1;
+        QTest::newRow("packed and cancelled, back") << "made packed returned" << "W" << 0;
+        QTest::newRow("packed and cancelled, not back") << "made packed returned" << "" << 1;
+        QTest::newRow("sold, then packed where that was not known") << "made sold packed" << "S" << 0;
+        QTest::newRow("placed in the area") << "made placed" << "WA" << 0;
+        QTest::newRow("placed, its area row gone") << "made placed" << "W" << 1;
+        QTest::newRow("sold off the area") << "made placed sold areaout" << "S" << 0;
+        QTest::newRow("sold off the area, its area row live") << "made placed sold areaout" << "AS" << 1;
+    }
+
+    void tagRowsFollowTheItem()
+    {
+        QFETCH(QString, acts);
+        QFETCH(QString, rows);
+        QFETCH(int, off);
+        const int warehouse = SoakWrites::movementLocation();
+        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner) VALUES ('planogramactual')"));
+        QVERIFY(m_server->storeExec("INSERT INTO areas (location_id, title, actualquantity_id) SELECT ?, 'Bay', "
+                                    "MAX(quantity_id) FROM quantities",
+                                    {warehouse}));
+        const int area = m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+        const int product = m_server->storeRows("SELECT MAX(product_id) FROM products").value(0).toInt();
+        const QString epc = QStringLiteral("3E70A4B3990000000000000001");
+        QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)",
+                                    {epc, rows.contains(QLatin1Char('S')) ? 1 : 0}));
+        QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id) SELECT ?, "
+                                    "MAX(transponder_id) FROM transponders",
+                                    {product}));
+        const struct
+        {
+            QChar flag;
+            const char *set;
+        } places[] = {{QLatin1Char('W'), "SELECT quantity_id FROM locations WHERE location_id=?"},
+                      {QLatin1Char('A'), "SELECT actualquantity_id FROM areas WHERE area_id=?"}};
+        for (const auto &place : places)
+            if (rows.contains(place.flag))
+                QVERIFY(m_server->storeExec(QStringLiteral("INSERT INTO quantitytags (quantity_id, productinstance_id) "
+                                                           "SELECT (%1), MAX(productinstance_id) FROM productinstances")
+                                                .arg(QString::fromLatin1(place.set)),
+                                            {place.flag == QLatin1Char('W') ? warehouse : area}));
+        QList<QJsonObject> events;
+        double t = 1000;
+        for (const QString &act : acts.split(QLatin1Char(' ')))
+            events << QJsonObject{{"epc", epc}, {"product", product}, {"event", act}, {"device", "w1"}, {"t", t += 1000}};
+        SoakCheck::Figures figures;
+        const QStringList faults =
+            SoakCheck::checkMovements("soakserver", SoakCheck::countStart("soakserver"), {}, QJsonArray(), &figures, events)
+            + SoakCheck::checkArea("soakserver", area, events, {}, &figures);
+        QVERIFY2(figures.tagRowsOff == off, qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // The oracle's excuse for an upload stopped between its count page and

@@ -3199,56 +3199,84 @@ private slots:
             << "Hs Ht H: A: Af";
         // X=n: X types the area's current stock n above what was counted
         // on the planogram page after the scan, a later set: it stands over
-        // the check's count, what moved after it on top.
-        QTest::newRow("a count typed on the handheld after the scan, synced to the counting desktop")
-            << "H=1 H: A: Af";
-        QTest::newRow("a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it")
-            << "H=1 H: Af";
-        QTest::newRow("a sale on the handheld, then a count typed there, synced") << "Hs H=1 H: Af";
-        QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop")
-            << "H=1 H: A: As Af";
-        // X.: X syncs by a single message.
-        QTest::newRow("a count typed on the handheld and sent by a single message, then a sale on the counting desktop")
-            << "H=1 H. A: As Af";
-        // A count typed after the scan and sent after the completion
-        // stands over it, whichever second the completion falls in.
-        QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
-                      "later")
-            << "H=1 _ Af H:";
-        QTest::newRow("a count typed on the handheld after the scan unsent, the check finished on the server a second "
-                      "later, sent by a single message")
-            << "H=1 _ Af H.";
-        // And a sale there after it stays on top of it.
-        QTest::newRow("a count typed on the handheld after the scan unsent, then a sale there, the check finished on "
-                      "the server a second later")
-            << "H=1 Hs _ Af H:";
-        QTest::newRow("a count typed on the handheld after the scan unsent, then a sale there, the check finished on "
-                      "the server a second later, sent by a single message")
-            << "H=1 Hs _ Af H.";
-        // The counting desktop sells after the typed count, not having
-        // downloaded it: the sale goes on top of it.
-        QTest::newRow("a count typed on the handheld and synced, then a sale on the counting desktop not knowing it")
-            << "H=1 H: As Af";
-        QTest::newRow("a count typed on the handheld and sent by a single message, then a sale on the counting desktop "
-                      "not knowing it")
-            << "H=1 H. As Af";
-        // So does a tag it placed in the area then.
-        QTest::newRow("a count typed on the handheld and synced, then a tag placed on the counting desktop not "
-                      "knowing it")
-            << "H=1 H: At Af";
-        QTest::newRow("a count typed on the handheld and sent by a single message, then a tag placed on the counting "
-                      "desktop not knowing it")
-            << "H=1 H. At Af";
-        QTest::newRow("a count typed on the counting desktop after the scan, synced") << "A=1 A: Af";
-        QTest::newRow("a count typed on the handheld after the scan, synced, the check completed on the handheld")
-            << "H=1 H: Hf";
-        // Ac alone: the page completes while the server cannot be reached;
-        // the next sync carries the completion and asks the copy.
-        QTest::newRow("a count typed on the handheld after the scan, synced, the completion's copy left to the next sync")
-            << "H=1 H: A: Ac";
-        QTest::newRow("a count typed on the handheld after the scan, synced, the completion's copy left to a sync that "
-                      "downloads it")
-            << "H=1 H: Ac";
+        // the check's count, what moved after it on top. Most rows also
+        // with Xu=n: the count typed is of a product the area holds
+        // untagged (no tag of it there for the set to write again).
+        struct Typed
+        {
+            const char *row, *script;
+            bool tagged = true; // the row of the tagged product
+            // The row of the untagged product: its script (nullptr: the
+            // same, "-": none).
+            const char *untagged = nullptr;
+        };
+        const Typed typed[] = {
+            {"a count typed on the handheld after the scan, synced to the counting desktop", "H=1 H: A: Af"},
+            {"a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it",
+             "H=1 H: Af"},
+            // (A sale stamps the area's rows: the untagged product's count
+            // is typed in the next second.)
+            {"a sale on the handheld, then a count typed there, synced", "Hs H=1 H: Af", true, "Hs _ Hu=1 H: Af"},
+            {"a count typed on the handheld and synced, then a sale on the counting desktop", "H=1 H: A: As Af"},
+            // X.: X syncs by a single message.
+            {"a count typed on the handheld and sent by a single message, then a sale on the counting desktop",
+             "H=1 H. A: As Af"},
+            {"a count typed on the handheld after the scan, sent by a single message, the counting desktop not yet "
+             "downloading it",
+             "H=1 H. Af", false},
+            // X~: X's setting that takes sold tags off the planograms is
+            // off from now on.
+            {"a count typed on the handheld after the scan, synced, the counting desktop not yet downloading it, its "
+             "setting that takes sold tags off the planograms off",
+             "A~ H=1 H: Af", false},
+            {"a count typed on the handheld after the scan, sent by a single message, the counting desktop not yet "
+             "downloading it, its setting that takes sold tags off the planograms off",
+             "A~ H=1 H. Af", false},
+            // A count typed after the scan and sent after the completion
+            // stands over it, whichever second the completion falls in.
+            {"a count typed on the handheld after the scan unsent, the check finished on the server a second later",
+             "H=1 _ Af H:", true, "-"},
+            {"a count typed on the handheld after the scan unsent, the check finished on the server a second later, "
+             "sent by a single message",
+             "H=1 _ Af H.", true, "-"},
+            // And a sale there after it stays on top of it.
+            {"a count typed on the handheld after the scan unsent, then a sale there, the check finished on the "
+             "server a second later",
+             "H=1 Hs _ Af H:", true, "-"},
+            {"a count typed on the handheld after the scan unsent, then a sale there, the check finished on the "
+             "server a second later, sent by a single message",
+             "H=1 Hs _ Af H.", true, "-"},
+            // The counting desktop sells after the typed count, not having
+            // downloaded it: the sale goes on top of it.
+            {"a count typed on the handheld and synced, then a sale on the counting desktop not knowing it",
+             "H=1 H: As Af", true, "-"},
+            {"a count typed on the handheld and sent by a single message, then a sale on the counting desktop not "
+             "knowing it",
+             "H=1 H. As Af"},
+            // So does a tag it placed in the area then.
+            {"a count typed on the handheld and synced, then a tag placed on the counting desktop not knowing it",
+             "H=1 H: At Af", true, "-"},
+            {"a count typed on the handheld and sent by a single message, then a tag placed on the counting desktop "
+             "not knowing it",
+             "H=1 H. At Af", true, "-"},
+            {"a count typed on the counting desktop after the scan, synced", "A=1 A: Af", true, "-"},
+            {"a count typed on the handheld after the scan, synced, the check completed on the handheld", "H=1 H: Hf",
+             true, "-"},
+            // Ac alone: the page completes while the server cannot be
+            // reached; the next sync carries the completion and asks the copy.
+            {"a count typed on the handheld after the scan, synced, the completion's copy left to the next sync",
+             "H=1 H: A: Ac"},
+            {"a count typed on the handheld after the scan, synced, the completion's copy left to a sync that "
+             "downloads it",
+             "H=1 H: Ac", true, "-"}};
+        for (const Typed &row : typed) {
+            if (row.tagged)
+                QTest::newRow(row.row) << QString::fromLatin1(row.script);
+            if (!row.untagged || qstrcmp(row.untagged, "-") != 0)
+                QTest::addRow("%s, of a product the area holds untagged", row.row)
+                    << (row.untagged ? QString::fromLatin1(row.untagged)
+                                     : QString::fromLatin1(row.script).replace(QLatin1Char('='), QLatin1String("u=")));
+        }
         // Xr, Xb: X takes the tag last placed (else the other counted tag)
         // out of the area on the planogram page, and puts it back: its row
         // is retired, then live again.
@@ -3275,6 +3303,33 @@ private slots:
         QString t;
         const int counted = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
         QVERIFY(counted >= 2);
+        // Another product the area holds untagged (none of it is tagged),
+        // typed there before the scan, where the case types its count after
+        // it.
+        const int other = m_server
+                              .storeRows("SELECT IFNULL(MIN(product_id), 0) FROM products WHERE status=0 AND "
+                                         "product_id<>? AND product_id NOT IN (SELECT product_id FROM productinstances)",
+                                         {product})
+                              .value(0)
+                              .toInt();
+        int otherCounted = -1, otherTyped = -1;
+        if (script.contains(QLatin1String("u="))) {
+            QVERIFY(other > 0 && use(a));
+            PlanogramQuantityTableModel page;
+            page.load(area);
+            page.setQuantity(other, page.getQuantity(other, false) + 1, false);
+            QVERIFY(page.save());
+            settle();
+            otherCounted = m_server.storeRows(held, {area, other}).value(0).section(',', 0, 0).toInt();
+            QVERIFY(otherCounted >= 1);
+            QCOMPARE(m_server
+                         .storeRows("SELECT COUNT(*) FROM areas ar JOIN quantitytags qt ON "
+                                    "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
+                                    "pi.productinstance_id=qt.productinstance_id WHERE ar.area_id=? AND pi.product_id=?",
+                                    {area, other})
+                         .value(0),
+                     QString("0"));
+        }
 
         // The check's scan found what the area holds, its tag among it; the
         // next second begins before anything moves.
@@ -3295,7 +3350,14 @@ private slots:
                          "modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE quantity_id=? AND "
                          "status=0",
                          {set, t, t, actual}));
+            // The untagged product counted one short of what the area held
+            // (a count typed after the scan is above what it held).
+            if (otherCounted >= 0)
+                QVERIFY(exec("UPDATE quantityproducts SET untagged=untagged-1, total=total-1 WHERE quantity_id=? AND "
+                             "product_id=?",
+                             {set, other}));
         }
+        const int otherHeld = otherCounted--;
         const qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
         QVERIFY(exec("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?", {sets[1]}));
         QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, scan1quantity_id, "
@@ -3307,6 +3369,7 @@ private slots:
 
         QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
         settings.setValue("planogramfromsales", true);
+        QSet<QChar> settingOff; // devices whose setting that takes sold tags off the planograms is off
         const auto off = qScopeGuard([this] {
             QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).remove("planogramfromsales");
             m_proxy.disarm();
@@ -3359,8 +3422,11 @@ private slots:
             }
             Device *d = device(step.at(0));
             QVERIFY(d);
+            settings.setValue("planogramfromsales", !settingOff.contains(d->name.at(0)));
             const QString what = step.mid(1);
-            if (what == QLatin1String(":") || what == QLatin1String(".")) {
+            if (what == QLatin1String("~")) {
+                settingOff.insert(d->name.at(0));
+            } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
@@ -3385,6 +3451,15 @@ private slots:
                     return;
                 live << placed;
                 ++moved;
+            } else if (what.startsWith(QLatin1String("u="))) {
+                // Edit Current Stock of the untagged product: nothing
+                // moves it after.
+                QVERIFY(use(*d));
+                PlanogramQuantityTableModel page;
+                page.load(area);
+                otherTyped = otherHeld + what.mid(2).toInt();
+                page.setQuantity(other, otherTyped, false);
+                QVERIFY(page.save());
             } else if (what.startsWith(QLatin1Char('='))) {
                 // Edit Current Stock: the area's count typed; what moved
                 // before it is in it, the sales after it come off it.
@@ -3471,10 +3546,15 @@ private slots:
         const QString expected = QStringLiteral("%1,0").arg(counted + moved);
         live.sort();
         const QString tags = live.join(QLatin1Char(' '));
+        const QString otherExpected = QStringLiteral("%1,0").arg(otherTyped);
+        if (otherTyped >= 0)
+            QCOMPARE(m_server.storeRows(held, {area, other}).value(0), otherExpected);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
             QVERIFY(use(d));
+            if (otherTyped >= 0)
+                QCOMPARE(scalar(held, {area, other}).toString(), otherExpected);
             QCOMPARE(scalar(held, {area, product}).toString(), expected);
             QCOMPARE(scalar(tagsRead, {area, product}).toString(), tags);
             QCOMPARE(d.controller->unsentCount(), 0);

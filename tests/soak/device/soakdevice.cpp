@@ -13,7 +13,9 @@
 //   freshcopy   readdress   oldschema   stock <seed> [new | scan [<check id>]]
 //   write <kind> <seed>   move <seed>   disk full|free|fillat <statement start>
 //   arm <n>   armpath <text>   ready <kind> <seed>   once <kind> <record> [<epc>]
-//   checkscan <seed>   checkdone <created> page|update   clock <ms>   quit
+//   checkscan <seed> [<absent EPCs>]   checkdone <created> page|update [area]   clock <ms>
+//   tagnew <product> <seed> [area]   tagsell <EPC> page|order   pack <title> <EPCs>
+//   cancelship <title>   areaedit <product> <n>   areascan <absent EPCs>   setting <key> <0|1>   quit
 // "checkscan" counts the warehouse in a stock check of its own (a figure or
 // two unlike what this device holds), takes it to its discrepancy report
 // and sends it; each product's count is journaled as a set with the check's
@@ -32,6 +34,17 @@
 // "armpath" kills it before it sends a request whose address holds the text.
 // "disk" fills the disk under the program's databases at once or as the next
 // statement that starts with the given text begins, or gives the space back.
+// The tag commands work at the warehouse through the pages' models:
+// "tagnew" registers a new tag of the product there (placed in the
+// warehouse's planogram area with "area"), "tagsell" sells a tag on the
+// sales page or the order page, "pack" packs a shipment of the tags (a
+// comma list) to the first shop under a title of the soak's, "cancelship"
+// sets that shipment Cancelled, "areaedit" types the area's count of a
+// product (Edit Current Stock), "areascan" counts the area in a check of its
+// own (its tags as held here, but those named absent) and sends it; a
+// "checkscan" likewise does not find the EPCs named absent. Each answers
+// "done" (false where this device does not hold what it needs) and the
+// tags of the area it leaves live ("area").
 // Each committed write is appended to <folder>/journal.jsonl and flushed to
 // disk before the answer; each committed stock movement ("move": a sale or
 // a shipment check-in at the warehouse, through the stock models) likewise
@@ -41,6 +54,7 @@
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/ravelhelper.h"
+#include "models/locations/planogramquantitytablemodel.h"
 #include "models/movements/ordermodel.h"
 #include "models/movements/shipmentmodel.h"
 #include "models/movements/stocktransfermodels.h"
@@ -151,9 +165,29 @@ public:
         if (command == QLatin1String("once"))
             return once(words.value(1), words.value(2).toInt(), words.value(3));
         if (command == QLatin1String("checkscan"))
-            return checkScan(words.value(1).toUInt());
+            return checkScan(words.value(1).toUInt(), epcList(words.value(2)));
         if (command == QLatin1String("checkdone"))
-            return checkDone(words.value(1).replace(QLatin1Char('T'), QLatin1Char(' ')), words.value(2));
+            return checkDone(words.value(1).replace(QLatin1Char('T'), QLatin1Char(' ')), words.value(2),
+                             words.value(3) == QLatin1String("area"));
+        if (command == QLatin1String("tagnew"))
+            return tagNew(words.value(1).toInt(), words.value(2).toUInt(), words.value(3) == QLatin1String("area"));
+        if (command == QLatin1String("tagsell"))
+            return tagSell(words.value(1), words.value(2) == QLatin1String("order"));
+        if (command == QLatin1String("pack"))
+            return pack(words.value(1), epcList(words.value(2)));
+        if (command == QLatin1String("cancelship"))
+            return cancelShipment(words.value(1));
+        if (command == QLatin1String("areaedit"))
+            return areaEdit(words.value(1).toInt(), words.value(2).toInt());
+        if (command == QLatin1String("areascan"))
+            return areaScan(epcList(words.value(1)));
+        if (command == QLatin1String("setting")) {
+            if (words.value(1) != QLatin1String("planogramfromsales"))
+                return {{"ok", false}, {"error", QStringLiteral("unknown setting ") + words.value(1)}};
+            m_session->setPlanogramfromsales(words.value(2) == QLatin1String("1"));
+            m_session->save();
+            return {{"ok", true}};
+        }
         if (command == QLatin1String("clock")) {
             m_skew += words.value(1).toLongLong();
             RavelClock::setSkewMs(m_skew);
@@ -491,16 +525,23 @@ private:
     // movements' products counted at a figure of their own and the tags
     // found; the scan page saves it as counted, the check waits at its
     // discrepancy report and goes up.
-    QJsonObject checkScan(quint32 seed)
+    // With `area`, the warehouse's planogram area is counted as it is held
+    // here, and nothing is journaled: the soak keeps its own account. The
+    // tags named `absent` are not found, and their products counted without
+    // them.
+    QJsonObject checkScan(quint32 seed, const QStringList &absent, bool area = false)
     {
         QRandomGenerator rnd(seed);
         const int location = SoakWrites::movementLocation();
         const int user = m_session->user_id();
         const QList<int> products = warehouseProducts();
-        if (products.isEmpty())
+        if (products.isEmpty() && !area)
             return {{"ok", false}, {"error", QStringLiteral("the warehouse holds nothing")}};
+        const int areaId = area ? warehouseArea() : 0;
+        if (area && areaId == 0)
+            return {{"ok", false}, {"error", QStringLiteral("the warehouse has no area here")}};
         QHash<int, int> counted;
-        for (int i = 0, n = 1 + int(rnd.bounded(2)); i < n; ++i)
+        for (int i = 0, n = area ? 0 : 1 + int(rnd.bounded(2)); i < n; ++i)
             counted.insert(products.at(rnd.bounded(products.size())), int(rnd.bounded(7)));
         const double scannedAt = double(QDateTime::currentMSecsSinceEpoch());
         const QString t = RavelClock::storedNow();
@@ -509,9 +550,12 @@ private:
         QString error;
         const bool stored = Database::inWrite(Database::connection(), [&](QString *) {
             QSqlQuery q;
-            if (!q.exec(QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=%1").arg(location)) || !q.next())
+            if (!q.exec(area ? QStringLiteral("SELECT actualquantity_id FROM areas WHERE area_id=%1").arg(areaId)
+                             : QStringLiteral("SELECT quantity_id FROM locations WHERE location_id=%1").arg(location))
+                || !q.next())
                 return false;
             const qint64 held = q.value(0).toLongLong();
+            q.finish();
             for (qint64 &set : sets) {
                 if (!q.exec(QStringLiteral("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities")) || !q.next())
                     return false;
@@ -554,6 +598,35 @@ private:
                     q.addBindValue(v);
                 if (!q.exec())
                     return false;
+                // What is not there is not found.
+                for (const QString &epc : absent) {
+                    q.prepare(QStringLiteral("SELECT qt.quantitytag_id, pi.product_id FROM quantitytags qt JOIN "
+                                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN "
+                                             "transponders tr ON tr.transponder_id=pi.transponder_id WHERE "
+                                             "qt.quantity_id=? AND tr.epc=?"));
+                    q.addBindValue(set);
+                    q.addBindValue(epc);
+                    if (!q.exec())
+                        return false;
+                    QList<QPair<qint64, int>> rows;
+                    while (q.next())
+                        rows.append({q.value(0).toLongLong(), q.value(1).toInt()});
+                    q.finish();
+                    for (const auto &row : qAsConst(rows)) {
+                        q.prepare(QStringLiteral("DELETE FROM quantitytags WHERE quantitytag_id=?"));
+                        q.addBindValue(row.first);
+                        if (!q.exec())
+                            return false;
+                        if (counted.contains(row.second))
+                            continue;
+                        q.prepare(QStringLiteral("UPDATE quantityproducts SET total=MAX(0, total-1), tagged=MAX(0, "
+                                                 "tagged-1) WHERE quantity_id=? AND product_id=?"));
+                        q.addBindValue(set);
+                        q.addBindValue(row.second);
+                        if (!q.exec())
+                            return false;
+                    }
+                }
             }
             if (!q.exec(QStringLiteral("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory")) || !q.next())
                 return false;
@@ -565,8 +638,8 @@ private:
                 return false;
             q.prepare(QStringLiteral("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, "
                                      "scan1quantity_id, confirmedquantity_id, status, created, createdby, modified, "
-                                     "modifiedby) VALUES (?, ?, 0, ?, ?, 2, ?, ?, ?, ?)"));
-            for (const QVariant &v : QVariantList{check, location, sets[0], sets[1], t, user, t, user})
+                                     "modifiedby) VALUES (?, ?, ?, ?, ?, 2, ?, ?, ?, ?)"));
+            for (const QVariant &v : QVariantList{check, location, areaId, sets[0], sets[1], t, user, t, user})
                 q.addBindValue(v);
             return q.exec();
         }, &error);
@@ -593,11 +666,16 @@ private:
         q.addBindValue(sets[1]);
         if (!q.exec())
             return {{"ok", false}, {"error", QStringLiteral("the check's count could not be read")}};
-        while (q.next())
+        QJsonObject areaCounted;
+        while (q.next()) {
             entries << QJsonObject{{"device", m_name}, {"product", q.value(0).toInt()}, {"user", user},
                                    {"set", q.value(1).toInt()}, {"scan", t}, {"t", scannedAt}};
+            areaCounted.insert(q.value(0).toString(), q.value(1).toInt());
+        }
         q.finish();
-        if (!journalMovements(entries))
+        if (area)
+            entries.clear();
+        if (!entries.isEmpty() && !journalMovements(entries))
             return {{"ok", false}, {"error", QStringLiteral("the movement journal could not be written")}};
         // The check goes up, as its scan pages send it, in a later second.
         if (!QTest::qWaitFor([&t] { return RavelClock::storedNow() > t; }, 5000))
@@ -613,15 +691,20 @@ private:
         result.insert(QStringLiteral("check"), int(check));
         result.insert(QStringLiteral("created"), t);
         result.insert(QStringLiteral("warehousemode"), m_session->warehousemode());
+        if (area) {
+            result.insert(QStringLiteral("counted"), areaCounted);
+            result.insert(QStringLiteral("t"), scannedAt);
+        }
         return result;
     }
 
     // The check of the warehouse created at `created` completed here.
-    QJsonObject checkDone(const QString &created, const QString &how)
+    QJsonObject checkDone(const QString &created, const QString &how, bool area = false)
     {
         QSqlQuery q;
         q.prepare(QStringLiteral("SELECT stockinventory_id, status FROM stockinventory WHERE location_id=? AND "
-                                 "created=? AND status<>0 ORDER BY stockinventory_id DESC LIMIT 1"));
+                                 "created=? AND status<>0 AND (IFNULL(area_id, 0)<>0)=%1 ORDER BY stockinventory_id DESC LIMIT 1")
+                      .arg(area ? 1 : 0));
         q.addBindValue(SoakWrites::movementLocation());
         q.addBindValue(created);
         if (!q.exec() || !q.next())
@@ -662,6 +745,196 @@ private:
         result.insert(QStringLiteral("check"), check);
         result.insert(QStringLiteral("from"), status);
         result.insert(QStringLiteral("warehousemode"), m_session->warehousemode());
+        return result;
+    }
+
+    static QStringList epcList(const QString &text)
+    {
+        return text == QLatin1String("-") ? QStringList() : text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
+    // The warehouse's planogram area, as this device holds it.
+    static int warehouseArea()
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT area_id FROM areas WHERE location_id=? AND status=0 ORDER BY area_id LIMIT 1"));
+        q.addBindValue(SoakWrites::movementLocation());
+        return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    }
+
+    // The tags live in the warehouse's area here.
+    static QJsonArray areaTags()
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT DISTINCT t.epc FROM areas ar JOIN quantitytags qt ON "
+                                 "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN productinstances pi ON "
+                                 "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+                                 "t.transponder_id=pi.transponder_id WHERE ar.area_id=? ORDER BY t.epc"));
+        q.addBindValue(warehouseArea());
+        QJsonArray tags;
+        if (q.exec())
+            while (q.next())
+                tags.append(q.value(0).toString());
+        return tags;
+    }
+
+    static bool liveProduct(int product)
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT status FROM products WHERE product_id=?"));
+        q.addBindValue(product);
+        return q.exec() && q.next() && q.value(0).toInt() == 0;
+    }
+
+    // A new tag of `product` at the warehouse, as the tagging page registers
+    // it; with `area`, placed in the warehouse's area on the planogram page.
+    QJsonObject tagNew(int product, quint32 seed, bool area)
+    {
+        QRandomGenerator rnd(seed);
+        if (!liveProduct(product))
+            return {{"ok", true}, {"done", false}};
+        const QString epc = QStringLiteral("3E70A4B3%1%2")
+                                .arg(m_name.right(1).toInt() + (m_name.startsWith(QLatin1Char('w')) ? 50 : 0), 2, 10,
+                                     QLatin1Char('0'))
+                                .arg(quint64(rnd.generate64() & 0xFFFFFFFFFFFFFull), 14, 16, QLatin1Char('0'))
+                                .toUpper();
+        const QString now = RavelClock::storedNow();
+        const int user = m_session->user_id();
+        QSqlQuery q;
+        bool ok = q.exec(QStringLiteral("SELECT IFNULL(MAX(transponder_id), 0) + 1, (SELECT IFNULL(MAX("
+                                        "productinstance_id), 0) + 1 FROM productinstances) FROM transponders"))
+                  && q.next();
+        const qint64 tag = ok ? q.value(0).toLongLong() : 0;
+        const qint64 item = ok ? q.value(1).toLongLong() : 0;
+        q.finish();
+        ok = ok && q.prepare(QStringLiteral("INSERT INTO transponders (transponder_id, epc, status, created, createdby, "
+                                            "modified, modifiedby) VALUES (?, ?, 0, ?, ?, ?, ?)"));
+        for (const QVariant &v : QVariantList{tag, epc, now, user, now, user})
+            q.addBindValue(v);
+        ok = ok && q.exec();
+        ok = ok && q.prepare(QStringLiteral("INSERT INTO productinstances (productinstance_id, product_id, "
+                                            "transponder_id, status, created, createdby, modified, modifiedby) "
+                                            "VALUES (?, ?, ?, 0, ?, ?, ?, ?)"));
+        for (const QVariant &v : QVariantList{item, product, tag, now, user, now, user})
+            q.addBindValue(v);
+        ok = ok && q.exec() && RavelHelper::increaseStockByTags(SoakWrites::movementLocation(), {epc});
+        if (!ok)
+            return {{"ok", false}, {"error", QStringLiteral("the tag was not made")}};
+        bool placed = false;
+        if (area && warehouseArea() > 0) {
+            PlanogramQuantityTableModel page;
+            page.load(warehouseArea());
+            page.addTags({epc}, false);
+            placed = page.save() && areaTags().contains(epc);
+            if (!placed)
+                return {{"ok", false}, {"error", QStringLiteral("the tag was not placed in the area")}, {"epc", epc},
+                        {"done", true}};
+        }
+        return {{"ok", true}, {"done", true}, {"epc", epc}, {"placed", placed}, {"area", areaTags()}};
+    }
+
+    // A tag sold at the warehouse on the sales page or the order page.
+    QJsonObject tagSell(const QString &epc, bool order)
+    {
+        const bool inArea = areaTags().contains(epc);
+        bool done = false;
+        QString told;
+        if (order) {
+            OrderModel o;
+            o.quantities()->addTags({epc});
+            if (o.quantities()->totalquantity() != 1)
+                return {{"ok", true}, {"done", false}};
+            o.setLocation_id(SoakWrites::movementLocation());
+            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+            QSignalSpy failed(&o, &OrderModel::saveFailed);
+            o.save();
+            done = saved.count() == 1;
+            told = failed.isEmpty() ? QString() : failed.first().at(0).toString();
+        } else {
+            // The untag page's "Reduce Location's Stock Levels".
+            ProductQuantityTableModel sale;
+            sale.addTags({epc});
+            if (sale.totalquantity() != 1)
+                return {{"ok", true}, {"done", false}};
+            sale.setRemovestockconfirm(true);
+            done = sale.markTagsSold(true);
+        }
+        return {{"ok", true}, {"done", done}, {"told", told}, {"inarea", inArea}, {"area", areaTags()}};
+    }
+
+    // A shipment of the tags from the warehouse to the first shop, made and
+    // packed on the shipment page.
+    QJsonObject pack(const QString &title, const QStringList &epcs)
+    {
+        ShipmentModel s;
+        s.setSender(SoakWrites::movementLocation());
+        s.setRecipient(1);
+        s.setTitle(title);
+        s.quantities()->addTags(epcs);
+        if (epcs.isEmpty() || s.quantities()->totalquantity() != epcs.size())
+            return {{"ok", true}, {"done", false}};
+        s.setShipmentstatus_id(1);
+        QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+        s.save();
+        if (saved.count() != 1)
+            return {{"ok", false}, {"error", QStringLiteral("the shipment was not saved")}};
+        ShipmentModel packed;
+        packed.setShipment_id(s.shipment_id());
+        QSignalSpy packedSaved(&packed, &ShipmentModel::saveSuccessful);
+        packed.setShipmentstatus_id(2);
+        packed.save();
+        if (packedSaved.count() != 1)
+            return {{"ok", false}, {"error", QStringLiteral("the shipment was not packed")}};
+        return {{"ok", true}, {"done", true}, {"shipment", s.shipment_id()}, {"area", areaTags()}};
+    }
+
+    // The shipment of the title set Cancelled on its page, where it is
+    // packed here.
+    QJsonObject cancelShipment(const QString &title)
+    {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT shipment_id FROM shipments WHERE title=? AND status=0 ORDER BY shipment_id "
+                                 "DESC LIMIT 1"));
+        q.addBindValue(title);
+        if (!q.exec() || !q.next())
+            return {{"ok", true}, {"done", false}};
+        const int id = q.value(0).toInt();
+        q.finish();
+        ShipmentModel s;
+        s.setShipment_id(id);
+        if (s.shipmentstatus_id() != 2)
+            return {{"ok", true}, {"done", false}, {"status", s.shipmentstatus_id()}};
+        QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+        QSignalSpy failed(&s, &ShipmentModel::saveFailed);
+        s.setShipmentstatus_id(6);
+        s.save();
+        return {{"ok", true},
+                {"done", saved.count() == 1},
+                {"told", failed.isEmpty() ? QString() : failed.first().at(0).toString()},
+                {"area", areaTags()}};
+    }
+
+    // Edit Current Stock on the planogram page: the area's count of the
+    // product typed.
+    QJsonObject areaEdit(int product, int n)
+    {
+        const int area = warehouseArea();
+        if (area == 0 || !liveProduct(product))
+            return {{"ok", true}, {"done", false}};
+        PlanogramQuantityTableModel page;
+        page.load(area);
+        if (page.getQuantity(product, false) == n)
+            return {{"ok", true}, {"done", false}};
+        page.setQuantity(product, n, false);
+        if (!page.save())
+            return {{"ok", false}, {"error", QStringLiteral("the area's count was not saved")}};
+        return {{"ok", true}, {"done", true}, {"t", double(QDateTime::currentMSecsSinceEpoch())}, {"area", areaTags()}};
+    }
+
+    QJsonObject areaScan(const QStringList &absent)
+    {
+        QJsonObject result = checkScan(0, absent, true);
+        result.insert(QStringLiteral("area"), areaTags());
         return result;
     }
 

@@ -269,8 +269,60 @@ CountStart countStart(const QString &server)
     return start;
 }
 
+namespace {
+
+// Where a tag's item is after its acts: 'W' the warehouse, 'P' packed, 'S'
+// sold, '-' nowhere yet.
+QChar whereAfter(const QList<QJsonObject> &events)
+{
+    QChar at = QLatin1Char('-');
+    for (const QJsonObject &e : events) {
+        const QString what = e.value("event").toString();
+        if (what == QLatin1String("made"))
+            at = QLatin1Char('W');
+        else if (what == QLatin1String("sold"))
+            at = QLatin1Char('S');
+        else if (what == QLatin1String("packed") && at == QLatin1Char('W'))
+            at = QLatin1Char('P');
+        else if (what == QLatin1String("returned") && at == QLatin1Char('P'))
+            at = QLatin1Char('W');
+    }
+    return at;
+}
+
+// The EPCs of the live tag rows of a set on the server.
+QSet<QString> liveTags(const QString &server, qint64 set)
+{
+    QSet<QString> epcs;
+    QSqlQuery q(QSqlDatabase::database(server));
+    q.prepare(QStringLiteral("SELECT t.epc FROM quantitytags qt JOIN productinstances pi ON "
+                             "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON "
+                             "t.transponder_id=pi.transponder_id WHERE qt.quantity_id=? AND qt.status=0"));
+    q.addBindValue(set);
+    if (q.exec())
+        while (q.next())
+            epcs.insert(q.value(0).toString());
+    return epcs;
+}
+
+int serverCount(const QString &server, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(QSqlDatabase::database(server));
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+const char *const kLiveAt = "SELECT COUNT(*) FROM quantitytags qt JOIN locations l ON l.quantity_id=qt.quantity_id "
+                            "AND l.quantity_id<>0 JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                            "JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE t.epc=? AND qt.status=0 AND "
+                            "(l.location_id=?)=?";
+
+} // namespace
+
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &journaled,
-                           const QJsonArray &requests, Figures *figures)
+                           const QJsonArray &requests, Figures *figures, const QList<QJsonObject> &tags)
 {
     QStringList faults;
     QVector<CutWindow> cuts = cutWindows(server, requests);
@@ -304,6 +356,7 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
     {
         qint64 t = 0;
         QHash<int, int> counted;
+        qint64 confirmed = 0;
     };
     QList<Scan> completed;
     QSet<int> universe;
@@ -313,7 +366,7 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         const QString created = it.value().first().value("scan").toString();
         QSqlQuery c(QSqlDatabase::database(server));
         c.prepare(QStringLiteral("SELECT stockinventory_id, status, confirmedquantity_id FROM stockinventory WHERE "
-                                 "location_id=? AND created=? AND status<>0"));
+                                 "location_id=? AND created=? AND status<>0 AND IFNULL(area_id, 0)=0"));
         c.addBindValue(SoakWrites::movementLocation());
         c.addBindValue(created);
         QList<QPair<qint64, qint64>> done;
@@ -325,6 +378,7 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
             continue;
         Scan scan;
         scan.t = qint64(it.value().first().value("t").toDouble());
+        scan.confirmed = done.first().second;
         for (const QJsonObject &m : it.value()) {
             scan.counted.insert(intOf(m.value("product")), intOf(m.value("set")));
             universe.insert(intOf(m.value("product")));
@@ -358,7 +412,9 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         for (const QList<QJsonObject> &entries : qAsConst(scans))
             journaled.insert(entries.first().value("scan").toString());
         QSqlQuery c(QSqlDatabase::database(server));
-        c.prepare(QStringLiteral("SELECT stockinventory_id, created FROM stockinventory WHERE location_id=? AND status=8"));
+        // (The area's checks are counted apart.)
+        c.prepare(QStringLiteral("SELECT stockinventory_id, created FROM stockinventory WHERE location_id=? AND status=8 "
+                                 "AND IFNULL(area_id, 0)=0"));
         c.addBindValue(SoakWrites::movementLocation());
         if (c.exec())
             while (c.next())
@@ -406,6 +462,56 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
     }
     for (auto it = lastSet.constBegin(); it != lastSet.constEnd(); ++it)
         moved[it.key()] += 0;
+    // The tags: what the latest complete check found, and where each is
+    // since, for a tag that moved after it.
+    QMap<QString, QList<QJsonObject>> byTag;
+    for (const QJsonObject &e : tags)
+        if (e.value("event").toString() != QLatin1String("placed") && e.value("event").toString() != QLatin1String("areaout"))
+            byTag[e.value("epc").toString()] << e;
+    const Scan *latest = nullptr;
+    for (const Scan &scan : qAsConst(completed))
+        if (!latest || scan.t > latest->t)
+            latest = &scan;
+    const QSet<QString> found = latest ? liveTags(server, latest->confirmed) : QSet<QString>();
+    for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
+        const QString &epc = it.key();
+        const int product = intOf(it.value().first().value("product"));
+        bool after = !latest;
+        for (const QJsonObject &e : it.value())
+            after = after || qint64(e.value("t").toDouble()) >= latest->t;
+        const QChar at = whereAfter(it.value());
+        const bool wasFound = found.contains(epc);
+        const bool live = after ? at == QLatin1Char('W') : wasFound;
+        ++figures->tags;
+        moved[product] += int(live) - int(wasFound);
+        const int here = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 1});
+        const int elsewhere = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 0});
+        const int sold = serverCount(server, QStringLiteral("SELECT COUNT(*) FROM transponders t JOIN productinstances "
+                                                            "pi ON pi.transponder_id=t.transponder_id WHERE t.epc=? AND "
+                                                            "(t.status<>0 OR pi.status<>0)"),
+                                     {epc});
+        QStringList acts;
+        for (const QJsonObject &e : it.value())
+            acts << e.value("event").toString() + QLatin1Char('@') + e.value("device").toString();
+        if (here != int(live) || elsewhere != 0 || (sold > 0) != (at == QLatin1Char('S'))) {
+            ++figures->tagRowsOff;
+            faults << QStringLiteral("tag %1 of product %2 (%3; %4 the latest check): %5 live rows at the warehouse, "
+                                     "want %6; %7 live elsewhere; reads %8 on the server, its item %9")
+                          .arg(epc)
+                          .arg(product)
+                          .arg(acts.join(QLatin1Char(' ')),
+                               !latest ? QStringLiteral("no check") : after ? QStringLiteral("moved after")
+                                                                   : wasFound ? QStringLiteral("found by")
+                                                                              : QStringLiteral("missed by"))
+                          .arg(here)
+                          .arg(int(live))
+                          .arg(elsewhere)
+                          .arg(sold > 0 ? QStringLiteral("sold") : QStringLiteral("unsold"),
+                               at == QLatin1Char('S')   ? QStringLiteral("sold")
+                               : at == QLatin1Char('P') ? QStringLiteral("packed")
+                                                        : QStringLiteral("at the warehouse"));
+        }
+    }
     QSqlQuery q(QSqlDatabase::database(server));
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
         const int product = it.key();
@@ -498,6 +604,140 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         if (rows != 0) {
             ++figures->countsOff;
             faults << QStringLiteral("the server holds %1 rows of %2 of product 0").arg(rows).arg(QLatin1String(table));
+        }
+    }
+    return faults;
+}
+
+QStringList checkArea(const QString &server, int area, const QList<QJsonObject> &tags,
+                      const QList<QJsonObject> &areaSets, Figures *figures)
+{
+    QStringList faults;
+    if (area <= 0)
+        return faults;
+    struct Set
+    {
+        qint64 t = -1;
+        int value = 0;
+        QSet<QString> found;
+        QString what;
+    };
+    QHash<int, Set> latest; // product -> its latest set
+    QSet<int> products;
+    const auto offer = [&latest](int product, const Set &set) {
+        if (set.t > latest.value(product).t)
+            latest.insert(product, set);
+    };
+    QHash<QString, int> productOf;
+    for (const QJsonObject &e : tags)
+        productOf.insert(e.value("epc").toString(), intOf(e.value("product")));
+    for (const QJsonObject &s : areaSets) {
+        const qint64 t = qint64(s.value("t").toDouble());
+        if (s.value("kind").toString() == QLatin1String("typed")) {
+            Set set{t, intOf(s.value("set")), {}, QStringLiteral("typed %1").arg(intOf(s.value("set")))};
+            const int product = intOf(s.value("product"));
+            for (const QJsonValue &v : s.value("found").toArray())
+                if (productOf.value(v.toString()) == product)
+                    set.found.insert(v.toString());
+            products.insert(product);
+            offer(product, set);
+            continue;
+        }
+        QSqlQuery c(QSqlDatabase::database(server));
+        c.prepare(QStringLiteral("SELECT confirmedquantity_id FROM stockinventory WHERE area_id=? AND created=? AND "
+                                 "status=8"));
+        c.addBindValue(area);
+        c.addBindValue(s.value("created").toString());
+        if (!c.exec() || !c.next())
+            continue;
+        const qint64 confirmed = c.value(0).toLongLong();
+        c.finish();
+        ++figures->areaChecksCompleted;
+        const QSet<QString> found = liveTags(server, confirmed);
+        QHash<int, int> counted;
+        c.prepare(QStringLiteral("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=? GROUP BY "
+                                 "product_id"));
+        c.addBindValue(confirmed);
+        if (c.exec())
+            while (c.next())
+                counted.insert(c.value(0).toInt(), c.value(1).toInt());
+        for (auto p = productOf.constBegin(); p != productOf.constEnd(); ++p)
+            counted[p.value()] += 0;
+        QSet<int> each = products;
+        each.unite(QSet<int>(counted.keyBegin(), counted.keyEnd()));
+        for (const int product : qAsConst(each)) {
+            Set set{t, counted.value(product), {}, QStringLiteral("check of %1").arg(s.value("created").toString())};
+            for (const QString &epc : found)
+                if (productOf.value(epc) == product)
+                    set.found.insert(epc);
+            products.insert(product);
+            offer(product, set);
+        }
+    }
+    QMap<QString, QList<QJsonObject>> byTag;
+    for (const QJsonObject &e : tags)
+        if (e.value("event").toString() == QLatin1String("placed") || e.value("event").toString() == QLatin1String("areaout"))
+            byTag[e.value("epc").toString()] << e;
+    for (const Set &set : qAsConst(latest))
+        for (const QString &epc : set.found)
+            byTag[epc];
+    QHash<int, int> moved;
+    for (const QString &epc : byTag.keys())
+        products.insert(productOf.value(epc));
+    for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
+        const QString &epc = it.key();
+        const int product = productOf.value(epc);
+        const Set set = latest.value(product);
+        bool in = set.found.contains(epc);
+        bool after = false;
+        for (const QJsonObject &e : it.value())
+            if (qint64(e.value("t").toDouble()) >= set.t) {
+                after = true;
+                in = e.value("event").toString() == QLatin1String("placed");
+            }
+        moved[product] += int(in) - int(set.found.contains(epc));
+        const int rows = serverCount(server,
+                                     QStringLiteral("SELECT COUNT(*) FROM areas ar JOIN quantitytags qt ON "
+                                                    "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN "
+                                                    "productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                                                    "JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
+                                                    "ar.area_id=? AND t.epc=?"),
+                                     {area, epc});
+        if (rows != int(in)) {
+            ++figures->tagRowsOff;
+            QStringList acts;
+            for (const QJsonObject &e : it.value())
+                acts << e.value("event").toString() + QLatin1Char('@') + e.value("device").toString();
+            faults << QStringLiteral("tag %1 of product %2 (%3; %4 by the area's latest set, %5): %6 live rows in "
+                                     "the area, want %7")
+                          .arg(epc)
+                          .arg(product)
+                          .arg(acts.join(QLatin1Char(' ')),
+                               set.t < 0 ? QStringLiteral("no set") : set.what,
+                               after ? QStringLiteral("moved after it")
+                                     : set.found.contains(epc) ? QStringLiteral("found") : QStringLiteral("not found"))
+                          .arg(rows)
+                          .arg(int(in));
+        }
+    }
+    for (const int product : qAsConst(products)) {
+        const Set set = latest.value(product);
+        const int expected = (set.t >= 0 ? set.value : 0) + moved.value(product);
+        const int total = serverCount(server,
+                                      QStringLiteral("SELECT IFNULL(SUM(qp.total), 0) FROM areas ar JOIN quantityproducts "
+                                                     "qp ON qp.quantity_id=ar.actualquantity_id WHERE ar.area_id=? AND "
+                                                     "qp.product_id=?"),
+                                      {area, product});
+        if (total != expected) {
+            ++figures->areaCountsOff;
+            faults << QStringLiteral("the area's count of product %1 is %2 on the server, its sets and tags make it "
+                                     "%3 (%4 %5%6)")
+                          .arg(product)
+                          .arg(total)
+                          .arg(expected)
+                          .arg(set.t >= 0 ? set.what : QStringLiteral("no set"))
+                          .arg(moved.value(product) < 0 ? QString() : QStringLiteral("+"))
+                          .arg(moved.value(product));
         }
     }
     return faults;

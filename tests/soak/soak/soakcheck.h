@@ -28,7 +28,21 @@ struct Figures
     int cutChains = 0;      // such lines written while an upload stopped part way left a count moved without its line
     int checksCompleted = 0; // stock checks of the warehouse complete on the server
     int checkSetsOff = 0;   // completed checks whose confirmed set is not what their scan counted
+    int tags = 0;           // tags the soak made at the warehouse
+    int tagRowsOff = 0;     // tags whose rows are live elsewhere than where the item is, or that read unsold when sold
+    int areaChecksCompleted = 0;
+    int areaCountsOff = 0;  // the area's counts on the server unlike its sets and what moved after them
 };
+
+// The soak's tags at the warehouse, each act on one ("epc", "product", "t"
+// by the true clock, "event"): "made" there, "sold", "packed" into a
+// shipment, "returned" by its cancel, "placed" in the warehouse's area and
+// "areaout" (sold off the area by a device that takes sold tags off the
+// planograms). Where the item is follows from them: at the warehouse,
+// packed or sold; a sale or packing of what already left moves nothing.
+// The area's sets ("kind" "typed": "product", "set", "t", "found" the
+// area's live tags as the typing device left them; "kind" "scan":
+// "created", "t" of an area check) count once complete on the server.
 
 // The warehouse's count of each product it holds on the server, and the key of
 // its last history line: what the movements start from.
@@ -54,8 +68,18 @@ CountStart countStart(const QString &server);
 // another device makes meanwhile starts from the moved count, and the late
 // lines, which end at the count, start off the other way. Those two breaks
 // are counted apart (cutChains); any other break is a fault.
+// The tags' products count as their tags say: the latest set's count (its
+// found tags), and each tag where it is if it moved after that set, else
+// as the set found it; each tag's row is live at the warehouse exactly then,
+// at no other location, and a sold tag reads sold.
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
-                           const QJsonArray &requests, Figures *figures);
+                           const QJsonArray &requests, Figures *figures, const QList<QJsonObject> &tags = {});
+
+// The warehouse's area under the same rules: its count of each product is
+// its latest set plus what its tags did after it, and each tag's row is
+// live in the area exactly where it is there by those rules.
+QStringList checkArea(const QString &server, int area, const QList<QJsonObject> &tags,
+                      const QList<QJsonObject> &areaSets, Figures *figures);
 
 // Journal entries of every device, oldest first per device.
 QList<QJsonObject> readJournal(const QString &path);
