@@ -1610,7 +1610,8 @@ private slots:
                      "quantityproduct_id=?",
                      {ahead, second, key}));
         // Whose each column of the row's unsent change is: the change's
-        // author, and the columns another user changed last.
+        // author, and the columns another user changed (a count column
+        // stays each mover's: their movements wait for them).
         const auto columnsOf = [](int user) {
             return QStringLiteral("(SELECT IFNULL(SUM(a.changedcolumns), 0) FROM ravel_localauthors a WHERE "
                                   "a.change_id=c.change_id AND a.author=%1)")
@@ -1621,8 +1622,10 @@ private slots:
                                     .arg(columnsOf(first), columnsOf(second));
         const QStringList columns = SyncDatabase::columns(QStringLiteral("quantityproducts"));
         QVERIFY(columns.contains("tagged"));
-        const QString expected =
-            QStringLiteral("%1/%2/0").arg(second).arg(1 << LocalChanges::changedColumnBit(int(columns.indexOf("tagged"))));
+        const QString expected = QStringLiteral("%1/%2/0")
+                                     .arg(second)
+                                     .arg((1 << LocalChanges::changedColumnBit(int(columns.indexOf("total"))))
+                                          | (1 << LocalChanges::changedColumnBit(int(columns.indexOf("tagged")))));
         QCOMPARE(scalar(authors, {key}).toString(), expected);
         const qint64 change = LocalChanges::changeOf(QStringLiteral("quantityproducts"), key);
 

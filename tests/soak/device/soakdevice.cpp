@@ -786,20 +786,10 @@ private:
         return q.exec() && q.next() && q.value(0).toInt() == 0;
     }
 
-    // A new tag of `product` at the warehouse, as the tagging page registers
-    // it; with `area`, placed in the warehouse's area on the planogram page.
-    QJsonObject tagNew(int product, quint32 seed, bool area)
+    // Registers `epc` as a new item of `product` and adds it to `location`'s
+    // stock, as the tagging page does.
+    static bool registerTag(const QString &epc, int product, const QString &now, int user, int location)
     {
-        QRandomGenerator rnd(seed);
-        if (!liveProduct(product))
-            return {{"ok", true}, {"done", false}};
-        const QString epc = QStringLiteral("3E70A4B3%1%2")
-                                .arg(m_name.right(1).toInt() + (m_name.startsWith(QLatin1Char('w')) ? 50 : 0), 2, 10,
-                                     QLatin1Char('0'))
-                                .arg(quint64(rnd.generate64() & 0xFFFFFFFFFFFFFull), 14, 16, QLatin1Char('0'))
-                                .toUpper();
-        const QString now = RavelClock::storedNow();
-        const int user = m_session->user_id();
         QSqlQuery q;
         bool ok = q.exec(QStringLiteral("SELECT IFNULL(MAX(transponder_id), 0) + 1, (SELECT IFNULL(MAX("
                                         "productinstance_id), 0) + 1 FROM productinstances) FROM transponders"))
@@ -817,8 +807,22 @@ private:
                                             "VALUES (?, ?, ?, 0, ?, ?, ?, ?)"));
         for (const QVariant &v : QVariantList{item, product, tag, now, user, now, user})
             q.addBindValue(v);
-        ok = ok && q.exec() && RavelHelper::increaseStockByTags(SoakWrites::movementLocation(), {epc});
-        if (!ok)
+        return ok && q.exec() && RavelHelper::increaseStockByTags(location, {epc});
+    }
+
+    // A new tag of `product` at the warehouse, as the tagging page registers
+    // it; with `area`, placed in the warehouse's area on the planogram page.
+    QJsonObject tagNew(int product, quint32 seed, bool area)
+    {
+        QRandomGenerator rnd(seed);
+        if (!liveProduct(product))
+            return {{"ok", true}, {"done", false}};
+        const QString epc = QStringLiteral("3E70A4B3%1%2")
+                                .arg(m_name.right(1).toInt() + (m_name.startsWith(QLatin1Char('w')) ? 50 : 0), 2, 10,
+                                     QLatin1Char('0'))
+                                .arg(quint64(rnd.generate64() & 0xFFFFFFFFFFFFFull), 14, 16, QLatin1Char('0'))
+                                .toUpper();
+        if (!registerTag(epc, product, RavelClock::storedNow(), m_session->user_id(), SoakWrites::movementLocation()))
             return {{"ok", false}, {"error", QStringLiteral("the tag was not made")}};
         bool placed = false;
         if (area && warehouseArea() > 0) {
@@ -998,26 +1002,7 @@ private:
                                     .arg(m_name.right(1).toInt(), 2, 10, QLatin1Char('0'))
                                     .arg(quint64(rnd.generate64() & 0xFFFFFFFFFFFFull), 14, 16, QLatin1Char('0'))
                                     .toUpper();
-            QSqlQuery q;
-            const int user = m_session->user_id();
-            bool ok = q.exec(QStringLiteral("SELECT IFNULL(MAX(transponder_id), 0) + 1, (SELECT IFNULL(MAX("
-                                            "productinstance_id), 0) + 1 FROM productinstances) FROM transponders"))
-                      && q.next();
-            const qint64 tag = ok ? q.value(0).toLongLong() : 0;
-            const qint64 item = ok ? q.value(1).toLongLong() : 0;
-            q.finish();
-            ok = ok && q.prepare(QStringLiteral("INSERT INTO transponders (transponder_id, epc, status, created, createdby, "
-                                                "modified, modifiedby) VALUES (?, ?, 0, ?, ?, ?, ?)"));
-            for (const QVariant &v : QVariantList{tag, epc, now, user, now, user})
-                q.addBindValue(v);
-            ok = ok && q.exec();
-            ok = ok && q.prepare(QStringLiteral("INSERT INTO productinstances (productinstance_id, product_id, "
-                                                "transponder_id, status, created, createdby, modified, modifiedby) "
-                                                "VALUES (?, ?, ?, 0, ?, ?, ?, ?)"));
-            for (const QVariant &v : QVariantList{item, product, tag, now, user, now, user})
-                q.addBindValue(v);
-            ok = ok && q.exec() && RavelHelper::increaseStockByTags(location, {epc});
-            if (!ok)
+            if (!registerTag(epc, product, now, m_session->user_id(), location))
                 return {{"ok", false}, {"error", QStringLiteral("the tag was not made")}};
             entry.insert(QStringLiteral("moved"), 1);
             out.insert(QStringLiteral("epc"), epc);
