@@ -1504,6 +1504,12 @@ private slots:
             << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hc A: H:" << "=1" << true;
         QTest::newRow("a tag the scan missed, sold and synced, then the handheld's Update Location")
             << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hu A: H:" << "=1" << true;
+        // The same sale sent only after the completion: the set never held
+        // the tag, so its sale does not come off the set either.
+        QTest::newRow("a tag the scan missed, sold on a desktop and sent after the handheld's discrepancy page")
+            << "fresh" << "Ap Hp A: H: A: Hsp=1 AxH Hc A: H:" << "=1" << true;
+        QTest::newRow("a tag the scan missed, sold on a desktop and sent after the handheld's Update Location")
+            << "fresh" << "Ap Hp A: H: A: Hsp=1 AxH Hu A: H:" << "=1" << true;
         QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
             << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
         // Xa+n: X's measure of the server's clock runs n seconds ahead; its
