@@ -637,17 +637,25 @@ QString uncountedLeaving()
 bool settleUnder(sqlite3 *handle, QString *error)
 {
     // Only where the server holds a set made since this device's first
-    // unsent movement: looked for in the entries, which are few.
+    // unsent movement, or a check whose scan came before an unsent movement
+    // at its location (uncountedLeaving): looked for in the entries, which
+    // are few.
     QVector<QVariant> any;
     if (!readRow(handle,
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause IN %1 AND h.created>=%2 AND "
                                 "NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
+                                "c2.rowkey=h.locationhistory_id)) OR EXISTS (SELECT 1 FROM ravel_localchanges c JOIN "
+                                "locationhistory e ON e.locationhistory_id=c.rowkey AND e.cause NOT IN %1 JOIN "
+                                "locationhistory h ON h.location_id=e.location_id AND h.cause=2 WHERE "
+                                "c.tablename='locationhistory' AND c.inserted=1 AND %3>=%4 AND NOT EXISTS (SELECT 1 "
+                                "FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
                                 "c2.rowkey=h.locationhistory_id))")
                      .arg(QLatin1String(kSetCauses),
                           ownTime(QStringLiteral("(SELECT MIN(%1) FROM ravel_localchanges c JOIN locationhistory e ON "
                                                  "e.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND "
                                                  "c.inserted=1)")
-                                      .arg(lineTime(QStringLiteral("e"))))),
+                                      .arg(lineTime(QStringLiteral("e")))),
+                          ownTime(lineTime(QStringLiteral("e"))), setTime(QStringLiteral("h"), QStringLiteral("h"))),
                  {}, &any, error))
         return false;
     if (any.isEmpty() || any.at(0).toLongLong() == 0)

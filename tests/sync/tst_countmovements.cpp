@@ -1517,17 +1517,21 @@ private slots:
                                {"single-message discrepancy page", ".", "Hr H."}};
             for (const auto &c : completions) {
                 for (const char *seller : {":", "."}) {
-                    const QString script = QStringLiteral("Ap Hp A: H%1 A: Hsp=1 A%2H %3 A%4 H%1")
-                                               .arg(QLatin1String(c.sync), QLatin1String(page),
-                                                    QLatin1String(c.complete), QLatin1String(seller));
-                    QString name = QStringLiteral("a tag the scan missed, sold on a desktop and sent after the "
-                                                  "handheld's %1")
-                                       .arg(QLatin1String(c.name));
-                    if (page[0] == 'q')
-                        name += QLatin1String(", sold by the order page");
-                    if (seller[0] == '.')
-                        name += QLatin1String(", the desktop syncing by single message");
-                    QTest::newRow(qPrintable(name)) << "fresh" << script << "=1" << true;
+                    for (const bool later : {false, true}) {
+                        const QString script =
+                            QString::fromLatin1(later ? "Ap Hp A: H%1 A: Hsp=1 %3 A%2H A%4 H%1"
+                                                      : "Ap Hp A: H%1 A: Hsp=1 A%2H %3 A%4 H%1")
+                                .arg(QLatin1String(c.sync), QLatin1String(page), QLatin1String(c.complete),
+                                     QLatin1String(seller));
+                        QString name = QStringLiteral("a tag the scan missed, sold on a desktop %1 the handheld's %2")
+                                           .arg(QLatin1String(later ? "not yet told of" : "and sent after"),
+                                                QLatin1String(c.name));
+                        if (page[0] == 'q')
+                            name += QLatin1String(", sold by the order page");
+                        if (seller[0] == '.')
+                            name += QLatin1String(", the desktop syncing by single message");
+                        QTest::newRow(qPrintable(name)) << "fresh" << script << "=1" << true;
+                    }
                 }
             }
         }
