@@ -652,6 +652,39 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
                    binds, error);
 }
 
+// Whether unsent line `u` of settleUnder is the leaving of tagged items
+// the latest set the server holds there never counted (SQL): a check's
+// scan, before the line, that held no live tag of them though they were
+// at the location then, and whose confirmed figure is its tags alone (a
+// unit counted by hand may be one of them). Their leaving is not on top of
+// that set, which never held them.
+QString uncountedLeaving()
+{
+    const QString scanAt = setTime(QStringLiteral("ch"), QStringLiteral("ch"));
+    return QStringLiteral(
+               "(u.v<0 AND EXISTS (SELECT 1 FROM locationhistory ch JOIN stockinventory cs ON "
+               "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
+               "ch.location_id=u.loc AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
+               "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=u.at AND "
+               "IFNULL(%2, '')<=%1 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
+               "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=u.pid), 0)<=(SELECT COUNT(DISTINCT "
+               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
+               "cp.productinstance_id=c.productinstance_id AND cp.product_id=u.pid WHERE "
+               "c.quantity_id=cs.confirmedquantity_id AND c.status=0) AND (SELECT COUNT(DISTINCT "
+               "pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN "
+               "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN "
+               "transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
+               "lo.quantity_id<>0 AND (pi.status<>0 OR t.status<>0) AND %3=u.made AND NOT EXISTS (SELECT 1 FROM "
+               "quantitytags sc WHERE sc.quantity_id IN (cs.confirmedquantity_id, cs.scan1quantity_id, "
+               "cs.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
+               "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
+               "locationhistoryproducts al ON al.locationhistory_id=ah.locationhistory_id WHERE "
+               "ah.location_id=u.loc AND ah.cause NOT IN %4 AND al.product_id=u.pid AND "
+               "IFNULL(al.new_quantity, 0)>IFNULL(al.old_quantity, 0) AND al.created=qt.created AND %5>=%1))>=-u.v))")
+        .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")), soldAt(),
+             QLatin1String(kSetCauses), lineTime(QStringLiteral("al")));
+}
+
 // The movements this device made (its lines no message carried yet) that
 // a set the server holds was made after, whenever its line arrives: the set
 // counted the shelf without them. They come off the count; their lines move
@@ -660,17 +693,25 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
 bool settleUnder(sqlite3 *handle, QString *error)
 {
     // Only where the server holds a set made since this device's first
-    // unsent movement: looked for in the entries, which are few.
+    // unsent movement, or a check whose scan came before an unsent movement
+    // at its location (uncountedLeaving): looked for in the entries, which
+    // are few.
     QVector<QVariant> any;
     if (!readRow(handle,
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM locationhistory h WHERE h.cause IN %1 AND h.created>=%2 AND "
                                 "NOT EXISTS (SELECT 1 FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
+                                "c2.rowkey=h.locationhistory_id)) OR EXISTS (SELECT 1 FROM ravel_localchanges c JOIN "
+                                "locationhistory e ON e.locationhistory_id=c.rowkey AND e.cause NOT IN %1 JOIN "
+                                "locationhistory h ON h.location_id=e.location_id AND h.cause=2 WHERE "
+                                "c.tablename='locationhistory' AND c.inserted=1 AND %3>=%4 AND NOT EXISTS (SELECT 1 "
+                                "FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
                                 "c2.rowkey=h.locationhistory_id))")
                      .arg(QLatin1String(kSetCauses),
                           ownTime(QStringLiteral("(SELECT MIN(%1) FROM ravel_localchanges c JOIN locationhistory e ON "
                                                  "e.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND "
                                                  "c.inserted=1)")
-                                      .arg(lineTime(QStringLiteral("e"))))),
+                                      .arg(lineTime(QStringLiteral("e")))),
+                          ownTime(lineTime(QStringLiteral("e"))), setTime(QStringLiteral("h"), QStringLiteral("h"))),
                  {}, &any, error))
         return false;
     if (any.isEmpty() || any.at(0).toLongLong() == 0)
@@ -678,14 +719,14 @@ bool settleUnder(sqlite3 *handle, QString *error)
     const QString k = key();
     const QString lines = QStringLiteral(
         "WITH u AS (SELECT l.locationhistoryproduct_id AS id, l.locationhistory_id AS entry, h.location_id AS loc, "
-        "l.product_id AS pid, %3 AS at, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v FROM "
-        "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
+        "l.product_id AS pid, %3 AS at, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) AS v, l.created AS made "
+        "FROM ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
         "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
         "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
-        "x AS (SELECT u.* FROM u WHERE u.at<%2) ")
+        "x AS (SELECT u.* FROM u WHERE u.at<%2 OR %4) ")
                               .arg(QLatin1String(kSetCauses),
                                    laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")),
-                                   ownTime(lineTime(QStringLiteral("l"))));
+                                   ownTime(lineTime(QStringLiteral("l"))), uncountedLeaving());
     struct Under
     {
         qint64 row, moved;

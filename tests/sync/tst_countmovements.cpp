@@ -1528,6 +1528,37 @@ private slots:
             << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hc A: H:" << "=1" << true;
         QTest::newRow("a tag the scan missed, sold and synced, then the handheld's Update Location")
             << "fresh" << "Ap Hp A: H: Hsp=1 Hx H: Hu A: H:" << "=1" << true;
+        // The same sale, by the sales page (AxH) or the order page (AqxH),
+        // sent only after the completion (paged, Update Location, or by
+        // single messages), the desktop's sync paged or by single message:
+        // the set never held the tag, so its sale does not come off the set
+        // either.
+        for (const char *page : {"x", "qx"}) {
+            const struct {
+                const char *name, *sync, *complete;
+            } completions[] = {{"discrepancy page", ":", "Hc"},
+                               {"Update Location", ":", "Hu"},
+                               {"single-message discrepancy page", ".", "Hr H."}};
+            for (const auto &c : completions) {
+                for (const char *seller : {":", "."}) {
+                    for (const bool later : {false, true}) {
+                        const QString script =
+                            QString::fromLatin1(later ? "Ap Hp A: H%1 A: Hsp=1 %3 A%2H A%4 H%1"
+                                                      : "Ap Hp A: H%1 A: Hsp=1 A%2H %3 A%4 H%1")
+                                .arg(QLatin1String(c.sync), QLatin1String(page), QLatin1String(c.complete),
+                                     QLatin1String(seller));
+                        QString name = QStringLiteral("a tag the scan missed, sold on a desktop %1 the handheld's %2")
+                                           .arg(QLatin1String(later ? "not yet told of" : "and sent after"),
+                                                QLatin1String(c.name));
+                        if (page[0] == 'q')
+                            name += QLatin1String(", sold by the order page");
+                        if (seller[0] == '.')
+                            name += QLatin1String(", the desktop syncing by single message");
+                        QTest::newRow(qPrintable(name)) << "fresh" << script << "=1" << true;
+                    }
+                }
+            }
+        }
         QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
             << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
         // Xa+n: X's measure of the server's clock runs n seconds ahead; its
