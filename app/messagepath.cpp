@@ -1332,6 +1332,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
         qDebug() << "AppSettings: the message whose answer never came stored nothing: its changes go again";
     QStringList tables = todelete.keys();
     tables.sort();
+    // A history line deleted only to be written again keeps what the scans
+    // noted of it, as a page's replacement of the row does.
+    QVector<QPair<qint64, qint64>> scanNotes;
     for (const QString &table : qAsConst(tables)) {
         if (!SyncDatabase::isServerTable(table))
             return fail(tr("The server named an unknown table: %1").arg(table));
@@ -1359,6 +1362,9 @@ bool AppSettings::processSync(const QJsonObject &reply)
                     changedHere.insert(entries.value(0).toLongLong());
             }
         }
+        if (table == QLatin1String("locationhistoryproducts")
+            && !CountMovements::scanNotesOf(sentAgain - changedHere, &scanNotes, &ackError))
+            return fail(tr("The local changes could not be read: %1").arg(ackError));
         for (const QJsonValue &element : todelete.value(table).toArray()) {
             const QJsonObject key = element.toObject();
             QStringList names = key.keys();
@@ -1412,6 +1418,8 @@ bool AppSettings::processSync(const QJsonObject &reply)
         }
     }
 
+    if (!CountMovements::keepScanNotes(scanNotes, &ackError))
+        return fail(tr("The local database refused a row: %1").arg(ackError));
     // Local inserts whose keys server rows took move out of their way.
     QString clashError;
     if (!LocalChanges::resolveClashes(&clashError))

@@ -3194,6 +3194,41 @@ bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, Q
                 {check, location, at, at}, error);
 }
 
+bool scanNotesOf(const QSet<qint64> &lines, QVector<QPair<qint64, qint64>> *notes, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (lines.isEmpty() || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    QStringList keys;
+    keys.reserve(lines.size());
+    for (const qint64 line : lines)
+        keys << QString::number(line);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT checkid, line FROM ravel_scanheld WHERE line IN (SELECT value FROM json_each(?))"));
+    q.addBindValue(QLatin1Char('[') + keys.join(QLatin1Char(',')) + QLatin1Char(']'));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        notes->append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    return true;
+}
+
+bool keepScanNotes(const QVector<QPair<qint64, qint64>> &notes, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    for (const auto &n : notes) {
+        if (!exec(db,
+                  QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) SELECT ?, locationhistoryproduct_id "
+                                 "FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
+                  {n.first, n.second}, error))
+            return false;
+    }
+    return true;
+}
+
 QString heldByScan(const QString &check, const QString &line)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM ravel_scanheld sh WHERE sh.checkid=%1 AND sh.line=%2)").arg(check, line);

@@ -180,6 +180,12 @@ bool noteAreaSale(QSqlDatabase &db, const QStringList &epcs, QString *error = nu
 // before it are in the scan, whatever the clocks say (heldByScan). Inside
 // the save's transaction.
 bool noteScan(QSqlDatabase &db, qint64 check, int location, const QString &at, QString *error = nullptr);
+// The scan notes (noteScan) of history lines `lines` (keys), which an
+// answer deletes only to write again under the same keys: read before the
+// deletion, written back (keepScanNotes) once the lines are in again.
+// Default connection, inside the caller's transaction.
+bool scanNotesOf(const QSet<qint64> &lines, QVector<QPair<qint64, qint64>> *notes, QString *error = nullptr);
+bool keepScanNotes(const QVector<QPair<qint64, qint64>> &notes, QString *error = nullptr);
 // Whether history line `line` (SQL, a line's key) was held here when stock
 // check `check` (SQL) saved its scan, as noteScan noted it.
 QString heldByScan(const QString &check, const QString &line);

@@ -74,20 +74,6 @@ const Unsettled kUnsettled[] = {
     {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
      "packing and cancel synced before the sale, by single messages",
      "a packing and a cancel sent before the sale end 0 for 1 when the steps run slower"}};
-// Rows whose count ends off, marked until the fault each shows is mended.
-const Unsettled kCountOff[] = {
-    // A tag the scan missed, packed and its shipment cancelled after the
-    // scan on the counting handheld, sold on a desktop before the packing,
-    // by single messages: the completion applied here counts the cancel's
-    // return on top but retires the returned tag at the shop, and the
-    // desktop's sale, synced after, goes up without its line and leaves
-    // the count as it is (2 for 1).
-    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
-     "sale synced after the completion, by single messages",
-     "the completion applied here retires the returned tag, and the later sale goes up without its line"},
-    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
-     "sale synced after the completion, by single messages",
-     "the completion applied here retires the returned tag, and the later sale goes up without its line"}};
 struct Device
 {
     QString name;
@@ -781,8 +767,6 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
-        for (const Unsettled &off : kCountOff)
-            QEXPECT_FAIL(off.row, off.why, Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1824,6 +1808,11 @@ private slots:
             << "" << "H-1 _ Hs=5 Hc A: H:" << "=5" << true;
         QTest::newRow("the discrepancy page by a single message, its own sale before the scan, unsent")
             << "" << "H. H-1 _ Hs=5 Hr H. A: H." << "=5" << true;
+        // A sale in the scan's second, held by the scan; the sync between
+        // the scan and the completion writes the sale's line again.
+        QTest::newRow("the discrepancy page by a single message, its own sale in the scan's second, synced before "
+                      "the completion")
+            << "" << "H. _ H-1 Hs=5 H. Hr H. A: H." << "=5" << true;
         QTest::newRow("the desktop's discrepancy page, its own sale before the scan, unsent, the completion carried "
                       "across a fresh copy")
             << "" << "A-1 _ As=5 Ar A! A: H:" << "=5" << true;
