@@ -3596,6 +3596,90 @@ bool countReached(qint64 check, bool *reached)
 
 namespace {
 
+// When check :check last saved its scans (SQL).
+QString scanTimeOf()
+{
+    return QStringLiteral("(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
+                          "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
+                          "s.stockinventory_id=:check)");
+}
+
+// The history lines (h, l) at :location made after check :check's scan,
+// none the scan held: a FROM clause whose WHERE goes on with AND.
+QString linesAfterScan(QSqlDatabase &db)
+{
+    return QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
+                          "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=:location AND %1>=%2 AND NOT %3")
+        .arg(lineTime(QStringLiteral("l")), scanTimeOf(),
+             LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
+                 ? heldByScan(QStringLiteral(":check"), QStringLiteral("l.locationhistoryproduct_id"))
+                 : QStringLiteral("0"));
+}
+
+// The tagged items (pi) that were at :location (set :set) at check
+// :check's scan, that the scan did not count (no live tag of them in its
+// sets) and that left after it (sold, or packed into a shipment of the
+// location) by one of `moves` (lines after the scan): their leaving is not
+// on top of the count, which never held them; a return of one (a cancel)
+// stays on top. Each is judged by the moves themselves, never by its own
+// stamps: it left by one of the moves (its line written with its sale),
+// and no move after the scan brought it (a line written with its row
+// here). A FROM clause whose WHERE goes on with AND.
+QString missedItems(const QString &moves, const QString &lines)
+{
+    return QStringLiteral(
+               "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
+               "(((pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1)) OR EXISTS (SELECT 1 FROM shipments "
+               "sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND st.productinstance_id=pi.productinstance_id "
+               "WHERE sh.sender=:location AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND h.cause=1 AND h.cause_id=sh.shipment_id))) AND "
+               "EXISTS (SELECT 1 FROM "
+               "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND NOT "
+               "EXISTS (SELECT 1 %3 AND l.product_id=pi.product_id AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, "
+               "0) AND h.cause NOT IN (0, 2) AND l.created=qt.created)) AND NOT EXISTS (SELECT 1 FROM stockinventory s "
+               "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
+               "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
+               "s.stockinventory_id=:check)")
+        .arg(soldAt(), moves, lines);
+}
+
+// Whether the item of tag row qt of set :set came back to its location
+// from a shipment of it cancelled after check :check's scan, and is in no
+// shipment made since (SQL): the cancel is a move after the scan.
+QString backFromCancel()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM shipments sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND "
+                          "st.productinstance_id=qt.productinstance_id AND st.status=0 JOIN shipmenthistory hh ON "
+                          "hh.shipment_id=sh.shipment_id AND hh.shipmentstatus_id=6 WHERE sh.sender=(SELECT location_id "
+                          "FROM locations WHERE quantity_id=:set) AND hh.created>=%1 AND NOT EXISTS (SELECT 1 FROM "
+                          "shipments ns JOIN quantitytags nt ON nt.quantity_id=ns.quantity_id AND "
+                          "nt.productinstance_id=qt.productinstance_id AND nt.status=0 WHERE ns.shipment_id<>sh.shipment_id "
+                          "AND ns.status=0 AND ns.created>=hh.created AND NOT EXISTS (SELECT 1 FROM shipmenthistory nh "
+                          "WHERE nh.shipment_id=ns.shipment_id AND nh.shipmentstatus_id=6)))")
+        .arg(scanTimeOf());
+}
+
+// Of the missed items of product :product, how many the count leaves off
+// (SQL): as far as check :check's confirmed figure is its tags (a unit
+// counted by hand may be one of them).
+QString missedOff(const QString &items)
+{
+    return QStringLiteral("MAX(0, (SELECT COUNT(DISTINCT pi.productinstance_id) %1 AND pi.product_id=:product)-MAX(0, "
+                          "IFNULL((SELECT SUM(cq.total) FROM stockinventory cs JOIN quantityproducts cq ON "
+                          "cq.quantity_id=cs.confirmedquantity_id AND cq.quantity_id<>0 WHERE cs.stockinventory_id=:check "
+                          "AND cq.product_id=:product), 0)-(SELECT COUNT(DISTINCT c.productinstance_id) FROM "
+                          "stockinventory cs JOIN quantitytags c ON c.quantity_id=cs.confirmedquantity_id AND "
+                          "c.quantity_id<>0 AND c.status=0 JOIN productinstances cp ON "
+                          "cp.productinstance_id=c.productinstance_id AND cp.product_id=:product WHERE "
+                          "cs.stockinventory_id=:check)))")
+        .arg(items);
+}
+
+} // namespace
+
+namespace {
+
 // The tags of location set `set` that came after check `check`'s scan
 // (their rows made since, or back from a shipment of the location cancelled
 // since, which leaves their old rows, and in no shipment made after), live, not in
@@ -3608,24 +3692,15 @@ bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *ar
     q.prepare(QStringLiteral(
         "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
         "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:set AND qt.status<>0 AND pi.status=0 AND "
-        "(qt.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
-        "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE s.stockinventory_id=:check) OR EXISTS "
-        "(SELECT 1 FROM shipments sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND "
-        "st.productinstance_id=qt.productinstance_id AND st.status=0 JOIN shipmenthistory hh ON "
-        "hh.shipment_id=sh.shipment_id AND hh.shipmentstatus_id=6 WHERE sh.sender=(SELECT location_id FROM locations "
-        "WHERE quantity_id=:set) AND hh.created>=(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq "
-        "ON sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
-        "s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 FROM shipments ns JOIN quantitytags nt ON "
-        "nt.quantity_id=ns.quantity_id AND nt.productinstance_id=qt.productinstance_id AND nt.status=0 WHERE "
-        "ns.shipment_id<>sh.shipment_id AND ns.status=0 AND ns.created>=hh.created AND NOT EXISTS (SELECT 1 FROM "
-        "shipmenthistory nh WHERE nh.shipment_id=ns.shipment_id AND nh.shipmentstatus_id=6)))) AND "
+        "(qt.created>=%1 OR %2) AND "
         "qt.modified=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND NOT "
         "EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE lc.tablename='locationhistory' AND "
         "lc.rowkey=c.locationhistory_id)) AND NOT EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags ct ON "
         "ct.quantity_id=s.confirmedquantity_id AND ct.status=0 AND ct.productinstance_id=qt.productinstance_id WHERE "
         "s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 FROM quantitytags o WHERE "
         "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>:set AND o.quantity_id IN "
-        "(SELECT quantity_id FROM locations)) GROUP BY qt.productinstance_id ORDER BY qt.productinstance_id"));
+        "(SELECT quantity_id FROM locations)) GROUP BY qt.productinstance_id ORDER BY qt.productinstance_id")
+                  .arg(scanTimeOf(), backFromCancel()));
     q.bindValue(QStringLiteral(":set"), set);
     q.bindValue(QStringLiteral(":check"), check);
     if (!q.exec()) {
@@ -3664,17 +3739,8 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
     QVector<Moved> moved;
     {
         const QString line = QStringLiteral("l.locationhistoryproduct_id");
-        const QString scanTime = QStringLiteral("(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq "
-                                                "ON sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND "
-                                                "sq.quantity_id<>0 WHERE s.stockinventory_id=:check)");
-        const QString afterScan =
-            QStringLiteral("h.location_id=:location AND %1>=%2 AND NOT %3")
-                .arg(lineTime(QStringLiteral("l")), scanTime,
-                     LocalChanges::hasTable(Database::handleOf(db), kScanHeld) ? heldByScan(QStringLiteral(":check"), line)
-                                                                               : QStringLiteral("0"));
-        const QString lines = QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
-                                             "l.locationhistory_id=h.locationhistory_id WHERE ")
-                              + afterScan;
+        const QString scanTime = scanTimeOf();
+        const QString lines = linesAfterScan(db);
         QSqlQuery q(db);
         // The moves made before the copy that came from the server: those
         // it erased, unless they reached it after the copy.
@@ -3745,35 +3811,11 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             for (auto it = candidates.begin(); it != candidates.end();)
                 it = copied && laterSets.contains(it.key()) ? std::next(it) : candidates.erase(it);
         }
-        // The tagged items that were here at the scan, that the scan did not
-        // count (no live tag of them in its sets) and that left after it
-        // (sold, or packed into a shipment of the location), before the
-        // copy: their leaving is not on top of the count, which never held
-        // them, sent or not; a return of one (a cancel) stays on top. Only
-        // as far as the confirmed figure is its tags: a unit counted by hand
-        // may be one of them. Each is
-        // judged by the moves themselves, never by its own stamps: it left
-        // by one of the moves on top (its line written with its sale),
-        // and no move after the scan brought it (a line written with its
-        // row here): a stamp a later answer took back to the server's time
-        // moves the line and the item alike.
-        const QString missedItems = QStringLiteral(
-            "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
-            "(((pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
-            "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1)) OR EXISTS (SELECT 1 FROM shipments "
-            "sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND st.productinstance_id=pi.productinstance_id "
-            "WHERE sh.sender=:location AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
-            "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND h.cause=1 AND h.cause_id=sh.shipment_id))) AND "
-            "EXISTS (SELECT 1 FROM "
-            "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND NOT "
-            "EXISTS (SELECT 1 %3 AND l.product_id=pi.product_id AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, "
-            "0) AND h.cause NOT IN (0, 2) AND l.created=qt.created)) AND NOT EXISTS (SELECT 1 FROM stockinventory s "
-            "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
-            "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
-            "s.stockinventory_id=:check)")
-                                        .arg(soldAt(), moves, lines);
+        // The tagged items the scan missed that left after it, before the
+        // copy: their leaving is not on top of the count, sent or not.
+        const QString missed = missedItems(moves, lines);
         if (!laterSetsOnly) {
-            q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id %1").arg(missedItems));
+            q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id %1").arg(missed));
             q.bindValue(QStringLiteral(":check"), check);
             q.bindValue(QStringLiteral(":location"), location);
             q.bindValue(QStringLiteral(":set"), set);
@@ -3813,16 +3855,8 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                                       "l.product_id=:product AND %4 ORDER BY %5 DESC, %2 DESC, %3 DESC LIMIT 1")
                            .arg(lines, lineTime(QStringLiteral("l")), line, otherSet,
                                 setTime(QStringLiteral("h"), QStringLiteral("l"))));
-        QSqlQuery missed(db);
-        missed.prepare(QStringLiteral("SELECT (SELECT COUNT(DISTINCT pi.productinstance_id) %1 AND "
-                                      "pi.product_id=:product), IFNULL((SELECT SUM(cq.total) FROM stockinventory cs "
-                                      "JOIN quantityproducts cq ON cq.quantity_id=cs.confirmedquantity_id AND "
-                                      "cq.quantity_id<>0 WHERE cs.stockinventory_id=:check AND cq.product_id=:product), "
-                                      "0)-(SELECT COUNT(DISTINCT c.productinstance_id) FROM stockinventory cs JOIN "
-                                      "quantitytags c ON c.quantity_id=cs.confirmedquantity_id AND c.quantity_id<>0 AND "
-                                      "c.status=0 JOIN productinstances cp ON cp.productinstance_id=c.productinstance_id "
-                                      "AND cp.product_id=:product WHERE cs.stockinventory_id=:check)")
-                           .arg(missedItems));
+        QSqlQuery off(db);
+        off.prepare(QStringLiteral("SELECT %1").arg(missedOff(missed)));
         after.prepare(QStringLiteral("SELECT IFNULL(SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), 0) %1 AND "
                                      "l.product_id=:product AND h.cause NOT IN (0, 2) AND (%2>:at OR (%2=:at AND %3>:line))")
                           .arg(lines, lineTime(QStringLiteral("l")), line));
@@ -3882,14 +3916,14 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 latest.finish();
                 for (const Candidate &c : group.value())
                     moves.append(c.move);
-                bindKeys(missed);
-                missed.bindValue(QStringLiteral(":set"), set);
-                if (!missed.exec() || !missed.next()) {
-                    *error = missed.lastError().text();
+                bindKeys(off);
+                off.bindValue(QStringLiteral(":set"), set);
+                if (!off.exec() || !off.next()) {
+                    *error = off.lastError().text();
                     return false;
                 }
-                due += qMax<qint64>(0, missed.value(0).toLongLong() - qMax<qint64>(0, missed.value(1).toLongLong()));
-                missed.finish();
+                due += off.value(0).toLongLong();
+                off.finish();
             }
             if (due == 0)
                 continue;
@@ -4037,6 +4071,94 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
 }
 
 } // namespace
+
+bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHash<int, qint64> *server,
+                 QList<int> *returned, QString *error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    qint64 location = 0, set = 0;
+    bool applied = false;
+    if (!checkLocation(db, check, &location, &set, &applied)) {
+        *error = QStringLiteral("stock check %1 of a location not found").arg(check);
+        return false;
+    }
+    const bool record = LocalChanges::hasTable(Database::handleOf(db), "ravel_localchanges");
+    const QString lines = linesAfterScan(db);
+    const QString moves = lines + QStringLiteral(" AND h.cause NOT IN (0, 2)");
+    const auto bind = [&](QSqlQuery &q, int product = 0) {
+        q.bindValue(QStringLiteral(":check"), check);
+        q.bindValue(QStringLiteral(":location"), location);
+        if (q.lastQuery().contains(QLatin1String(":set")))
+            q.bindValue(QStringLiteral(":set"), set);
+        if (product != 0)
+            q.bindValue(QStringLiteral(":product"), product);
+    };
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), SUM(CASE "
+                             "WHEN %2 THEN IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) ELSE 0 END) %1 GROUP BY "
+                             "l.product_id")
+                  .arg(moves, record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                                                      "c.tablename='locationhistoryproducts' AND "
+                                                      "c.rowkey=l.locationhistoryproduct_id)")
+                                     : QStringLiteral("1")));
+    bind(q);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        if (q.value(1).toLongLong() != 0)
+            moved->insert(q.value(0).toInt(), q.value(1).toLongLong());
+        if (q.value(2).toLongLong() != 0)
+            server->insert(q.value(0).toInt(), q.value(2).toLongLong());
+    }
+    q.finish();
+    // The leaving of the items the scan missed is not on top; the server's
+    // share stays as it holds it (the set counted them off already).
+    const QString missed = missedItems(moves, lines);
+    QList<int> products;
+    q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id %1").arg(missed));
+    bind(q);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        products << q.value(0).toInt();
+    q.finish();
+    q.prepare(QStringLiteral("SELECT %1").arg(missedOff(missed)));
+    for (const int product : qAsConst(products)) {
+        bind(q, product);
+        if (!q.exec() || !q.next()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        const qint64 off = q.value(0).toLongLong();
+        q.finish();
+        if (off == 0)
+            continue;
+        const qint64 v = moved->value(product) + off;
+        if (v == 0)
+            moved->remove(product);
+        else
+            moved->insert(product, v);
+    }
+    // The tags of the set back from a shipment cancelled since the scan:
+    // live on top of the count, with the cancel's return.
+    q.prepare(QStringLiteral("SELECT DISTINCT qt.productinstance_id FROM quantitytags qt WHERE qt.quantity_id=:set AND "
+                             "qt.status=0 AND %1 ORDER BY qt.productinstance_id")
+                  .arg(backFromCancel()));
+    bind(q);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        returned->append(q.value(0).toInt());
+    return true;
+}
 
 bool standOnCopy(qint64 check, int user, const QString &now, QString *error)
 {

@@ -175,6 +175,18 @@ bool setCounted(QSqlDatabase &db, int quantity_id, const QList<int> &products, c
 // are, whatever the clocks say. Inside the sale's transaction.
 bool noteAreaSale(QSqlDatabase &db, const QStringList &epcs, QString *error = nullptr);
 
+// What moved at the location of whole-location check `check` after its
+// scan that stays on top of its count, by product (`moved`): every move
+// there after the scan (none the scan held, no set), less the leaving of
+// the tagged items the scan missed (the count never held them), as far as
+// the confirmed figure is its tags; `server`: of the moves, what the
+// server holds. `returned`: the live tags of the location's set back from
+// a shipment of it cancelled after the scan, which stay live on top. The
+// count applied here and the put-back after the server's copy judge by the
+// same rules. Inside the caller's transaction.
+bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHash<int, qint64> *server,
+                 QList<int> *returned, QString *error = nullptr);
+
 // Stock check `check`'s scan of `location` is saved here at `at`: the
 // history lines of the location held here now that carry a time not
 // before it are in the scan, whatever the clocks say (heldByScan). Inside

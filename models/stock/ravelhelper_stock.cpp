@@ -109,6 +109,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     // another check): that set is their later count, the check leaves them.
     QSet<int> later;
     QString laterJson = QStringLiteral("[]");
+    // The tags back from a shipment cancelled since the scan: live on top.
+    QString returnedJson = QStringLiteral("[]");
     // Binds the common values whose placeholders the statement has.
     auto bindCommon = [&](QSqlQuery &q) {
         const QString sql = q.lastQuery();
@@ -117,7 +119,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             {QStringLiteral(":modified"), now},          {QStringLiteral(":modifiedby"), user},
             {QStringLiteral(":created"), now},           {QStringLiteral(":createdby"), user},
             {QStringLiteral(":source2"), source},        {QStringLiteral(":recipient2"), recipient},
-            {QStringLiteral(":later"), laterJson}};
+            {QStringLiteral(":later"), laterJson},       {QStringLiteral(":returned"), returnedJson}};
         for (const auto &v : values) {
             const QRegularExpression re(QRegularExpression::escape(v.first) + QStringLiteral("(?![A-Za-z0-9_])"));
             if (sql.contains(re))
@@ -140,8 +142,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "SELECT (SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN (s.scan1quantity_id, "
             "s.scan2quantity_id) AND sq.quantity_id<>0), (SELECT lo.location_id FROM locations lo WHERE "
             "lo.quantity_id=:recipient AND lo.quantity_id<>0 LIMIT 1), EXISTS (SELECT 1 FROM sqlite_master WHERE "
-            "type='table' AND name='ravel_localchanges'), s.stockinventory_id, EXISTS (SELECT 1 FROM sqlite_master "
-            "WHERE type='table' AND name='ravel_scanheld') FROM stockinventory s WHERE s.confirmedquantity_id=:source "
+            "type='table' AND name='ravel_localchanges'), s.stockinventory_id FROM stockinventory s WHERE "
+            "s.confirmedquantity_id=:source "
             "AND s.confirmedquantity_id<>0 LIMIT 1"));
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to search the stock check of the set: ");
@@ -220,38 +222,17 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             countedAt = q.value(0).toString();
             keepArrived = true;
             const int location = q.value(1).toInt();
-            const bool record = q.value(2).toBool();
-            // What the scanning device held when it saved the scan is in
-            // it, whatever the times say.
-            const QString inScan = q.value(4).toBool()
-                                       ? QStringLiteral(" AND NOT ")
-                                             + CountMovements::heldByScan(QString::number(q.value(3).toLongLong()),
-                                                                          QStringLiteral("l.locationhistoryproduct_id"))
-                                       : QString();
-            QSqlQuery m(db);
-            m.prepare(QStringLiteral(
-                          "SELECT l.product_id, SUM(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)), SUM(CASE WHEN "
-                          "%1 THEN IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) ELSE 0 END) FROM locationhistory h "
-                          "JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE "
-                          "h.location_id=:location AND h.cause NOT IN (0, 2) AND l.created>=:since AND %2>=:since2%3 "
-                          "GROUP BY l.product_id")
-                          .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
-                                                       "c.tablename='locationhistoryproducts' AND "
-                                                       "c.rowkey=l.locationhistoryproduct_id)")
-                                      : QStringLiteral("1"),
-                               CountMovements::lineTime(QStringLiteral("l")), inScan));
-            m.bindValue(QStringLiteral(":location"), location);
-            m.bindValue(QStringLiteral(":since"), countedAt);
-            m.bindValue(QStringLiteral(":since2"), countedAt);
-            ok = execOrLog(m, "ERROR: matchQuantity unable to read the movements since the scan: ");
-            while (ok && m.next()) {
-                if (m.value(1).toLongLong() != 0)
-                    since.insert(m.value(0).toInt(), m.value(1).toLongLong());
-                if (m.value(2).toLongLong() != 0)
-                    sinceServer.insert(m.value(0).toInt(), m.value(2).toLongLong());
-            }
-            m.finish();
+            // What stays on top of the count, as the put-back after the
+            // server's copy has it.
             QString err;
+            QList<int> returned;
+            ok = ok && CountMovements::onTopOfScan(db, q.value(3).toLongLong(), &since, &sinceServer, &returned, &err);
+            if (!ok)
+                qDebug() << "ERROR: matchQuantity unable to read the movements since the scan: " << err;
+            QStringList ids;
+            for (const int item : qAsConst(returned))
+                ids << QString::number(item);
+            returnedJson = QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
             if (ok && !CountMovements::setSinceScan(db, q.value(3).toLongLong(), location, countedAt, &later, &err)) {
                 qDebug() << "ERROR: matchQuantity unable to read the sets since the scan: " << err;
                 ok = false;
@@ -392,9 +373,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
                                  "WHERE quantity_id=:recipient AND productinstance_id %1%2")
                       .arg(notLaterItem,
-                           keepArrived ? QStringLiteral(" AND NOT (status=0 AND created>:counted AND productinstance_id "
-                                                        "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
-                                                        "quantity_id=:source))")
+                           keepArrived ? QStringLiteral(" AND NOT (status=0 AND (created>:counted OR productinstance_id "
+                                                        "IN (SELECT value FROM json_each(:returned))) AND "
+                                                        "productinstance_id NOT IN (SELECT productinstance_id FROM "
+                                                        "quantitytags WHERE quantity_id=:source))")
                            // An area's tag placed since: its row may be one it
                            // held before, written live again.
                            : area ? QStringLiteral(" AND NOT (status=0 AND modified>:counted AND productinstance_id "

@@ -1545,6 +1545,25 @@ private slots:
         }
         QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
             << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
+        // The counting handheld itself sells (Hx, Hqx) or packs (Hb) the
+        // tag its scan missed, then completes the check, paged or by single
+        // messages: the set never held the tag, so its leaving does not
+        // come off the set.
+        for (const char *act : {"x", "qx", "b"}) {
+            for (const bool single : {false, true}) {
+                const QString sync = QLatin1String(single ? "." : ":");
+                QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, %1 on the counting handheld, then its "
+                                                        "discrepancy page, %2")
+                                             .arg(QLatin1String(act[0] == 'b' ? "packed"
+                                                                : act[0] == 'q' ? "sold by the order page"
+                                                                                : "sold"),
+                                                  QLatin1String(single ? "by single messages" : "paged"))))
+                    << "fresh"
+                    << QStringLiteral("Ap Hp A: H%1 A: Hsp=1 H%2 %3 A: H%1")
+                           .arg(sync, QLatin1String(act), QLatin1String(single ? "Hr H." : "Hc"))
+                    << "=1" << true;
+            }
+        }
         // Xa+n: X's measure of the server's clock runs n seconds ahead; its
         // next answer brings it back, the sale's lines with it.
         QTest::newRow("a tag the scan missed, sold on a clock measured ahead, then the handheld's Update Location")
