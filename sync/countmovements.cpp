@@ -484,6 +484,118 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
              areaCopyBefore(set, QStringLiteral("n.seen"), when));
 }
 
+// When check :check last saved its scans (SQL).
+QString scanTimeOf()
+{
+    return QStringLiteral("(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
+                          "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
+                          "s.stockinventory_id=:check)");
+}
+
+// The history lines (h, l) at :location made after check :check's scan,
+// none the scan held: a FROM clause whose WHERE goes on with AND.
+QString linesAfterScan(sqlite3 *handle)
+{
+    return QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
+                          "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=:location AND %1>=%2 AND NOT %3")
+        .arg(lineTime(QStringLiteral("l")), scanTimeOf(),
+             LocalChanges::hasTable(handle, kScanHeld)
+                 ? heldByScan(QStringLiteral(":check"), QStringLiteral("l.locationhistoryproduct_id"))
+                 : QStringLiteral("0"));
+}
+
+// The tagged items (pi) that were at :location (set :set) at check
+// :check's scan, that the scan did not count (no live tag of them in its
+// sets) and that left after it (sold, or packed into a shipment of the
+// location) by one of `moves` (lines after the scan): their leaving is not
+// on top of the count, which never held them; a return of one (a cancel)
+// stays on top. Each is judged by the moves themselves, never by its own
+// stamps: it left by one of the moves (its line written with its sale),
+// and no move after the scan brought it (a line written with its row
+// here). A FROM clause whose WHERE goes on with AND.
+QString missedItems(const QString &moves, const QString &lines)
+{
+    return QStringLiteral(
+               "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
+               "(((pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1)) OR EXISTS (SELECT 1 FROM shipments "
+               "sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND st.productinstance_id=pi.productinstance_id "
+               "WHERE sh.sender=:location AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
+               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND h.cause=1 AND h.cause_id=sh.shipment_id))) AND "
+               "EXISTS (SELECT 1 FROM "
+               "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND NOT "
+               "EXISTS (SELECT 1 %3 AND l.product_id=pi.product_id AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, "
+               "0) AND h.cause NOT IN (0, 2) AND l.created=qt.created)) AND NOT EXISTS (SELECT 1 FROM stockinventory s "
+               "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
+               "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
+               "s.stockinventory_id=:check)")
+        .arg(soldAt(), moves, lines);
+}
+
+// Whether the item of tag row qt of set :set came back to its location
+// from a shipment of it cancelled after check :check's scan, and is in no
+// shipment made since (SQL): the cancel is a move after the scan.
+QString backFromCancel()
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM shipments sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND "
+                          "st.productinstance_id=qt.productinstance_id AND st.status=0 JOIN shipmenthistory hh ON "
+                          "hh.shipment_id=sh.shipment_id AND hh.shipmentstatus_id=6 WHERE sh.sender=(SELECT location_id "
+                          "FROM locations WHERE quantity_id=:set) AND hh.created>=%1 AND NOT EXISTS (SELECT 1 FROM "
+                          "shipments ns JOIN quantitytags nt ON nt.quantity_id=ns.quantity_id AND "
+                          "nt.productinstance_id=qt.productinstance_id AND nt.status=0 WHERE ns.shipment_id<>sh.shipment_id "
+                          "AND ns.status=0 AND ns.created>=hh.created AND NOT EXISTS (SELECT 1 FROM shipmenthistory nh "
+                          "WHERE nh.shipment_id=ns.shipment_id AND nh.shipmentstatus_id=6)))")
+        .arg(scanTimeOf());
+}
+
+// Of the missed items of product :product, how many the count leaves off
+// (SQL): as far as check :check's confirmed figure is its tags (a unit
+// counted by hand may be one of them).
+QString missedOff(const QString &items)
+{
+    return QStringLiteral("MAX(0, (SELECT COUNT(DISTINCT pi.productinstance_id) %1 AND pi.product_id=:product)-MAX(0, "
+                          "IFNULL((SELECT SUM(cq.total) FROM stockinventory cs JOIN quantityproducts cq ON "
+                          "cq.quantity_id=cs.confirmedquantity_id AND cq.quantity_id<>0 WHERE cs.stockinventory_id=:check "
+                          "AND cq.product_id=:product), 0)-(SELECT COUNT(DISTINCT c.productinstance_id) FROM "
+                          "stockinventory cs JOIN quantitytags c ON c.quantity_id=cs.confirmedquantity_id AND "
+                          "c.quantity_id<>0 AND c.status=0 JOIN productinstances cp ON "
+                          "cp.productinstance_id=c.productinstance_id AND cp.product_id=:product WHERE "
+                          "cs.stockinventory_id=:check)))")
+        .arg(items);
+}
+
+// What a whole-location check's count leaves off of the leavings `moves`
+// of product `product` (lines after the scan), by the items its scan
+// missed, where the count is check `check`'s at `location` (set `set`).
+// An item back from a shipment cancelled since made a trip that nets
+// nothing here: the server judges its packing and its cancel (a tag sold
+// elsewhere first left once, and returns nowhere), so neither moves the
+// count.
+bool missedLeavingsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, bool serverOnly,
+                       qint64 *off, QString *error)
+{
+    const QString lines = linesAfterScan(handle);
+    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
+    if (serverOnly)
+        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
+                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
+    const QString missed = missedItems(moves, lines)
+                           + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:set AND "
+                                            "qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND %1)")
+                                 .arg(backFromCancel());
+    // Keys read here, never text from outside.
+    QString sql = QStringLiteral("SELECT %1").arg(missedOff(missed));
+    sql.replace(QLatin1String(":check"), QString::number(check))
+        .replace(QLatin1String(":location"), QString::number(location))
+        .replace(QLatin1String(":set"), QString::number(set))
+        .replace(QLatin1String(":product"), QString::number(product));
+    QVector<QVariant> row;
+    if (!readRow(handle, sql, {}, &row, error) || row.size() != 1)
+        return false;
+    *off = row.at(0).toLongLong();
+    return true;
+}
+
 // What the server holds of a product at the location of stock set
 // `quantity_id` since a set made at `when` (the time its line carries, when
 // it has one here): whether a later set is there,
@@ -520,6 +632,31 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
         return false;
     *later = row.at(0).toLongLong() != 0;
     qint64 moved = row.at(1).toLongLong();
+    // A whole-location check's count applied here (its line the latest
+    // unsent set there): the leavings of the items its scan missed are not
+    // on top of it.
+    if (!readRow(handle,
+                 QStringLiteral("SELECT h.cause_id, lo.location_id FROM locations lo JOIN locationhistory h ON "
+                                "h.location_id=lo.location_id AND h.cause IN %1 JOIN locationhistoryproducts l ON "
+                                "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c ON "
+                                "c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id WHERE "
+                                "lo.quantity_id=?1 AND lo.quantity_id<>0 AND h.cause=2 AND NOT EXISTS (SELECT 1 FROM "
+                                "locationhistory h2 JOIN locationhistoryproducts l2 ON "
+                                "l2.locationhistory_id=h2.locationhistory_id AND l2.product_id=?2 JOIN ravel_localchanges "
+                                "c2 ON c2.tablename='locationhistoryproducts' AND c2.rowkey=l2.locationhistoryproduct_id "
+                                "WHERE h2.location_id=lo.location_id AND h2.cause IN %1 AND "
+                                "l2.locationhistoryproduct_id>l.locationhistoryproduct_id) AND EXISTS (SELECT 1 FROM "
+                                "stockinventory si WHERE si.stockinventory_id=h.cause_id AND si.area_id=0) LIMIT 1")
+                     .arg(QLatin1String(kSetCauses)),
+                 {quantity_id, product_id}, &row, error))
+        return false;
+    if (row.size() == 2) {
+        qint64 off = 0;
+        if (!missedLeavingsOff(handle, row.at(0).toLongLong(), row.at(1).toLongLong(), quantity_id, product_id, true, &off,
+                               error))
+            return false;
+        moved += off;
+    }
     // A planogram area's set has no lines: its items sold since, and a
     // set the server's row holds since (`seen`, its stamp).
     const QString at = ownTime(QStringLiteral("?3"));
@@ -3596,90 +3733,6 @@ bool countReached(qint64 check, bool *reached)
 
 namespace {
 
-// When check :check last saved its scans (SQL).
-QString scanTimeOf()
-{
-    return QStringLiteral("(SELECT MAX(sq.modified) FROM stockinventory s JOIN quantityproducts sq ON sq.quantity_id IN "
-                          "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0 WHERE "
-                          "s.stockinventory_id=:check)");
-}
-
-// The history lines (h, l) at :location made after check :check's scan,
-// none the scan held: a FROM clause whose WHERE goes on with AND.
-QString linesAfterScan(QSqlDatabase &db)
-{
-    return QStringLiteral("FROM locationhistory h JOIN locationhistoryproducts l ON "
-                          "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=:location AND %1>=%2 AND NOT %3")
-        .arg(lineTime(QStringLiteral("l")), scanTimeOf(),
-             LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
-                 ? heldByScan(QStringLiteral(":check"), QStringLiteral("l.locationhistoryproduct_id"))
-                 : QStringLiteral("0"));
-}
-
-// The tagged items (pi) that were at :location (set :set) at check
-// :check's scan, that the scan did not count (no live tag of them in its
-// sets) and that left after it (sold, or packed into a shipment of the
-// location) by one of `moves` (lines after the scan): their leaving is not
-// on top of the count, which never held them; a return of one (a cancel)
-// stays on top. Each is judged by the moves themselves, never by its own
-// stamps: it left by one of the moves (its line written with its sale),
-// and no move after the scan brought it (a line written with its row
-// here). A FROM clause whose WHERE goes on with AND.
-QString missedItems(const QString &moves, const QString &lines)
-{
-    return QStringLiteral(
-               "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
-               "(((pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
-               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1)) OR EXISTS (SELECT 1 FROM shipments "
-               "sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND st.productinstance_id=pi.productinstance_id "
-               "WHERE sh.sender=:location AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
-               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND h.cause=1 AND h.cause_id=sh.shipment_id))) AND "
-               "EXISTS (SELECT 1 FROM "
-               "quantitytags qt WHERE qt.quantity_id=:set AND qt.productinstance_id=pi.productinstance_id AND NOT "
-               "EXISTS (SELECT 1 %3 AND l.product_id=pi.product_id AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, "
-               "0) AND h.cause NOT IN (0, 2) AND l.created=qt.created)) AND NOT EXISTS (SELECT 1 FROM stockinventory s "
-               "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
-               "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
-               "s.stockinventory_id=:check)")
-        .arg(soldAt(), moves, lines);
-}
-
-// Whether the item of tag row qt of set :set came back to its location
-// from a shipment of it cancelled after check :check's scan, and is in no
-// shipment made since (SQL): the cancel is a move after the scan.
-QString backFromCancel()
-{
-    return QStringLiteral("EXISTS (SELECT 1 FROM shipments sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND "
-                          "st.productinstance_id=qt.productinstance_id AND st.status=0 JOIN shipmenthistory hh ON "
-                          "hh.shipment_id=sh.shipment_id AND hh.shipmentstatus_id=6 WHERE sh.sender=(SELECT location_id "
-                          "FROM locations WHERE quantity_id=:set) AND hh.created>=%1 AND NOT EXISTS (SELECT 1 FROM "
-                          "shipments ns JOIN quantitytags nt ON nt.quantity_id=ns.quantity_id AND "
-                          "nt.productinstance_id=qt.productinstance_id AND nt.status=0 WHERE ns.shipment_id<>sh.shipment_id "
-                          "AND ns.status=0 AND ns.created>=hh.created AND NOT EXISTS (SELECT 1 FROM shipmenthistory nh "
-                          "WHERE nh.shipment_id=ns.shipment_id AND nh.shipmentstatus_id=6)))")
-        .arg(scanTimeOf());
-}
-
-// Of the missed items of product :product, how many the count leaves off
-// (SQL): as far as check :check's confirmed figure is its tags (a unit
-// counted by hand may be one of them).
-QString missedOff(const QString &items)
-{
-    return QStringLiteral("MAX(0, (SELECT COUNT(DISTINCT pi.productinstance_id) %1 AND pi.product_id=:product)-MAX(0, "
-                          "IFNULL((SELECT SUM(cq.total) FROM stockinventory cs JOIN quantityproducts cq ON "
-                          "cq.quantity_id=cs.confirmedquantity_id AND cq.quantity_id<>0 WHERE cs.stockinventory_id=:check "
-                          "AND cq.product_id=:product), 0)-(SELECT COUNT(DISTINCT c.productinstance_id) FROM "
-                          "stockinventory cs JOIN quantitytags c ON c.quantity_id=cs.confirmedquantity_id AND "
-                          "c.quantity_id<>0 AND c.status=0 JOIN productinstances cp ON "
-                          "cp.productinstance_id=c.productinstance_id AND cp.product_id=:product WHERE "
-                          "cs.stockinventory_id=:check)))")
-        .arg(items);
-}
-
-} // namespace
-
-namespace {
-
 // The tags of location set `set` that came after check `check`'s scan
 // (their rows made since, or back from a shipment of the location cancelled
 // since, which leaves their old rows, and in no shipment made after), live, not in
@@ -3740,7 +3793,7 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
     {
         const QString line = QStringLiteral("l.locationhistoryproduct_id");
         const QString scanTime = scanTimeOf();
-        const QString lines = linesAfterScan(db);
+        const QString lines = linesAfterScan(Database::handleOf(db));
         QSqlQuery q(db);
         // The moves made before the copy that came from the server: those
         // it erased, unless they reached it after the copy.
@@ -4073,7 +4126,7 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
 } // namespace
 
 bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHash<int, qint64> *server,
-                 QList<int> *returned, QString *error)
+                 QString *error)
 {
     QString ignored;
     if (!error)
@@ -4085,7 +4138,7 @@ bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHas
         return false;
     }
     const bool record = LocalChanges::hasTable(Database::handleOf(db), "ravel_localchanges");
-    const QString lines = linesAfterScan(db);
+    const QString lines = linesAfterScan(Database::handleOf(db));
     const QString moves = lines + QStringLiteral(" AND h.cause NOT IN (0, 2)");
     const auto bind = [&](QSqlQuery &q, int product = 0) {
         q.bindValue(QStringLiteral(":check"), check);
@@ -4115,8 +4168,9 @@ bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHas
             server->insert(q.value(0).toInt(), q.value(2).toLongLong());
     }
     q.finish();
-    // The leaving of the items the scan missed is not on top; the server's
-    // share stays as it holds it (the set counted them off already).
+    // The leaving of the items the scan missed is not on top, of what the
+    // server holds too: a set meeting the server's count leaves them off
+    // again (sinceSet).
     const QString missed = missedItems(moves, lines);
     QList<int> products;
     q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id %1").arg(missed));
@@ -4128,35 +4182,24 @@ bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHas
     while (q.next())
         products << q.value(0).toInt();
     q.finish();
-    q.prepare(QStringLiteral("SELECT %1").arg(missedOff(missed)));
-    for (const int product : qAsConst(products)) {
-        bind(q, product);
-        if (!q.exec() || !q.next()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        const qint64 off = q.value(0).toLongLong();
-        q.finish();
-        if (off == 0)
-            continue;
-        const qint64 v = moved->value(product) + off;
+    const auto add = [](QHash<int, qint64> *to, int product, qint64 v) {
         if (v == 0)
-            moved->remove(product);
+            return;
+        v += to->value(product);
+        if (v == 0)
+            to->remove(product);
         else
-            moved->insert(product, v);
+            to->insert(product, v);
+    };
+    for (const int product : qAsConst(products)) {
+        qint64 all = 0, held = 0;
+        sqlite3 *handle = Database::handleOf(db);
+        if (!missedLeavingsOff(handle, check, location, set, product, false, &all, error)
+            || !missedLeavingsOff(handle, check, location, set, product, true, &held, error))
+            return false;
+        add(moved, product, all);
+        add(server, product, held);
     }
-    // The tags of the set back from a shipment cancelled since the scan:
-    // live on top of the count, with the cancel's return.
-    q.prepare(QStringLiteral("SELECT DISTINCT qt.productinstance_id FROM quantitytags qt WHERE qt.quantity_id=:set AND "
-                             "qt.status=0 AND %1 ORDER BY qt.productinstance_id")
-                  .arg(backFromCancel()));
-    bind(q);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    while (q.next())
-        returned->append(q.value(0).toInt());
     return true;
 }
 

@@ -179,13 +179,13 @@ bool noteAreaSale(QSqlDatabase &db, const QStringList &epcs, QString *error = nu
 // scan that stays on top of its count, by product (`moved`): every move
 // there after the scan (none the scan held, no set), less the leaving of
 // the tagged items the scan missed (the count never held them), as far as
-// the confirmed figure is its tags; `server`: of the moves, what the
-// server holds. `returned`: the live tags of the location's set back from
-// a shipment of it cancelled after the scan, which stay live on top. The
-// count applied here and the put-back after the server's copy judge by the
-// same rules. Inside the caller's transaction.
+// the confirmed figure is its tags, but for one back from a shipment of
+// the location cancelled since (its trip nets nothing here); `server`: of
+// the moves, what the server holds. The count applied here and the
+// put-back after the server's copy judge by the same rules. Inside the
+// caller's transaction.
 bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHash<int, qint64> *server,
-                 QList<int> *returned, QString *error = nullptr);
+                 QString *error = nullptr);
 
 // Stock check `check`'s scan of `location` is saved here at `at`: the
 // history lines of the location held here now that carry a time not

@@ -109,8 +109,6 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     // another check): that set is their later count, the check leaves them.
     QSet<int> later;
     QString laterJson = QStringLiteral("[]");
-    // The tags back from a shipment cancelled since the scan: live on top.
-    QString returnedJson = QStringLiteral("[]");
     // Binds the common values whose placeholders the statement has.
     auto bindCommon = [&](QSqlQuery &q) {
         const QString sql = q.lastQuery();
@@ -119,7 +117,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             {QStringLiteral(":modified"), now},          {QStringLiteral(":modifiedby"), user},
             {QStringLiteral(":created"), now},           {QStringLiteral(":createdby"), user},
             {QStringLiteral(":source2"), source},        {QStringLiteral(":recipient2"), recipient},
-            {QStringLiteral(":later"), laterJson},       {QStringLiteral(":returned"), returnedJson}};
+            {QStringLiteral(":later"), laterJson}};
         for (const auto &v : values) {
             const QRegularExpression re(QRegularExpression::escape(v.first) + QStringLiteral("(?![A-Za-z0-9_])"));
             if (sql.contains(re))
@@ -225,14 +223,9 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             // What stays on top of the count, as the put-back after the
             // server's copy has it.
             QString err;
-            QList<int> returned;
-            ok = ok && CountMovements::onTopOfScan(db, q.value(3).toLongLong(), &since, &sinceServer, &returned, &err);
+            ok = ok && CountMovements::onTopOfScan(db, q.value(3).toLongLong(), &since, &sinceServer, &err);
             if (!ok)
                 qDebug() << "ERROR: matchQuantity unable to read the movements since the scan: " << err;
-            QStringList ids;
-            for (const int item : qAsConst(returned))
-                ids << QString::number(item);
-            returnedJson = QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
             if (ok && !CountMovements::setSinceScan(db, q.value(3).toLongLong(), location, countedAt, &later, &err)) {
                 qDebug() << "ERROR: matchQuantity unable to read the sets since the scan: " << err;
                 ok = false;
@@ -373,10 +366,9 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby "
                                  "WHERE quantity_id=:recipient AND productinstance_id %1%2")
                       .arg(notLaterItem,
-                           keepArrived ? QStringLiteral(" AND NOT (status=0 AND (created>:counted OR productinstance_id "
-                                                        "IN (SELECT value FROM json_each(:returned))) AND "
-                                                        "productinstance_id NOT IN (SELECT productinstance_id FROM "
-                                                        "quantitytags WHERE quantity_id=:source))")
+                           keepArrived ? QStringLiteral(" AND NOT (status=0 AND created>:counted AND productinstance_id "
+                                                        "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
+                                                        "quantity_id=:source))")
                            // An area's tag placed since: its row may be one it
                            // held before, written live again.
                            : area ? QStringLiteral(" AND NOT (status=0 AND modified>:counted AND productinstance_id "

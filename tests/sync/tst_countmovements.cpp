@@ -1525,15 +1525,19 @@ private slots:
                                {"single-message discrepancy page", ".", "Hr H."}};
             for (const auto &c : completions) {
                 for (const char *seller : {":", "."}) {
-                    for (const bool later : {false, true}) {
-                        const QString script =
-                            QString::fromLatin1(later ? "Ap Hp A: H%1 A: Hsp=1 %3 A%2H A%4 H%1"
-                                                      : "Ap Hp A: H%1 A: Hsp=1 A%2H %3 A%4 H%1")
-                                .arg(QLatin1String(c.sync), QLatin1String(page), QLatin1String(c.complete),
-                                     QLatin1String(seller));
+                    // The sale made after the completion, before it and
+                    // sent after, or sent before it, the handheld not
+                    // knowing of it.
+                    const struct {
+                        const char *name, *steps;
+                    } orders[] = {{"not yet told of", "Ap Hp A: H%1 A: Hsp=1 %3 A%2H A%4 H%1"},
+                                  {"and sent after", "Ap Hp A: H%1 A: Hsp=1 A%2H %3 A%4 H%1"},
+                                  {"and sent before", "Ap Hp A: H%1 A: Hsp=1 A%2H A%4 %3 A%4 H%1"}};
+                    for (const auto &o : orders) {
+                        const QString script = QString::fromLatin1(o.steps).arg(
+                            QLatin1String(c.sync), QLatin1String(page), QLatin1String(c.complete), QLatin1String(seller));
                         QString name = QStringLiteral("a tag the scan missed, sold on a desktop %1 the handheld's %2")
-                                           .arg(QLatin1String(later ? "not yet told of" : "and sent after"),
-                                                QLatin1String(c.name));
+                                           .arg(QLatin1String(o.name), QLatin1String(c.name));
                         if (page[0] == 'q')
                             name += QLatin1String(", sold by the order page");
                         if (seller[0] == '.')
