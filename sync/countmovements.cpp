@@ -484,6 +484,9 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
              areaCopyBefore(set, QStringLiteral("n.seen"), when));
 }
 
+QString leavingUncountedBy(const QString &cs, const QString &loc, const QString &pid, const QString &v,
+                           const QString &made, const QString &scanAt);
+
 // What the server holds of a product at the location of stock set
 // `quantity_id` since a set made at `when` (the time its line carries, when
 // it has one here): whether a later set is there,
@@ -501,11 +504,26 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
         "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id WHERE "
         "lo.quantity_id=?1 AND lo.quantity_id<>0")
                             .arg(QLatin1String(kSetCauses));
+    // A leaving of tagged items the set's own check never counted (its
+    // scan missed them, or this device did not hold them then) is not on
+    // top of it.
+    const QString uncounted = QStringLiteral(
+        "EXISTS (SELECT 1 FROM locationhistoryproducts sl JOIN locationhistory sh ON "
+        "sh.locationhistory_id=sl.locationhistory_id AND sh.cause=2 JOIN stockinventory cs ON "
+        "cs.stockinventory_id=sh.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
+        "sl.locationhistoryproduct_id=t.act AND %1)")
+                                  .arg(leavingUncountedBy(
+                                      QStringLiteral("cs"), QStringLiteral("h.location_id"), QStringLiteral("?2"),
+                                      QStringLiteral("(IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0))"),
+                                      QStringLiteral("l.created"),
+                                      QStringLiteral("(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE "
+                                                     "sq.quantity_id IN (cs.scan1quantity_id, cs.scan2quantity_id) AND "
+                                                     "sq.quantity_id<>0)")));
     QVector<QVariant> row;
     if (!readRow(handle,
                  QStringLiteral("WITH t AS (SELECT %3 AS at, (SELECT MAX(l.locationhistoryproduct_id) %4) AS act) "
                                 "SELECT IFNULL(MAX(h.cause IN %1 AND %2>t.at), 0), IFNULL(SUM(CASE WHEN h.cause "
-                                "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
+                                "IN %1 OR %7 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
                                 "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
                                 "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
                                 "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND %6>=t.at AND "
@@ -514,7 +532,8 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                                 "c.rowkey=l.locationhistoryproduct_id) AND NOT %5")
                      .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
                           ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))), own,
-                          knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l"))),
+                          knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l")),
+                          uncounted),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 2)
         return false;
@@ -652,12 +671,38 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
                    binds, error);
 }
 
+// Whether a line moving `v` of product `pid` at location `loc`, made at
+// `made`, is the leaving of tagged items check `cs` (an alias of its
+// stockinventory row) scanned at `scanAt` never counted (SQL): its scan held
+// no live tag of them though they were at the location then, and its
+// confirmed figure is its tags alone (a unit counted by hand may be one of
+// them). Their leaving is not on top of that check's set, which never held
+// them.
+QString leavingUncountedBy(const QString &cs, const QString &loc, const QString &pid, const QString &v,
+                           const QString &made, const QString &scanAt)
+{
+    return QStringLiteral(
+               "(%1<0 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
+               "cq.quantity_id=%2.confirmedquantity_id AND cq.product_id=%3), 0)<=(SELECT COUNT(DISTINCT "
+               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
+               "cp.productinstance_id=c.productinstance_id AND cp.product_id=%3 WHERE "
+               "c.quantity_id=%2.confirmedquantity_id AND c.status=0) AND (SELECT COUNT(DISTINCT "
+               "pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN "
+               "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=%3 LEFT JOIN "
+               "transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=%4 AND "
+               "lo.quantity_id<>0 AND (pi.status<>0 OR t.status<>0) AND %5=%6 AND NOT EXISTS (SELECT 1 FROM "
+               "quantitytags sc WHERE sc.quantity_id IN (%2.confirmedquantity_id, %2.scan1quantity_id, "
+               "%2.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
+               "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
+               "locationhistoryproducts al ON al.locationhistory_id=ah.locationhistory_id WHERE "
+               "ah.location_id=%4 AND ah.cause NOT IN %7 AND al.product_id=%3 AND "
+               "IFNULL(al.new_quantity, 0)>IFNULL(al.old_quantity, 0) AND al.created=qt.created AND %8>=%9))>=-(%1))")
+        .arg(v, cs, pid, loc, soldAt(), made, QLatin1String(kSetCauses), lineTime(QStringLiteral("al")), scanAt);
+}
+
 // Whether unsent line `u` of settleUnder is the leaving of tagged items
 // the latest set the server holds there never counted (SQL): a check's
-// scan, before the line, that held no live tag of them though they were
-// at the location then, and whose confirmed figure is its tags alone (a
-// unit counted by hand may be one of them). Their leaving is not on top of
-// that set, which never held them.
+// scan, before the line, that never counted them (leavingUncountedBy).
 QString uncountedLeaving()
 {
     const QString scanAt = setTime(QStringLiteral("ch"), QStringLiteral("ch"));
@@ -666,23 +711,10 @@ QString uncountedLeaving()
                "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
                "ch.location_id=u.loc AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
                "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=u.at AND "
-               "IFNULL(%2, '')<=%1 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
-               "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=u.pid), 0)<=(SELECT COUNT(DISTINCT "
-               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
-               "cp.productinstance_id=c.productinstance_id AND cp.product_id=u.pid WHERE "
-               "c.quantity_id=cs.confirmedquantity_id AND c.status=0) AND (SELECT COUNT(DISTINCT "
-               "pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN "
-               "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN "
-               "transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
-               "lo.quantity_id<>0 AND (pi.status<>0 OR t.status<>0) AND %3=u.made AND NOT EXISTS (SELECT 1 FROM "
-               "quantitytags sc WHERE sc.quantity_id IN (cs.confirmedquantity_id, cs.scan1quantity_id, "
-               "cs.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
-               "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
-               "locationhistoryproducts al ON al.locationhistory_id=ah.locationhistory_id WHERE "
-               "ah.location_id=u.loc AND ah.cause NOT IN %4 AND al.product_id=u.pid AND "
-               "IFNULL(al.new_quantity, 0)>IFNULL(al.old_quantity, 0) AND al.created=qt.created AND %5>=%1))>=-u.v))")
-        .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")), soldAt(),
-             QLatin1String(kSetCauses), lineTime(QStringLiteral("al")));
+               "IFNULL(%2, '')<=%1 AND %3))")
+        .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")),
+             leavingUncountedBy(QStringLiteral("cs"), QStringLiteral("u.loc"), QStringLiteral("u.pid"),
+                                QStringLiteral("u.v"), QStringLiteral("u.made"), scanAt));
 }
 
 // The movements this device made (its lines no message carried yet) that
