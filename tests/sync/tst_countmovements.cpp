@@ -1547,6 +1547,28 @@ private slots:
                 }
             }
         }
+        // The same sale synced (paged or by single message) before the
+        // handheld's single-message discrepancy page, which applies the count
+        // here and meets the sale's line in its reply; the tag one the scan
+        // missed or one the handheld had not heard of when it scanned (A's
+        // print it had not downloaded): the set never held the tag.
+        for (const char *page : {"x", "qx"}) {
+            for (const bool heard : {true, false}) {
+                for (const char *seller : {":", "."}) {
+                    const QString script = QString::fromLatin1(heard ? "Ap Hp A: H. A: Hsp=1 A%1H A%2 Hr H. A%2 H."
+                                                                     : "Hp H. A: Ap A: Hs=1 A%1 A%2 Hr H. A%2 H.")
+                                               .arg(QLatin1String(page), QLatin1String(seller));
+                    QString name = QStringLiteral("%1, sold on a desktop by the %2 page and synced, then the handheld's "
+                                                  "single-message discrepancy page")
+                                       .arg(QLatin1String(heard ? "a tag the scan missed"
+                                                                : "a tag the handheld had not heard of at its scan"),
+                                            QLatin1String(page[0] == 'q' ? "order" : "sales"));
+                    if (seller[0] == '.')
+                        name += QLatin1String(", the desktop syncing by single message");
+                    QTest::newRow(qPrintable(name)) << "fresh" << script << "=1" << true;
+                }
+            }
+        }
         QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
             << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
         // The counting handheld itself sells (Hx, Hqx) or packs (Hb) the
