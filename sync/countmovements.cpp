@@ -484,11 +484,14 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
              areaCopyBefore(set, QStringLiteral("n.seen"), when));
 }
 
+QString leavingUncountedHere();
+
 // What the server holds of a product at the location of stock set
 // `quantity_id` since a set made at `when` (the time its line carries, when
 // it has one here): whether a later set is there,
 // and the sum of the movements made after it, or in the same second (lines
-// no unsent change holds): a movement is never lost to a tie.
+// no unsent change holds): a movement is never lost to a tie. The leaving
+// of tagged items this device's unsent check never counted is not on top.
 bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QString &when, bool *later, qint64 *after,
               QString *error, const QString &seen = QString())
 {
@@ -511,10 +514,11 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                                 "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND %6>=t.at AND "
                                 "NOT EXISTS (SELECT 1 FROM "
                                 "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
-                                "c.rowkey=l.locationhistoryproduct_id) AND NOT %5")
+                                "c.rowkey=l.locationhistoryproduct_id) AND NOT %5 AND NOT %7")
                      .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
                           ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))), own,
-                          knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l"))),
+                          knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l")),
+                          leavingUncountedHere()),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 2)
         return false;
@@ -652,6 +656,38 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
                    binds, error);
 }
 
+// The tagged items of product `pid` at location `loc` that line `made`
+// (its stamp) took away, that check `cs`'s scan held no live tag of
+// though they were at the location then, and that no move after the scan
+// (from `scanAt`) brought there (SQL: their number).
+QString uncountedItems(const QString &loc, const QString &pid, const QString &made, const QString &scanAt)
+{
+    return QStringLiteral(
+               "(SELECT COUNT(DISTINCT pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON "
+               "qt.quantity_id=lo.quantity_id JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id AND "
+               "pi.product_id=%2 LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=%1 "
+               "AND lo.quantity_id<>0 AND (pi.status<>0 OR t.status<>0) AND %4=%3 AND NOT EXISTS (SELECT 1 FROM "
+               "quantitytags sc WHERE sc.quantity_id IN (cs.confirmedquantity_id, cs.scan1quantity_id, "
+               "cs.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
+               "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
+               "locationhistoryproducts al ON al.locationhistory_id=ah.locationhistory_id WHERE "
+               "ah.location_id=%1 AND ah.cause NOT IN %5 AND al.product_id=%2 AND "
+               "IFNULL(al.new_quantity, 0)>IFNULL(al.old_quantity, 0) AND al.created=qt.created AND %6>=%7))")
+        .arg(loc, pid, made, soldAt(), QLatin1String(kSetCauses), lineTime(QStringLiteral("al")), scanAt);
+}
+
+// Whether check `cs`'s confirmed figure of product `pid` is its tags alone
+// (SQL): a unit counted by hand may be any item.
+QString figureIsTags(const QString &pid)
+{
+    return QStringLiteral("IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
+                          "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=%1), 0)<=(SELECT COUNT(DISTINCT "
+                          "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
+                          "cp.productinstance_id=c.productinstance_id AND cp.product_id=%1 WHERE "
+                          "c.quantity_id=cs.confirmedquantity_id AND c.status=0)")
+        .arg(pid);
+}
+
 // Whether unsent line `u` of settleUnder is the leaving of tagged items
 // the latest set the server holds there never counted (SQL): a check's
 // scan, before the line, that held no live tag of them though they were
@@ -666,23 +702,32 @@ QString uncountedLeaving()
                "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
                "ch.location_id=u.loc AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
                "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=u.at AND "
-               "IFNULL(%2, '')<=%1 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
-               "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=u.pid), 0)<=(SELECT COUNT(DISTINCT "
-               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
-               "cp.productinstance_id=c.productinstance_id AND cp.product_id=u.pid WHERE "
-               "c.quantity_id=cs.confirmedquantity_id AND c.status=0) AND (SELECT COUNT(DISTINCT "
-               "pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN "
-               "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN "
-               "transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
-               "lo.quantity_id<>0 AND (pi.status<>0 OR t.status<>0) AND %3=u.made AND NOT EXISTS (SELECT 1 FROM "
-               "quantitytags sc WHERE sc.quantity_id IN (cs.confirmedquantity_id, cs.scan1quantity_id, "
-               "cs.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
-               "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
-               "locationhistoryproducts al ON al.locationhistory_id=ah.locationhistory_id WHERE "
-               "ah.location_id=u.loc AND ah.cause NOT IN %4 AND al.product_id=u.pid AND "
-               "IFNULL(al.new_quantity, 0)>IFNULL(al.old_quantity, 0) AND al.created=qt.created AND %5>=%1))>=-u.v))")
-        .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")), soldAt(),
-             QLatin1String(kSetCauses), lineTime(QStringLiteral("al")));
+               "IFNULL(%2, '')<=%1 AND %3 AND %4>=-u.v))")
+        .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")),
+             figureIsTags(QStringLiteral("u.pid")),
+             uncountedItems(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.made"), scanAt));
+}
+
+// Whether line `l` (entry `h`) the server holds is the sale (or untagging)
+// of tagged items this device's check completed here, still to go up,
+// never counted (SQL): its scan came before the line and held no live tag
+// of them, though they were at the location then. Their leaving is not on
+// top of that check's set, which never held them, whenever the line came.
+// A shipment's line is no sale: it moves the count as it moved the shelf.
+QString leavingUncountedHere()
+{
+    const QString scanAt = setTime(QStringLiteral("ch"), QStringLiteral("ch"));
+    return QStringLiteral(
+               "(h.cause NOT IN %1 AND h.cause NOT IN (1, 8) AND IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) "
+               "AND EXISTS (SELECT 1 FROM "
+               "locationhistory ch JOIN ravel_localchanges cc ON cc.tablename='locationhistory' AND "
+               "cc.rowkey=ch.locationhistory_id AND cc.inserted=1 JOIN stockinventory cs ON "
+               "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
+               "ch.location_id=h.location_id AND ch.cause=2 AND %2<=%3 AND %4 AND %5>=IFNULL(l.old_quantity, "
+               "0)-IFNULL(l.new_quantity, 0)))")
+        .arg(QLatin1String(kSetCauses), scanAt, lineTime(QStringLiteral("l")), figureIsTags(QStringLiteral("l.product_id")),
+             uncountedItems(QStringLiteral("h.location_id"), QStringLiteral("l.product_id"), QStringLiteral("l.created"),
+                            scanAt));
 }
 
 // The movements this device made (its lines no message carried yet) that
