@@ -64,16 +64,7 @@ const Unsettled kUnsettled[] = {
     // meeting gives the sale's unit back, and the packing's unit is not put
     // on top of the copy either (5 for 4).
     {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
-     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"},
-    // A missed tag packed and its shipment cancelled, both sent before the
-    // sale reaches the server, by single messages: it holds at full speed
-    // and ends 0 for 1 where the steps run several times slower.
-    {"a tag the scan missed, sold on a desktop by the sales page, packed and cancelled on the handheld unknowing, the "
-     "packing and cancel synced before the sale, by single messages",
-     "a packing and a cancel sent before the sale end 0 for 1 when the steps run slower"},
-    {"a tag the scan missed, sold on a desktop by the order page, packed and cancelled on the handheld unknowing, the "
-     "packing and cancel synced before the sale, by single messages",
-     "a packing and a cancel sent before the sale end 0 for 1 when the steps run slower"}};
+     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
 struct Device
 {
     QString name;
@@ -1716,17 +1707,22 @@ private slots:
         // or by single messages, the sale reaching the server before the
         // packing, between it and the completion, or after the completion.
         // The count never held the tag, and the sold tag returns nowhere.
+        // H_: H's clock passes the second of its last stamp, so that the
+        // print is before the scan whatever the speed (a print in the
+        // scan's second counts on top of it, as a move after the scan).
         for (const char *page : {"x", "qx"}) {
             for (const bool single : {false, true}) {
                 const QString sync = QLatin1String(single ? "." : ":");
                 const QString complete = QLatin1String(single ? "Hr H." : "Hc");
-                const QString head = QStringLiteral("Ap A: H%1 Hp Hsp=1 H%1 A: A%2H ").arg(sync, QLatin1String(page));
                 const struct {
                     const char *name, *steps;
-                } orders[] = {{"the sale synced before the packing", "A: Hb Hn %1 A: H%2"},
-                              {"the packing and cancel synced before the sale", "Hb Hn H%2 A: %1 A: H%2"},
-                              {"the sale synced after the completion", "Hb Hn %1 A: H%2"}};
+                    bool apart; // the print in an earlier second than the scan
+                } orders[] = {{"the sale synced before the packing", "A: Hb Hn %1 A: H%2", true},
+                              {"the packing and cancel synced before the sale", "Hb Hn H%2 A: %1 A: H%2", true},
+                              {"the sale synced after the completion", "Hb Hn %1 A: H%2", false}};
                 for (const auto &o : orders) {
+                    const QString head = QStringLiteral("Ap A: H%1 Hp%3 Hsp=1 H%1 A: A%2H ")
+                                             .arg(sync, QLatin1String(page), QLatin1String(o.apart ? " H_" : ""));
                     const QString script = head + QString::fromLatin1(o.steps).arg(complete, sync);
                     QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, sold on a desktop by the %1 page, "
                                                             "packed and cancelled on the handheld unknowing, %2, %3")
@@ -2864,6 +2860,11 @@ private slots:
                 // Its program starts again on that clock.
                 d->running = false;
                 d->booted = true;
+            } else if (what == QLatin1String("_")) {
+                // X_: X's clock passes the second of its last stamp.
+                QVERIFY(use(*d));
+                const QString second = deviceNow();
+                QVERIFY(QTest::qWaitFor([&] { return deviceNow() > second; }, 5000));
             } else if (what == QLatin1String("q")) {
                 // Its program is closed and starts again on the same system.
                 d->running = false;
