@@ -3025,17 +3025,6 @@ private slots:
     // on, both locations' counts and history lines agree with that on the
     // server and every device, and the device that met the other's act is
     // told once, naming the product, the shipment and the location.
-    // Rows whose sender's count ends off, marked until the fault each
-    // shows is mended: a packing and its cancel made on one device, unknowing
-    // of a sale that reached the server first, sent together by a single
-    // message: the sender is lowered by the sale and once more (one short).
-    static bool senderOff(const char *row)
-    {
-        const QByteArray tag(row);
-        return tag.startsWith("packing and cancel, ") && tag.contains(" first, ")
-               && tag.endsWith(", the shipment's step by single message");
-    }
-
     void saleMeetsAShipment_data()
     {
         QTest::addColumn<QString>("step");
@@ -3158,9 +3147,6 @@ private slots:
             qInfo() << "the" << step << "made without knowing of a sale by the" << page
                     << "that reached the server first: the sender went from" << senderBase << "to"
                     << serverTotal(product, sender) << "(want" << senderEnds << ")";
-        if (senderOff(QTest::currentDataTag()))
-            QEXPECT_FAIL("", "a packing and its cancel sent by one single message after a sale lower the sender twice",
-                         Abort);
         QCOMPARE(serverTotal(product, sender), senderEnds);
         QCOMPARE(serverTotal(product, recipient), recipientEnds);
         verifyChain(sender, product, senderBase, senderEnds, firstLine);
