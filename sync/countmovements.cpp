@@ -678,8 +678,10 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
 // the shelf (SQL; NULL without one), of the sets history line `act` of this
 // device was not made knowing: an unsent line of `act` stamped before it is
 // under it. A whole-location check that found the product's count as it
-// stood leaves its entry without a line of the product: where its scan
-// counted the product, that is a set all the same.
+// stood leaves its entry without a line of the product, and so does one
+// whose scan found none of a product the completing device held none of:
+// either is a set all the same (a whole location's scan counts every
+// product).
 QString laterServerSet(const QString &location, const QString &product, const QString &act)
 {
     const QString lined =
@@ -693,8 +695,7 @@ QString laterServerSet(const QString &location, const QString &product, const QS
         QStringLiteral("(SELECT MAX(%1) FROM locationhistory h2 JOIN stockinventory s2 ON "
                        "s2.stockinventory_id=h2.cause_id AND s2.area_id=0 WHERE h2.location_id=%2 AND h2.cause=2 AND "
                        "NOT EXISTS (SELECT 1 FROM locationhistoryproducts l2 WHERE "
-                       "l2.locationhistory_id=h2.locationhistory_id AND l2.product_id=%3) AND EXISTS (SELECT 1 FROM "
-                       "quantityproducts q2 WHERE q2.quantity_id IN (s2.scan1quantity_id, s2.scan2quantity_id) AND q2.quantity_id<>0 AND q2.product_id=%3) AND NOT EXISTS (SELECT 1 "
+                       "l2.locationhistory_id=h2.locationhistory_id AND l2.product_id=%3) AND NOT EXISTS (SELECT 1 "
                        "FROM ravel_localchanges c2 WHERE c2.tablename='locationhistory' AND "
                        "c2.rowkey=h2.locationhistory_id))")
             .arg(setTime(QStringLiteral("h2"), QStringLiteral("h2")), location, product);

@@ -1202,8 +1202,7 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     // unit (and takes it from the recipient no more). A cancel's row of
     // the tag the download merged to the server's (the tag gone there) is
     // met all the same where the cancel raised that set's product.
-    const QVector<QVariantList> steps = rowsOf(
-        handle,
+    const QString stepsSql =
         QStringLiteral(
             "SELECT DISTINCT r.once_id, r.rowkey, pi.transponder_id, tr.epc, k.rowkey, k.value, qt.quantity_id, l.title, "
             "IFNULL((SELECT title FROM products WHERE product_id=pi.product_id), ''), IFNULL(NULLIF(s.title, ''), "
@@ -1221,8 +1220,8 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "AND NOT EXISTS (SELECT 1 FROM ravel_localoncerows c WHERE c.once_id=r.once_id AND (c.had & %1)<>0) AND NOT "
             "EXISTS (SELECT 1 FROM ravel_localchanges c WHERE (c.tablename='transponders' AND c.rowkey=tr.transponder_id) "
             "OR (c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)) ORDER BY r.once_id, tr.epc")
-            .arg(kCarried),
-        {}, &ok);
+            .arg(kCarried);
+    QVector<QVariantList> steps = rowsOf(handle, stepsSql, {}, &ok);
     // A packing and a cancel of one shipment met by one sale are told once,
     // whichever pass of the download meets them.
     const auto toldOf = [&](const QString &epc, const QString &shipment) {
@@ -1236,9 +1235,12 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
         }
         return false;
     };
-    for (const QVariantList &r : steps) {
-        if (!ok)
-            break;
+    // Each row met once. A cancel met first makes its packing's row at the
+    // sender gone again: the packing is met after it, in the same download.
+    QSet<QString> metRows;
+    for (int i = 0; ok && i < steps.size(); ++i) {
+        const QVariantList r = steps.at(i);
+        metRows.insert(r.at(0).toString() + QLatin1Char('|') + r.at(1).toString());
         const qint64 action = r.at(0).toLongLong();
         const qint64 tag = r.at(2).toLongLong();
         const bool packing = r.at(5).toInt() == 2;
@@ -1266,6 +1268,12 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
         }
         if (ok && !toldOf(r.at(3).toString(), r.at(9).toString()))
             *told << message;
+        if (ok && i + 1 == steps.size()) {
+            for (const QVariantList &n : rowsOf(handle, stepsSql, {}, &ok)) {
+                if (!metRows.contains(n.at(0).toString() + QLatin1Char('|') + n.at(1).toString()))
+                    steps << n;
+            }
+        }
     }
     return ok;
 }

@@ -65,6 +65,16 @@ const Unsettled kUnsettled[] = {
     // on top of the copy either (5 for 4).
     {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
      "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
+// Rows whose count ends off, marked until the fault each shows is mended.
+const Unsettled kCountOff[] = {
+    // A first check-in of a product new to the shop made a second before a
+    // scan that found none, synced before the handheld's single message
+    // carries the completion: the count applied here had no row of the
+    // product to set, and the check-in that arrives with the reply stays on
+    // top of the set that counted the shelf without it (2 for 0).
+    {"the discrepancy page by a single message, a first check-in of a product new to the shop a second before a scan "
+     "that found none, synced before the completion",
+     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"}};
 struct Device
 {
     QString name;
@@ -758,6 +768,8 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
+        for (const Unsettled &off : kCountOff)
+            QEXPECT_FAIL(off.row, off.why, Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1242,6 +1254,32 @@ private slots:
         // The same sale a second before the scan, neither knowing the other: under it.
         QTest::newRow("a sale the scanning desktop had not heard of, a second before the scan")
             << "" << "H-1 _ As=5 H: B: Bc B: A: H:" << "=5" << true;
+        // A check whose scan found none of a product that another device,
+        // unknowing, moved a second before it: the set is 0 as of the scan,
+        // whichever reaches the server first, the product held there before
+        // or new to the shop, on either message path. %1: the mover's sync.
+        {
+            const struct {
+                const char *name, *steps, *moverSync;
+            } paths[] = {
+                {"the desktop's discrepancy page", "H+2 _ As- %1Ac %2A: H:", "H: "},
+                {"the discrepancy page by a single message", "H. A+2 _ Hs- %1Hr H. %2A: H.", "A: "},
+            };
+            for (const auto &path : paths)
+                for (const bool fresh : {true, false})
+                    for (const bool moverFirst : {true, false}) {
+                        const QString sync = QLatin1String(path.moverSync);
+                        QTest::newRow(qPrintable(
+                            QStringLiteral("%1, %2 a second before a scan that found none, synced %3 the completion")
+                                .arg(QLatin1String(path.name),
+                                     fresh ? QStringLiteral("a first check-in of a product new to the shop")
+                                           : QStringLiteral("a check-in of a product the shop holds"),
+                                     moverFirst ? QStringLiteral("before") : QStringLiteral("after"))))
+                            << (fresh ? "fresh" : "")
+                            << QString::fromLatin1(path.steps).arg(moverFirst ? sync : QString(), moverFirst ? QString() : sync)
+                            << "=0" << true;
+                    }
+        }
         // Xu: X's Update Location of its last check (the handheld's): the
         // server copies the confirmed set onto the location.
         QTest::newRow("a sale synced while the handheld's check waits for Update Location")

@@ -3031,13 +3031,18 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("saleFirst");
         QTest::addColumn<bool>("single"); // H sends the single message
-        for (const char *step : {"packing", "cancel after packing", "cancel after check-in"}) {
+        QTest::addColumn<bool>("actorSingle"); // so does the device that steps the shipment
+        // "packing and cancel": A packs and cancels the shipment before its sync.
+        for (const char *step : {"packing", "cancel after packing", "cancel after check-in", "packing and cancel"}) {
             for (const char *page : {"order page", "sales page"}) {
                 for (const bool saleFirst : {true, false}) {
                     for (const bool single : {false, true})
-                        QTest::addRow("%s, sold by the %s %s, H %s", step, page,
-                                      saleFirst ? "first" : "second", single ? "single message" : "paged")
-                            << QString::fromLatin1(step) << QString::fromLatin1(page) << saleFirst << single;
+                        for (const bool actorSingle : {false, true})
+                            QTest::addRow("%s, sold by the %s %s, H %s%s", step, page, saleFirst ? "first" : "second",
+                                          single ? "single message" : "paged",
+                                          actorSingle ? ", the shipment's step by single message" : "")
+                                << QString::fromLatin1(step) << QString::fromLatin1(page) << saleFirst << single
+                                << actorSingle;
                 }
             }
         }
@@ -3049,6 +3054,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(bool, saleFirst);
         QFETCH(bool, single);
+        QFETCH(bool, actorSingle);
         static int row = 160;
         const int product = settledProduct(row++);
         QVERIFY(product > 0);
@@ -3056,7 +3062,8 @@ private slots:
         Device &h = device('H');
         Device &b = deviceB();
         QVERIFY(b.controller && b.controller->device_id() > 0);
-        const bool packing = step == "packing";
+        const bool packedAndCancelled = step == "packing and cancel";
+        const bool packing = step == "packing" || packedAndCancelled;
         const bool afterCheckIn = step == "cancel after check-in";
         // The shop sends in a cancel after packing; the other location else.
         const int sender = step == "cancel after packing" ? kShop : other();
@@ -3099,7 +3106,9 @@ private slots:
         const auto stepIt = [&] {
             QVERIFY(use(actor));
             QVERIFY(moveShipment(shipment, packing ? 2 : 6));
-            QVERIFY(sync(actor, false));
+            if (packedAndCancelled)
+                QVERIFY(moveShipment(shipment, 6));
+            QVERIFY(sync(actor, actorSingle));
         };
         // What the device that came second was told at its sync, and shows
         // as still to be seen.
@@ -3107,7 +3116,7 @@ private slots:
         if (saleFirst) {
             sell();
             stepIt();
-            shownThen = notices(actor, false);
+            shownThen = notices(actor, actorSingle);
         } else {
             stepIt();
             sell();
@@ -3118,7 +3127,7 @@ private slots:
             return;
         settle();
         QVERIFY(run(b, "syncupload"));
-        if (packing) {
+        if (packing && !packedAndCancelled) {
             // Checked in after, the sold tag does not arrive.
             QVERIFY(use(b) && moveShipment(shipment, 5));
             QVERIFY(run(b, "syncupload"));
@@ -3130,10 +3139,11 @@ private slots:
 
         // Packed and checked in, both tags left the sender and the unsold
         // one arrived; cancelled, only the unsold one went back.
-        const int senderEnds = packing ? senderBase - 2 : senderBase - 1;
-        const int recipientEnds = packing ? recipientBase + 1 : recipientBase;
-        const int holder = packing ? recipient : sender; // where the unsold tag is
-        if (saleFirst && !afterCheckIn && !single)
+        const bool arrived = packing && !packedAndCancelled;
+        const int senderEnds = arrived ? senderBase - 2 : senderBase - 1;
+        const int recipientEnds = arrived ? recipientBase + 1 : recipientBase;
+        const int holder = arrived ? recipient : sender; // where the unsold tag is
+        if (saleFirst && !afterCheckIn && !single && !actorSingle)
             qInfo() << "the" << step << "made without knowing of a sale by the" << page
                     << "that reached the server first: the sender went from" << senderBase << "to"
                     << serverTotal(product, sender) << "(want" << senderEnds << ")";
@@ -3165,10 +3175,16 @@ private slots:
             }
             ShipmentModel s;
             s.setShipment_id(shipment);
-            QCOMPARE(s.shipmentstatus_id(), packing ? 5 : 6);
+            QCOMPARE(s.shipmentstatus_id(), arrived ? 5 : 6);
         }
         // Told once, in words that name the product, the shipment and the
         // location; nothing about a packing the shipment never had.
+        // Packed and cancelled before the sale reached the server, the tag
+        // was back at the sender when it was sold: nothing was undone.
+        if (packedAndCancelled && !saleFirst) {
+            QVERIFY2(!told.contains(sold) && !shownThen.contains(sold), qPrintable(told + " | " + shownThen));
+            return;
+        }
         const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
         const QString place = m_server.storeRows("SELECT title FROM locations WHERE location_id=?", {sender}).value(0);
         QVERIFY2(told.count(sold) == 1 && shownThen.count(sold) == 1, qPrintable(told + " | " + shownThen));
