@@ -837,6 +837,25 @@ private:
         return {{"ok", true}, {"done", true}, {"epc", epc}, {"placed", placed}, {"area", areaTags()}};
     }
 
+    // A tag sold at the warehouse on the order page: false where the page
+    // does not take it; *done whether the save went through, *told what
+    // its failure said.
+    static bool orderTagSale(const QString &epc, bool *done, QString *told = nullptr)
+    {
+        OrderModel o;
+        o.quantities()->addTags({epc});
+        if (o.quantities()->totalquantity() != 1)
+            return false;
+        o.setLocation_id(SoakWrites::movementLocation());
+        QSignalSpy saved(&o, &OrderModel::saveSuccessful);
+        QSignalSpy failed(&o, &OrderModel::saveFailed);
+        o.save();
+        *done = saved.count() == 1;
+        if (told)
+            *told = failed.isEmpty() ? QString() : failed.first().at(0).toString();
+        return true;
+    }
+
     // A tag sold at the warehouse on the sales page or the order page.
     QJsonObject tagSell(const QString &epc, bool order)
     {
@@ -844,16 +863,8 @@ private:
         bool done = false;
         QString told;
         if (order) {
-            OrderModel o;
-            o.quantities()->addTags({epc});
-            if (o.quantities()->totalquantity() != 1)
+            if (!orderTagSale(epc, &done, &told))
                 return {{"ok", true}, {"done", false}};
-            o.setLocation_id(SoakWrites::movementLocation());
-            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
-            QSignalSpy failed(&o, &OrderModel::saveFailed);
-            o.save();
-            done = saved.count() == 1;
-            told = failed.isEmpty() ? QString() : failed.first().at(0).toString();
         } else {
             // The untag page's "Reduce Location's Stock Levels".
             ProductQuantityTableModel sale;
@@ -1053,14 +1064,8 @@ private:
             s.save();
             done = saved.count() == 1;
         } else if (kind == QLatin1String("tagsale")) {
-            OrderModel o;
-            o.quantities()->addTags({epc});
-            if (o.quantities()->totalquantity() != 1)
+            if (!orderTagSale(epc, &done))
                 return {{"ok", true}, {"done", false}};
-            o.setLocation_id(SoakWrites::movementLocation());
-            QSignalSpy saved(&o, &OrderModel::saveSuccessful);
-            o.save();
-            done = saved.count() == 1;
         } else if (kind == QLatin1String("accept")) {
             StockTransferRequestModel answer;
             answer.setStocktransferrequest_id(record);
