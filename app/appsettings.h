@@ -384,6 +384,8 @@ private:
     bool m_logoutPending = false; // the logout waits for the user's changes to go up
     bool m_passwordNotKeptTold = false;
     QString m_savedDeviceTitle; // saved at setup, not yet in the device row (null: none)
+    // The device row's name, and whether the row is here.
+    static QString storedDeviceTitle(bool *found = nullptr);
     QElapsedTimer m_transferClock;
 
     QString m_username{};

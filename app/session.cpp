@@ -194,19 +194,31 @@ bool AppSettings::validateDevice()
     }
     if (!valid)
         return false;
-    // The row holds the name saved at setup now; it goes up with the next sync.
-    m_savedDeviceTitle = QString();
+    // The row holds the name saved at setup now; it goes up with the next
+    // sync. A name the row did not take stays, written at the next check.
+    if (!m_savedDeviceTitle.isNull() && storedDeviceTitle() == m_savedDeviceTitle)
+        m_savedDeviceTitle = QString();
     return true;
+}
+
+QString AppSettings::storedDeviceTitle(bool *found)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT title FROM devices WHERE device_id=:device_id"));
+    q.bindValue(QStringLiteral(":device_id"), SessionState::deviceId());
+    const bool here = q.exec() && q.next();
+    if (found)
+        *found = here;
+    return here ? q.value(0).toString() : QString();
 }
 
 QString AppSettings::deviceRowTitle() const
 {
     if (!m_savedDeviceTitle.isNull())
         return m_savedDeviceTitle;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT title FROM devices WHERE device_id=:device_id"));
-    q.bindValue(QStringLiteral(":device_id"), SessionState::deviceId());
-    return q.exec() && q.next() ? q.value(0).toString() : m_device_title;
+    bool found = false;
+    const QString stored = storedDeviceTitle(&found);
+    return found ? stored : m_device_title;
 }
 
 void AppSettings::logout()

@@ -146,6 +146,43 @@ private slots:
         QCOMPARE(loginAndWait(again, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("home"));
     }
 
+    // The device row refuses the name saved at setup (the write fails): the
+    // name is kept, not lost, and the next check writes it and it goes up.
+    void nameTheRowDidNotTakeIsWrittenLater_data() { addPaths(); }
+    void nameTheRowDidNotTakeIsWrittenLater()
+    {
+        QFETCH(bool, multipart);
+        usePath(multipart);
+        AppSettings s;
+        QCOMPARE(loginAndWait(s, DevServerProcess::AdminUser, DevServerProcess::AdminPassword), QString("setup"));
+        QSqlQuery refuse;
+        QVERIFY2(refuse.exec("CREATE TEMP TRIGGER refuse_name BEFORE UPDATE OF title ON main.devices "
+                             "WHEN NEW.title='Till 1' BEGIN SELECT RAISE(ABORT, 'the disk is busy'); END"),
+                 qPrintable(refuse.lastError().text()));
+
+        QSignalSpy home(&s, &AppSettings::showHome);
+        s.setLocation_id(firstShop());
+        s.setDevice_title("Till 1");
+        QVERIFY(s.saveDeviceSettings());
+        QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        s.setDevice_title(QString());
+        QCOMPARE(s.deviceRowTitle(), QString("Till 1"));
+
+        QVERIFY(refuse.exec("DROP TRIGGER refuse_name"));
+        for (int sync = 0; sync < 2; ++sync) {
+            home.clear();
+            s.postMessage("sync");
+            QVERIFY(QTest::qWaitFor([&] { return home.count() > 0 && !s.isWaiting() && !s.isSyncing(); }, 60000));
+        }
+        QSqlQuery dev;
+        dev.prepare("SELECT title FROM devices WHERE device_id = ?");
+        dev.addBindValue(s.device_id());
+        QVERIFY(dev.exec() && dev.next());
+        QCOMPARE(dev.value(0).toString(), QString("Till 1"));
+        QCOMPARE(m_server.storeRows("SELECT title FROM devices WHERE device_id = ?", {s.device_id()}),
+                 QStringList{"Till 1"});
+    }
+
     // A user with no write right on locations names the device at setup:
     // its own row takes the name and the server lets it through.
     void restrictedUserNamesTheDevice_data()

@@ -34,8 +34,7 @@ class TestLoginPage : public QObject
         if (f.loadingMessage().isEmpty() && f.currentName() == QLatin1String("PageLoginScreen")
             && f.settings()->errormsg().isEmpty())
             return "no overlay";
-        if (!QTest::qWaitFor([&] { return f.loadingMessage().isEmpty() && !f.settings()->isWaiting()
-                                          && !f.settings()->isSyncing(); }, 90000))
+        if (!QTest::qWaitFor([&] { return f.loadingMessage().isEmpty() && idle(); }, 90000))
             return "timeout";
         return f.currentName();
     }
@@ -48,6 +47,8 @@ class TestLoginPage : public QObject
         st.remove("permissions");
         st.remove("location_id");
         st.setValue("device_id", 0);
+        // the address as the settings window saves it
+        st.setValue("ravelurl", m_server.baseUrl());
         st.sync();
         f.settings()->setDevice_id(0);
         f.settings()->setLocation_id(0);
@@ -56,6 +57,12 @@ class TestLoginPage : public QObject
         f.settings()->setErrormsg(QString());
         QVERIFY(f.loadMain());
         QCOMPARE(f.currentName(), QString("PageLoginScreen"));
+    }
+
+    // No message of either path in flight.
+    bool idle()
+    {
+        return !f.settings()->isWaiting() && !f.settings()->isSyncing() && !f.settings()->synccontroller()->processing();
     }
 
     // The title of the tab the settings window shows, once its page is there.
@@ -83,9 +90,11 @@ private slots:
     void cleanup()
     {
         if (f.settings()->loggedIn()) {
-            // The logout sends the user's changes first.
+            // The logout sends the user's changes first: it ends, or is
+            // held back by what could not go up.
+            QSignalSpy blocked(f.settings(), &AppSettings::logoutBlocked);
             f.settings()->logout();
-            QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->loggedIn() || !f.settings()->synccontroller()->processing(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->loggedIn() || (!blocked.isEmpty() && idle()), 60000);
             if (f.settings()->loggedIn())
                 f.settings()->logoutAnyway();
         }
@@ -144,8 +153,7 @@ private slots:
         QCOMPARE(f.settings()->device_title(), QString("Till 1"));
 
         f.click(f.inPage("savebutton"));
-        QVERIFY(QTest::qWaitFor([&] { return f.currentName() == "PageHomeScreen" && f.loadingMessage().isEmpty()
-                                             && !f.settings()->isWaiting() && !f.settings()->isSyncing(); },
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() == "PageHomeScreen" && f.loadingMessage().isEmpty() && idle(); },
                                 90000));
         QCOMPARE(f.depth(), 1);
         for (int n = 1; n <= 12; ++n)
@@ -219,8 +227,7 @@ private slots:
         QMetaObject::invokeMethod(f.inPage("locationcombo"), "activated", Q_ARG(int, 0));
         f.inPage("devicename")->setProperty("text", "Till 1");
         f.click(f.inPage("savebutton"));
-        QVERIFY(QTest::qWaitFor([&] { return f.currentName() == "PageHomeScreen" && !f.settings()->isWaiting()
-                                             && !f.settings()->isSyncing(); }, 90000));
+        QVERIFY(QTest::qWaitFor([&] { return f.currentName() == "PageHomeScreen" && idle(); }, 90000));
         QSqlQuery change;
         QVERIFY(change.exec(QStringLiteral("UPDATE brands SET title='Unsent', modified='%1' WHERE brand_id=(SELECT MIN(brand_id) FROM brands)")
                                 .arg(QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss"))));
