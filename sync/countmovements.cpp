@@ -1026,6 +1026,72 @@ bool settleAreaSales(sqlite3 *handle, QString *error)
     return true;
 }
 
+// The tags this device placed in a planogram area (their rows not sent
+// yet) that a completed check of the area, scanned after them by another
+// device that could not know them, did not count: the check's set leaves
+// them out of the area. Each tag's row is retired and the area's count of
+// its product comes off by one, once (the retired row is no placement any
+// more). A tag the check did count is in its figure already: its row here
+// goes where the server holds the check's row of it. Only where the area's
+// row is no set of this device's (a set it made since includes the tag).
+bool settleAreaPlacements(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    const QString sql = QStringLiteral(
+        "SELECT qt.quantitytag_id, r.%1, IFNULL(r.total, 0), IFNULL(r.tagged, 0) FROM ravel_localchanges tc JOIN "
+        "quantitytags qt ON qt.quantitytag_id=tc.rowkey AND qt.status=0 JOIN areas ar ON "
+        "ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 JOIN productinstances pi ON "
+        "pi.productinstance_id=qt.productinstance_id AND pi.status=0 LEFT JOIN transponders t ON "
+        "t.transponder_id=pi.transponder_id JOIN quantityproducts r ON r.quantity_id=qt.quantity_id AND "
+        "r.product_id=pi.product_id LEFT JOIN ravel_localcounts b ON b.tablename=%2 AND b.rowkey=r.%1 WHERE "
+        "tc.tablename='quantitytags' AND IFNULL(t.status, 0)=0 AND b.countedat IS NULL AND NOT EXISTS (SELECT 1 FROM "
+        "quantityproducts o WHERE o.quantity_id=r.quantity_id AND o.product_id=r.product_id AND o.%1<r.%1) AND EXISTS "
+        "(SELECT 1 FROM ravel_localchanges rc WHERE rc.tablename=%2 AND rc.rowkey=r.%1) AND EXISTS (SELECT 1 FROM "
+        "stockinventory si WHERE si.area_id=ar.area_id AND si.area_id<>0 AND si.status=8 AND "
+        "si.confirmedquantity_id<>0 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges sc WHERE "
+        "sc.tablename='stockinventory' AND sc.rowkey=si.stockinventory_id) AND (SELECT MAX(sq.modified) FROM "
+        "quantityproducts sq WHERE sq.quantity_id IN (si.scan1quantity_id, si.scan2quantity_id) AND "
+        "sq.quantity_id<>0)>%3 AND (NOT EXISTS (SELECT 1 FROM quantitytags ct WHERE "
+        "ct.quantity_id=si.confirmedquantity_id AND ct.status=0 AND ct.productinstance_id=pi.productinstance_id) OR "
+        "EXISTS (SELECT 1 FROM quantitytags ot WHERE ot.quantity_id=qt.quantity_id AND "
+        "ot.productinstance_id=qt.productinstance_id AND ot.status=0 AND ot.quantitytag_id<>qt.quantitytag_id))) "
+        "ORDER BY qt.quantitytag_id")
+                            .arg(k, record, ownTime(QStringLiteral("qt.modified")));
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return true; // no record here
+    }
+    struct Placed
+    {
+        qint64 tag, row;
+    };
+    QVector<Placed> placed;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        placed.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1)});
+    sqlite3_finalize(stmt);
+    for (const Placed &p : qAsConst(placed)) {
+        QVector<QVariant> row;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT IFNULL(total, 0), IFNULL(tagged, 0) FROM quantityproducts WHERE %1=?").arg(k),
+                     {p.row}, &row, error)
+            || row.size() != 2)
+            return false;
+        qint64 ours[3];
+        split(qMax<qint64>(0, row.at(0).toLongLong() - 1), row.at(1).toLongLong() - 1, ours);
+        if (!step(handle, QStringLiteral("UPDATE quantitytags SET status=1 WHERE quantitytag_id=?"), {p.tag}, error)
+            || !step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                     {ours[0], ours[1], ours[2], p.row}, error))
+            return false;
+        qDebug() << "CountMovements: quantitytags" << p.tag
+                 << "placed before the scan of a check of its area that did not count it: out of the area, "
+                    "quantityproducts"
+                 << p.row << "now" << ours[0];
+    }
+    return true;
+}
+
 // A set meets the server's value `server`: its line (the last unsent set
 // line of the product at the location, and that line's entry) starts from
 // where the server's chain ends, after this device's unsent lines before
@@ -3089,7 +3155,8 @@ bool chainHistory(sqlite3 *handle, QString *error)
            && untriggered(
                handle, "ravel_chain",
                [&] {
-                   if (!settleAreaSales(handle, error) || !settleUnder(handle, error) || !settleSets(handle, error))
+                   if (!settleAreaPlacements(handle, error) || !settleAreaSales(handle, error)
+                       || !settleUnder(handle, error) || !settleSets(handle, error))
                        return false;
                    const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, false);
                    return nothingNoted(notes)
@@ -3522,7 +3589,8 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // location) counted that were sold or untagged at or after its scan leave
 // the place's tag rows here, whichever device completed it or sold them:
 // the count holds the sale already (the tag rows alone). A copy of the
-// confirmed set may have made them live again.
+// confirmed set may have made them live again. So do an area's tags the
+// check did not count that another device placed before its scan.
 bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QString *error)
 {
     const QString rows =
@@ -3536,7 +3604,21 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
                        "(pi.status<>0 OR t.status<>0) AND %1>=(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE "
-                       "sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0)")
+                       "sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0) "
+                       // And an area's tags it did not count, last written
+                       // before its scan by another device (placed where
+                       // its scan could not know them): the count left
+                       // them out already.
+                       "UNION SELECT qt.quantitytag_id FROM stockinventory s JOIN areas ar ON ar.area_id=s.area_id AND "
+                       "s.area_id<>0 AND ar.actualquantity_id<>0 JOIN quantitytags qt ON "
+                       "qt.quantity_id=ar.actualquantity_id AND qt.status=0 WHERE s.status=8 AND "
+                       "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
+                       "stockinventory l WHERE l.status=8 AND l.area_id=s.area_id) AND qt.modified<(SELECT "
+                       "MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN (s.scan1quantity_id, "
+                       "s.scan2quantity_id) AND sq.quantity_id<>0) AND NOT EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                       "c.quantity_id=s.confirmedquantity_id AND c.status=0 AND c.productinstance_id=qt.productinstance_id) "
+                       "AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND "
+                       "tc.rowkey=qt.quantitytag_id)")
             .arg(soldAt());
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT EXISTS (%1)").arg(rows)) || !q.next()) {
@@ -3578,15 +3660,15 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
                              "GROUP BY pi.productinstance_id "
                              // A tag placed after the scan is on top of the copy,
-                             // live again where the copy took it off (its row
-                             // retired in the copy's step), or still live here
-                             // (it went up after the copy).
+                             // live again where the copy took it off (its row,
+                             // made after the scan, retired in the copy's step),
+                             // or still live here (it went up after the copy).
                              "UNION ALL SELECT pi.product_id, pi.productinstance_id, 0 FROM quantitytags qt JOIN "
                              "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 JOIN "
                              "transponders t ON t.transponder_id=pi.transponder_id AND t.status=0 WHERE "
                              "qt.quantity_id=:area2 AND qt.modified>:since2 AND (qt.status=0 OR (qt.modified>=(SELECT "
-                             "s.modified FROM stockinventory s WHERE s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 "
-                             "FROM ravel_localchanges lc WHERE lc.tablename='quantitytags' AND "
+                             "s.modified FROM stockinventory s WHERE s.stockinventory_id=:check) AND qt.created>:since3 "
+                             "AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE lc.tablename='quantitytags' AND "
                              "lc.rowkey=qt.quantitytag_id))) AND NOT EXISTS (SELECT 1 "
                              "FROM quantitytags c WHERE c.quantity_id=:confirmed2 AND c.status=0 AND "
                              "c.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM quantitytags o "
@@ -3597,6 +3679,7 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
     q.bindValue(QStringLiteral(":area2"), area);
     q.bindValue(QStringLiteral(":since2"), scanned);
+    q.bindValue(QStringLiteral(":since3"), scanned);
     q.bindValue(QStringLiteral(":check"), check);
     q.bindValue(QStringLiteral(":confirmed2"), confirmed);
     q.bindValue(QStringLiteral(":area3"), area);

@@ -982,6 +982,29 @@ class TestCountMovements : public QObject
         return true;
     }
 
+    // A new tag of `product` registered on `d` and placed in `area` as the
+    // planogram page places it, left unsent.
+    bool placeTagUnsent(Device &d, int area, int product, QString *epc)
+    {
+        if (!use(d))
+            return false;
+        *epc = QStringLiteral("3E70A4B2AA%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
+        const QString at = now();
+        const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
+        const qint64 item = scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+        if (!exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, modifiedby) "
+                  "VALUES (?, ?, 0, ?, 1, ?, 1)",
+                  {tag, *epc, at, at})
+            || !exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, created, "
+                     "createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
+                     {item, product, tag, at, at}))
+            return false;
+        PlanogramQuantityTableModel page;
+        page.load(area);
+        page.addTags({*epc}, false);
+        return page.save();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -3385,6 +3408,31 @@ private slots:
         // out of the area on the planogram page, and puts it back: its row
         // is retired, then live again.
         QTest::newRow("a tag placed, out of the area and back, each synced") << "Ht H: A: Hr H: A: Hb H: A: Af";
+        // A tag the handheld placed unsent, before the scan (Ht^: a second
+        // before it; the counting desktop does not know it, so the scan does
+        // not find it) or after it: the check's set leaves the one before it
+        // out of the area, the one after it on top, once; by either message
+        // path of the handheld, the completion confirmed on the counting
+        // desktop's report and sent (Ac A:) or finished on the server (Af),
+        // whichever reaches the server first.
+        for (const bool before : {true, false}) {
+            for (const char path : {':', '.'}) {
+                for (const bool finished : {false, true}) {
+                    for (const bool placementFirst : {true, false}) {
+                        const QString sync = QStringLiteral("H") + QLatin1Char(path);
+                        const QString done = finished ? QStringLiteral("Af") : QStringLiteral("Ac A:");
+                        QString script = placementFirst ? sync + QLatin1Char(' ') + done : done + QLatin1Char(' ') + sync;
+                        script = before ? QStringLiteral("Ht^ ") + script : QStringLiteral("Ht _ ") + script;
+                        QTest::addRow("a tag placed on the handheld %s the scan, unsent, %s, %s %s the completion",
+                                      before ? "a second before" : "after",
+                                      finished ? "the check finished on the server" : "the report confirmed and sent",
+                                      path == ':' ? "synced" : "sent by a single message",
+                                      placementFirst ? "before" : "after")
+                            << script;
+                    }
+                }
+            }
+        }
     }
 
     void areaCheckCompletion()
@@ -3433,6 +3481,24 @@ private slots:
                                     {area, other})
                          .value(0),
                      QString("0"));
+        }
+
+        // A tag placed on the handheld a second before the scan, unsent: the
+        // scan on the counting desktop, which does not know it, misses it.
+        QString placed; // the tag last placed in the area
+        if (script.startsWith(QLatin1String("Ht^ "))) {
+            Device &h = *device('H');
+            QVERIFY(placeTagUnsent(h, area, product, &placed));
+            QVERIFY(use(h));
+            const QString stamped = scalar("SELECT MAX(qt.modified) FROM quantitytags qt JOIN productinstances pi ON "
+                                           "pi.productinstance_id=qt.productinstance_id JOIN transponders tr ON "
+                                           "tr.transponder_id=pi.transponder_id WHERE tr.epc=?",
+                                           {placed})
+                                        .toString();
+            QVERIFY(!stamped.isEmpty());
+            QVERIFY(use(a));
+            QVERIFY(QTest::qWaitFor([&] { return now() > stamped; }, 5000));
+            script = script.mid(4);
         }
 
         // The check's scan found what the area holds, its tag among it; the
@@ -3502,7 +3568,6 @@ private slots:
                 page.removeTags({tag}, false);
             QVERIFY(page.save());
         };
-        QString placed; // the tag last placed in the area
         // Once a device holds the sale and the check's completion, its
         // area's tag rows hold the sold tag no more.
         const auto soldTagGone = [&](Device &on) {
@@ -3537,22 +3602,7 @@ private slots:
                     QVERIFY(syncSingle(*d));
                 soldTagGone(*d);
             } else if (what == QLatin1String("t")) {
-                // A new tag registered and placed as the planogram page places it.
-                QVERIFY(use(*d));
-                placed = QStringLiteral("3E70A4B2AA%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
-                const QString at = now();
-                const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
-                const qint64 item =
-                    scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
-                QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, "
-                             "modifiedby) VALUES (?, ?, 0, ?, 1, ?, 1)",
-                             {tag, placed, at, at}));
-                QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, "
-                             "created, createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
-                             {item, product, tag, at, at}));
-                onPage(*d, placed, true);
-                if (QTest::currentTestFailed())
-                    return;
+                QVERIFY(placeTagUnsent(*d, area, product, &placed));
                 live << placed;
                 ++moved;
             } else if (what.startsWith(QLatin1String("u="))) {
