@@ -74,7 +74,17 @@ const Unsettled kCountOff[] = {
     // top of the set that counted the shelf without it (2 for 0).
     {"the discrepancy page by a single message, a first check-in of a product new to the shop a second before a scan "
      "that found none, synced before the completion",
-     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"}};
+     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"},
+    // A tag the scan missed, packed and its shipment cancelled on the
+    // counting handheld, the three sent by one single message: the count
+    // applied here takes the packing and the cancel for a trip that nets
+    // nothing (the server may give both up, for a sale it holds), and once
+    // the server stores them nothing puts the cancel's return on top of the
+    // count that never held the tag (1 for 2, the tag back at the shop).
+    {"a tag the scan missed, not sold, packed and cancelled on the handheld, the packing and cancel sent with the "
+     "completion, by single messages",
+     "the count applied here nets the unsent packing and cancel of a tag it never held, and nothing puts the cancel's "
+     "return on top once the server stores them"}};
 struct Device
 {
     QString name;
