@@ -431,6 +431,14 @@ std::atomic<bool> &checkPagesAhead()
     return ahead;
 }
 
+// Pages of shipments, their history or the sets' tags still to come in
+// this download (setShipmentPagesAhead).
+std::atomic<bool> &shipmentPagesAhead()
+{
+    static std::atomic<bool> ahead{false};
+    return ahead;
+}
+
 // Whether `stamp` (SQL) is that of the server's copy of a completed check
 // of the area of set `set` whose scan counted the area not after `when`:
 // the copy is that check's set, as of its scan (setTime), not a later one.
@@ -795,9 +803,14 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
 // scan, before the line, that held no live tag of them though they were
 // at the location then, and whose confirmed figure is its tags alone (a
 // unit counted by hand may be one of them). Their leaving is not on top of
-// that set, which never held them.
+// that set, which never held them. An item back from a shipment of the
+// location cancelled after the scan (the server's cancel) came back on top
+// of the set: its leaving is on top too. Judged once the download's pages
+// of shipments and tags are in (setShipmentPagesAhead).
 QString uncountedLeaving()
 {
+    if (shipmentPagesAhead().load())
+        return QStringLiteral("0");
     const QString scanAt = setTime(QStringLiteral("ch"), QStringLiteral("ch"));
     return QStringLiteral(
                "(u.v<0 AND EXISTS (SELECT 1 FROM locationhistory ch JOIN stockinventory cs ON "
@@ -818,7 +831,12 @@ QString uncountedLeaving()
                "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
                "locationhistoryproducts al ON al.locationhistory_id=ah.locationhistory_id WHERE "
                "ah.location_id=u.loc AND ah.cause NOT IN %4 AND al.product_id=u.pid AND "
-               "IFNULL(al.new_quantity, 0)>IFNULL(al.old_quantity, 0) AND al.created=qt.created AND %5>=%1))>=-u.v))")
+               "IFNULL(al.new_quantity, 0)>IFNULL(al.old_quantity, 0) AND al.created=qt.created AND %5>=%1) AND NOT "
+               "EXISTS (SELECT 1 FROM shipments sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND "
+               "st.productinstance_id=pi.productinstance_id JOIN shipmenthistory hh ON hh.shipment_id=sh.shipment_id "
+               "AND hh.shipmentstatus_id=6 WHERE sh.sender=u.loc AND hh.created>=%1 AND NOT EXISTS (SELECT 1 FROM "
+               "ravel_localchanges hc WHERE hc.tablename='shipmenthistory' AND "
+               "hc.rowkey=hh.shipmenthistory_id)))>=-u.v))")
         .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")), soldAt(),
              QLatin1String(kSetCauses), lineTime(QStringLiteral("al")));
 }
@@ -3798,6 +3816,11 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
 void setCheckPagesAhead(bool ahead)
 {
     checkPagesAhead() = ahead;
+}
+
+void setShipmentPagesAhead(bool ahead)
+{
+    shipmentPagesAhead() = ahead;
 }
 
 bool countReached(qint64 check, bool *reached)

@@ -216,6 +216,11 @@ bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<in
 // check's copy, counted as of its scan; the page that brings the checks
 // judges it (the sets stand meanwhile).
 void setCheckPagesAhead(bool ahead);
+// While a download's pages of shipments, their history or the sets' tags
+// are still to come, an unsent leaving is not yet taken for one a check
+// never counted: the item may be back from a cancelled shipment, on top of
+// the count; the page that brings them judges it.
+void setShipmentPagesAhead(bool ahead);
 
 // Whether the count of whole-location stock check `check` reached its
 // location here (its history line is here); an area check's is taken as

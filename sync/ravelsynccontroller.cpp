@@ -2660,8 +2660,14 @@ bool RavelSyncController::processSyncData(const QJsonObject &reply, const QVecto
     CountMovements::setCheckPagesAhead(std::any_of(m_downloadQueue.cbegin(), m_downloadQueue.cend(), [](const QUrl &u) {
         return u.path().contains(QLatin1String("/stockinventory/"));
     }));
+    CountMovements::setShipmentPagesAhead(std::any_of(m_downloadQueue.cbegin(), m_downloadQueue.cend(), [](const QUrl &u) {
+        const QString path = u.path();
+        return path.contains(QLatin1String("/shipments/")) || path.contains(QLatin1String("/shipmenthistory/"))
+               || path.contains(QLatin1String("/quantitytags/"));
+    }));
     const bool applied = SyncDatabase::runPage(batch, rows ? *rows : QVector<QByteArray>(), &error);
     CountMovements::setCheckPagesAhead(false);
+    CountMovements::setShipmentPagesAhead(false);
     if (!applied) {
         fail(QStringLiteral("Database Error: ") + error);
         return false;

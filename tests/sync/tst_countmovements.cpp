@@ -74,7 +74,17 @@ const Unsettled kCountOff[] = {
     // top of the set that counted the shelf without it (2 for 0).
     {"the discrepancy page by a single message, a first check-in of a product new to the shop a second before a scan "
      "that found none, synced before the completion",
-     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"}};
+     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"},
+    // A tag the scan missed, packed and its shipment cancelled on the
+    // counting handheld, the three sent by one single message: the count
+    // applied here takes the packing and the cancel for a trip that nets
+    // nothing (the server may give both up, for a sale it holds), and once
+    // the server stores them nothing puts the cancel's return on top of the
+    // count that never held the tag (1 for 2, the tag back at the shop).
+    {"a tag the scan missed, not sold, packed and cancelled on the handheld, the packing and cancel sent with the "
+     "completion, by single messages",
+     "the count applied here nets the unsent packing and cancel of a tag it never held, and nothing puts the cancel's "
+     "return on top once the server stores them"}};
 struct Device
 {
     QString name;
@@ -1763,34 +1773,47 @@ private slots:
             << "" << "Ap A: H. Hs.=5 Ab A: B: H. Bn B: HxA H. Hr H. A: H. B:" << "=4" << true;
         // A tag the scan missed (printed on the counting handheld, unsent at
         // the scan, the scan finding the other tag), sold on a desktop by the sales page (AxH) or the order
-        // page (AqxH); the handheld, not knowing of the sale, packs it (Hb)
+        // page (AqxH), or not sold; the handheld, not knowing of the sale, packs it (Hb)
         // and cancels the shipment (Hn), then completes its check, paged
         // or by single messages, the sale reaching the server before the
         // packing, between it and the completion, or after the completion.
-        // The count never held the tag, and the sold tag returns nowhere.
+        // The count never held the tag: a sold tag returns nowhere; an
+        // unsold one is back at the shop from the cancelled shipment, a move
+        // after the scan on top of the count.
         // H_: H's clock passes the second of its last stamp, so that the
         // print is before the scan whatever the speed (a print in the
         // scan's second counts on top of it, as a move after the scan).
-        for (const char *page : {"x", "qx"}) {
+        for (const char *page : {"x", "qx", ""}) {
             for (const bool single : {false, true}) {
                 const QString sync = QLatin1String(single ? "." : ":");
                 const QString complete = QLatin1String(single ? "Hr H." : "Hc");
+                const bool sold = *page != 0;
                 const struct {
                     const char *name, *steps;
                     bool apart; // the print in an earlier second than the scan
-                } orders[] = {{"the sale synced before the packing", "A: Hb Hn %1 A: H%2", true},
-                              {"the packing and cancel synced before the sale", "Hb Hn H%2 A: %1 A: H%2", true},
-                              {"the sale synced after the completion", "Hb Hn %1 A: H%2", false}};
+                    const char *unsold; // the row's name without a sale (none: no such row)
+                } orders[] = {{"the sale synced before the packing", "A: Hb Hn %1 A: H%2", true, nullptr},
+                              {"the packing and cancel synced before the sale", "Hb Hn H%2 A: %1 A: H%2", true,
+                               "the packing and cancel synced before the completion"},
+                              {"the sale synced after the completion", "Hb Hn %1 A: H%2", false, nullptr},
+                              {"the sale synced after the completion, the print a second before the scan",
+                               "Hb Hn %1 A: H%2", true, "the packing and cancel sent with the completion"}};
                 for (const auto &o : orders) {
-                    const QString head = QStringLiteral("Ap A: H%1 Hp%3 Hsp=1 H%1 A: A%2H ")
-                                             .arg(sync, QLatin1String(page), QLatin1String(o.apart ? " H_" : ""));
+                    if (!sold && !o.unsold)
+                        continue;
+                    const QString head =
+                        QStringLiteral("Ap A: H%1 Hp%3 Hsp=1 H%1 A: %2")
+                            .arg(sync, sold ? QStringLiteral("A%1H ").arg(QLatin1String(page)) : QString(),
+                                 QLatin1String(o.apart ? " H_" : ""));
                     const QString script = head + QString::fromLatin1(o.steps).arg(complete, sync);
-                    QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, sold on a desktop by the %1 page, "
-                                                            "packed and cancelled on the handheld unknowing, %2, %3")
-                                                 .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
-                                                      QLatin1String(o.name),
-                                                      QLatin1String(single ? "by single messages" : "paged"))))
-                        << "fresh" << script << "=1" << true;
+                    const QString path = QLatin1String(single ? "by single messages" : "paged");
+                    const QString name =
+                        sold ? QStringLiteral("a tag the scan missed, sold on a desktop by the %1 page, packed and "
+                                              "cancelled on the handheld unknowing, %2, %3")
+                                   .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"), QLatin1String(o.name), path)
+                             : QStringLiteral("a tag the scan missed, not sold, packed and cancelled on the handheld, %1, %2")
+                                   .arg(QLatin1String(o.unsold), path);
+                    QTest::newRow(qPrintable(name)) << "fresh" << script << (sold ? "=1" : "=2") << true;
                 }
             }
         }
