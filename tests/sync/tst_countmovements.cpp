@@ -58,13 +58,7 @@ struct Unsettled
 };
 // Rows whose outcome depends on how the acts fall in time, skipped until
 // the fault each shows is mended.
-const Unsettled kUnsettled[] = {
-    // A device's measure of the server's clock running ahead (under load)
-    // stamps the packing after the sale within a second: the once-only
-    // meeting gives the sale's unit back, and the packing's unit is not put
-    // on top of the copy either (5 for 4).
-    {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
-     "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
+const QVector<Unsettled> kUnsettled{};
 // Rows whose count ends off, marked until the fault each shows is mended.
 const Unsettled kCountOff[] = {
     // A first check-in of a product new to the shop made a second before a
