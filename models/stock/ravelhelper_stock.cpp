@@ -132,7 +132,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     bool keepArrived = false; // a location's tags that came after the scan stay live
     QString scanned;          // when the check's scans were last saved
     bool area = false;        // a planogram area's: its tags placed after the scan stay live
-    bool soldOff = false;     // and the tags it counted that were sold since leave its rows
+    bool soldOff = false;     // and the tags it counted whose sale took them off leave its rows
+    QString soldItems = QStringLiteral("[]"); // those items
     bool ok = true;
     {
         QSqlQuery q(db);
@@ -146,7 +147,6 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to search the stock check of the set: ");
         const bool found = ok && q.next();
-        const bool fromSales = SettingsStore::read(QStringLiteral("planogramfromsales")).toBool();
         if (found && !q.value(0).isNull() && q.value(1).isNull() && q.value(0).toString() < now) {
             // A planogram area's: a tag placed in it after the scan (live
             // there, not counted, its row written since) stays on top.
@@ -156,7 +156,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             QSqlQuery a(db);
             a.prepare(QStringLiteral("SELECT product_id, COUNT(*), SUM(server) FROM (SELECT pi.product_id, "
                                      "pi.productinstance_id, MIN(%1) AS server FROM quantitytags qt JOIN productinstances "
-                                     "pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE "
+                                     "pi ON pi.productinstance_id=qt.productinstance_id WHERE "
                                      "qt.quantity_id=:recipient AND qt.status=0 AND qt.modified>:since AND NOT EXISTS "
                                      "(SELECT 1 FROM quantitytags s WHERE s.quantity_id=:source AND s.status=0 AND "
                                      "s.productinstance_id=qt.productinstance_id) GROUP BY pi.productinstance_id) GROUP BY "
@@ -191,26 +191,35 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             if (!ok)
                 qDebug() << "ERROR: matchQuantity unable to read the area's sets since the scan: " << err;
         }
-        if (area && fromSales) {
-            // The items it counted that were sold since come off, as their
-            // sale takes them off the areas, and so do their tag rows.
+        if (area && ok) {
+            // The items it counted whose sale since took them off the area
+            // (a seller whose setting takes sold tags off the planograms
+            // retired their area rows) come off, and so do their tag rows;
+            // a sale that left the area as it was moved nothing of it.
             soldOff = true;
             const bool record = q.value(2).toBool();
             QSqlQuery m(db);
-            m.prepare(QStringLiteral("SELECT pi.product_id, -COUNT(DISTINCT pi.productinstance_id), -SUM(%1) FROM "
-                                     "quantitytags qt JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
-                                     "WHERE qt.quantity_id=:source AND qt.status=0 AND pi.status<>0 AND pi.modified>=:since "
-                                     "GROUP BY pi.product_id")
+            m.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, %1 FROM quantitytags qt JOIN "
+                                     "productinstances pi ON pi.productinstance_id=qt.productinstance_id WHERE "
+                                     "qt.quantity_id=:source AND qt.status=0 AND pi.status<>0 AND pi.modified>=:since AND "
+                                     "EXISTS (SELECT 1 FROM quantitytags r WHERE r.quantity_id=:recipient AND "
+                                     "r.productinstance_id=pi.productinstance_id AND r.status<>0 AND r.modified>=:since) "
+                                     "GROUP BY pi.productinstance_id")
                           .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
                                                        "c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)")
                                       : QStringLiteral("1")));
             m.bindValue(QStringLiteral(":source"), source);
+            m.bindValue(QStringLiteral(":recipient"), recipient);
             m.bindValue(QStringLiteral(":since"), countedAt);
             ok = execOrLog(m, "ERROR: matchQuantity unable to read the items sold since the scan: ");
             // None is taken as held by the server: their tag rows leave the
             // area here, so no download finds them sold there again.
-            while (ok && m.next())
-                since[m.value(0).toInt()] += m.value(1).toLongLong();
+            QStringList items;
+            while (ok && m.next()) {
+                since[m.value(0).toInt()] -= 1;
+                items << QString::number(m.value(1).toLongLong());
+            }
+            soldItems = QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
         }
         for (const int product : qAsConst(later)) {
             since.remove(product);
@@ -373,8 +382,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                            // held before, written live again.
                            : area ? QStringLiteral(" AND NOT (status=0 AND modified>:counted AND productinstance_id "
                                                    "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
-                                                   "quantity_id=:source AND status=0) AND productinstance_id IN (SELECT "
-                                                   "productinstance_id FROM productinstances WHERE status=0))")
+                                                   "quantity_id=:source AND status=0))")
                                   : QString()));
         bindCommon(q);
         if (keepArrived || area)
@@ -465,12 +473,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     if (ok && soldOff) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("UPDATE quantitytags SET status=1, modified=:modified, modifiedby=:modifiedby WHERE "
-                                 "quantity_id=:recipient AND status=0 AND productinstance_id IN (SELECT "
-                                 "pi.productinstance_id FROM quantitytags s JOIN productinstances pi ON "
-                                 "pi.productinstance_id=s.productinstance_id WHERE s.quantity_id=:source AND s.status=0 "
-                                 "AND pi.status<>0 AND pi.modified>=:since)"));
+                                 "quantity_id=:recipient AND status=0 AND productinstance_id IN (SELECT value FROM "
+                                 "json_each(:items))"));
         bindCommon(q);
-        q.bindValue(QStringLiteral(":since"), countedAt);
+        q.bindValue(QStringLiteral(":items"), soldItems);
         ok = execOrLog(q, "ERROR: matchQuantity unable to take the items sold since the scan off the area: ");
     }
     // The movements since the scan go on top of the product's row, split
