@@ -74,6 +74,9 @@ const Unsettled kCountOff[] = {
     // top of the set that counted the shelf without it (2 for 0).
     {"the discrepancy page by a single message, a first check-in of a product new to the shop a second before a scan "
      "that found none, synced before the completion",
+     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"},
+    {"the desktop's discrepancy page by a single message, a first check-in of a product new to the shop a second "
+     "before a scan that found none, synced before the completion",
      "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"}};
 struct Device
 {
@@ -1255,30 +1258,56 @@ private slots:
         QTest::newRow("a sale the scanning desktop had not heard of, a second before the scan")
             << "" << "H-1 _ As=5 H: B: Bc B: A: H:" << "=5" << true;
         // A check whose scan found none of a product that another device,
-        // unknowing, moved a second before it: the set is 0 as of the scan,
-        // whichever reaches the server first, the product held there before
-        // or new to the shop, on either message path. %1: the mover's sync.
+        // unknowing, checked in a second before it: the set is 0 as of the
+        // scan, whichever reaches the server first, the product held there
+        // before or new to the shop (no row of it on the completing device),
+        // on each page and message path. One checked in within the scan's
+        // second or after it stays on top (X*: X's unsent lines made in the
+        // second of the last scan). %1: the mover's sync before the
+        // completion, %2: after it.
         {
             const struct {
-                const char *name, *steps, *moverSync;
+                const char *name, *start, *scan, *completion, *end;
+                char mover;
             } paths[] = {
-                {"the desktop's discrepancy page", "H+2 _ As- %1Ac %2A: H:", "H: "},
-                {"the discrepancy page by a single message", "H. A+2 _ Hs- %1Hr H. %2A: H.", "A: "},
+                {"the desktop's discrepancy page", "", "As-", "Ac", "A: H:", 'H'},
+                {"the desktop's discrepancy page by a single message", "A. ", "As-", "Ar A.", "A. H:", 'H'},
+                {"the handheld's discrepancy page", "", "Hs-", "Hc", "A: H:", 'A'},
+                {"the discrepancy page by a single message", "H. ", "Hs-", "Hr H.", "A: H.", 'A'},
+                {"the handheld's Update Location", "", "Hs-", "Hu", "A: H:", 'A'},
+            };
+            const struct {
+                const char *name, *steps; // %1 the mover, %2 the scan
+                bool onTop;
+            } times[] = {
+                {"a second before a scan that found none", "%1+2 _ %2", false},
+                {"in the second of a scan that found none", "%2 %1+2 %1*", true},
+                {"after a scan that found none", "%2 %1+2", true},
             };
             for (const auto &path : paths)
-                for (const bool fresh : {true, false})
-                    for (const bool moverFirst : {true, false}) {
-                        const QString sync = QLatin1String(path.moverSync);
-                        QTest::newRow(qPrintable(
-                            QStringLiteral("%1, %2 a second before a scan that found none, synced %3 the completion")
-                                .arg(QLatin1String(path.name),
-                                     fresh ? QStringLiteral("a first check-in of a product new to the shop")
-                                           : QStringLiteral("a check-in of a product the shop holds"),
-                                     moverFirst ? QStringLiteral("before") : QStringLiteral("after"))))
-                            << (fresh ? "fresh" : "")
-                            << QString::fromLatin1(path.steps).arg(moverFirst ? sync : QString(), moverFirst ? QString() : sync)
-                            << "=0" << true;
-                    }
+                for (const auto &time : times)
+                    for (const bool fresh : {true, false})
+                        for (const bool moverFirst : {true, false}) {
+                            // A product the shop holds moved within the scan's
+                            // second or after it: the rows elsewhere here.
+                            if (!fresh && time.onTop)
+                                continue;
+                            const QString mover(QLatin1Char(path.mover));
+                            const QString sync = mover + QStringLiteral(": ");
+                            const QString steps =
+                                QLatin1String(path.start)
+                                + QString::fromLatin1(time.steps).arg(mover, QLatin1String(path.scan))
+                                + QLatin1Char(' ') + (moverFirst ? sync : QString()) + QLatin1String(path.completion)
+                                + QLatin1Char(' ') + (moverFirst ? QString() : sync) + QLatin1String(path.end);
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("%1, %2 %3, synced %4 the completion")
+                                    .arg(QLatin1String(path.name),
+                                         fresh ? QStringLiteral("a first check-in of a product new to the shop")
+                                               : QStringLiteral("a check-in of a product the shop holds"),
+                                         QLatin1String(time.name),
+                                         moverFirst ? QStringLiteral("before") : QStringLiteral("after"))))
+                                << (fresh ? "fresh" : "") << steps << (time.onTop ? "=2" : "=0") << true;
+                        }
         }
         // Xu: X's Update Location of its last check (the handheld's): the
         // server copies the confirmed set onto the location.
