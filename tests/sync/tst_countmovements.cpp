@@ -65,19 +65,6 @@ const Unsettled kUnsettled[] = {
     // on top of the copy either (5 for 4).
     {"the handheld's discrepancy page, a tag packed after the scan and sold there unknowing, unsent, by single messages",
      "a packing and a sale in one second are ordered by stamps a clock measured ahead moves"}};
-// Rows whose count ends off, marked until the fault each shows is mended.
-const Unsettled kCountOff[] = {
-    // A first check-in of a product new to the shop made a second before a
-    // scan that found none, synced before the handheld's single message
-    // carries the completion: the count applied here had no row of the
-    // product to set, and the check-in that arrives with the reply stays on
-    // top of the set that counted the shelf without it (2 for 0).
-    {"the discrepancy page by a single message, a first check-in of a product new to the shop a second before a scan "
-     "that found none, synced before the completion",
-     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"},
-    {"the desktop's discrepancy page by a single message, a first check-in of a product new to the shop a second "
-     "before a scan that found none, synced before the completion",
-     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"}};
 struct Device
 {
     QString name;
@@ -771,8 +758,6 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
-        for (const Unsettled &off : kCountOff)
-            QEXPECT_FAIL(off.row, off.why, Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1258,55 +1243,66 @@ private slots:
         QTest::newRow("a sale the scanning desktop had not heard of, a second before the scan")
             << "" << "H-1 _ As=5 H: B: Bc B: A: H:" << "=5" << true;
         // A check whose scan found none of a product that another device,
-        // unknowing, checked in a second before it: the set is 0 as of the
-        // scan, whichever reaches the server first, the product held there
-        // before or new to the shop (no row of it on the completing device),
-        // on each page and message path. One checked in within the scan's
-        // second or after it stays on top (X*: X's unsent lines made in the
-        // second of the last scan). %1: the mover's sync before the
-        // completion, %2: after it.
+        // unknowing, checked in (or printed a label of, one tagged unit) a
+        // second before it: the set is 0 as of the scan, whichever reaches
+        // the server first, the product held there before or new to the
+        // shop (no row of it on the completing device), on each page and
+        // message path. One moved within the scan's second or after it
+        // stays on top (X*: X's unsent lines made in the second of the last
+        // scan).
         {
             const struct {
                 const char *name, *start, *scan, *completion, *end;
                 char mover;
+                bool labels; // a label run too
             } paths[] = {
-                {"the desktop's discrepancy page", "", "As-", "Ac", "A: H:", 'H'},
-                {"the desktop's discrepancy page by a single message", "A. ", "As-", "Ar A.", "A. H:", 'H'},
-                {"the handheld's discrepancy page", "", "Hs-", "Hc", "A: H:", 'A'},
-                {"the discrepancy page by a single message", "H. ", "Hs-", "Hr H.", "A: H.", 'A'},
-                {"the handheld's Update Location", "", "Hs-", "Hu", "A: H:", 'A'},
+                {"the desktop's discrepancy page", "", "As-", "Ac", "A: H:", 'H', false},
+                {"the desktop's discrepancy page by a single message", "A. ", "As-", "Ar A.", "A. H:", 'H', true},
+                {"the handheld's discrepancy page", "", "Hs-", "Hc", "A: H:", 'A', true},
+                {"the discrepancy page by a single message", "H. ", "Hs-", "Hr H.", "A: H.", 'A', true},
+                {"the discrepancy page, its sync a plain upload", "", "Hs-", "Hr H:", "A: H:", 'A', false},
+                {"the handheld's Update Location", "", "Hs-", "Hu", "A: H:", 'A', false},
             };
             const struct {
-                const char *name, *steps; // %1 the mover, %2 the scan
+                const char *name, *steps; // %1 the mover's movement, %2 the scan, %3 the mover
                 bool onTop;
             } times[] = {
-                {"a second before a scan that found none", "%1+2 _ %2", false},
-                {"in the second of a scan that found none", "%2 %1+2 %1*", true},
-                {"after a scan that found none", "%2 %1+2", true},
+                {"a second before a scan that found none", "%1 _ %2", false},
+                {"in the second of a scan that found none", "%2 %1 %3*", true},
+                {"after a scan that found none", "%2 %1", true},
+            };
+            const struct {
+                const char *name, *step;
+                int units;
+                bool fresh;
+            } moves[] = {
+                {"a first check-in of a product new to the shop", "+2", 2, true},
+                {"a check-in of a product the shop holds", "+2", 2, false},
+                {"a first label run of a product new to the shop", "p", 1, true},
             };
             for (const auto &path : paths)
                 for (const auto &time : times)
-                    for (const bool fresh : {true, false})
+                    for (const auto &move : moves)
                         for (const bool moverFirst : {true, false}) {
                             // A product the shop holds moved within the scan's
                             // second or after it: the rows elsewhere here.
-                            if (!fresh && time.onTop)
+                            if ((!move.fresh && time.onTop) || (move.units == 1 && !path.labels))
                                 continue;
                             const QString mover(QLatin1Char(path.mover));
                             const QString sync = mover + QStringLiteral(": ");
                             const QString steps =
                                 QLatin1String(path.start)
-                                + QString::fromLatin1(time.steps).arg(mover, QLatin1String(path.scan))
+                                + QString::fromLatin1(time.steps)
+                                      .arg(mover + QLatin1String(move.step), QLatin1String(path.scan), mover)
                                 + QLatin1Char(' ') + (moverFirst ? sync : QString()) + QLatin1String(path.completion)
                                 + QLatin1Char(' ') + (moverFirst ? QString() : sync) + QLatin1String(path.end);
-                            QTest::newRow(qPrintable(
-                                QStringLiteral("%1, %2 %3, synced %4 the completion")
-                                    .arg(QLatin1String(path.name),
-                                         fresh ? QStringLiteral("a first check-in of a product new to the shop")
-                                               : QStringLiteral("a check-in of a product the shop holds"),
-                                         QLatin1String(time.name),
-                                         moverFirst ? QStringLiteral("before") : QStringLiteral("after"))))
-                                << (fresh ? "fresh" : "") << steps << (time.onTop ? "=2" : "=0") << true;
+                            QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3, synced %4 the completion")
+                                                         .arg(QLatin1String(path.name), QLatin1String(move.name),
+                                                              QLatin1String(time.name),
+                                                              moverFirst ? QStringLiteral("before")
+                                                                         : QStringLiteral("after"))))
+                                << (move.fresh ? "fresh" : "") << steps
+                                << QStringLiteral("=%1").arg(time.onTop ? move.units : 0) << true;
                         }
         }
         // Xu: X's Update Location of its last check (the handheld's): the
