@@ -3607,11 +3607,25 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // The tags the latest completed check of a place (an area, or a whole
 // location) counted that were sold or untagged at or after its scan leave
 // the place's tag rows here, whichever device completed it or sold them:
-// the count holds the sale already (the tag rows alone). A copy of the
-// confirmed set may have made them live again. So do an area's tags the
+// the count holds the sale already (the tag rows alone). So do those of a
+// whole location that left it in a shipment packed at or after the scan
+// and not back (packed, on its way or checked in, not cancelled): the
+// count holds the packing, and the tag is in the shipment's set. A copy of
+// the confirmed set may have made them live again (one applied on a device
+// that had not heard of the sale or the packing). So do an area's tags the
 // check did not count that another device placed before its scan.
 bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QString *error)
 {
+    const QString scanned = QStringLiteral("(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
+                                           "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0)");
+    const QString packed = QStringLiteral(
+        "(s.area_id=0 AND EXISTS (SELECT 1 FROM shipments sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND "
+        "sh.quantity_id<>0 AND st.productinstance_id=c.productinstance_id AND st.status=0 WHERE sh.status=0 AND "
+        "sh.sender=s.location_id AND (SELECT h.shipmentstatus_id FROM shipmenthistory h WHERE "
+        "h.shipment_id=sh.shipment_id ORDER BY h.created DESC, h.shipmenthistory_id DESC LIMIT 1) IN (2, 3, 4, 5, 9) "
+        "AND (SELECT MIN(h.created) FROM shipmenthistory h WHERE h.shipment_id=sh.shipment_id AND "
+        "h.shipmentstatus_id=2)>=%1))")
+                               .arg(scanned);
     const QString rows =
         QStringLiteral("SELECT qt.quantitytag_id FROM stockinventory s LEFT JOIN areas ar ON ar.area_id=s.area_id AND "
                        "s.area_id<>0 LEFT JOIN locations lo ON lo.location_id=s.location_id AND s.area_id=0 JOIN "
@@ -3622,8 +3636,7 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "qt.productinstance_id=c.productinstance_id AND qt.status=0 WHERE s.status=8 AND "
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
-                       "(pi.status<>0 OR t.status<>0) AND %1>=(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE "
-                       "sq.quantity_id IN (s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0) "
+                       "((pi.status<>0 OR t.status<>0) AND %1>=%2 OR %3) "
                        // And an area's tags it did not count, last written
                        // before its scan by another device (placed where
                        // its scan could not know them): the count left
@@ -3638,7 +3651,7 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "c.quantity_id=s.confirmedquantity_id AND c.status=0 AND c.productinstance_id=qt.productinstance_id) "
                        "AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND "
                        "tc.rowkey=qt.quantitytag_id)")
-            .arg(soldAt());
+            .arg(soldAt(), scanned, packed);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT EXISTS (%1)").arg(rows)) || !q.next()) {
         *error = q.lastError().text();

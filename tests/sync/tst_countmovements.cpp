@@ -1840,6 +1840,39 @@ private slots:
                 }
             }
         }
+        // A tag packed on a desktop (Ab) after the handheld's scan, the tag
+        // printed before the scan (which found it) or after it, the
+        // handheld completing its check not knowing of the packing (its
+        // discrepancy page, its Update Location, or its page by single
+        // messages), the packing reaching the server before the completion
+        // or after it. The tag left the shop once and stays gone: the count
+        // is the scan plus what moved after it, and no tag of it is live.
+        {
+            const struct {
+                const char *name, *complete;
+                bool single;
+            } completions[] = {{"discrepancy page", "Hc", false},
+                               {"Update Location", "Hu", false},
+                               {"single-message discrepancy page", "Hr H.", true}};
+            for (const auto &c : completions) {
+                const QString sync = QLatin1String(c.single ? "." : ":");
+                const QString scan = QStringLiteral("H%1 _ Hs%2=5 ").arg(sync, QLatin1String(c.single ? "." : ""));
+                for (const bool printedBefore : {true, false}) {
+                    for (const bool packingFirst : {true, false}) {
+                        const QString script = (printedBefore ? QStringLiteral("Ap A: ") + scan : scan + QStringLiteral("Ap "))
+                                               + QStringLiteral("Ab ") + QLatin1String(packingFirst ? "A: " : "")
+                                               + QLatin1String(c.complete) + QStringLiteral(" A: H") + sync;
+                        QTest::newRow(qPrintable(QStringLiteral("a tag printed %1 the scan, packed on a desktop, the "
+                                                                "packing reaching the server %2 the handheld's %3 "
+                                                                "made unknowing")
+                                                     .arg(QLatin1String(printedBefore ? "before" : "after"),
+                                                          QLatin1String(packingFirst ? "before" : "after"),
+                                                          QLatin1String(c.name))))
+                            << "" << script << QString::fromLatin1(printedBefore ? "=4" : "=5") << true;
+                    }
+                }
+            }
+        }
         QTest::newRow("the handheld's Update Location, a first check-in of a product new to the shop after the scan")
             << "fresh" << "Hs- A+2 A: Hu A: H:" << "=2" << true;
         QTest::newRow("the discrepancy page, a first check-in of a product new to the shop reaching the server after the copy")
@@ -2288,13 +2321,19 @@ private slots:
         QVERIFY(product > 0);
         QVERIFY2(!figures.contains(serverTotal(product)), "every spare product holds one of the case's figures");
         settle();
-        // The tags of the product that left but stand live somewhere as the
-        // case begins (earlier cases' doing): the case answers for no other.
+        // The tags of the product that left (sold, untagged, or in a box
+        // of a shipment from the shop still packed) but stand live in the
+        // shop's set as the case begins (earlier cases' doing): the case
+        // answers for no other.
         const QString goneLive = QStringLiteral(
             "SELECT IFNULL(GROUP_CONCAT(qt.productinstance_id), '') FROM quantitytags qt JOIN locations l ON "
             "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
             "pi.productinstance_id=qt.productinstance_id AND pi.product_id=? LEFT JOIN transponders t ON "
-            "t.transponder_id=pi.transponder_id WHERE qt.status=0 AND (pi.status<>0 OR IFNULL(t.status, 0)<>0) AND "
+            "t.transponder_id=pi.transponder_id WHERE qt.status=0 AND (pi.status<>0 OR IFNULL(t.status, 0)<>0 OR "
+            "EXISTS (SELECT 1 FROM shipments s JOIN quantitytags st ON st.quantity_id=s.quantity_id AND "
+            "s.quantity_id<>0 AND st.productinstance_id=qt.productinstance_id AND st.status=0 WHERE s.status=0 AND "
+            "s.sender=l.location_id AND (SELECT h.shipmentstatus_id FROM shipmenthistory h WHERE "
+            "h.shipment_id=s.shipment_id ORDER BY h.created DESC, h.shipmenthistory_id DESC LIMIT 1)=2)) AND "
             "qt.productinstance_id NOT IN (SELECT value FROM json_each(?))");
         QHash<QString, QString> goneBefore; // by device ("" the server): the items, as JSON
         goneBefore.insert(QString(), QLatin1Char('[') + m_server.storeRows(goneLive, {kShop, product, "[]"}).value(0)
@@ -3031,8 +3070,8 @@ private slots:
         }
         if (QTest::currentTestFailed())
             return;
-        // No tag of the product that left (sold, untagged) is live in the
-        // shop's set, on the server or on any device.
+        // No tag of the product that left (sold, untagged, packed) is live
+        // in the shop's set, on the server or on any device.
         QCOMPARE(m_server.storeRows(goneLive, {kShop, product, goneBefore.value(QString())}).value(0), QString());
         for (Device &d : m_devices) {
             QVERIFY(use(d));
