@@ -56,9 +56,6 @@ struct Unsettled
 {
     const char *row, *why;
 };
-// Rows whose outcome depends on how the acts fall in time, skipped until
-// the fault each shows is mended.
-const QVector<Unsettled> kUnsettled{};
 // Rows whose count ends off, marked until the fault each shows is mended.
 const Unsettled kCountOff[] = {
     // A first check-in of a product new to the shop made a second before a
@@ -2275,10 +2272,6 @@ private slots:
         QFETCH(bool, chained);
         static int row = 0;
         int product = start == QLatin1String("fresh") ? freshProduct() : productFor(row++);
-        for (const Unsettled &unsettled : kUnsettled) {
-            if (qstrcmp(QTest::currentDataTag(), unsettled.row) == 0)
-                QSKIP(unsettled.why);
-        }
         // A figure typed or counted over the same count moves nothing, so
         // the case's product holds none of its figures. A product to double
         // is one the server holds one row of. Either is taken from the far
