@@ -1307,6 +1307,8 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (!CountMovements::carriedLines(upload().sent().value(QStringLiteral("locationhistoryproducts")).keys(), &carried,
                                       &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
+    // The checks whose completion it carried: each a set of every product.
+    const QSet<qint64> completions = completionsCarried();
     if (!LocalChanges::holdSentKeys(sentNew, thisSync, &ackError))
         return fail(tr("The local changes could not be read: %1").arg(ackError));
     // The server took what the message carried. Rows written or changed
@@ -1438,7 +1440,11 @@ bool AppSettings::processSync(const QJsonObject &reply)
     bool restarted = false;
     if (!CountMovements::chainCarriedSetLines(carried, &restarted, &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
-    restarted = restarted || lateRestarted;
+    bool unheld = false;
+    if (!CountMovements::setUnheldProducts(completions, SessionState::userId(), RavelClock::storedNow(), &unheld,
+                                           &clashError))
+        return fail(tr("The local database could not save the update: %1").arg(clashError));
+    restarted = restarted || lateRestarted || unheld;
     qDebug() << "about to set m_lastSynced";
     const bool committed = db.commit();
     LocalChanges::placeMoved(committed);

@@ -23,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -5558,6 +5559,151 @@ bool chainLateCompletions(const QVector<CarriedLine> &lines, bool *late, bool *r
                 error))
             return false;
         *restarted = true;
+    }
+    return true;
+}
+
+bool setUnheldProducts(const QSet<qint64> &checks, int user, const QString &now, bool *wrote, QString *error)
+{
+    *wrote = false;
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (checks.isEmpty() || !db.isOpen())
+        return true;
+    sqlite3 *handle = Database::handleOf(db);
+    if (!recordExists(handle))
+        return true;
+    QList<qint64> ordered(checks.begin(), checks.end());
+    std::sort(ordered.begin(), ordered.end());
+    const QString k = key();
+    for (const qint64 check : qAsConst(ordered)) {
+        qint64 location = 0, set = 0;
+        bool applied = false;
+        if (!checkLocation(db, check, &location, &set, &applied) || !applied)
+            continue; // an area's check, or none here
+        // Its one entry at the location (another device's completion or the
+        // server's copy of it judged the count otherwise), its confirmed
+        // set and when its scans were last saved.
+        QVector<QVariant> found;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT MAX(h.locationhistory_id), COUNT(*), s.confirmedquantity_id, (SELECT "
+                                    "MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
+                                    "(s.scan1quantity_id, s.scan2quantity_id) AND sq.quantity_id<>0) FROM "
+                                    "stockinventory s JOIN locationhistory h ON h.cause=2 AND "
+                                    "h.cause_id=s.stockinventory_id AND h.location_id=?2 WHERE s.stockinventory_id=?1"),
+                     {check, location}, &found, error))
+            return false;
+        if (found.size() != 4 || found.at(1).toLongLong() != 1 || found.at(2).toLongLong() == 0 || found.at(3).isNull())
+            continue;
+        const qint64 entry = found.at(0).toLongLong(), confirmed = found.at(2).toLongLong();
+        const QString scanned = found.at(3).toString();
+        // The products of the location the count named neither way.
+        struct Unheld
+        {
+            qint64 row, product, count;
+        };
+        QVector<Unheld> unheld;
+        {
+            sqlite3_stmt *stmt = nullptr;
+            const QString sql =
+                QStringLiteral("SELECT MIN(r.%1), r.product_id, SUM(IFNULL(r.total, 0)) FROM quantityproducts r WHERE "
+                               "r.quantity_id=?1 AND NOT EXISTS (SELECT 1 FROM quantityproducts c WHERE "
+                               "c.quantity_id=?2 AND c.product_id=r.product_id) AND NOT EXISTS (SELECT 1 FROM "
+                               "locationhistoryproducts l WHERE l.locationhistory_id=?3 AND l.product_id=r.product_id) "
+                               "GROUP BY r.product_id ORDER BY r.product_id")
+                    .arg(k);
+            int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(stmt, 1, set);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(stmt, 2, confirmed);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_int64(stmt, 3, entry);
+            while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                unheld.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2)});
+                rc = SQLITE_OK;
+            }
+            if (rc != SQLITE_DONE && error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(stmt);
+            if (rc != SQLITE_DONE)
+                return false;
+        }
+        if (unheld.isEmpty())
+            continue;
+        QHash<int, qint64> moved, server;
+        QSet<int> later;
+        QString e;
+        if (!onTopOfScan(db, check, &moved, &server, &e)
+            || !setSinceScan(db, check, int(location), scanned, &later, &e)) {
+            if (error)
+                *error = e;
+            return false;
+        }
+        for (const Unheld &u : qAsConst(unheld)) {
+            const int product = int(u.product);
+            const qint64 target = moved.value(product);
+            if (later.contains(product) || target == u.count || !fits(target))
+                continue;
+            qDebug() << "CountMovements: stock check" << check << "counted product" << product
+                     << "the count applied here held no row of: from" << u.count << "to" << target;
+            if (!asOwnWrites(
+                    handle, "ravel_unheld",
+                    [&] {
+                        // Its tags there before the scan that the count did
+                        // not find leave; those that came after it stay.
+                        QVector<QVariant> live;
+                        if (!step(handle,
+                                  QStringLiteral("UPDATE quantitytags SET status=1, modified=?, modifiedby=? WHERE "
+                                                 "quantity_id=? AND status=0 AND created<=? AND productinstance_id IN "
+                                                 "(SELECT productinstance_id FROM productinstances WHERE product_id=?) "
+                                                 "AND productinstance_id NOT IN (SELECT productinstance_id FROM "
+                                                 "quantitytags WHERE quantity_id=? AND status=0)"),
+                                  {now, user, set, scanned, u.product, confirmed}, error)
+                            || !readRow(handle,
+                                        QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt "
+                                                       "JOIN productinstances pi ON "
+                                                       "pi.productinstance_id=qt.productinstance_id AND pi.product_id=?2 "
+                                                       "WHERE qt.quantity_id=?1 AND qt.status=0"),
+                                        {set, u.product}, &live, error))
+                            return false;
+                        // The product's other rows (doubled by earlier
+                        // versions) hold none of it.
+                        qint64 ours[3];
+                        split(target, live.value(0).toLongLong(), ours);
+                        return step(handle,
+                                    QStringLiteral("UPDATE quantityproducts SET total=CASE WHEN %1=?1 THEN ?2 ELSE 0 END, "
+                                                   "tagged=CASE WHEN %1=?1 THEN ?3 ELSE 0 END, untagged=CASE WHEN %1=?1 "
+                                                   "THEN ?4 ELSE 0 END, modified=?5, modifiedby=?6 WHERE quantity_id=?7 AND "
+                                                   "product_id=?8 AND (%1=?1 OR IFNULL(total, 0)<>0 OR IFNULL(tagged, 0)<>0 "
+                                                   "OR IFNULL(untagged, 0)<>0)")
+                                        .arg(k),
+                                    {u.row, ours[0], ours[1], ours[2], now, user, set, u.product}, error)
+                               && step(handle,
+                                       QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, "
+                                                      "product_id, old_quantity, new_quantity, variance, created, "
+                                                      "createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                       {entry, u.product, u.count, target, target - u.count, now, user, now, user},
+                                       error)
+                               // The entry's total follows its lines; it
+                               // starts where the location's chain has it.
+                               && step(handle,
+                                       QStringLiteral("UPDATE locationhistory SET variance=(SELECT IFNULL(SUM(variance), "
+                                                      "0) FROM locationhistoryproducts WHERE locationhistory_id=?1), "
+                                                      "new_quantity=IFNULL(old_quantity, 0)+(SELECT "
+                                                      "IFNULL(SUM(variance), 0) FROM locationhistoryproducts WHERE "
+                                                      "locationhistory_id=?1) WHERE locationhistory_id=?1"),
+                                       {entry}, error);
+                    },
+                    error))
+                return false;
+            // A set as of the scan: what moved after it stays on top.
+            QHash<int, qint64> taken;
+            if (server.value(product) != 0)
+                taken.insert(product, server.value(product));
+            if (!setCounted(db, int(set), {product}, scanned, error, taken))
+                return false;
+            *wrote = true;
+        }
     }
     return true;
 }

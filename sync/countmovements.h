@@ -341,6 +341,20 @@ bool chainCarriedSetLines(const QVector<CarriedLine> &lines, bool *restarted, QS
 // told). Default connection, inside the caller's transaction.
 bool chainLateCompletions(const QVector<CarriedLine> &lines, bool *late, bool *restarted, QString *error = nullptr);
 
+// Once the answer is applied, after chainCarriedSetLines: the completion
+// of each whole-location stock check of `checks` that the message carried
+// (its one entry at the location) is a set of every product as of its
+// scan, also of one the count applied here held no row of (its row came
+// with the answer, or with a download after the count). Such a product's
+// count is what moved there after the scan (onTopOfScan), unless a set
+// made since the scan counted it; its tags there from before the scan
+// leave. Written as this device's change (a set as of the scan), its line
+// in the completion's entry (*wrote: one was, to go up at once). The
+// products the check's confirmed set or entry names were set by the count
+// itself. Default connection, inside the caller's transaction.
+bool setUnheldProducts(const QSet<qint64> &checks, int user, const QString &now, bool *wrote,
+                       QString *error = nullptr);
+
 // The server took this device's history lines `lines` (keys of
 // locationhistoryproducts): `acknowledge` drops their entries. An unsent set
 // of a product and location of theirs counted its own movements after it

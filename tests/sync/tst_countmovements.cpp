@@ -58,14 +58,6 @@ struct Unsettled
 };
 // Rows whose count ends off, marked until the fault each shows is mended.
 const Unsettled kCountOff[] = {
-    // A first check-in of a product new to the shop made a second before a
-    // scan that found none, synced before the handheld's single message
-    // carries the completion: the count applied here had no row of the
-    // product to set, and the check-in that arrives with the reply stays on
-    // top of the set that counted the shelf without it (2 for 0).
-    {"the discrepancy page by a single message, a first check-in of a product new to the shop a second before a scan "
-     "that found none, synced before the completion",
-     "the count applied here sets no product it held no row of, and the check-in the reply brings stays on top"},
     // A tag the scan missed, packed and its shipment cancelled on the
     // counting handheld, the three sent by one single message: the count
     // applied here takes the packing and the cancel for a trip that nets
@@ -1279,30 +1271,67 @@ private slots:
         QTest::newRow("a sale the scanning desktop had not heard of, a second before the scan")
             << "" << "H-1 _ As=5 H: B: Bc B: A: H:" << "=5" << true;
         // A check whose scan found none of a product that another device,
-        // unknowing, moved a second before it: the set is 0 as of the scan,
-        // whichever reaches the server first, the product held there before
-        // or new to the shop, on either message path. %1: the mover's sync.
+        // unknowing, checked in (or printed a label of, one tagged unit) a
+        // second before it: the set is 0 as of the scan, whichever reaches
+        // the server first, the product held there before or new to the
+        // shop (no row of it on the completing device), on each page and
+        // message path. One moved within the scan's second or after it
+        // stays on top (X*: X's unsent lines made in the second of the last
+        // scan).
         {
             const struct {
-                const char *name, *steps, *moverSync;
+                const char *name, *start, *scan, *completion, *end;
+                char mover;
+                bool labels; // a label run too
             } paths[] = {
-                {"the desktop's discrepancy page", "H+2 _ As- %1Ac %2A: H:", "H: "},
-                {"the discrepancy page by a single message", "H. A+2 _ Hs- %1Hr H. %2A: H.", "A: "},
+                {"the desktop's discrepancy page", "", "As-", "Ac", "A: H:", 'H', false},
+                {"the desktop's discrepancy page by a single message", "A. ", "As-", "Ar A.", "A. H:", 'H', true},
+                {"the handheld's discrepancy page", "", "Hs-", "Hc", "A: H:", 'A', true},
+                {"the discrepancy page by a single message", "H. ", "Hs-", "Hr H.", "A: H.", 'A', true},
+                {"the discrepancy page, its sync a plain upload", "", "Hs-", "Hr H:", "A: H:", 'A', false},
+                {"the handheld's Update Location", "", "Hs-", "Hu", "A: H:", 'A', false},
+            };
+            const struct {
+                const char *name, *steps; // %1 the mover's movement, %2 the scan, %3 the mover
+                bool onTop;
+            } times[] = {
+                {"a second before a scan that found none", "%1 _ %2", false},
+                {"in the second of a scan that found none", "%2 %1 %3*", true},
+                {"after a scan that found none", "%2 %1", true},
+            };
+            const struct {
+                const char *name, *step;
+                int units;
+                bool fresh;
+            } moves[] = {
+                {"a first check-in of a product new to the shop", "+2", 2, true},
+                {"a check-in of a product the shop holds", "+2", 2, false},
+                {"a first label run of a product new to the shop", "p", 1, true},
             };
             for (const auto &path : paths)
-                for (const bool fresh : {true, false})
-                    for (const bool moverFirst : {true, false}) {
-                        const QString sync = QLatin1String(path.moverSync);
-                        QTest::newRow(qPrintable(
-                            QStringLiteral("%1, %2 a second before a scan that found none, synced %3 the completion")
-                                .arg(QLatin1String(path.name),
-                                     fresh ? QStringLiteral("a first check-in of a product new to the shop")
-                                           : QStringLiteral("a check-in of a product the shop holds"),
-                                     moverFirst ? QStringLiteral("before") : QStringLiteral("after"))))
-                            << (fresh ? "fresh" : "")
-                            << QString::fromLatin1(path.steps).arg(moverFirst ? sync : QString(), moverFirst ? QString() : sync)
-                            << "=0" << true;
-                    }
+                for (const auto &time : times)
+                    for (const auto &move : moves)
+                        for (const bool moverFirst : {true, false}) {
+                            // A product the shop holds moved within the scan's
+                            // second or after it: the rows elsewhere here.
+                            if ((!move.fresh && time.onTop) || (move.units == 1 && !path.labels))
+                                continue;
+                            const QString mover(QLatin1Char(path.mover));
+                            const QString sync = mover + QStringLiteral(": ");
+                            const QString steps =
+                                QLatin1String(path.start)
+                                + QString::fromLatin1(time.steps)
+                                      .arg(mover + QLatin1String(move.step), QLatin1String(path.scan), mover)
+                                + QLatin1Char(' ') + (moverFirst ? sync : QString()) + QLatin1String(path.completion)
+                                + QLatin1Char(' ') + (moverFirst ? QString() : sync) + QLatin1String(path.end);
+                            QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3, synced %4 the completion")
+                                                         .arg(QLatin1String(path.name), QLatin1String(move.name),
+                                                              QLatin1String(time.name),
+                                                              moverFirst ? QStringLiteral("before")
+                                                                         : QStringLiteral("after"))))
+                                << (move.fresh ? "fresh" : "") << steps
+                                << QStringLiteral("=%1").arg(time.onTop ? move.units : 0) << true;
+                        }
         }
         // Xu: X's Update Location of its last check (the handheld's): the
         // server copies the confirmed set onto the location.
