@@ -2931,20 +2931,27 @@ bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *err
     };
     using Place = QPair<qint64, qint64>; // product, location
     // The lines of the unanswered message, by product and location: its
-    // movements' variance and creation stamp.
-    QHash<Place, QSet<QPair<qint64, QString>>> carried;
+    // movements' variance, creation stamp and entry's cause.
+    struct Own
+    {
+        qint64 variance;
+        QString created;
+        qint64 cause;
+    };
+    QHash<Place, QVector<Own>> carried;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT r.product_id, IFNULL(h.location_id, 0), r.variance, r.created FROM "
+        if (!q.exec(QStringLiteral("SELECT r.product_id, IFNULL(h.location_id, 0), r.variance, r.created, "
+                                   "IFNULL(h.cause, -1) FROM "
                                    "ravel_localunanswered u JOIN ravel_localchanges c ON c.tablename=u.tablename AND "
                                    "c.rowkey=u.rowkey AND c.inserted=2 JOIN locationhistoryproducts r ON "
                                    "r.locationhistoryproduct_id=u.rowkey LEFT JOIN locationhistory h ON "
                                    "h.locationhistory_id=r.locationhistory_id WHERE u.tablename='locationhistoryproducts'")))
             return failed(q);
         while (q.next())
-            carried[{q.value(0).toLongLong(), q.value(1).toLongLong()}].insert(
-                {q.value(2).toLongLong(), stampText(q.value(3).toString())});
+            carried[{q.value(0).toLongLong(), q.value(1).toLongLong()}].append(
+                {q.value(2).toLongLong(), stampText(q.value(3).toString()), q.value(4).toLongLong()});
     }
     if (carried.isEmpty())
         return true;
@@ -2990,15 +2997,19 @@ bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *err
     for (const Count &c : qAsConst(counts))
         products.insert(c.place.first);
     // The download's lines of those products, by place; their entries'
-    // locations from the download, else from here.
-    QHash<qint64, qint64> entries;
+    // locations and causes from the download, else from here (a cause
+    // only of the server's entry, -1 where unknown).
+    QHash<qint64, QPair<qint64, qint64>> entries;
     for (const QJsonValue &v : toinsert.value(QStringLiteral("locationhistory")).toArray()) {
         const QJsonObject e = v.toObject();
         entries.insert(jsonKey(e.value(QStringLiteral("locationhistory_id"))),
-                       jsonKey(e.value(QStringLiteral("location_id"))));
+                       {jsonKey(e.value(QStringLiteral("location_id"))),
+                        e.contains(QStringLiteral("cause")) ? jsonKey(e.value(QStringLiteral("cause"))) : -1});
     }
     QSqlQuery entry(db);
-    entry.prepare(QStringLiteral("SELECT location_id FROM locationhistory WHERE locationhistory_id=?"));
+    entry.prepare(QStringLiteral("SELECT h.location_id, CASE WHEN EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
+                                 "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id) THEN -1 ELSE "
+                                 "IFNULL(h.cause, -1) END FROM locationhistory h WHERE h.locationhistory_id=?"));
     // A line held here already as the server's is no news.
     QSqlQuery held(db);
     held.prepare(QStringLiteral("SELECT 1 FROM locationhistoryproducts r WHERE r.locationhistoryproduct_id=? AND "
@@ -3018,19 +3029,20 @@ bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *err
             entry.bindValue(0, entryKey);
             if (!entry.exec())
                 return failed(entry);
-            location = entries.insert(entryKey, entry.next() ? entry.value(0).toLongLong() : 0);
+            location = entries.insert(entryKey, entry.next()
+                                                    ? QPair<qint64, qint64>{entry.value(0).toLongLong(),
+                                                                            entry.value(1).toLongLong()}
+                                                    : QPair<qint64, qint64>{0, -1});
             entry.finish();
         }
-        const Place place{product, location.value()};
+        const Place place{product, location.value().first};
         const auto own = carried.constFind(place);
         if (own == carried.constEnd())
             continue;
         const qint64 from = jsonKey(r.value(QStringLiteral("old_quantity")));
         const qint64 to = jsonKey(r.value(QStringLiteral("new_quantity")));
-        if (own->contains({jsonKey(r.value(QStringLiteral("variance"))), stampText(r.value(QStringLiteral("created")))})) {
-            storedShown = true; // the server holds the message's own line
-            break;
-        }
+        // A line held here already as the server's is another's, known
+        // before the message went.
         held.bindValue(0, jsonKey(r.value(QStringLiteral("locationhistoryproduct_id"))));
         held.bindValue(1, product);
         held.bindValue(2, from);
@@ -3039,8 +3051,20 @@ bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *err
             return failed(held);
         const bool known = held.next();
         held.finish();
-        if (!known)
-            others[place].append({from, to});
+        if (known)
+            continue;
+        // The message's own line: its movement, stamp and cause (a typed
+        // total of the same size in the same second is another's).
+        const qint64 variance = jsonKey(r.value(QStringLiteral("variance")));
+        const QString created = stampText(r.value(QStringLiteral("created")));
+        const qint64 cause = location.value().second;
+        if (std::any_of(own->cbegin(), own->cend(), [&](const Own &o) {
+                return o.variance == variance && o.created == created && (cause < 0 || o.cause < 0 || o.cause == cause);
+            })) {
+            storedShown = true; // the server holds the message's own line
+            break;
+        }
+        others[place].append({from, to});
     }
     bool noneShown = false;
     for (const Count &c : qAsConst(counts)) {

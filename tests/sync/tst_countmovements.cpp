@@ -1321,7 +1321,8 @@ private slots:
                             const QString steps =
                                 QLatin1String(path.start)
                                 + QString::fromLatin1(time.steps)
-                                      .arg(mover + QLatin1String(move.step), QLatin1String(path.scan), mover)
+                                      .replace(QLatin1String("%3"), mover)
+                                      .arg(mover + QLatin1String(move.step), QLatin1String(path.scan))
                                 + QLatin1Char(' ') + (moverFirst ? sync : QString()) + QLatin1String(path.completion)
                                 + QLatin1Char(' ') + (moverFirst ? QString() : sync) + QLatin1String(path.end);
                             QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3, synced %4 the completion")
@@ -1417,6 +1418,47 @@ private slots:
         QTest::newRow("the discrepancy page by a single message, its own sale after a later total typed elsewhere, "
                       "the message lost")
             << "" << "H. Hs=5 A=1 A: H-1 Hr H.0 A: H. A: H." << "=0" << true;
+        // The lost message's own sale meets, in the download of its resend,
+        // a line of the same product, size and second made elsewhere
+        // before it: a typed total (its own entry's cause tells it apart),
+        // or a sale the message's first download had brought (held here as
+        // the server's since). The sale stands once, on top of either.
+        // X*Y: X's unsent lines in the second of Y's last line of the
+        // product. (A sale elsewhere first heard at the resend is the
+        // message's own line by all the server keeps of it.)
+        {
+            const struct {
+                const char *name, *scan, *report;
+                int onCheck; // the count with the check's 5
+            } paths[] = {
+                {"a single-message handheld's sale", "", "", 0},
+                {"the discrepancy page by a single message, its own sale", "Hs=5 ", "Hr ", 5},
+            };
+            const struct {
+                const char *name, *step;
+                bool set;
+            } others[] = {
+                {"a total one lower typed elsewhere", "A=2", true},
+                {"a sale elsewhere", "A-1", false},
+            };
+            for (const auto &path : paths)
+                for (const auto &other : others)
+                    for (const bool heard : {true, false}) {
+                        if ((!other.set && path.onCheck) || ((!other.set || path.onCheck) && !heard))
+                            continue;
+                        const QString steps =
+                            QStringLiteral("A=3 A: H. %1%2 %3H-1 H*A %4H.0 A: H. A: H.")
+                                .arg(QLatin1String(path.scan), QLatin1String(other.step),
+                                     heard ? QStringLiteral("A: ") : QString(), QLatin1String(path.report));
+                        // A set: the sale on top of it; a sale: both.
+                        const int expected = other.set ? 1 : (path.onCheck ? path.onCheck : 3) - 2;
+                        QTest::newRow(qPrintable(QStringLiteral("%1 lost unheard and sent again, %2 in its second %3")
+                                                     .arg(QLatin1String(path.name), QLatin1String(other.name),
+                                                          heard ? QStringLiteral("heard before the loss")
+                                                                : QStringLiteral("heard at the resend"))))
+                            << "" << steps << QStringLiteral("=%1").arg(expected) << true;
+                    }
+        }
         QTest::newRow("the desktop's discrepancy page by a single message, its own sale after a later total typed "
                       "elsewhere")
             << "" << "A. As=5 B=1 B: A-1 Ar A. B: A." << "=0" << true;
@@ -3029,12 +3071,24 @@ private slots:
                 QVERIFY(what.mid(1).toLongLong() != 0);
             } else if (what.startsWith(QLatin1String("k="))) {
                 QVERIFY2(complete(*d, product, what.mid(2).toInt()), qPrintable(step));
-            } else if (what == QLatin1String("<") || what == QLatin1String("*")) {
+            } else if (what == QLatin1String("<") || what == QLatin1String("*")
+                       || (what.size() == 2 && what.at(0) == QLatin1Char('*') && device(what.at(1)))) {
+                QString earlier;
+                if (what.size() == 2) {
+                    // X*Y: in the second of Y's last line of the product.
+                    QVERIFY(use(*device(what.at(1))));
+                    earlier = scalar("SELECT MAX(l.created) FROM locationhistoryproducts l JOIN locationhistory h ON "
+                                     "h.locationhistory_id=l.locationhistory_id AND h.location_id=? WHERE l.product_id=?",
+                                     {kShop, product})
+                                  .toString();
+                    QVERIFY(!earlier.isEmpty());
+                }
                 QVERIFY(use(*d));
-                QVERIFY(what == QLatin1String("<") || !m_scannedAt.isEmpty());
-                const QString earlier = what == QLatin1String("*")
-                                            ? m_scannedAt
-                                            : QDateTime::currentDateTimeUtc().addSecs(-3600).toString("yyyy-MM-dd HH:mm:ss");
+                QVERIFY(what == QLatin1String("<") || what.size() == 2 || !m_scannedAt.isEmpty());
+                if (what == QLatin1String("*"))
+                    earlier = m_scannedAt;
+                else if (what == QLatin1String("<"))
+                    earlier = QDateTime::currentDateTimeUtc().addSecs(-3600).toString("yyyy-MM-dd HH:mm:ss");
                 const QList<QPair<QString, QString>> tables{{"locationhistory", "locationhistory_id"},
                                                             {"locationhistoryproducts", "locationhistoryproduct_id"}};
                 for (const auto &t : tables)
