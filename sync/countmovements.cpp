@@ -4475,6 +4475,16 @@ bool forgoPutBack(qint64 check, QString *error, bool ownCopy)
                 {check}, error);
 }
 
+bool forgoTrips(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db,
+                QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line IN (%1, %2)").arg(kAwaitsTrip, kAwaitsTripTags),
+                {check}, error);
+}
+
 namespace {
 
 // The checks heldForOwnCopy gives, or their locations (SQL).
