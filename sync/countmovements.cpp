@@ -80,6 +80,14 @@ const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy 
 // A check's note in ravel_scanheld: this device's own step asked the copy
 // over a count applied here already (awaitOwnCopy).
 const char *kAwaitsOwnCopy = "-1";
+// A check's note in ravel_scanheld: the count applied here took a missed
+// item's unsent packing and cancel for a trip that nets nothing; once the
+// server holds them, the cancel's return goes on top (tripsOff), its tag
+// live again.
+const char *kAwaitsTrip = "-2";
+// The same of a trip the server held already: the server's count meets
+// the count here, which then holds the return; only the tag is live again.
+const char *kAwaitsTripTags = "-3";
 const char *kLines = "locationhistoryproducts";
 // The movement lines this device sent, as they went up (location, product,
 // start, end, time), until a download brings them back: one that landed on
@@ -602,6 +610,34 @@ bool missedLeavingsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 se
     if (!readRow(handle, sql, {}, &row, error) || row.size() != 1)
         return false;
     *off = row.at(0).toLongLong();
+    return true;
+}
+
+// Of the leavings of product `product` by the items check `check`'s scan
+// missed, those missedLeavingsOff leaves on top for a trip that nets
+// nothing (a packing and its cancel), of the moves the server holds
+// (`serverOnly`) or of all: judged as any missed item's, the leaving is
+// off and the return stays on top.
+bool tripsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, bool serverOnly, qint64 *off,
+              QString *error)
+{
+    const QString lines = linesAfterScan(handle);
+    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
+    if (serverOnly)
+        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
+                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
+    // Keys read here, never text from outside.
+    QString sql = QStringLiteral("SELECT %1").arg(missedOff(missedItems(moves, lines)));
+    sql.replace(QLatin1String(":check"), QString::number(check))
+        .replace(QLatin1String(":location"), QString::number(location))
+        .replace(QLatin1String(":set"), QString::number(set))
+        .replace(QLatin1String(":product"), QString::number(product));
+    QVector<QVariant> row;
+    qint64 netted = 0;
+    if (!readRow(handle, sql, {}, &row, error) || row.size() != 1
+        || !missedLeavingsOff(handle, check, location, set, product, serverOnly, &netted, error))
+        return false;
+    *off = row.at(0).toLongLong() - netted;
     return true;
 }
 
@@ -4344,6 +4380,18 @@ bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHas
             return false;
         add(moved, product, all);
         add(server, product, held);
+        // A trip whose packing or cancel is still to go up: the server may
+        // give both up (a sale it holds came first), or keep them.
+        qint64 trips = 0, heldTrips = 0;
+        if (!tripsOff(handle, check, location, set, product, false, &trips, error)
+            || !tripsOff(handle, check, location, set, product, true, &heldTrips, error))
+            return false;
+        if (trips != 0 && LocalChanges::hasTable(handle, kScanHeld)
+            && !exec(db,
+                     QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) VALUES (?, %1)")
+                         .arg(trips != heldTrips ? kAwaitsTrip : kAwaitsTripTags),
+                     {check}, error))
+            return false;
     }
     return true;
 }
@@ -4449,6 +4497,16 @@ bool forgoPutBack(qint64 check, QString *error, bool ownCopy)
     return exec(db,
                 QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line IN (%1, %2)")
                     .arg(kAwaitsPutBack, ownCopy ? kAwaitsOwnCopy : kAwaitsPutBack),
+                {check}, error);
+}
+
+bool forgoTrips(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kScanHeld))
+        return true;
+    return exec(db,
+                QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line IN (%1, %2)").arg(kAwaitsTrip, kAwaitsTripTags),
                 {check}, error);
 }
 
@@ -4759,6 +4817,118 @@ bool completionUnsent(qint64 check, bool *unsent, QString *error)
     return true;
 }
 
+namespace {
+
+// Check `check`'s note of trips its count applied here netted
+// (kAwaitsTrip): once the count and the trips went up and no copy or
+// put-back of the check is awaited, the leavings the server kept are off
+// the count and their returns on top, once, as a put-back of the
+// location; the note goes. Inside the caller's write transaction.
+bool putTripsOnTop(QSqlDatabase &db, qint64 check, bool units, int user, const QString &now, bool *met, QString *error)
+{
+    const QString drop =
+        QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line IN (%1, %2)").arg(kAwaitsTrip, kAwaitsTripTags);
+    qint64 location = 0, set = 0;
+    bool applied = false;
+    if (!checkLocation(db, check, &location, &set, &applied) || !applied)
+        return exec(db, drop, {check}, error);
+    sqlite3 *handle = Database::handleOf(db);
+    QVector<QVariant> row;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_scanheld WHERE checkid=?1 AND line IN (%1, %2)) OR "
+                                "EXISTS (SELECT 1 FROM locationhistory h JOIN ravel_localchanges c ON "
+                                "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id WHERE "
+                                "h.location_id=?2 AND ((h.cause=2 AND h.cause_id=?1) OR h.cause=1)), %3")
+                     .arg(QLatin1String(kAwaitsPutBack), QLatin1String(kAwaitsOwnCopy),
+                          QString(scanTimeOf()).replace(QLatin1String(":check"), QStringLiteral("?1"))),
+                 {check, location}, &row, error)
+        || row.size() != 2)
+        return false;
+    if (row.at(0).toBool())
+        return true; // it waits
+    QSet<int> later;
+    if (!setSinceScan(db, check, int(location), row.at(1).toString(), &later, error))
+        return false;
+    const QString lines = linesAfterScan(handle);
+    const QString missed =
+        missedItems(lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses)), lines);
+    // The missed items back from a cancelled shipment of the location, not
+    // sold, in no other location: their packing and cancel stand.
+    QString sql = QStringLiteral("SELECT pi.product_id, pi.productinstance_id %1 AND pi.status=0 AND IFNULL(t.status, 0)=0 "
+                                 "AND EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:set AND "
+                                 "qt.productinstance_id=pi.productinstance_id AND %2) AND NOT EXISTS (SELECT 1 FROM "
+                                 "quantitytags o WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND "
+                                 "o.quantity_id<>:set AND o.quantity_id IN (SELECT quantity_id FROM locations)) GROUP BY "
+                                 "pi.productinstance_id ORDER BY pi.product_id, pi.productinstance_id")
+                      .arg(missed, backFromCancel());
+    // Keys read here, never text from outside.
+    sql.replace(QLatin1String(":check"), QString::number(check))
+        .replace(QLatin1String(":location"), QString::number(location))
+        .replace(QLatin1String(":set"), QString::number(set));
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    QMap<int, QList<int>> items;
+    while (q.next()) {
+        if (!later.contains(q.value(0).toInt()))
+            items[q.value(0).toInt()] << q.value(1).toInt();
+    }
+    q.finish();
+    StockSql::SetWriter writer(db, user, now);
+    int entry = 0;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const int product = it.key();
+        // As far as the confirmed figure is its tags (missedOff).
+        QString offSql = QStringLiteral("SELECT %1").arg(missedOff(missed));
+        offSql.replace(QLatin1String(":check"), QString::number(check))
+            .replace(QLatin1String(":location"), QString::number(location))
+            .replace(QLatin1String(":set"), QString::number(set))
+            .replace(QLatin1String(":product"), QString::number(product));
+        if (!readRow(handle, offSql, {}, &row, error) || row.size() != 1)
+            return false;
+        const qint64 back = qMin<qint64>(it.value().size(), row.at(0).toLongLong());
+        for (const int item : it.value()) {
+            if (!writer.tag(int(set), item, 0, error))
+                return false;
+            *met = true;
+        }
+        if (back <= 0 || !units)
+            continue;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT IFNULL(SUM(total), 0), IFNULL(SUM(tagged), 0) FROM quantityproducts WHERE "
+                                    "quantity_id=? AND product_id=?"),
+                     {set, product}, &row, error)
+            || row.size() != 2)
+            return false;
+        const qint64 old = row.at(0).toLongLong();
+        const qint64 total = old + back;
+        const qint64 tagged = qBound<qint64>(0, row.at(1).toLongLong() + back, total);
+        if (entry == 0) {
+            entry = StockSql::insertHistory(db, int(location), 0, 0, 7, int(location), user, now, error);
+            if (entry == 0)
+                return false;
+        }
+        if (!writer.product(int(set), product, int(tagged), int(total - tagged), int(total), error)
+            || !writer.historyLine(entry, product, int(old), int(total), error))
+            return false;
+        qDebug() << "CountMovements: stock check" << check << "puts" << back << "of product" << product
+                 << "back on top from a shipment cancelled after its scan";
+        *met = true;
+    }
+    return (entry == 0
+            || exec(db,
+                    QStringLiteral("UPDATE locationhistory SET variance=(SELECT IFNULL(SUM(variance), 0) FROM "
+                                   "locationhistoryproducts WHERE locationhistory_id=?), new_quantity=IFNULL(old_quantity, "
+                                   "0)+(SELECT IFNULL(SUM(variance), 0) FROM locationhistoryproducts WHERE "
+                                   "locationhistory_id=?) WHERE locationhistory_id=?"),
+                    {entry, entry, entry}, error))
+           && exec(db, drop, {check}, error);
+}
+
+} // namespace
+
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
 {
     *met = false;
@@ -4817,10 +4987,12 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
             if (!standOnCopyIn(db, check, user, now, error, &shown))
                 return false;
             *met = *met || shown;
+            // The whole put-back judges the trips too.
             return (!shown
-                       || exec(db,
-                               QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line=%1").arg(kAwaitsPutBack),
-                               {check}, error));
+                    || exec(db,
+                            QStringLiteral("DELETE FROM ravel_scanheld WHERE checkid=? AND line IN (%1, %2, %3)")
+                                .arg(kAwaitsPutBack, kAwaitsTrip, kAwaitsTripTags),
+                            {check}, error));
         }, error);
         if (!ok)
             return false;
@@ -4849,6 +5021,23 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error)
                         {check}, error);
         }, error);
         if (!ok)
+            return false;
+    }
+    // The trips a count applied here netted, once the server holds them.
+    QMap<qint64, bool> trips; // by check: whether its units go on top too
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT checkid, line FROM ravel_scanheld WHERE line IN (%1, %2) ORDER BY checkid")
+                        .arg(kAwaitsTrip, kAwaitsTripTags))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            trips[q.value(0).toLongLong()] |= q.value(1).toString() == QLatin1String(kAwaitsTrip);
+    }
+    for (auto it = trips.cbegin(); it != trips.cend(); ++it) {
+        if (!Database::inWrite(db, [&](QString *error) { return putTripsOnTop(db, it.key(), it.value(), user, now, met, error); },
+                               error))
             return false;
     }
     // This device's lines that went up over the count before a copy.
@@ -5163,9 +5352,10 @@ bool restore(const QString &schema, QString *error)
                 && !exec(db,
                          QStringLiteral("INSERT OR IGNORE INTO ravel_scanheld (checkid, line) SELECT n.checkid, n.line "
                                         "FROM %1.scanheld n WHERE n.checkid IN (SELECT stockinventory_id FROM "
-                                        "stockinventory) AND (n.line IN (%2, %3) OR n.line IN (SELECT "
+                                        "stockinventory) AND (n.line IN (%2, %3, %4, %5) OR n.line IN (SELECT "
                                         "locationhistoryproduct_id FROM locationhistoryproducts))")
-                             .arg(schema, QLatin1String(kAwaitsPutBack), QLatin1String(kAwaitsOwnCopy)),
+                             .arg(schema, QLatin1String(kAwaitsPutBack), QLatin1String(kAwaitsOwnCopy),
+                                  QLatin1String(kAwaitsTrip), QLatin1String(kAwaitsTripTags)),
                          {}, error))
                 return false;
             if (q.exec(QStringLiteral("SELECT 1 FROM %1.areaheld LIMIT 0").arg(schema))

@@ -301,6 +301,10 @@ bool completionUnsent(qint64 check, bool *unsent, QString *error = nullptr);
 // Then, on any device, the tags a completed area check counted that were
 // sold after its scan leave the area's tag rows (its count holds the sale).
 bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error = nullptr);
+// The notes of check `check`'s count applied here of the trips it netted
+// (standOnNotedCopies) go: the count is given up. Default connection,
+// inside the caller's transaction.
+bool forgoTrips(qint64 check, QString *error = nullptr);
 
 // A history line a single message carried: its product and location, the
 // values it went up with, and its entry's cause and cause id.

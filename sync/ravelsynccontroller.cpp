@@ -3652,7 +3652,7 @@ bool giveUpCompletion(qint64 check, QString *error, bool putBack = false)
     }
     // The lines left are chained again from the counts as they stand.
     ok = ok && CountMovements::chainHistory(handle, error);
-    ok = ok && (!putBack || CountMovements::awaitPutBack(check, error));
+    ok = ok && CountMovements::forgoTrips(check, error) && (!putBack || CountMovements::awaitPutBack(check, error));
     if (outer) {
         if (ok && db.commit())
             return true;

@@ -51,23 +51,6 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
-// A row and the fault it shows.
-struct Unsettled
-{
-    const char *row, *why;
-};
-// Rows whose count ends off, marked until the fault each shows is mended.
-const Unsettled kCountOff[] = {
-    // A tag the scan missed, packed and its shipment cancelled on the
-    // counting handheld, the three sent by one single message: the count
-    // applied here takes the packing and the cancel for a trip that nets
-    // nothing (the server may give both up, for a sale it holds), and once
-    // the server stores them nothing puts the cancel's return on top of the
-    // count that never held the tag (1 for 2, the tag back at the shop).
-    {"a tag the scan missed, not sold, packed and cancelled on the handheld, the packing and cancel sent with the "
-     "completion, by single messages",
-     "the count applied here nets the unsent packing and cancel of a tag it never held, and nothing puts the cancel's "
-     "return on top once the server stores them"}};
 struct Device
 {
     QString name;
@@ -761,8 +744,6 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
-        for (const Unsettled &off : kCountOff)
-            QEXPECT_FAIL(off.row, off.why, Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1870,7 +1851,8 @@ private slots:
                         QStringLiteral("Ap A: H%1 Hp%3 Hsp=1 H%1 A: %2")
                             .arg(sync, sold ? QStringLiteral("A%1H ").arg(QLatin1String(page)) : QString(),
                                  QLatin1String(o.apart ? " H_" : ""));
-                    const QString script = head + QString::fromLatin1(o.steps).arg(complete, sync);
+                    const QString script = head + QString::fromLatin1(o.steps).arg(complete, sync)
+                                           + QLatin1String(sold ? "" : " H?");
                     const QString path = QLatin1String(single ? "by single messages" : "paged");
                     const QString name =
                         sold ? QStringLiteral("a tag the scan missed, sold on a desktop by the %1 page, packed and "
@@ -1879,6 +1861,44 @@ private slots:
                              : QStringLiteral("a tag the scan missed, not sold, packed and cancelled on the handheld, %1, %2")
                                    .arg(QLatin1String(o.unsold), path);
                     QTest::newRow(qPrintable(name)) << "fresh" << script << (sold ? "=1" : "=2") << true;
+                }
+            }
+        }
+        // Around them: a tag of the counting device's (the handheld's or a
+        // desktop's) printed before the scan, which missed it or found it;
+        // the counting device packs it, and cancels the shipment or not,
+        // the trip going up before the completion or with it, paged or by
+        // single messages. The tag is back at the shop after a cancel (live
+        // there, X?), gone after a packing alone.
+        for (const QChar counter : {QLatin1Char('H'), QLatin1Char('A')}) {
+            const QChar other = counter == QLatin1Char('H') ? QLatin1Char('A') : QLatin1Char('B');
+            for (const bool missed : {true, false}) {
+                for (const bool cancelled : {true, false}) {
+                    for (const bool single : {false, true}) {
+                        for (const bool before : {true, false}) {
+                            // The rows of the table above.
+                            if (counter == QLatin1Char('H') && missed && cancelled)
+                                continue;
+                            const QString x(counter), y(other);
+                            const QString sync = x + QLatin1String(single ? "." : ":");
+                            const QString complete = single ? x + QStringLiteral("r ") + sync : x + QStringLiteral("c");
+                            const QString trip = x + QStringLiteral("b") + (cancelled ? QStringLiteral(" ") + x + "n" : QString());
+                            const QString script =
+                                QStringLiteral("%1p %1: %2 %3p %3_ %3%4 %2 %1: %5 %6%7 %1: %2 %8")
+                                    .arg(y, sync, x, QLatin1String(missed ? "sp=1" : "s=2"), trip,
+                                         before ? sync + QStringLiteral(" ") + y + QStringLiteral(": ") : QString(),
+                                         complete, cancelled ? x + QStringLiteral("?") : QString());
+                            const QString name =
+                                QStringLiteral("a tag the scan %1, packed%2 on %3, the trip %4 the completion, %5")
+                                    .arg(QLatin1String(missed ? "missed" : "found"),
+                                         QLatin1String(cancelled ? " and cancelled" : " only"),
+                                         QLatin1String(counter == QLatin1Char('H') ? "the counting handheld"
+                                                                                   : "the counting desktop"),
+                                         QLatin1String(before ? "synced before" : "sent with"),
+                                         QLatin1String(single ? "by single messages" : "paged"));
+                            QTest::newRow(qPrintable(name)) << "fresh" << script << (cancelled ? "=2" : "=1") << true;
+                        }
+                    }
                 }
             }
         }
@@ -2951,6 +2971,23 @@ private slots:
                 QCOMPARE(d->controller->errormsg(), QString());
                 QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
                          qPrintable(d->controller->noticemsg()));
+            } else if (what == QLatin1String("?")) {
+                // X?: the tag X printed last is live in the shop's set, on
+                // the server and on every device of the script.
+                const QString live = QStringLiteral(
+                    "SELECT COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt JOIN locations l ON "
+                    "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
+                    "pi.productinstance_id=qt.productinstance_id JOIN transponders t ON t.transponder_id=pi.transponder_id "
+                    "WHERE qt.status=0 AND t.epc=?");
+                const QString epc = m_printed.value(d->name);
+                QVERIFY(!epc.isEmpty());
+                QCOMPARE(m_server.storeRows(live, {kShop, epc}).value(0), QStringLiteral("1"));
+                for (Device &each : m_devices) {
+                    if (!script.contains(QRegularExpression(QStringLiteral("(^| )%1").arg(each.name.at(0)))))
+                        continue;
+                    QVERIFY(use(each));
+                    QVERIFY2(scalar(live, {kShop, epc}).toInt() == 1, qPrintable(each.name));
+                }
             } else if (what == QLatin1String("l")) {
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
             } else if (what == QLatin1String("c0")) {
