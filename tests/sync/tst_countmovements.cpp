@@ -2335,12 +2335,15 @@ private slots:
             if (m.hasMatch())
                 figures.insert(m.captured(1).toInt());
         }
+        // Each case looks through the spares anew, so that the cases before
+        // it leave it some (the row's figures are few).
         static int spare = 0;
-        while (start != QLatin1String("fresh")
-               && ((start == QLatin1String("doubled") && m_doubled.contains(product))
-                   || figures.contains(serverTotal(product)))
-               && spare < 1000)
-            product = productFor(999 - spare++);
+        for (int tried = 0; start != QLatin1String("fresh")
+                            && ((start == QLatin1String("doubled") && m_doubled.contains(product))
+                                || figures.contains(serverTotal(product)))
+                            && tried < 1000;
+             ++tried)
+            product = productFor(999 - spare++ % 1000);
         QVERIFY(product > 0);
         QVERIFY2(!figures.contains(serverTotal(product)), "every spare product holds one of the case's figures");
         settle();
