@@ -1291,11 +1291,12 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
     QVector<Line> lines;
     {
         sqlite3_stmt *stmt = nullptr;
+        // A line that takes a needless correction off is a movement.
         const QString sql = QStringLiteral(
             "SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, 0), "
-            "IFNULL(l.new_quantity, 0), h.cause IN %1 FROM locations lo JOIN locationhistory h ON "
-            "h.location_id=lo.location_id JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id "
-            "AND l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+            "IFNULL(l.new_quantity, 0), h.cause IN %1 AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) FROM "
+            "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN locationhistoryproducts l ON "
+            "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
             "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 "
             "ORDER BY l.locationhistoryproduct_id")
                                 .arg(QLatin1String(kCorrectionCauses));
@@ -1366,6 +1367,131 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
             return false;
         qDebug() << "CountMovements: a correction of product" << product_id << "judged again at" << at - wanted
                  << "moves" << wanted;
+    }
+    return true;
+}
+
+bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<bool()> &body, QString *error);
+
+// Other devices' corrections on the server (a line of a correction cause
+// that adds), each made not knowing the movements this device made before
+// it (its unsent lines of the product at the location, stamped earlier):
+// judged on the count with them, what they make needless comes off once, by
+// a line of its own stamped as the correction, and off the count here. What
+// came off a correction already, here or on another device, is a line of
+// its cause and time that takes away. Only where the count here is no set
+// and not on its way.
+bool settleCorrections(sqlite3 *handle, QString *error)
+{
+    const QString own = QStringLiteral(
+        "EXISTS (SELECT 1 FROM ravel_localchanges %1c WHERE %1c.tablename='locationhistoryproducts' AND "
+        "%1c.rowkey=%1.locationhistoryproduct_id AND %1c.inserted<>0)");
+    // A movement here stamped before it: no set, no correction.
+    const QString before = QStringLiteral(
+        "mh.location_id=lo.location_id AND mh.cause NOT IN %1 AND mh.cause NOT IN %2 AND %3<%4 AND %5")
+                               .arg(QLatin1String(kCorrectionCauses), QLatin1String(kSetCauses),
+                                    lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")),
+                                    own.arg(QStringLiteral("m")));
+    const QString taken = QStringLiteral("mh.location_id=lo.location_id AND mh.cause=h.cause AND IFNULL(m.new_quantity, "
+                                         "0)<IFNULL(m.old_quantity, 0) AND %1=%2")
+                              .arg(lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")));
+    const QString moved = QStringLiteral("IFNULL(m.new_quantity, 0)-IFNULL(m.old_quantity, 0)");
+    const QString from = QStringLiteral(
+        "FROM locationhistory mh JOIN locationhistoryproducts m ON m.locationhistory_id=mh.locationhistory_id AND "
+        "m.product_id=l.product_id WHERE ");
+    // Looked for from this device's unsent lines, which are few.
+    const QString sql =
+        QStringLiteral(
+            "SELECT lo.location_id, l.product_id, h.cause, %1, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)+(SELECT "
+            "IFNULL(SUM(%2), 0) %3%4), (SELECT IFNULL(SUM(%2), 0) %3((%5) OR (%4 AND %6))), (SELECT m.createdby %3%5 "
+            "ORDER BY m.locationhistoryproduct_id DESC LIMIT 1), (SELECT MIN(r.%7) FROM quantityproducts r WHERE "
+            "r.quantity_id=lo.quantity_id AND r.product_id=l.product_id) FROM locations lo JOIN locationhistory h ON "
+            "h.location_id=lo.location_id AND h.cause IN %8 JOIN locationhistoryproducts l ON "
+            "l.locationhistory_id=h.locationhistory_id WHERE lo.quantity_id<>0 AND IFNULL(l.new_quantity, "
+            "0)>IFNULL(l.old_quantity, 0) AND NOT %9 AND EXISTS (SELECT 1 %3%5) ORDER BY %1, "
+            "l.locationhistoryproduct_id")
+            .arg(lineTime(QStringLiteral("l")), moved, from, taken, before, own.arg(QStringLiteral("m")), key(),
+                 QLatin1String(kCorrectionCauses), own.arg(QStringLiteral("l")));
+    // Only where this device holds an unsent movement line with a
+    // correction of another device's stamped after it.
+    QVector<QVariant> any;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN locationhistoryproducts m ON "
+                                "m.locationhistoryproduct_id=c.rowkey JOIN locationhistory mh ON "
+                                "mh.locationhistory_id=m.locationhistory_id JOIN locations lo ON "
+                                "lo.location_id=mh.location_id JOIN locationhistory h ON h.location_id=mh.location_id AND "
+                                "h.cause IN %1 JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id "
+                                "AND l.product_id=m.product_id WHERE c.tablename='locationhistoryproducts' AND "
+                                "c.inserted<>0 AND %2 AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0) AND NOT %3)")
+                     .arg(QLatin1String(kCorrectionCauses), before, own.arg(QStringLiteral("l"))),
+                 {}, &any, error))
+        return false;
+    if (any.isEmpty() || any.at(0).toLongLong() == 0)
+        return true;
+    struct Found
+    {
+        qint64 location, product, cause;
+        QString at;
+        qint64 standing, before, user, row;
+    };
+    QVector<Found> found;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            found.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
+                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3))),
+                          sqlite3_column_int64(stmt, 4), sqlite3_column_int64(stmt, 5), sqlite3_column_int64(stmt, 6),
+                          sqlite3_column_int64(stmt, 7)});
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    for (const Found &f : qAsConst(found)) {
+        const qint64 off = qMin(f.standing, f.before);
+        if (off <= 0)
+            continue;
+        QVector<QVariant> row;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT r.total, r.tagged FROM quantityproducts r JOIN ravel_localchanges c ON "
+                                    "c.tablename=%1 AND c.rowkey=r.%2 LEFT JOIN ravel_localcounts b ON b.tablename=%1 "
+                                    "AND b.rowkey=r.%2 WHERE r.%2=? AND IFNULL(b.sentstate, 0)<>2 AND b.countedat IS NULL")
+                         .arg(record, k),
+                     {f.row}, &row, error))
+            return false;
+        qint64 total = 0, ours[3];
+        if (row.size() != 2 || !sum(row.at(0).toLongLong(), -off, &total))
+            continue;
+        split(total, row.at(1).toLongLong(), ours);
+        const qint64 was = row.at(0).toLongLong();
+        const bool ok = asOwnWrites(
+            handle, "ravel_settlecorrection",
+            [&] {
+                return step(handle,
+                            QStringLiteral("INSERT INTO locationhistory (location_id, cause, old_quantity, new_quantity, "
+                                           "variance, created, createdby, modified, modifiedby) VALUES (?1, ?2, ?3, ?4, "
+                                           "?4-?3, ?5, ?6, ?5, ?6)"),
+                            {f.location, f.cause, was, total, f.at, f.user}, error)
+                       && step(handle,
+                               QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, "
+                                              "old_quantity, new_quantity, variance, created, createdby, modified, "
+                                              "modifiedby) VALUES (last_insert_rowid(), ?1, ?2, ?3, ?3-?2, ?4, ?5, ?4, ?5)"),
+                               {f.product, was, total, f.at, f.user}, error)
+                       && step(handle,
+                               QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                               {ours[0], ours[1], ours[2], f.row}, error);
+            },
+            error);
+        if (!ok)
+            return false;
+        qDebug() << "CountMovements: another device's correction of product" << f.product << "at" << f.at
+                 << "made needless by movements made here before it: comes off by" << off;
     }
     return true;
 }
@@ -3235,7 +3361,8 @@ bool chainHistory(sqlite3 *handle, QString *error)
                handle, "ravel_chain",
                [&] {
                    if (!settleAreaPlacements(handle, error) || !settleAreaSales(handle, error)
-                       || !settleUnder(handle, error) || !settleSets(handle, error))
+                       || !settleUnder(handle, error) || !settleSets(handle, error)
+                       || !settleCorrections(handle, error))
                        return false;
                    const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, false);
                    return nothingNoted(notes)
