@@ -237,6 +237,8 @@ private slots:
     void discrepancyUpdatesReachOtherDevices();
     void lateDiscrepancyPage_data();
     void lateDiscrepancyPage();
+    void emptyDiscrepancyPageSentAgain_data();
+    void emptyDiscrepancyPageSentAgain();
     void updateLocationWritesHistoryOnce();
     void updateLocationWritesWhatChanged();
     void finishScansAndDelete_data();
@@ -706,6 +708,45 @@ void TestStockCount::lateDiscrepancyPage()
     QCOMPARE(m_srv.storeRows(QStringLiteral("SELECT quantity FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
                                             "AND product_id=%2 AND reason=-3").arg(id).arg(scanned[1])),
              QStringList{refused ? "-1" : "-3"});
+}
+
+void TestStockCount::emptyDiscrepancyPageSentAgain_data()
+{
+    // The same empty page again, as a device sends it after the answer to
+    // the first was lost: in the same second of its operation (the same
+    // "thissyncdate"), by the same device or by another device of the same
+    // user; or a third time after two lost answers.
+    QTest::addColumn<bool>("sameDevice");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("the same device, in the same second") << true << 2;
+    QTest::newRow("another device of the same user, in the same second") << false << 2;
+    QTest::newRow("the same device, a third time in the same second") << true << 3;
+}
+
+void TestStockCount::emptyDiscrepancyPageSentAgain()
+{
+    QFETCH(bool, sameDevice);
+    QFETCH(int, pages);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    Device device(m_srv, QStringLiteral("empty page %1").arg(tag), 1);
+    Device other(m_srv, QStringLiteral("empty page other %1").arg(tag), 1);
+    QVERIFY(device.ok() && other.ok());
+    const qint64 id = create(device);
+    QVERIFY(id > 0);
+    const QString path = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id);
+    const QString rows = QStringLiteral("SELECT product_id, reason, quantity FROM stockinventorydiscrepancies WHERE "
+                                        "stockinventory_id=%1 ORDER BY stockinventorydiscrepancy_id").arg(id);
+    const QStringList before = m_srv.storeRows(rows);
+    const QString operation = nowText();
+    for (int i = 0; i < pages; ++i) {
+        QJsonObject m = (i > 0 && !sameDevice ? other : device).message();
+        m.insert("thissyncdate", operation);
+        const QJsonObject reply = device.post(path, m);
+        QVERIFY2(reply.value("result").toString() == "success", qPrintable(QString::number(i) + ": "
+                                                                            + reply.value("errormsg").toString()));
+    }
+    // Nothing was sent: nothing changed.
+    QCOMPARE(m_srv.storeRows(rows), before);
 }
 
 void TestStockCount::updateLocationWritesHistoryOnce()

@@ -451,8 +451,6 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
     qint64 user_id = 0;
     if (!authenticate(message, &user_id))
         return error("Incorrect username or password");
-    // Only the request right after an empty discrepancy page sees it.
-    m_previousEmptyPage = m_lastEmptyPage.take(user_id);
     if (op == "login")
         return login(message, user_id);
 
@@ -2444,16 +2442,9 @@ QJsonObject SyncApi::updateDiscrepancies(qint64 stockinventory_id, const QJsonOb
                                         "quantity as whole numbers")
                              .arg(stockinventory_id));
     }
-    // A device always sends its first products; an empty page straight after
-    // an empty page of the same check in the same operation means it waits
-    // for products it does not have and would ask forever: end its chain. A
-    // later operation's page is a retry (the answer to the first was lost).
-    if (entries.isEmpty()) {
-        const QString operation = message.value("thissyncdate").toString();
-        if (m_previousEmptyPage.stockinventory_id == stockinventory_id && m_previousEmptyPage.operation == operation)
-            return error(QStringLiteral("No discrepancies left to send for stock count %1").arg(stockinventory_id));
-        m_lastEmptyPage.insert(user_id, EmptyPage{stockinventory_id, operation});
-    }
+    // An empty page stores nothing and is answered as any page: a device
+    // sends it again after the answer to the first was lost, and bounds the
+    // pages the server does not confirm itself.
     QJsonArray deleted;
     int stored = 0; // products whose rows were all stored
     for (const QJsonValue &entry : entries) {

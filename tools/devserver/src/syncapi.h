@@ -286,15 +286,6 @@ private:
     QByteArray m_replyText;
     std::map<QString, std::unique_ptr<Statement>> m_prepared;
     QHash<QString, QHash<qint64, qint64>> m_mapped; // table -> local id -> server id (0: none), within one page
-    // An empty discrepancy page just answered: its stock count and the
-    // operation that sent it ("thissyncdate").
-    struct EmptyPage
-    {
-        qint64 stockinventory_id = 0;
-        QString operation;
-    };
-    QHash<qint64, EmptyPage> m_lastEmptyPage; // user -> the last one
-    EmptyPage m_previousEmptyPage;
     QHash<qint64, QString> m_downloadSince; // device -> start of the download in hand (sinceFor)
     // The request in hand: its operation time and the last synchronisation
     // it names, and the rows it carried (see recordUnstored).
