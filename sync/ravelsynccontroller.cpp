@@ -543,6 +543,7 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_stepAsked = 0;
     m_putBackUpload = false;
     m_sentNew.clear();
+    m_discrepancyProductsSent.clear();
     // What was left out until the last synchronisation moved on goes now.
     LocalChanges::releaseSentKeys(SessionState::lastSynced());
     // Whether the check's count reached the location here before anything
@@ -1388,14 +1389,19 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
         QSqlQuery q(QSqlDatabase::database());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT product_id FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
-                                 "GROUP BY product_id ORDER BY MIN(stockinventorydiscrepancy_id) LIMIT ?"));
+                                 "GROUP BY product_id ORDER BY MIN(stockinventorydiscrepancy_id)"));
         q.addBindValue(stockinventory_id);
-        q.addBindValue(pageSize);
         if (!q.exec()) {
             ok = false;
         } else {
-            while (q.next()) {
+            // A row the reply does not delete (the server's own, come down
+            // unchanged) stays here: its product went with an earlier page
+            // and the next page goes on with the products not yet sent.
+            while (discrepancies.size() < pageSize && q.next()) {
                 const qlonglong product = q.value(0).toLongLong();
+                if (m_discrepancyProductsSent.contains(product))
+                    continue;
+                m_discrepancyProductsSent.insert(product);
                 QJsonObject entry;
                 entry.insert(QStringLiteral("product_id"), product);
                 const QJsonArray reasons =

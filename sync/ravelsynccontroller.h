@@ -499,6 +499,8 @@ private:
     // their creation stamps: the put-back, in the same operation, leaves out
     // rows under those keys (LocalChanges::holdSentKeys).
     QHash<QString, QHash<qint64, QString>> m_sentNew;
+    // The products whose discrepancy rows a page of this operation carried.
+    QSet<qint64> m_discrepancyProductsSent;
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;

@@ -25,7 +25,9 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 using SqlTest::exec;
 using SqlTest::number;
@@ -99,7 +101,8 @@ private slots:
     {
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
-        start(ThroughProxy);
+        // Enough products for a completion of three discrepancy pages.
+        start(ThroughProxy, {"--demo-products", "60", "--iterations", "1000"});
     }
 
     void init()
@@ -338,6 +341,177 @@ private slots:
         const QStringList described = c.getSchema().keys();
         for (const QString &table : described)
             QVERIFY2(!table.startsWith("ravel_"), qPrintable(table));
+    }
+
+    // A completion whose discrepancies go up in pages (20 products each):
+    // the answer to one page is cut, the server having stored it, and the
+    // completion is tried again at once (in the same second of the server's
+    // clock, as a quick retry is) or in a later second. The desktop's
+    // warehouse-mode page sends the reasons and the copy in one operation;
+    // the handheld's discrepancy form sends the reasons, its Update Location
+    // the copy. The check is completed once, with every reason as the
+    // device set it, and the location holds the confirmed count.
+    void pagedCompletionAfterACutAnswer_data()
+    {
+        QTest::addColumn<bool>("handheld");
+        QTest::addColumn<int>("products"); // products with a discrepancy
+        QTest::addColumn<int>("cutPage");  // the page whose answer is cut, from 1
+        QTest::addColumn<bool>("laterSecond");
+        const struct {
+            const char *name;
+            int products, cutPage;
+        } cuts[] = {
+            {"no discrepancy, its empty page", 0, 1},
+            {"the first page of three", 45, 1},
+            {"the second page of three", 45, 2},
+            {"the last page of three", 45, 3},
+        };
+        for (const bool handheld : {false, true})
+            for (const auto &cut : cuts)
+                for (const bool later : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2 cut, retried %3")
+                                                 .arg(handheld ? QStringLiteral("handheld") : QStringLiteral("desktop"),
+                                                      QLatin1String(cut.name),
+                                                      later ? QStringLiteral("in a later second")
+                                                            : QStringLiteral("at once"))))
+                        << handheld << cut.products << cut.cutPage << later;
+    }
+
+    void pagedCompletionAfterACutAnswer()
+    {
+        QFETCH(bool, handheld);
+        QFETCH(int, products);
+        QFETCH(int, cutPage);
+        QFETCH(bool, laterSecond);
+        RavelSyncController c;
+        int check = 0;
+        QVERIFY(newCheckAtLocation2(c, &check));
+        c.setRowsPerMessageLimit(100); // 20 products a page
+        // The scan found one unit more of each of the first `products`
+        // products than expected; the rest as expected.
+        QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                   "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, q.total, "
+                                   "q.tagged, q.untagged, 0, ?, ? FROM stockinventory s JOIN quantityproducts q ON "
+                                   "q.quantity_id=s.expectedquantity_id WHERE s.stockinventory_id=?",
+                                   {now(), now(), check}));
+        const QStringList found = m_server.storeRows(
+            QStringLiteral("SELECT product_id FROM products ORDER BY product_id LIMIT %1").arg(products));
+        QCOMPARE(found.size(), products);
+        for (const QString &product : found)
+            QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
+                                       "status, created, modified) SELECT confirmedquantity_id, ?, 1, 0, 1, 0, ?, ? "
+                                       "FROM stockinventory WHERE stockinventory_id=?",
+                                       {product.toLongLong(), now(), now(), check}));
+        // What a manager expects at the location afterwards: each product's
+        // expected count, one more for each product found.
+        QMap<QString, int> want;
+        for (const QString &row : m_server.storeRows(
+                 QStringLiteral("SELECT q.product_id || ' ' || SUM(q.total) FROM stockinventory s JOIN quantityproducts q "
+                                "ON q.quantity_id=s.expectedquantity_id WHERE s.stockinventory_id=%1 GROUP BY "
+                                "q.product_id").arg(check)))
+            want[row.section(' ', 0, 0)] += row.section(' ', 1).toInt();
+        for (const QString &product : found)
+            ++want[product];
+        for (auto it = want.begin(); it != want.end();)
+            it = it.value() == 0 ? want.erase(it) : std::next(it);
+        QVERIFY(serverStage(check, 7));
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(localStatus(check), 7);
+        // The reason set for each: found on another shelf.
+        {
+            QSqlDatabase::database().transaction();
+            for (const QString &product : found)
+                QVERIFY(exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, "
+                                            "reason, quantity, created, modified) VALUES (%1, %2, -3, 1, '%3', '%3')")
+                                 .arg(check)
+                                 .arg(product)
+                                 .arg(now())));
+            QVERIFY(QSqlDatabase::database().commit());
+        }
+        const auto modeBack = qScopeGuard([this] {
+            m_app->setWarehousemode(false);
+            SettingsStore::write(QStringLiteral("warehousemode"), false);
+        });
+        m_app->setWarehousemode(true);
+        SettingsStore::write(QStringLiteral("warehousemode"), true);
+        const QString operation = handheld ? QStringLiteral("updatediscrepancies") : QStringLiteral("finishdiscrepancies");
+        if (!handheld) {
+            StockDiscrepancyTableModel reasons;
+            reasons.load(check);
+            QCOMPARE(reasons.status_id(), 7);
+            QSignalSpy saved(&reasons, &StockDiscrepancyTableModel::saveSuccessful);
+            reasons.save();
+            QCOMPARE(saved.count(), 1);
+        }
+
+        const QByteArray page = QStringLiteral("POST /syncapi/stockcount/%1/updatediscrepancies").arg(check).toUtf8();
+        const QString pagePath = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(check);
+        const int pagesBefore = m_server.requestPaths().count(pagePath);
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        const int cuts = m_proxy.cuts();
+        m_proxy.armWhen(page, 0, [answered, cutPage] { return ++*answered == cutPage; });
+        QVERIFY(run(c, operation, check));
+        m_proxy.disarm();
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QCOMPARE(m_server.requestPaths().count(pagePath) - pagesBefore, cutPage);
+        QCOMPARE(serverStatus(check), 7);
+        if (laterSecond) {
+            const QString began = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+            QVERIFY(QTest::qWaitFor([&began] { return RavelClock::storedNow() > began; }, 5000));
+        }
+
+        QVERIFY(run(c, operation, check));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
+        if (handheld) {
+            QCOMPARE(serverStatus(check), 7);
+            QVERIFY(run(c, "updatelocation", check));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+            QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
+        }
+        QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
+        QCOMPARE(serverStatus(check), 8);
+        QCOMPARE(localStatus(check), 8);
+        const QString history =
+            QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
+        QCOMPARE(serverCount(history), 1);
+        QCOMPARE(number(history), 1);
+        // Every reason once, on the server and here.
+        const QString reasons = QStringLiteral("SELECT product_id || ':' || reason || ':' || SUM(quantity) || 'x' || "
+                                               "COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
+                                               "AND quantity<>0 GROUP BY product_id, reason ORDER BY product_id, reason")
+                                    .arg(check);
+        QStringList wantReasons;
+        for (const QString &product : found)
+            wantReasons << product + QStringLiteral(":-3:1x1");
+        wantReasons.sort();
+        QStringList held = m_server.storeRows(reasons);
+        held.sort();
+        QCOMPARE(held, wantReasons);
+        const auto column = [](const QString &sql) {
+            QStringList values;
+            for (const QVariantList &row : SqlTest::rows(sql))
+                values << row.value(0).toString();
+            return values;
+        };
+        QStringList here = column(reasons);
+        here.sort();
+        QCOMPARE(here, wantReasons);
+        // The location holds the confirmed count, on the server and here.
+        const QString counts = QStringLiteral("SELECT qp.product_id || ' ' || SUM(qp.total) FROM quantityproducts qp JOIN "
+                                              "locations l ON l.quantity_id=qp.quantity_id WHERE l.location_id=2 GROUP BY "
+                                              "qp.product_id HAVING SUM(qp.total)<>0 ORDER BY qp.product_id");
+        QStringList wantCounts;
+        for (auto it = want.constBegin(); it != want.constEnd(); ++it)
+            wantCounts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        wantCounts.sort();
+        QStringList counted = m_server.storeRows(counts);
+        counted.sort();
+        QCOMPARE(counted, wantCounts);
+        QStringList countedHere = column(counts);
+        countedHere.sort();
+        QCOMPARE(countedHere, wantCounts);
     }
 
     // The reasons saved at the confirmation stage in warehouse mode move the
