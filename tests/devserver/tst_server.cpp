@@ -1784,10 +1784,13 @@ void TestDevServer::discrepancyPagesAreConfirmedAndDeleted()
     const QJsonObject none = post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), empty);
     QCOMPARE(none.value("rowsprocessed").toObject(), QJsonObject());
     QVERIFY(!none.contains("todelete"));
-    // Asked again at once, empty: the device waits for products it has not
-    // got. The error ends its chain instead of a loop.
-    const QJsonObject loop = post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), empty);
-    QCOMPARE(loop.value("result").toString(), QString("error"));
+    // Sent again at once, empty (the answer to the first was lost): answered
+    // as the first, confirming nothing. A device bounds the pages the server
+    // does not confirm itself.
+    const QJsonObject resent = post(QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(id), empty);
+    QCOMPARE(resent.value("result").toString(), QString("success"));
+    QCOMPARE(resent.value("rowsprocessed").toObject(), QJsonObject());
+    QVERIFY(!resent.contains("todelete"));
     download(device, post("syncapi/getsync", m), m);
     QCOMPARE(device.scalar(QStringLiteral("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE "
                                           "stockinventory_id=%1 AND product_id=2").arg(id)).toInt(), 1);

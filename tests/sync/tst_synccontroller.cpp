@@ -552,6 +552,28 @@ private slots:
         QCOMPARE(c.unsentCount(), 0);
     }
 
+    // A server that confirms no discrepancy page: the pages end all the
+    // same, the operation failing, whatever the server does about a page
+    // sent again.
+    void unconfirmedDiscrepancyPagesEndTheOperation()
+    {
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, status, created, modified) "
+                       "VALUES (5, 1, 0, 7, '2025-01-01 10:00:00', '2025-01-01 10:00:00')"));
+        for (int product = 1; product <= 3; ++product)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, "
+                                          "quantity, created, modified) VALUES (5, %1, -3, 1, '2025-01-01 10:00:00', "
+                                          "'2025-01-01 10:00:00')").arg(product)));
+        script("syncapi/stockcount/5/updatediscrepancies",
+               [](const QJsonObject &) { return success("updatediscrepancies"); });
+        scriptEmptyDownload();
+        RavelSyncController c;
+        QVERIFY(run(c, "updatediscrepancies", 5));
+        QCOMPARE(paths().count("syncapi/stockcount/5/updatediscrepancies"), RavelSyncController::maxUnconfirmedPages + 1);
+        QVERIFY(!c.lastOperationSucceeded());
+        QVERIFY2(c.errormsg().startsWith("Upload Error:"), qPrintable(c.errormsg()));
+    }
+
     void unconfirmedPagesEndTheUpload()
     {
         addBrands(3);
