@@ -1975,9 +1975,10 @@ private slots:
         for (const bool missed : {true, false}) {
             for (const bool single : {false, true}) {
                 const QString sync = QLatin1String(single ? "H." : "H:");
-                const QString head = QStringLiteral("Ap A: %1 Hp H_ Hs%2 %1 A: %3 A: %1 Hb %1 ")
-                                         .arg(sync, QLatin1String(missed ? "p=1" : "=2"),
-                                              QLatin1String(single ? "Hr H." : "Hc"));
+                const QString copied = QStringLiteral("Ap A: %1 Hp H_ Hs%2 %1 A: %3 A: %1 ")
+                                           .arg(sync, QLatin1String(missed ? "p=1" : "=2"),
+                                                QLatin1String(single ? "Hr H." : "Hc"));
+                const QString head = copied + QStringLiteral("Hb %1 ").arg(sync);
                 const QString path = QLatin1String(single ? "by single messages" : "paged");
                 const QString scan = QLatin1String(missed ? "missed" : "found");
                 for (const char *page : {"x", "qx"}) {
@@ -2005,6 +2006,15 @@ private slots:
                             }
                         }
                     }
+                    // The sale sent first, the packing made not knowing of it
+                    // (of a tag the scan found: the packer is told).
+                    if (!missed)
+                        QTest::newRow(qPrintable(QStringLiteral("a tag the scan %1, sold after the copy by the %2 page "
+                                                                "and sent, packed not knowing the sale, then cancelled, %3")
+                                                     .arg(scan, QLatin1String(*page == 'q' ? "order" : "sales"), path)))
+                            << "fresh"
+                            << copied + QStringLiteral("A%1H A: Hb %2 Hn %2 A:").arg(QLatin1String(page), sync) << "=1"
+                            << true;
                 }
                 for (const bool cancelled : {false, true}) {
                     const QString script = head + (cancelled ? QStringLiteral("Hn %1 A: H?").arg(sync) : QStringLiteral("A:"));
