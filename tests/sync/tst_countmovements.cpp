@@ -1963,6 +1963,67 @@ private slots:
                 }
             }
         }
+        // After the check's copy, every device holding the completion: the
+        // handheld packs the tag its scan missed or found (the scan's own
+        // print, before it), a desktop sells it by the sales or the order
+        // page knowing of the packing or not, the handheld cancels the
+        // shipment knowing of the sale or not, either reaching the server
+        // first, the handheld paged or by single messages. The tag is sold
+        // once and returns nowhere: the count is the check's, with the
+        // desktop's tag alone; a missed tag packed, or packed and brought
+        // back, leaves the count as it stands or adds to it.
+        for (const bool missed : {true, false}) {
+            for (const bool single : {false, true}) {
+                const QString sync = QLatin1String(single ? "H." : "H:");
+                const QString copied = QStringLiteral("Ap A: %1 Hp H_ Hs%2 %1 A: %3 A: %1 ")
+                                           .arg(sync, QLatin1String(missed ? "p=1" : "=2"),
+                                                QLatin1String(single ? "Hr H." : "Hc"));
+                const QString head = copied + QStringLiteral("Hb %1 ").arg(sync);
+                const QString path = QLatin1String(single ? "by single messages" : "paged");
+                const QString scan = QLatin1String(missed ? "missed" : "found");
+                for (const char *page : {"x", "qx"}) {
+                    for (const bool saleKnows : {false, true}) {
+                        for (const bool cancelKnows : {false, true}) {
+                            for (const bool saleFirst : {true, false}) {
+                                if (cancelKnows && !saleFirst)
+                                    continue;
+                                const QString tail = cancelKnows ? QStringLiteral("A: %1 Hn %1 A:").arg(sync)
+                                                     : saleFirst ? QStringLiteral("Hn A: %1").arg(sync)
+                                                                 : QStringLiteral("Hn %1 A:").arg(sync);
+                                const QString script = head + QLatin1String(saleKnows ? "A: " : "") + QLatin1Char('A')
+                                                       + QLatin1String(page) + QStringLiteral("H ") + tail;
+                                QTest::newRow(qPrintable(
+                                    QStringLiteral("a tag the scan %1, packed after the copy, sold by the %2 page %3 "
+                                                   "the packing, cancelled %4 the sale, %5, %6")
+                                        .arg(scan, QLatin1String(*page == 'q' ? "order" : "sales"),
+                                             QLatin1String(saleKnows ? "knowing" : "not knowing"),
+                                             QLatin1String(cancelKnows ? "knowing" : "not knowing"),
+                                             QLatin1String(cancelKnows ? "the sale first"
+                                                           : saleFirst ? "the sale reaching the server first"
+                                                                       : "the cancel reaching the server first"),
+                                             path)))
+                                    << "fresh" << script << "=1" << true;
+                            }
+                        }
+                    }
+                    // The sale sent first, the packing made not knowing of it
+                    // (of a tag the scan found: the packer is told).
+                    if (!missed)
+                        QTest::newRow(qPrintable(QStringLiteral("a tag the scan %1, sold after the copy by the %2 page "
+                                                                "and sent, packed not knowing the sale, then cancelled, %3")
+                                                     .arg(scan, QLatin1String(*page == 'q' ? "order" : "sales"), path)))
+                            << "fresh"
+                            << copied + QStringLiteral("A%1H A: Hb %2 Hn %2 A:").arg(QLatin1String(page), sync) << "=1"
+                            << true;
+                }
+                for (const bool cancelled : {false, true}) {
+                    const QString script = head + (cancelled ? QStringLiteral("Hn %1 A: H?").arg(sync) : QStringLiteral("A:"));
+                    QTest::newRow(qPrintable(QStringLiteral("a tag the scan %1, packed%2 after the copy, not sold, %3")
+                                                 .arg(scan, QLatin1String(cancelled ? " and cancelled" : " only"), path)))
+                        << "fresh" << script << (cancelled ? "=2" : "=1") << true;
+                }
+            }
+        }
         // A tag packed on a desktop (Ab) after the handheld's scan, the tag
         // printed before the scan (which found it) or after it, the
         // handheld completing its check not knowing of the packing (its
@@ -2507,11 +2568,16 @@ private slots:
         // went up and before it synced since: it is told once that the tag
         // had left in a shipment packed on another device. What each
         // device's syncs and steps told, by device.
+        // Not where the shipment's cancel went up before the sale: the tag
+        // was back, and the sale took it from there.
         QChar unknowing;
         {
             QHash<QChar, int> synced;
             QChar packer;
             int packedUp = -1;
+            QSet<QChar> cancelling; // made a cancel not sent yet
+            bool cancelUp = false;
+            bool saleOut = false; // the unknowing sale not sent yet
             const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int i = 0; i < steps.size(); ++i) {
                 const QChar by = steps.at(i).at(0);
@@ -2519,13 +2585,23 @@ private slots:
                 if (what == QLatin1String("b")) {
                     packer = by;
                     packedUp = -1;
+                    cancelUp = false;
+                } else if (what == QLatin1String("n")) {
+                    cancelling.insert(by);
                 } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
                     synced[by] = i;
                     if (by == packer && packedUp < 0)
                         packedUp = i;
+                    cancelUp = cancelUp || cancelling.remove(by);
+                    if (by == unknowing && saleOut) {
+                        saleOut = false;
+                        if (cancelUp)
+                            unknowing = QChar();
+                    }
                 } else if (what.size() == 2 && what.at(0) == QLatin1Char('x') && what.at(1) == packer && packedUp >= 0
                            && synced.value(by, -1) < packedUp) {
                     unknowing = by;
+                    saleOut = true;
                 }
             }
         }
