@@ -4449,7 +4449,6 @@ private slots:
         static int row = 70;
         const int product = productFor(row++);
         QVERIFY(product > 0);
-        settle();
         Device &a = *device('A');
         Device &c = *device(counter);
         const bool isArea = place == QLatin1String("area");
@@ -4474,9 +4473,8 @@ private slots:
             "WHERE t.status=0 AND pi.status=0 AND t.epc=?")
                                  .arg(setOf);
         const bool missed = tag == QLatin1String("missed"), unknown = tag == QLatin1String("unknown");
-        // Two tags of the product there, on every device.
         QStringList tags;
-        // A new tag of the product there, placed (printed) on `on`.
+        // A new tag of the product there, placed (printed) on `on`, unsent.
         const auto newTag = [&](Device &on, QString *epc) {
             if (isArea) {
                 QVERIFY(placeTagUnsent(on, area, product, epc));
@@ -4496,28 +4494,15 @@ private slots:
                 QVERIFY(RavelHelper::increaseStockByTags(location, {*epc}));
             }
         };
+        // Two of them on every device.
         for (int i = 0; i < 2; ++i) {
             QString epc;
-            if (isArea) {
-                QVERIFY(placeAreaTag(a, area, product, &epc));
-            } else {
-                QVERIFY(use(a));
-                epc = QStringLiteral("3E70A4B2CC%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
-                const QString t = deviceNow();
-                const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
-                const qint64 item =
-                    scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
-                QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, "
-                             "modifiedby) VALUES (?, ?, 0, ?, 1, ?, 1)",
-                             {tag, epc, t, t}));
-                QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, "
-                             "created, createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
-                             {item, product, tag, t, t}));
-                QVERIFY(RavelHelper::increaseStockByTags(location, {epc}));
-                settle();
-            }
+            newTag(a, &epc);
+            if (QTest::currentTestFailed())
+                return;
             tags << epc;
         }
+        settle();
         const int base = m_server.storeRows(count, {product}).value(0).toInt();
         QVERIFY(base >= 2);
         for (const QString &epc : qAsConst(tags))
