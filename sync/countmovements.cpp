@@ -76,6 +76,9 @@ const char *kAreaSeen = "ravel_areaseen";
 // The history lines a stock check's scan held here that carry a time not
 // before its save (noteScan).
 const char *kScanHeld = "ravel_scanheld";
+// What a stock check's copy onto a place wrote there, by check, for its
+// give-up (noteCopy).
+const char *kCopied = "ravel_checkcopied";
 const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
 // A check's note in ravel_scanheld: this device's own step asked the copy
 // over a count applied here already (awaitOwnCopy).
@@ -2721,7 +2724,8 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kAreaSeen), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kCopied), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -2809,6 +2813,9 @@ QStringList indexSql()
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_scanheld_line ON ravel_scanheld (line)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areakept (checkid INTEGER NOT NULL, product_id INTEGER NOT "
                            "NULL, figure INTEGER NOT NULL, PRIMARY KEY (checkid, product_id)) WITHOUT ROWID"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_checkcopied (checkid INTEGER NOT NULL, tablename TEXT NOT "
+                           "NULL, rowkey INTEGER NOT NULL, prior INTEGER, value INTEGER, had INTEGER NOT NULL DEFAULT 0, "
+                           "PRIMARY KEY (checkid, tablename, rowkey)) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_sentmoves (location_id INTEGER NOT NULL, product_id INTEGER "
                            "NOT NULL, old_quantity INTEGER NOT NULL, new_quantity INTEGER NOT NULL, created TEXT NOT NULL, "
                            "noted TEXT NOT NULL, UNIQUE (location_id, product_id, old_quantity, new_quantity, created))"),
@@ -6135,6 +6142,204 @@ bool acknowledgingLines(const QList<qint64> &lines, const std::function<bool()> 
             return false;
     }
     return true;
+}
+
+bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before, QString *error)
+{
+    sqlite3 *handle = Database::handleOf(db);
+    if (!handle || !recordExists(handle) || !LocalChanges::hasTable(handle, kCopied))
+        return true;
+    const QString had = QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges c WHERE c.tablename=%1 AND c.rowkey=%2)");
+    const QString figures = QStringLiteral("SELECT product_id, SUM(IFNULL(total, 0)) AS v, MAX(%1) AS h FROM "
+                                           "quantityproducts qp WHERE quantity_id=?2 GROUP BY product_id")
+                                .arg(had.arg(QStringLiteral("'quantityproducts'"), QStringLiteral("qp.quantityproduct_id")));
+    if (before) {
+        // A location's: from the few rows changed here, not its whole set.
+        const QString tags =
+            area ? QStringLiteral("SELECT ?1, 'quantitytags', quantitytag_id, status, %1 FROM quantitytags qt WHERE "
+                                  "quantity_id=?2")
+                       .arg(had.arg(QStringLiteral("'quantitytags'"), QStringLiteral("qt.quantitytag_id")))
+                 : QStringLiteral("SELECT ?1, 'quantitytags', qt.quantitytag_id, qt.status, 1 FROM ravel_localchanges c "
+                                  "CROSS JOIN quantitytags qt ON qt.quantitytag_id=c.rowkey WHERE "
+                                  "c.tablename='quantitytags' AND qt.quantity_id=?2");
+        // Notes of other checks whose completion went up since are done.
+        return step(handle,
+                    QStringLiteral("DELETE FROM %1 WHERE checkid=?1 OR checkid NOT IN (SELECT rowkey FROM "
+                                   "ravel_localchanges WHERE tablename='stockinventory')")
+                        .arg(QLatin1String(kCopied)),
+                    {check}, error)
+               && step(handle,
+                       QStringLiteral("INSERT OR IGNORE INTO %1 (checkid, tablename, rowkey, prior, had) %2")
+                           .arg(QLatin1String(kCopied), tags),
+                       {check, set}, error)
+               && (!area
+                   || step(handle,
+                           QStringLiteral("INSERT INTO %1 (checkid, tablename, rowkey, prior, had) SELECT ?1, "
+                                          "'quantityproducts', product_id, v, h FROM (%2)")
+                               .arg(QLatin1String(kCopied), figures),
+                           {check, set}, error));
+    }
+    // After it: the noted tag rows it changed (an area's it made too), and
+    // an area's figures.
+    return (!area
+            || step(handle,
+                    QStringLiteral("INSERT OR IGNORE INTO %1 (checkid, tablename, rowkey) SELECT ?1, 'quantitytags', "
+                                   "quantitytag_id FROM quantitytags WHERE quantity_id=?2")
+                        .arg(QLatin1String(kCopied)),
+                    {check, set}, error))
+           && step(handle,
+                   QStringLiteral("UPDATE %1 SET value=(SELECT status FROM quantitytags WHERE quantitytag_id=rowkey) WHERE "
+                                  "checkid=?1 AND tablename='quantitytags'")
+                       .arg(QLatin1String(kCopied)),
+                   {check}, error)
+           && step(handle,
+                   QStringLiteral("DELETE FROM %1 WHERE checkid=?1 AND tablename='quantitytags' AND prior IS value")
+                       .arg(QLatin1String(kCopied)),
+                   {check}, error)
+           && (!area
+               || (step(handle,
+                        QStringLiteral("INSERT OR IGNORE INTO %1 (checkid, tablename, rowkey, prior, had) SELECT ?1, "
+                                       "'quantityproducts', product_id, 0, 0 FROM (%2)")
+                            .arg(QLatin1String(kCopied), figures),
+                        {check, set}, error)
+                   && step(handle,
+                           QStringLiteral("UPDATE %1 SET value=IFNULL((SELECT SUM(IFNULL(total, 0)) FROM quantityproducts "
+                                          "WHERE quantity_id=?2 AND product_id=rowkey), 0) WHERE checkid=?1 AND "
+                                          "tablename='quantityproducts'")
+                               .arg(QLatin1String(kCopied)),
+                           {check, set}, error)));
+}
+
+QString notedTagRows()
+{
+    if (!LocalChanges::hasTable(Database::handleOf(QSqlDatabase::database()), kCopied))
+        return QString();
+    return QStringLiteral("SELECT rowkey FROM %1 WHERE checkid=? AND tablename='quantitytags'").arg(QLatin1String(kCopied));
+}
+
+bool copyNoted(qint64 check)
+{
+    sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+    if (!handle || !LocalChanges::hasTable(handle, kCopied))
+        return false;
+    QVector<QVariant> row;
+    return readRow(handle, QStringLiteral("SELECT 1 FROM %1 WHERE checkid=? LIMIT 1").arg(QLatin1String(kCopied)),
+                   {check}, &row, nullptr)
+           && !row.isEmpty();
+}
+
+bool giveUpCopy(qint64 check, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    sqlite3 *handle = Database::handleOf(db);
+    if (!handle || !LocalChanges::hasTable(handle, kCopied))
+        return true;
+    // The check's place: its area's set, or its location's.
+    QVector<QVariant> found;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT CASE WHEN s.area_id<>0 THEN (SELECT ar.actualquantity_id FROM areas ar WHERE "
+                                "ar.area_id=s.area_id) ELSE (SELECT l.quantity_id FROM locations l WHERE "
+                                "l.location_id=s.location_id) END FROM stockinventory s WHERE s.stockinventory_id=?"),
+                 {check}, &found, error))
+        return false;
+    // Its completion went up already: the server holds what it wrote.
+    QVector<QVariant> unsent;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT 1 FROM ravel_localchanges WHERE tablename='stockinventory' AND rowkey=?"), {check},
+                 &unsent, error))
+        return false;
+    const qint64 set = found.isEmpty() || unsent.isEmpty() ? 0 : found.first().toLongLong();
+    bool ok = true;
+    QVector<QVariantList> notes;
+    if (set != 0) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT tablename, rowkey, prior, value, had FROM %1 WHERE checkid=? ORDER BY "
+                                 "tablename, rowkey")
+                      .arg(QLatin1String(kCopied)));
+        q.addBindValue(check);
+        ok = q.exec();
+        while (ok && q.next())
+            notes.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+        if (!ok && error)
+            *error = q.lastError().text();
+    }
+    for (const QVariantList &n : notes) {
+        if (!ok)
+            break;
+        const qint64 key = n.at(1).toLongLong();
+        const bool had = n.at(4).toBool();
+        if (n.at(0).toString() == QLatin1String("quantitytags")) {
+            // A tag row still as the copy left it, not yet sent: the server's
+            // again, or as this device held it before the copy.
+            QVector<QVariant> row;
+            ok = readRow(handle,
+                         QStringLiteral("SELECT qt.status FROM quantitytags qt JOIN ravel_localchanges c ON "
+                                        "c.tablename='quantitytags' AND c.rowkey=qt.quantitytag_id WHERE "
+                                        "qt.quantitytag_id=? AND qt.quantity_id=?"),
+                         {key, set}, &row, error);
+            if (!ok || row.isEmpty() || n.at(3).isNull() || row.first().toLongLong() != n.at(3).toLongLong())
+                continue;
+            ok = had ? step(handle, QStringLiteral("UPDATE quantitytags SET status=? WHERE quantitytag_id=?"),
+                            {n.at(2), key}, error)
+                     : OnceActions::giveUpChanges(QStringLiteral("quantitytags"), QStringLiteral("t.quantitytag_id=?"),
+                                                  {key}, error);
+            continue;
+        }
+        // A product's figure: what moved since the copy stays on top of
+        // the server's (or of this device's before the copy).
+        QVector<QVariant> row;
+        ok = readRow(handle,
+                     QStringLiteral("SELECT IFNULL(SUM(IFNULL(total, 0)), 0), COUNT(c.change_id) FROM quantityproducts qp "
+                                    "LEFT JOIN ravel_localchanges c ON c.tablename='quantityproducts' AND "
+                                    "c.rowkey=qp.quantityproduct_id WHERE qp.quantity_id=? AND qp.product_id=?"),
+                     {set, key}, &row, error);
+        if (!ok || row.size() != 2 || row.at(1).toLongLong() == 0)
+            continue;
+        const qint64 moved = row.at(0).toLongLong() - n.at(3).toLongLong();
+        qint64 target = moved;
+        if (had) {
+            target = row.at(0).toLongLong() + n.at(2).toLongLong() - n.at(3).toLongLong();
+        } else {
+            ok = OnceActions::giveUpChanges(QStringLiteral("quantityproducts"),
+                                            QStringLiteral("t.quantity_id=? AND t.product_id=?"), {set, key}, error);
+            QVector<QVariant> server;
+            ok = ok
+                 && readRow(handle,
+                            QStringLiteral("SELECT IFNULL(SUM(IFNULL(total, 0)), 0) FROM quantityproducts WHERE "
+                                           "quantity_id=? AND product_id=?"),
+                            {set, key}, &server, error);
+            if (!ok || moved == 0)
+                continue;
+            target += server.value(0).toLongLong();
+        }
+        // On the product's lowest row, its tagged units those live there.
+        QVector<QVariant> live;
+        ok = readRow(handle,
+                     QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt JOIN "
+                                    "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND "
+                                    "pi.product_id=?2 WHERE qt.quantity_id=?1 AND qt.status=0"),
+                     {set, key}, &live, error);
+        qint64 ours[3];
+        split(qMax<qint64>(0, target), live.value(0).toLongLong(), ours);
+        const QString now = RavelClock::storedNow();
+        const int user = SessionState::userId();
+        ok = ok
+             && step(handle,
+                     QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=?, modified=?, modifiedby=? "
+                                    "WHERE quantityproduct_id=(SELECT MIN(quantityproduct_id) FROM quantityproducts "
+                                    "WHERE quantity_id=? AND product_id=?)"),
+                     {ours[0], ours[1], ours[2], now, user, set, key}, error)
+             && step(handle,
+                     QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, "
+                                    "created, createdby, modified, modifiedby) SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?6, ?7 "
+                                    "WHERE NOT EXISTS (SELECT 1 FROM quantityproducts WHERE quantity_id=?1 AND "
+                                    "product_id=?2)"),
+                     {set, key, ours[1], ours[2], ours[0], now, user}, error);
+    }
+    if (ok)
+        qDebug() << "CountMovements: stock check" << check << "copy made here goes back:" << notes.size() << "rows noted";
+    return ok && step(handle, QStringLiteral("DELETE FROM %1 WHERE checkid=?").arg(QLatin1String(kCopied)), {check}, error);
 }
 
 } // namespace CountMovements

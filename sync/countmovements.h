@@ -305,6 +305,23 @@ bool standOnNotedCopies(int user, const QString &now, bool *met, QString *error 
 // (standOnNotedCopies) go: the count is given up. Default connection,
 // inside the caller's transaction.
 bool forgoTrips(qint64 check, QString *error = nullptr);
+// What check `check`'s copy of its confirmed set onto `set` (its area's,
+// `area`, or its location's) wrote there, noted inside the copy's
+// transaction: `before` true ahead of it, false after it (giveUpCopy).
+// The tag rows it changed of an area, and those of a location this device
+// had changed and not sent; an area's figure of each product.
+bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before, QString *error = nullptr);
+// Whether check `check` has a copy noted.
+bool copyNoted(qint64 check);
+// SQL that names the tag rows noted of check `check`'s copy (its key
+// bound first), or "" where no note can be.
+QString notedTagRows();
+// Check `check`'s copy, made here and given up: the noted tag rows, still
+// as it left them and unsent, go back to the server's (or to this device's
+// before it), and an area's figure of each product to the server's with
+// what moved there since on top. Default connection, inside the caller's
+// transaction.
+bool giveUpCopy(qint64 check, QString *error = nullptr);
 
 // A history line a single message carried: its product and location, the
 // values it went up with, and its entry's cause and cause id.

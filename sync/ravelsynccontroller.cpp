@@ -3564,7 +3564,9 @@ bool giveUpCompletion(qint64 check, QString *error, bool putBack = false)
         while (q.next())
             entries.emplace_back(q.value(0).toLongLong(), q.value(1).toLongLong());
     }
-    if (entries.empty())
+    // Its copy (an area's check has no entry), noted as it was made.
+    const bool copy = CountMovements::copyNoted(check);
+    if (entries.empty() && !copy)
         return true;
     const bool outer = sqlite3_get_autocommit(handle) != 0;
     if (outer ? !Database::beginWrite(db, error)
@@ -3602,15 +3604,20 @@ bool giveUpCompletion(qint64 check, QString *error, bool putBack = false)
                 *error = q.lastError().text();
         }
         // The set's rows back to the server's; a tag row an item's own
-        // change here (its sale) wrote stays.
+        // change here (its sale) wrote stays, and so does one the copy
+        // noted (giveUpCopy).
+        const QString noted = CountMovements::notedTagRows();
         ok = ok
              && OnceActions::giveUpChanges(QStringLiteral("quantityproducts"), QStringLiteral("quantity_id=?"), {set},
                                            error)
              && OnceActions::giveUpChanges(QStringLiteral("quantitytags"),
                                            QStringLiteral("quantity_id=? AND NOT EXISTS (SELECT 1 FROM ravel_localchanges "
                                                           "p WHERE p.tablename='productinstances' AND "
-                                                          "p.rowkey=t.productinstance_id)"),
-                                           {set}, error)
+                                                          "p.rowkey=t.productinstance_id)%1")
+                                               .arg(noted.isEmpty() ? QString()
+                                                                    : QStringLiteral(" AND t.quantitytag_id NOT IN (%1)")
+                                                                          .arg(noted)),
+                                           noted.isEmpty() ? QVariantList{set} : QVariantList{set, check}, error)
              && OnceActions::giveUpChanges(QStringLiteral("quantities"), QStringLiteral("quantity_id=?"), {set}, error)
              && (!held
                  || SyncDatabase::exec(db,
@@ -3656,6 +3663,7 @@ bool giveUpCompletion(qint64 check, QString *error, bool putBack = false)
             qDebug() << "RavelSyncController: stock check" << check << "completion made here goes back to the server's;"
                      << moved.size() << "products keep what moved here since";
     }
+    ok = ok && (!copy || CountMovements::giveUpCopy(check, error));
     // The lines left are chained again from the counts as they stand.
     ok = ok && CountMovements::chainHistory(handle, error);
     ok = ok && CountMovements::forgoTrips(check, error) && (!putBack || CountMovements::awaitPutBack(check, error));

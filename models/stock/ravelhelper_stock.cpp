@@ -133,6 +133,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     QString scanned;          // when the check's scans were last saved
     bool area = false;        // a planogram area's: its tags placed after the scan stay live
     bool soldOff = false;     // and the tags it counted whose sale took them off leave its rows
+    qint64 copyCheck = 0;     // the check whose set this is, its copy noted to be given up whole
     QString soldItems = QStringLiteral("[]"); // those items
     bool ok = true;
     {
@@ -151,6 +152,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             // A planogram area's: a tag placed in it after the scan (live
             // there, not counted, its row written since) stays on top.
             area = true;
+            copyCheck = q.value(3).toLongLong();
             scanned = q.value(0).toString();
             const bool record = q.value(2).toBool();
             QSqlQuery a(db);
@@ -228,6 +230,7 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         if (!area && found && !q.value(0).isNull() && !q.value(1).isNull() && q.value(0).toString() < now) {
             countedAt = q.value(0).toString();
             keepArrived = true;
+            copyCheck = q.value(3).toLongLong();
             const int location = q.value(1).toInt();
             // What stays on top of the count, as the put-back after the
             // server's copy has it.
@@ -352,6 +355,12 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         }
     }
 
+    if (ok && copyCheck != 0) {
+        QString err;
+        ok = CountMovements::noteCopy(db, copyCheck, recipient, area, true, &err);
+        if (!ok)
+            qDebug() << "ERROR: matchQuantity unable to note the set before the copy: " << err;
+    }
     if (ok) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral(
@@ -510,6 +519,12 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         ok = CountMovements::setCounted(db, recipient, counted, countedAt, &err, sinceServer);
         if (!ok)
             qDebug() << "ERROR: matchQuantity unable to mark the copied counts: " << err;
+    }
+    if (ok && copyCheck != 0) {
+        QString err;
+        ok = CountMovements::noteCopy(db, copyCheck, recipient, area, false, &err);
+        if (!ok)
+            qDebug() << "ERROR: matchQuantity unable to note what the copy wrote: " << err;
     }
     if (savepoint.release(ok)) {
         qDebug() << "SUCCESS:" << "matchQuantity" << "commited";

@@ -4483,6 +4483,237 @@ private slots:
             QCOMPARE(shown(d, product), 6);
         }
     }
+
+    void givenUpCompletionKeepsTags_data()
+    {
+        QTest::addColumn<QString>("place");   // "location", "area" or "warehouse"
+        // "found": the scan found both tags there, and a unit more;
+        // "missed": it missed one of them; "unknown": a third tag, placed
+        // there on the completing device before the scan and unsent, is one
+        // the scan (on another device) could not know.
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QChar>("counter");   // the completing device
+        QTest::addColumn<bool>("single");     // it syncs by single messages
+        QTest::addColumn<bool>("movedSince"); // it moved the product there after the completion
+        for (const char *place : {"location", "area", "warehouse"})
+            for (const char *tag : {"found", "missed", "unknown"})
+                for (const QChar counter : {QLatin1Char('H'), QLatin1Char('A')})
+                    for (const bool single : {false, true})
+                        for (const bool movedSince : {false, true})
+                            QTest::addRow("%s, the tag %s, %s, %s, %s", place,
+                                          qstrcmp(tag, "unknown") == 0 ? "unknown to the scan" : tag,
+                                          counter == QLatin1Char('H') ? "the handheld" : "a desktop",
+                                          single ? "by single messages" : "paged",
+                                          movedSince ? "a movement after the completion" : "nothing moved since")
+                                << QString::fromLatin1(place) << QString::fromLatin1(tag) << counter << single
+                                << movedSince;
+    }
+
+    // A check's completion applied here (its page saved, the count copied
+    // here) of a check another device deleted meanwhile is given up at the
+    // device's next sync: the place (a location, a planogram area, the
+    // warehouse) holds the count and the tags it held before the
+    // completion, what moved after it on top, on the server and on every
+    // device; each of the two tags is live where it physically is.
+    void givenUpCompletionKeepsTags()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, tag);
+        QFETCH(QChar, counter);
+        QFETCH(bool, single);
+        QFETCH(bool, movedSince);
+        static int row = 70;
+        const int product = productFor(row++);
+        QVERIFY(product > 0);
+        Device &a = *device('A');
+        Device &c = *device(counter);
+        const bool isArea = place == QLatin1String("area");
+        const int location = place == QLatin1String("warehouse") ? 3 : kShop;
+        const int area = isArea ? m_server
+                                      .storeRows("SELECT area_id FROM areas WHERE location_id=? ORDER BY area_id LIMIT 1",
+                                                 {kShop})
+                                      .value(0)
+                                      .toInt()
+                                : 0;
+        QVERIFY(!isArea || area > 0);
+        // The place's set, its count of the product, and whether a tag of
+        // it is live there.
+        const QString setOf = isArea ? QStringLiteral("(SELECT actualquantity_id FROM areas WHERE area_id=%1)").arg(area)
+                                     : QStringLiteral("(SELECT quantity_id FROM locations WHERE location_id=%1)").arg(location);
+        const QString count =
+            QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE quantity_id=%1 AND product_id=?")
+                .arg(setOf);
+        const QString live = QStringLiteral(
+            "SELECT COUNT(*) FROM transponders t JOIN productinstances pi ON pi.transponder_id=t.transponder_id JOIN "
+            "quantitytags qt ON qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND qt.quantity_id=%1 "
+            "WHERE t.status=0 AND pi.status=0 AND t.epc=?")
+                                 .arg(setOf);
+        const bool missed = tag == QLatin1String("missed"), unknown = tag == QLatin1String("unknown");
+        QStringList tags;
+        // A new tag of the product there, placed (printed) on `on`, unsent.
+        const auto newTag = [&](Device &on, QString *epc) {
+            if (isArea) {
+                QVERIFY(placeTagUnsent(on, area, product, epc));
+            } else {
+                QVERIFY(use(on));
+                *epc = QStringLiteral("3E70A4B2CC%1").arg(++m_tags, 14, 16, QLatin1Char('0')).toUpper();
+                const QString t = deviceNow();
+                const qint64 tag = scalar("SELECT IFNULL(MAX(transponder_id), 0) + 1 FROM transponders").toLongLong();
+                const qint64 item =
+                    scalar("SELECT IFNULL(MAX(productinstance_id), 0) + 1 FROM productinstances").toLongLong();
+                QVERIFY(exec("INSERT INTO transponders (transponder_id, epc, status, created, createdby, modified, "
+                             "modifiedby) VALUES (?, ?, 0, ?, 1, ?, 1)",
+                             {tag, *epc, t, t}));
+                QVERIFY(exec("INSERT INTO productinstances (productinstance_id, product_id, transponder_id, status, "
+                             "created, createdby, modified, modifiedby) VALUES (?, ?, ?, 0, ?, 1, ?, 1)",
+                             {item, product, tag, t, t}));
+                QVERIFY(RavelHelper::increaseStockByTags(location, {*epc}));
+            }
+        };
+        // Two of them on every device.
+        for (int i = 0; i < 2; ++i) {
+            QString epc;
+            newTag(a, &epc);
+            if (QTest::currentTestFailed())
+                return;
+            tags << epc;
+        }
+        settle();
+        const int base = m_server.storeRows(count, {product}).value(0).toInt();
+        QVERIFY(base >= 2);
+        for (const QString &epc : qAsConst(tags))
+            QCOMPARE(m_server.storeRows(live, {epc}).value(0), QStringLiteral("1"));
+
+        int expected = base;
+        // The scan on the completing device: what the place holds, but one
+        // unit more found untagged, or the first tag missed; or, on another
+        // device, what that one holds.
+        Device &scanner = unknown ? *device(counter == QLatin1Char('H') ? 'A' : 'H') : c;
+        if (unknown) {
+            QString epc;
+            newTag(c, &epc);
+            if (QTest::currentTestFailed())
+                return;
+            tags << epc;
+            ++expected;
+            const QString placed = deviceNow();
+            QVERIFY(QTest::qWaitFor([&] { return deviceNow() > placed; }, 5000));
+        }
+        QVERIFY(use(scanner));
+        const QString t = deviceNow();
+        const qint64 held = scalar(QStringLiteral("SELECT %1").arg(setOf)).toLongLong();
+        QVERIFY(held > 0);
+        qint64 sets[2];
+        for (qint64 &set : sets) {
+            set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+            QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
+                         "(?, 'scscan1', ?, 1, ?, 1)",
+                         {set, t, t}));
+            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
+                         "createdby, modified, modifiedby) SELECT ?, product_id, SUM(tagged), SUM(untagged), SUM(total), "
+                         "?, 1, ?, 1 FROM quantityproducts WHERE quantity_id=? GROUP BY product_id",
+                         {set, t, t, held}));
+            QVERIFY(exec("UPDATE quantityproducts SET total=total+?, untagged=MAX(0, untagged+?) WHERE quantity_id=? AND "
+                         "product_id=?",
+                         {missed ? -1 : unknown ? 0 : 1, missed || unknown ? 0 : 1, set, product}));
+            QVERIFY(exec("UPDATE quantityproducts SET tagged=total-untagged WHERE quantity_id=? AND product_id=?",
+                         {set, product}));
+            QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, "
+                         "modified, modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE "
+                         "quantity_id=? AND status=0 AND productinstance_id NOT IN (SELECT pi.productinstance_id FROM "
+                         "productinstances pi JOIN transponders tr ON tr.transponder_id=pi.transponder_id WHERE "
+                         "tr.epc=?) GROUP BY productinstance_id",
+                         {set, t, t, held, missed ? tags.first() : QString()}));
+        }
+        qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
+        QVERIFY(exec("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?", {sets[1]}));
+        QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id, location_id, area_id, scan1quantity_id, "
+                     "confirmedquantity_id, status, created, createdby, modified, modifiedby) VALUES (?, ?, ?, ?, ?, 7, "
+                     "?, 1, ?, 1)",
+                     {check, location, area, sets[0], sets[1], t, t}));
+        QVERIFY(QTest::qWaitFor([&] { return deviceNow() > t; }, 5000));
+        QVERIFY(single && !unknown ? syncSingle(c) : run(scanner, "syncupload"));
+        if (unknown) {
+            // The completing device downloads the check, the server
+            // refusing its upload: its tag stays unsent.
+            QVERIFY(m_server.fail(DevServerProcess::ErrorReply, QStringLiteral("syncapi/syncupload"), 1));
+            QVERIFY(run(c, "syncupload", true));
+            QVERIFY(!c.controller->lastOperationSucceeded());
+            QVERIFY(m_server.resetFailures());
+        }
+        QVERIFY(use(c));
+        check = scalar("SELECT MAX(stockinventory_id) FROM stockinventory WHERE status=7 AND location_id=? AND "
+                       "IFNULL(area_id, 0)=?",
+                       {location, area})
+                    .toLongLong();
+        QCOMPARE(m_server.storeRows("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).value(0),
+                 QStringLiteral("7"));
+
+        // Its discrepancy page completes the check, the count applied here
+        // and left to the next sync.
+        {
+            StockDiscrepancyTableModel page;
+            page.setStockinventory_id(int(check));
+            page.setStatus_id(7);
+            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
+            QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+            settings.setValue("multipartsync", false);
+            page.save();
+            settings.remove("multipartsync");
+            QCOMPARE(saved.count(), 1);
+        }
+        QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).toInt(), 8);
+        QCOMPARE(scalar(count, {product}).toInt(), missed ? base - 1 : unknown ? base : base + 1);
+        QCOMPARE(scalar(live, {unknown ? tags.last() : tags.first()}).toInt(), missed || unknown ? 0 : 1);
+        if (movedSince) {
+            // A tag placed in the area, a unit checked in at the location.
+            QVERIFY(QTest::qWaitFor([&] { return deviceNow() > t; }, 5000));
+            if (isArea) {
+                QString placed;
+                QVERIFY(placeTagUnsent(c, area, product, &placed));
+                tags << placed;
+            } else {
+                QVERIFY(use(c));
+                ProductQuantityTableModel m;
+                m.setQuantity(product, 1);
+                QVERIFY(m.stockAdd(location, 1, 0));
+            }
+            ++expected;
+        }
+        // Another device deletes the check on the server meanwhile, in a
+        // later second.
+        QVERIFY(use(c));
+        const QString completed = deviceNow();
+        QVERIFY(QTest::qWaitFor([&] { return now() > completed; }, 5000));
+        const QString at = now();
+        QVERIFY(m_server.storeExec("UPDATE stockinventory SET status=0, modified=? WHERE stockinventory_id=?",
+                                   {at, check}));
+        QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES ('stockinventory', ?, "
+                                   "?)",
+                                   {check, at}));
+        QVERIFY(QTest::qWaitFor([&] { return now() > at; }, 5000));
+        if (single && m_session)
+            m_session->synccontroller()->dismissNotice(-1);
+        QVERIFY2(single ? syncSingle(c) : run(c, "syncupload"), qPrintable(c.controller->errormsg()));
+        // Its user is told.
+        const QString told =
+            single ? m_session->synccontroller()->notices().join(QLatin1Char(' ')) : c.controller->noticemsg();
+        QVERIFY2(told.contains(QLatin1String("on another device")), qPrintable(told));
+        settle();
+        QCOMPARE(m_server.storeRows("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).value(0),
+                 QStringLiteral("0"));
+        QCOMPARE(m_server.storeRows(count, {product}).value(0).toInt(), expected);
+        for (const QString &epc : qAsConst(tags))
+            QVERIFY2(m_server.storeRows(live, {epc}).value(0) == QLatin1String("1"), qPrintable("server: " + epc));
+        for (Device &d : m_devices) {
+            QVERIFY(use(d));
+            QCOMPARE(d.controller->unsentCount(), 0);
+            QCOMPARE(scalar("SELECT status FROM stockinventory WHERE stockinventory_id=?", {check}).toInt(), 0);
+            QVERIFY2(scalar(count, {product}).toInt() == expected, qPrintable(d.name));
+            for (const QString &epc : qAsConst(tags))
+                QVERIFY2(scalar(live, {epc}).toInt() == 1, qPrintable(d.name + ": " + epc));
+        }
+    }
 };
 
 RAVEL_TEST_MAIN(TestCountMovements)
