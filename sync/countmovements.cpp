@@ -839,8 +839,10 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
 // the latest set the server holds there never counted (SQL): a check's
 // scan, before the line, that held no live tag of them though they were
 // at the location then, and whose confirmed figure is its tags alone (a
-// unit counted by hand may be one of them). Their leaving is not on top of
-// that set, which never held them. An item back from a shipment of the
+// unit counted by hand may be one of them). They left by the line: sold
+// with it, or packed by it into a shipment from the location (sold
+// elsewhere or not). Their leaving is not on top of that set, which never
+// held them. An item back from a shipment of the
 // location cancelled after the scan (the server's cancel) came back on top
 // of the set: its leaving is on top too. Judged once the download's pages
 // of shipments and tags are in (setShipmentPagesAhead).
@@ -862,7 +864,10 @@ QString uncountedLeaving()
                "pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN "
                "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN "
                "transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
-               "lo.quantity_id<>0 AND (pi.status<>0 OR t.status<>0) AND %3=u.made AND NOT EXISTS (SELECT 1 FROM "
+               "lo.quantity_id<>0 AND (((pi.status<>0 OR t.status<>0) AND %3=u.made) OR EXISTS (SELECT 1 FROM "
+               "shipments us JOIN quantitytags ut ON ut.quantity_id=us.quantity_id AND us.quantity_id<>0 AND "
+               "ut.productinstance_id=pi.productinstance_id JOIN locationhistory ue ON ue.locationhistory_id=u.entry AND "
+               "ue.cause=1 AND ue.cause_id=us.shipment_id WHERE us.sender=u.loc)) AND NOT EXISTS (SELECT 1 FROM "
                "quantitytags sc WHERE sc.quantity_id IN (cs.confirmedquantity_id, cs.scan1quantity_id, "
                "cs.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
                "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
