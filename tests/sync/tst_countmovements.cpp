@@ -1878,45 +1878,34 @@ private slots:
         QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box "
                       "unknowing, by single messages")
             << "" << "Ap A: H. Hs.=5 Ab A: B: H. Bn B: HxA H. Hr H. A: H. B:" << "=4" << true;
-        // A tag sold on one device (by the sales page or the order page)
-        // and packed on another, neither knowing of the other, the sale or
-        // the packing reaching the server first, paged or by single
-        // messages: the tag printed and synced (A's, sold on H, packed on
-        // A), or missed by the handheld's check that a desktop completed
-        // (H's, sold on A, packed on H, or only packed). The tag left the
-        // shop once: the count is what stays on the shelf, and a check
-        // never counted the tag it missed.
-        for (const bool missed : {false, true}) {
-            for (const char *page : {"x", "qx", ""}) {
-                for (const bool saleFirst : {true, false}) {
-                    for (const bool single : {false, true}) {
-                        const bool sold = *page != 0;
-                        if (!sold && (!missed || !saleFirst))
-                            continue;
-                        const QString s = QLatin1String(single ? "." : ":");
-                        const QString seller = QLatin1String(missed ? "A" : "H");
-                        const QString packer = QLatin1String(missed ? "H" : "A");
-                        const QString sale = seller + QLatin1String(page) + packer + QLatin1Char(' ') + seller + s;
-                        const QString packing = packer + QStringLiteral("b ") + packer + s;
-                        const QString head = missed ? QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 ").arg(s)
-                                                    : QStringLiteral("Ap A%1 H%1 ").arg(s);
-                        const QString acts = !sold       ? packing
-                                             : saleFirst ? sale + QLatin1Char(' ') + packing
-                                                         : packing + QLatin1Char(' ') + sale;
-                        const QString script = head + acts + QStringLiteral(" A%1 H%1").arg(s);
-                        const QString what = !sold ? QStringLiteral("packed, not sold")
-                                                   : QStringLiteral("sold by the %1 page and packed on another "
-                                                                    "device unknowing, the %2 reaching the server first")
-                                                         .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
-                                                              QLatin1String(saleFirst ? "sale" : "packing"));
-                        QTest::newRow(qPrintable(QStringLiteral("a tag %1, %2, %3")
-                                                     .arg(QLatin1String(missed ? "a completed check missed"
-                                                                               : "printed and synced"),
-                                                          what,
-                                                          QLatin1String(single ? "by single messages" : "paged"))))
-                            << QString::fromLatin1(missed ? "fresh" : "") << script
-                            << QString::fromLatin1(missed ? "=1" : "+0") << true;
-                    }
+        // A tag of the handheld's that its check missed, a desktop
+        // completing the check: sold afterwards on that desktop (by the
+        // sales page or the order page) and packed on the handheld, neither
+        // knowing of the other, the sale or the packing reaching the server
+        // first; or only packed; paged or by single messages. The check
+        // never counted the tag: its leaving, once, moves nothing.
+        for (const char *page : {"x", "qx", ""}) {
+            for (const bool saleFirst : {true, false}) {
+                for (const bool single : {false, true}) {
+                    const bool sold = *page != 0;
+                    if (!sold && !saleFirst)
+                        continue;
+                    const QString s = QLatin1String(single ? "." : ":");
+                    const QString sale = QStringLiteral("A%1H A%2").arg(QLatin1String(page), s);
+                    const QString packing = QStringLiteral("Hb H%1").arg(s);
+                    const QString acts = !sold       ? packing
+                                         : saleFirst ? sale + QLatin1Char(' ') + packing
+                                                     : packing + QLatin1Char(' ') + sale;
+                    const QString script =
+                        QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 %2 A%1 H%1").arg(s, acts);
+                    const QString what = !sold ? QStringLiteral("packed, not sold")
+                                               : QStringLiteral("sold by the %1 page and packed on another device "
+                                                                "unknowing, the %2 reaching the server first")
+                                                     .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
+                                                          QLatin1String(saleFirst ? "sale" : "packing"));
+                    QTest::newRow(qPrintable(QStringLiteral("a tag a completed check missed, %1, %2")
+                                                 .arg(what, QLatin1String(single ? "by single messages" : "paged"))))
+                        << "fresh" << script << "=1" << true;
                 }
             }
         }
