@@ -1275,6 +1275,38 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             }
         }
     }
+    // A packing here of a tag another device sold, whose row at the sender
+    // had left before the packing (retired by a check that missed it): the
+    // packing took no row there to give back, and the count's one entry
+    // leaves its unit on the set that never counted it. Told all the same.
+    const QVector<QVariantList> retired =
+        !ok ? QVector<QVariantList>()
+            : rowsOf(handle,
+                     QStringLiteral(
+                         "SELECT DISTINCT tr.epc, IFNULL((SELECT title FROM products WHERE product_id=pi.product_id), "
+                         "''), l.title, IFNULL(NULLIF(s.title, ''), k.rowkey) FROM ravel_localonceclaims k JOIN "
+                         "shipments s ON s.shipment_id=k.rowkey AND s.quantity_id<>0 JOIN quantitytags st ON "
+                         "st.quantity_id=s.quantity_id AND st.status=0 JOIN productinstances pi ON "
+                         "pi.productinstance_id=st.productinstance_id JOIN transponders tr ON "
+                         "tr.transponder_id=pi.transponder_id JOIN locations l ON l.location_id=s.sender AND "
+                         "l.status=0 AND l.quantity_id<>0 WHERE k.tablename='shipmenthistory' AND "
+                         "k.col='shipmentstatus_id' AND k.value=2 AND (tr.status<>0 OR pi.status<>0) AND EXISTS (SELECT "
+                         "1 FROM quantitytags sq WHERE sq.quantity_id=l.quantity_id AND "
+                         "sq.productinstance_id=pi.productinstance_id AND sq.status<>0) AND NOT EXISTS (SELECT 1 FROM "
+                         "ravel_localoncerows o JOIN quantitytags sq ON sq.quantitytag_id=o.rowkey WHERE "
+                         "o.once_id=k.once_id AND o.tablename='quantitytags' AND sq.quantity_id=l.quantity_id AND "
+                         "sq.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM ravel_localoncerows "
+                         "c WHERE c.once_id=k.once_id AND (c.had & %1)<>0) AND NOT EXISTS (SELECT 1 FROM "
+                         "ravel_localchanges c WHERE (c.tablename='transponders' AND c.rowkey=tr.transponder_id) OR "
+                         "(c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)) ORDER BY k.once_id, tr.epc")
+                         .arg(kCarried),
+                     {}, &ok);
+    for (const QVariantList &r : retired) {
+        if (!toldOf(r.at(0).toString(), r.at(3).toString()))
+            *told << QStringLiteral("Tag %1 (%2) was sold at %3 on another device before shipment %4 was packed here: "
+                                    "%3 was lowered once.")
+                         .arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString());
+    }
     return ok;
 }
 

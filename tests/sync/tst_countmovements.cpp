@@ -1878,6 +1878,37 @@ private slots:
         QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box "
                       "unknowing, by single messages")
             << "" << "Ap A: H. Hs.=5 Ab A: B: H. Bn B: HxA H. Hr H. A: H. B:" << "=4" << true;
+        // A tag of the handheld's that its check missed, a desktop
+        // completing the check: sold afterwards on that desktop (by the
+        // sales page or the order page) and packed on the handheld, neither
+        // knowing of the other, the sale or the packing reaching the server
+        // first; or only packed; paged or by single messages. The check
+        // never counted the tag: its leaving, once, moves nothing.
+        for (const char *page : {"x", "qx", ""}) {
+            for (const bool saleFirst : {true, false}) {
+                for (const bool single : {false, true}) {
+                    const bool sold = *page != 0;
+                    if (!sold && !saleFirst)
+                        continue;
+                    const QString s = QLatin1String(single ? "." : ":");
+                    const QString sale = QStringLiteral("A%1H A%2").arg(QLatin1String(page), s);
+                    const QString packing = QStringLiteral("Hb H%1").arg(s);
+                    const QString acts = !sold       ? packing
+                                         : saleFirst ? sale + QLatin1Char(' ') + packing
+                                                     : packing + QLatin1Char(' ') + sale;
+                    const QString script =
+                        QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 %2 A%1 H%1").arg(s, acts);
+                    const QString what = !sold ? QStringLiteral("packed, not sold")
+                                               : QStringLiteral("sold by the %1 page and packed on another device "
+                                                                "unknowing, the %2 reaching the server first")
+                                                     .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
+                                                          QLatin1String(saleFirst ? "sale" : "packing"));
+                    QTest::newRow(qPrintable(QStringLiteral("a tag a completed check missed, %1, %2")
+                                                 .arg(what, QLatin1String(single ? "by single messages" : "paged"))))
+                        << "fresh" << script << "=1" << true;
+                }
+            }
+        }
         // A tag the scan missed (printed on the counting handheld, unsent at
         // the scan, the scan finding the other tag), sold on a desktop by the sales page (AxH) or the order
         // page (AqxH), or not sold; the handheld, not knowing of the sale, packs it (Hb)
