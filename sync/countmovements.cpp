@@ -3114,24 +3114,33 @@ bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *err
         qint64 cause;
     };
     QHash<Place, QVector<Own>> carried;
+    // Where its first line there starts (the lines go up in key order): the
+    // count before it of a count it carried as a set, which has no base.
+    QHash<Place, QPair<qint64, qint64>> start; // line key, its old quantity
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT r.product_id, IFNULL(h.location_id, 0), r.variance, r.created, "
-                                   "IFNULL(h.cause, -1) FROM "
+                                   "IFNULL(h.cause, -1), r.locationhistoryproduct_id, IFNULL(r.old_quantity, 0) FROM "
                                    "ravel_localunanswered u JOIN ravel_localchanges c ON c.tablename=u.tablename AND "
                                    "c.rowkey=u.rowkey AND c.inserted=2 JOIN locationhistoryproducts r ON "
                                    "r.locationhistoryproduct_id=u.rowkey LEFT JOIN locationhistory h ON "
                                    "h.locationhistory_id=r.locationhistory_id WHERE u.tablename='locationhistoryproducts'")))
             return failed(q);
-        while (q.next())
-            carried[{q.value(0).toLongLong(), q.value(1).toLongLong()}].append(
-                {q.value(2).toLongLong(), stampText(q.value(3).toString()), q.value(4).toLongLong()});
+        while (q.next()) {
+            const Place place{q.value(0).toLongLong(), q.value(1).toLongLong()};
+            carried[place].append({q.value(2).toLongLong(), stampText(q.value(3).toString()), q.value(4).toLongLong()});
+            const qint64 line = q.value(5).toLongLong();
+            const auto first = start.constFind(place);
+            if (first == start.constEnd() || line < first->first)
+                start.insert(place, {line, q.value(6).toLongLong()});
+        }
     }
     if (carried.isEmpty())
         return true;
     // Its counts of those products and locations: the count before it and
-    // the one it carried.
+    // the one it carried (a set, such as a check's completion, as much as
+    // a movement: what the server made of it tells the same).
     struct Count
     {
         qint64 key;
@@ -3143,11 +3152,12 @@ bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *err
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT b.rowkey, b.base_total, b.sent_total, r.product_id, l.location_id FROM "
+        q.prepare(QStringLiteral("SELECT b.rowkey, b.base_total, b.sent_total, r.product_id, l.location_id, "
+                                 "b.countedat IS NOT NULL FROM "
                                  "ravel_localcounts b JOIN ravel_localchanges c ON c.tablename=b.tablename AND "
                                  "c.rowkey=b.rowkey AND c.inserted=0 JOIN quantityproducts r ON r.%1=b.rowkey JOIN "
                                  "locations l ON l.quantity_id=r.quantity_id WHERE b.tablename=%2 AND (b.sentstate=2 OR "
-                                 "(b.sentstate=1 AND ?)) AND b.countedat IS NULL AND b.base_total IS NOT NULL AND "
+                                 "(b.sentstate=1 AND ?)) AND (b.countedat IS NOT NULL OR b.base_total IS NOT NULL) AND "
                                  "b.sent_total IS NOT NULL")
                       .arg(key(), literal(QLatin1String(kCounted))));
         q.addBindValue(wentOut(handle) ? 1 : 0);
@@ -3155,8 +3165,10 @@ bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *err
             return failed(q);
         while (q.next()) {
             const Place place{q.value(3).toLongLong(), q.value(4).toLongLong()};
-            if (carried.contains(place))
-                counts.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong(), place});
+            if (!carried.contains(place))
+                continue;
+            const qint64 before = q.value(5).toBool() ? start.value(place).second : q.value(1).toLongLong();
+            counts.append({q.value(0).toLongLong(), before, q.value(2).toLongLong(), place});
         }
     }
     if (counts.isEmpty())

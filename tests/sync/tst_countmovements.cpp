@@ -1460,46 +1460,80 @@ private slots:
         QTest::newRow("the discrepancy page by a single message, its own sale after a later total typed elsewhere, "
                       "the message lost")
             << "" << "H. Hs=5 A=1 A: H-1 Hr H.0 A: H. A: H." << "=0" << true;
-        // The lost message's own sale meets, in the download of its resend,
-        // a line of the same product, size and second made elsewhere
-        // before it: a typed total (its own entry's cause tells it apart),
-        // or a sale the message's first download had brought (held here as
-        // the server's since). The sale stands once, on top of either.
-        // X*Y: X's unsent lines in the second of Y's last line of the
-        // product. (A sale elsewhere first heard at the resend is the
+        // A message lost and sent again meets a line of the same product
+        // made elsewhere: a typed total (its entry's cause tells it from the
+        // message's own sale, in its second too), or a sale the message's
+        // first download had brought (held here as the server's since). The
+        // sale stands once, on top of either. A total typed after the check's
+        // scan is the later count, one typed before it goes under it,
+        // whether it reaches the server before the lost message, between it
+        // and its resend or after, and whatever the server made of the lost
+        // message (H.0: stored nothing; H.~, H~: stored it). X*Y: X's unsent
+        // lines in the second of Y's last line of the product. (A sale
+        // elsewhere first heard at the resend, in the same second, is the
         // message's own line by all the server keeps of it.)
         {
             const struct {
                 const char *name, *scan, *report;
-                int onCheck; // the count with the check's 5
+                int onCheck; // the count with the check's 6
             } paths[] = {
-                {"a single-message handheld's sale", "", "", 0},
-                {"the discrepancy page by a single message, its own sale", "Hs=5 ", "Hr ", 5},
+                {"a handheld's sale", "", "", 0},
+                {"the discrepancy page, its own sale", "Hs=6 ", "Hr ", 6},
             };
             const struct {
                 const char *name, *step;
-                bool set;
+                bool set, beforeScan, sameSecond;
             } others[] = {
-                {"a total one lower typed elsewhere", "A=2", true},
-                {"a sale elsewhere", "A-1", false},
+                {"a total one lower typed elsewhere in its second", "A=3", true, false, true},
+                {"a total one lower typed elsewhere", "A=3", true, false, false},
+                {"a total one lower typed elsewhere before the scan", "A=3", true, true, false},
+                {"a sale elsewhere in its second", "A-1", false, false, true},
             };
+            const struct {
+                const char *name, *sync, *lost;
+                bool stored;
+            } losses[] = {
+                {"by a single message lost unheard", "H.", "H.0", false},
+                {"by a single message whose answer was lost", "H.", "H.~", true},
+                {"paged, the answer to its upload lost", "H:", "H~", true},
+            };
+            enum When { BeforeTheLoss, AtTheResend, AfterTheResend };
+            static const char *const whens[] = {"before the loss", "between the loss and the resend", "after the resend"};
             for (const auto &path : paths)
                 for (const auto &other : others)
-                    for (const bool heard : {true, false}) {
-                        if ((!other.set && path.onCheck) || ((!other.set || path.onCheck) && !heard))
-                            continue;
-                        const QString steps =
-                            QStringLiteral("A=3 A: H. %1%2 %3H-1 H*A %4H.0 A: H. A: H.")
-                                .arg(QLatin1String(path.scan), QLatin1String(other.step),
-                                     heard ? QStringLiteral("A: ") : QString(), QLatin1String(path.report));
-                        // A set: the sale on top of it; a sale: both.
-                        const int expected = other.set ? 1 : (path.onCheck ? path.onCheck : 3) - 2;
-                        QTest::newRow(qPrintable(QStringLiteral("%1 lost unheard and sent again, %2 in its second %3")
-                                                     .arg(QLatin1String(path.name), QLatin1String(other.name),
-                                                          heard ? QStringLiteral("heard before the loss")
-                                                                : QStringLiteral("heard at the resend"))))
-                            << "" << steps << QStringLiteral("=%1").arg(expected) << true;
-                    }
+                    for (const auto &loss : losses)
+                        for (const When when : {BeforeTheLoss, AtTheResend, AfterTheResend}) {
+                            // The check's own sale with a sale elsewhere is the
+                            // unmendable one; a stored loss and a total apart
+                            // from the sale's second matter to the check only.
+                            if ((other.beforeScan && !path.onCheck) || (!other.set && (path.onCheck || when != BeforeTheLoss))
+                                || ((loss.stored || !other.sameSecond) && !path.onCheck)
+                                || (loss.stored && other.sameSecond))
+                                continue;
+                            const QString h = QLatin1String(loss.sync);
+                            QString steps = QStringLiteral("A=4 A: ") + h + QLatin1Char(' ');
+                            if (other.beforeScan)
+                                steps += QLatin1String(other.step) + QStringLiteral(" _ ") + QLatin1String(path.scan);
+                            else
+                                steps += QLatin1String(path.scan) + QLatin1String(other.step) + QLatin1Char(' ');
+                            if (when == BeforeTheLoss)
+                                steps += QStringLiteral("A: ");
+                            steps += QStringLiteral("H-1 ") + (other.sameSecond ? QStringLiteral("H*A ") : QString())
+                                     + QLatin1String(path.report) + QLatin1String(loss.lost) + QLatin1Char(' ');
+                            if (when == AtTheResend)
+                                steps += QStringLiteral("A: ");
+                            steps += h + (when == AfterTheResend ? QStringLiteral(" A: ") : QStringLiteral(" "))
+                                     + QStringLiteral("A: ") + h;
+                            // A set: the sale on top of it (a total before the
+                            // scan under the scan); a sale: both.
+                            const int expected = other.beforeScan ? path.onCheck - 1
+                                                 : other.set     ? 2
+                                                                 : (path.onCheck ? path.onCheck : 4) - 2;
+                            QTest::newRow(qPrintable(QStringLiteral("%1 %2 and sent again, %3, synced %4")
+                                                         .arg(QLatin1String(path.name), QLatin1String(loss.name),
+                                                              QLatin1String(other.name), QLatin1String(whens[when]))))
+                                << "" << steps << QStringLiteral("=%1").arg(expected) << true;
+                        }
         }
         QTest::newRow("the desktop's discrepancy page by a single message, its own sale after a later total typed "
                       "elsewhere")
