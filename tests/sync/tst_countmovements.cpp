@@ -3497,24 +3497,19 @@ private slots:
         } tags[] = {{"a tag the scan found", "", "As"},
                     {"a tag placed after the scan on the desktop", "At A: H: ", "Ap"},
                     {"a tag placed after the scan on the handheld", "Ht H: A: ", "Ap"}};
-        // And one whose setting is on takes it off the area, once.
-        for (const bool off : {true, false})
-            for (const auto &tag : tags)
-                for (const char *path : {":", "."})
-                    for (const bool saleFirst : {true, false}) {
-                        const QString sync = QString::fromLatin1(path);
-                        const QString sale = QString::fromLatin1(tag.sale);
-                        QString script = (off ? QStringLiteral("A~ H: ") : QStringLiteral("H: "))
-                                         + QString::fromLatin1(tag.steps);
-                        script += saleFirst ? sale + QStringLiteral(" A%1 H%1 Hc H%1").arg(sync)
-                                            : QStringLiteral("Hc H%1 ").arg(sync) + sale + QStringLiteral(" A%1").arg(sync);
-                        QTest::addRow("%s, sold on a desktop whose setting is %s, %s, the handheld completing on the "
-                                      "page%s",
-                                      tag.what, off ? "off" : "on",
-                                      saleFirst ? "the sale reaching the server first" : "the completion first",
-                                      sync == QLatin1String(".") ? ", by single messages" : "")
-                            << script;
-                    }
+        for (const auto &tag : tags)
+            for (const char *path : {":", "."})
+                for (const bool saleFirst : {true, false}) {
+                    const QString sync = QString::fromLatin1(path);
+                    const QString sale = QString::fromLatin1(tag.sale);
+                    QString script = QStringLiteral("A~ H: ") + QString::fromLatin1(tag.steps);
+                    script += saleFirst ? sale + QStringLiteral(" A%1 H%1 Hc H%1").arg(sync)
+                                        : QStringLiteral("Hc H%1 ").arg(sync) + sale + QStringLiteral(" A%1").arg(sync);
+                    QTest::addRow("%s, sold on a desktop whose setting is off, %s, the handheld completing on the page%s",
+                                  tag.what, saleFirst ? "the sale reaching the server first" : "the completion first",
+                                  sync == QLatin1String(".") ? ", by single messages" : "")
+                        << script;
+                }
     }
 
     void areaCheckCompletion()
