@@ -3986,9 +3986,6 @@ private slots:
         if (otherTyped >= 0)
             QCOMPARE(m_server.storeRows(held, {area, other}).value(0), otherExpected);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
-        if (QByteArray(QTest::currentDataTag()).startsWith("a tag the scan found, sold on a desktop whose setting is off"))
-            QEXPECT_FAIL("", "every sync takes a counted tag sold after the scan off the area's tag rows, whether or not "
-                             "its sale took it off the area", Abort);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
             QVERIFY(use(d));
