@@ -3285,14 +3285,14 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
     struct Met
     {
         QByteArray row;
-        qint64 set, product, item;
+        qint64 set, product, item, tag;
     };
     QVector<Met> met;
     {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(handle,
-                               "SELECT m.serverrow, qt.quantity_id, pi.product_id, pi.productinstance_id FROM "
-                               "ravel_localmerges m JOIN "
+                               "SELECT m.serverrow, qt.quantity_id, pi.product_id, pi.productinstance_id, "
+                               "qt.quantitytag_id FROM ravel_localmerges m JOIN "
                                "quantitytags qt ON qt.quantitytag_id=m.rowkey JOIN areas ar ON "
                                "ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 JOIN productinstances pi "
                                "ON pi.productinstance_id=qt.productinstance_id WHERE m.tablename='quantitytags'",
@@ -3303,7 +3303,8 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
         }
         while (sqlite3_step(stmt) == SQLITE_ROW)
             met.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)});
+                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3),
+                        sqlite3_column_int64(stmt, 4)});
         sqlite3_finalize(stmt);
     }
     SyncDatabase::QuotedRow server(handle);
@@ -3321,8 +3322,16 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
                              .arg(soldAt()),
                          {m.item, seen}, &sold, error))
                 return false;
-            if (!sold.isEmpty() && sold.at(0).toLongLong() > 0)
+            // That sale took the tag off the area: a row made live here
+            // since by a copy that had not heard of it leaves too.
+            if (!sold.isEmpty() && sold.at(0).toLongLong() > 0) {
+                if (!step(handle,
+                          QStringLiteral("UPDATE quantitytags SET status=1, modified=? WHERE quantitytag_id=? AND "
+                                         "status=0"),
+                          {seen, m.tag}, error))
+                    return false;
                 continue;
+            }
         }
         if (!seen.isEmpty()
             && !step(handle,

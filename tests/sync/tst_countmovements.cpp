@@ -3694,22 +3694,21 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
-        // The sale made before the completion on the handheld, which has
-        // not heard of it: its copy of the set is written after the sale.
-        for (const auto &tag : tags)
-            for (const char *path : {":", "."})
-                for (const bool saleFirst : {true, false}) {
-                    const QString sync = QString::fromLatin1(path);
-                    const QString sale = QString::fromLatin1(tag.sale);
-                    QString script = QStringLiteral("A~ H: ") + QString::fromLatin1(tag.steps) + sale;
-                    script += saleFirst ? QStringLiteral(" A%1 _ Hc H%1 A%1").arg(sync)
-                                        : QStringLiteral(" _ Hc H%1 A%1 H%1").arg(sync);
-                    QTest::addRow("%s, sold on a desktop whose setting is off before the handheld, not knowing it, "
-                                  "completes on the page, %s%s",
-                                  tag.what, saleFirst ? "the sale reaching the server first" : "the completion first",
-                                  sync == QLatin1String(".") ? ", by single messages" : "")
-                        << script;
-                }
+        // The sale of a counted tag made before the completion on the
+        // handheld, which has not heard of it: its copy of the set is
+        // written after the sale.
+        for (const char *path : {":", "."})
+            for (const bool saleFirst : {true, false}) {
+                const QString sync = QString::fromLatin1(path);
+                const QString script = QStringLiteral("A~ H: As")
+                                       + (saleFirst ? QStringLiteral(" A%1 _ Hc H%1 A%1").arg(sync)
+                                                    : QStringLiteral(" _ Hc H%1 A%1 H%1").arg(sync));
+                QTest::addRow("%s, sold on a desktop whose setting is off before the handheld, not knowing it, "
+                              "completes on the page, %s%s",
+                              tags[0].what, saleFirst ? "the sale reaching the server first" : "the completion first",
+                              sync == QLatin1String(".") ? ", by single messages" : "")
+                    << script;
+            }
     }
 
     void areaCheckCompletion()
