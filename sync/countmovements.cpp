@@ -3310,14 +3310,14 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
     struct Met
     {
         QByteArray row;
-        qint64 set, product, item;
+        qint64 set, product, item, tag;
     };
     QVector<Met> met;
     {
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(handle,
-                               "SELECT m.serverrow, qt.quantity_id, pi.product_id, pi.productinstance_id FROM "
-                               "ravel_localmerges m JOIN "
+                               "SELECT m.serverrow, qt.quantity_id, pi.product_id, pi.productinstance_id, "
+                               "qt.quantitytag_id FROM ravel_localmerges m JOIN "
                                "quantitytags qt ON qt.quantitytag_id=m.rowkey JOIN areas ar ON "
                                "ar.actualquantity_id=qt.quantity_id AND ar.actualquantity_id<>0 JOIN productinstances pi "
                                "ON pi.productinstance_id=qt.productinstance_id WHERE m.tablename='quantitytags'",
@@ -3328,7 +3328,8 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
         }
         while (sqlite3_step(stmt) == SQLITE_ROW)
             met.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3)});
+                        sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3),
+                        sqlite3_column_int64(stmt, 4)});
         sqlite3_finalize(stmt);
     }
     SyncDatabase::QuotedRow server(handle);
@@ -3346,8 +3347,16 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
                              .arg(soldAt()),
                          {m.item, seen}, &sold, error))
                 return false;
-            if (!sold.isEmpty() && sold.at(0).toLongLong() > 0)
+            // That sale took the tag off the area: a row made live here
+            // since by a copy that had not heard of it leaves too.
+            if (!sold.isEmpty() && sold.at(0).toLongLong() > 0) {
+                if (!step(handle,
+                          QStringLiteral("UPDATE quantitytags SET status=1, modified=? WHERE quantitytag_id=? AND "
+                                         "status=0"),
+                          {seen, m.tag}, error))
+                    return false;
                 continue;
+            }
         }
         if (!seen.isEmpty()
             && !step(handle,
@@ -3819,7 +3828,12 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // The tags the latest completed check of a place (an area, or a whole
 // location) counted that were sold or untagged at or after its scan leave
 // the place's tag rows here, whichever device completed it or sold them:
-// the count holds the sale already (the tag rows alone). So do those of a
+// the count holds the sale already (the tag rows alone); an area's only
+// where its row is stamped at or after the sale (one that took it off the
+// area stamped it so, and a row keeps its latest stamp), not where the
+// sale left the area as it was, nor where a copy of the check completed
+// after the sale stamped it live (the copy did not tell the sale's way:
+// one made knowing a sale that took the tag off retires it). So do those of a
 // whole location that left it in a shipment packed at or after the scan
 // and not back (packed, on its way or checked in, not cancelled): the
 // count holds the packing, and the tag is in the shipment's set. A copy of
@@ -3848,7 +3862,8 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "qt.productinstance_id=c.productinstance_id AND qt.status=0 WHERE s.status=8 AND "
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
-                       "((pi.status<>0 OR t.status<>0) AND %1>=%2 OR %3) "
+                       "((pi.status<>0 OR t.status<>0) AND %1>=%2 AND (s.area_id=0 OR (qt.modified>=%1 AND NOT "
+                       "(%1<s.modified AND qt.modified>=s.modified))) OR %3) "
                        // And an area's tags it did not count, last written
                        // before its scan by another device (placed where
                        // its scan could not know them): the count left

@@ -89,7 +89,8 @@ void PlanogramQuantityTableModel::addTags(QStringList epcs, bool expected)
             appendProductRow(count.first, count.second, expected);
             continue;
         }
-        it.value().insert(key, it.value().value(key).toInt() + count.second);
+        // A count below zero (left so by a copy) holds none: a tag placed is one.
+        it.value().insert(key, qMax(0, it.value().value(key).toInt()) + count.second);
         announceRowChanged(count.first);
     }
     closingRecount();
@@ -129,7 +130,7 @@ void PlanogramQuantityTableModel::increaseQuantity(int product_id, bool expected
     auto it = m_data.find(product_id);
     if (it != m_data.end()) {
         const QString key = levelKey(expected);
-        it.value().insert(key, it.value().value(key).toInt() + 1);
+        it.value().insert(key, qMax(0, it.value().value(key).toInt()) + 1);
         announceRowChanged(product_id);
     } else if (liveProduct(product_id)) {
         appendProductRow(product_id, 1, expected);

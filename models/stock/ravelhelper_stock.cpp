@@ -376,6 +376,22 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         bindCommon(q);
         ok = execOrLog(q, "ERROR: updateQuantity unable to reset the quantity products table: ");
     }
+    // An area's counted item sold since the scan whose sale left it there
+    // (its row still live): the copy leaves its row as the sale found it,
+    // stamped before the sale.
+    const QString leftBySale =
+        area ? QStringLiteral(" AND NOT (status=0 AND productinstance_id IN (SELECT c.productinstance_id FROM "
+                              "quantitytags c JOIN productinstances lp ON lp.productinstance_id=c.productinstance_id "
+                              "LEFT JOIN transponders lt ON lt.transponder_id=lp.transponder_id WHERE "
+                              "c.quantity_id=:leftsource AND c.status=0 AND (lp.status<>0 OR IFNULL(lt.status, 0)<>0) "
+                              "AND (CASE WHEN lt.status<>0 THEN lt.modified ELSE lp.modified END)>=:leftscanned))")
+             : QString();
+    const auto bindLeft = [&](QSqlQuery &q) {
+        if (!area)
+            return;
+        q.bindValue(QStringLiteral(":leftsource"), source);
+        q.bindValue(QStringLiteral(":leftscanned"), scanned);
+    };
     if (ok) {
         QSqlQuery q(db);
         // A tag that came to the location after the scan (a later second
@@ -392,8 +408,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                            : area ? QStringLiteral(" AND NOT (status=0 AND modified>:counted AND productinstance_id "
                                                    "NOT IN (SELECT productinstance_id FROM quantitytags WHERE "
                                                    "quantity_id=:source AND status=0))")
-                                  : QString()));
+                                  : QString())
+                      + leftBySale);
         bindCommon(q);
+        bindLeft(q);
         if (keepArrived || area)
             q.bindValue(QStringLiteral(":counted"), area ? scanned : countedAt);
         ok = execOrLog(q, "ERROR: updateQuantity unable to reset the quantity tags table: ");
@@ -456,7 +474,9 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             "AND s.productinstance_id=quantitytags.productinstance_id ORDER BY s.quantitytag_id LIMIT 1), "
             "modified=:modified, modifiedby=:modifiedby WHERE quantity_id=:recipient AND productinstance_id IN "
             "(SELECT productinstance_id FROM quantitytags WHERE quantity_id=:source2) AND productinstance_id %1")
-                      .arg(notLaterItem));
+                      .arg(notLaterItem)
+                  + leftBySale);
+        bindLeft(q);
         q.bindValue(QStringLiteral(":source1"), source);
         q.bindValue(QStringLiteral(":source2"), source);
         q.bindValue(QStringLiteral(":modified"), now);

@@ -803,6 +803,30 @@ private slots:
         QTEST(setContents(22), "expectedSet");
     }
 
+    // A count a copy left below zero (a set that counted fewer units than
+    // its tags, a unit sold off it since) moves by what moved on the page,
+    // as any other: a unit placed there is one more.
+    void saveMovesACountBelowZero_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("actualSet");
+        QTest::newRow("a tag placed") << "a+ E003 ; save" << QStringList{"1:3", "E001", "E003", "E00A"};
+        QTest::newRow("a unit added by hand") << "a++ 2 ; save" << QStringList{"1:3", "E001", "E00A"};
+        QTest::newRow("a tag placed, saved, then a unit added by hand")
+            << "a+ E003 ; save ; a++ 2 ; save" << QStringList{"1:3", "2:1", "E001", "E003", "E00A"};
+    }
+
+    void saveMovesACountBelowZero()
+    {
+        QFETCH(QString, script);
+        QVERIFY(SqlTest::exec("UPDATE quantityproducts SET total=-1, tagged=0, untagged=-1 WHERE quantity_id=21 AND "
+                              "product_id=2"));
+        PlanogramQuantityTableModel m;
+        m.load(1);
+        QVERIFY(edit(m, script));
+        QTEST(setContents(21), "actualSet");
+    }
+
     // A typed current stock writes that product's tags as found now; the
     // tags of a product left as it was keep their rows as they were.
     void saveWritesTypedTags()

@@ -3835,6 +3835,21 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
+        // The sale of a counted tag made before the completion on the
+        // handheld, which has not heard of it: its copy of the set is
+        // written after the sale.
+        for (const char *path : {":", "."})
+            for (const bool saleFirst : {true, false}) {
+                const QString sync = QString::fromLatin1(path);
+                const QString script = QStringLiteral("A~ H: As")
+                                       + (saleFirst ? QStringLiteral(" A%1 _ Hc H%1 A%1").arg(sync)
+                                                    : QStringLiteral(" _ Hc H%1 A%1 H%1").arg(sync));
+                QTest::addRow("%s, sold on a desktop whose setting is off before the handheld, not knowing it, "
+                              "completes on the page, %s%s",
+                              tags[0].what, saleFirst ? "the sale reaching the server first" : "the completion first",
+                              sync == QLatin1String(".") ? ", by single messages" : "")
+                    << script;
+            }
     }
 
     void areaCheckCompletion()
@@ -4127,9 +4142,6 @@ private slots:
         if (otherTyped >= 0)
             QCOMPARE(m_server.storeRows(held, {area, other}).value(0), otherExpected);
         QCOMPARE(m_server.storeRows(held, {area, product}).value(0), expected);
-        if (QByteArray(QTest::currentDataTag()).startsWith("a tag the scan found, sold on a desktop whose setting is off"))
-            QEXPECT_FAIL("", "every sync takes a counted tag sold after the scan off the area's tag rows, whether or not "
-                             "its sale took it off the area", Abort);
         QCOMPARE(m_server.storeRows(tagsRead, {area, product}).value(0), tags);
         for (Device &d : m_devices) {
             QVERIFY(use(d));
