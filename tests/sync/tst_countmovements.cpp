@@ -1081,9 +1081,8 @@ private slots:
             const char *name, *start, *move;
             int before, after;
         };
-        for (const Elsewhere &e : {Elsewhere{"a check-in", "A=0 A: B: H~ ", "B+1", 0, 1},
-                                   Elsewhere{"a sale", "A=0 A: B: H~ B+1 B: ", "B-1", 0, -1},
-                                   Elsewhere{"a packing", "A=0 A: B: H~ Bp B: ", "Bb", 0, -1}}) {
+        // A packing's rows come last in the table: the rows before keep their products.
+        const auto staleSaleCorrected = [](const Elsewhere &e) {
             for (const bool earlier : {true, false}) {
                 for (const bool saleFirst : {true, false}) {
                     for (const bool single : {false, true}) {
@@ -1104,7 +1103,9 @@ private slots:
                     }
                 }
             }
-        }
+        };
+        staleSaleCorrected({"a check-in", "A=0 A: B: H~ ", "B+1", 0, 1});
+        staleSaleCorrected({"a sale", "A=0 A: B: H~ B+1 B: ", "B-1", 0, -1});
         // The count page was stored before its reply was lost; the sale's
         // line goes up again as the server stored it, so the lines chain in
         // the order the server took them.
@@ -2387,6 +2388,7 @@ private slots:
             << "" << "As=5 H: H-1 Au~ Hux A: H: A:" << "=4" << true;
         QTest::newRow("a desktop's Update Location whose answer was cut, then a single-message page, a sale synced")
             << "" << "H. As=5 H. B-1 B: Au~ Hr H. A: H. B: A:" << "=4" << true;
+        staleSaleCorrected({"a packing", "A=0 A: B: H~ Bp B: ", "Bb", 0, -1});
     }
 
     void movementsMeet()
