@@ -1270,34 +1270,39 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 held, qint64 from, qint64 to
 // count below zero.
 const char *kCorrectionCauses = "(7, 8, 9)";
 
-// What correction line `l` (entry `h`) corrects up to (SQL): what the
-// removal its entry comes before takes of the product (its own entry of
-// the same record, user and time, unsent here as `l` is, or not);
-// NULL where that entry is not here, as for a line that came off or onto
-// another device's correction.
+// The entry of the removal that correction entry `h` comes before (SQL):
+// the next of the same record, user and time at its location, unsent here
+// as the correction is, or not; NULL where it is not here, as for a line
+// that came off or onto another device's correction.
+QString removalOf(const QString &h, bool unsent)
+{
+    return QStringLiteral("(SELECT th.locationhistory_id FROM locationhistory th WHERE th.location_id=%1.location_id "
+                          "AND th.cause_id=%1.cause_id AND th.created=%1.created AND th.createdby=%1.createdby AND "
+                          "th.locationhistory_id>%1.locationhistory_id AND th.cause=CASE %1.cause WHEN 9 THEN 3 WHEN 8 "
+                          "THEN 1 ELSE th.cause END AND th.cause NOT IN %2 AND %3 EXISTS (SELECT 1 FROM "
+                          "ravel_localchanges tc WHERE tc.tablename='locationhistory' AND "
+                          "tc.rowkey=th.locationhistory_id AND tc.inserted<>0) ORDER BY th.locationhistory_id LIMIT 1)")
+        .arg(h, QLatin1String(kCorrectionCauses), unsent ? QString() : QStringLiteral("NOT"));
+}
+
+// What correction line `l` (entry `h`) corrects up to (SQL): what its
+// removal takes of the product; NULL where that is not here.
 QString correctionTarget(const QString &h, const QString &l, bool unsent)
 {
-    return QStringLiteral("(SELECT IFNULL(tx.old_quantity, 0)-IFNULL(tx.new_quantity, 0) FROM locationhistory th JOIN "
-                          "locationhistoryproducts tx ON tx.locationhistory_id=th.locationhistory_id AND "
-                          "tx.product_id=%2.product_id WHERE th.location_id=%1.location_id AND th.cause_id=%1.cause_id "
-                          "AND th.created=%1.created AND th.createdby=%1.createdby AND th.cause=CASE %1.cause WHEN 9 "
-                          "THEN 3 WHEN 8 THEN 1 ELSE th.cause END AND th.cause NOT IN %3 AND "
-                          "IFNULL(tx.new_quantity, 0)<IFNULL(tx.old_quantity, 0) AND %4 EXISTS (SELECT 1 FROM "
-                          "ravel_localchanges tc WHERE tc.tablename='locationhistoryproducts' AND "
-                          "tc.rowkey=tx.locationhistoryproduct_id AND tc.inserted<>0) ORDER BY th.locationhistory_id "
-                          "LIMIT 1)")
-        .arg(h, l, QLatin1String(kCorrectionCauses), unsent ? QString() : QStringLiteral("NOT"));
+    return QStringLiteral("(SELECT IFNULL(tx.old_quantity, 0)-IFNULL(tx.new_quantity, 0) FROM locationhistoryproducts tx "
+                          "WHERE tx.locationhistory_id=%1 AND tx.product_id=%2.product_id AND IFNULL(tx.new_quantity, "
+                          "0)<IFNULL(tx.old_quantity, 0) ORDER BY tx.locationhistoryproduct_id LIMIT 1)")
+        .arg(removalOf(h, unsent), l);
 }
 
 // Whether line `m` (entry `mh`) belongs to correction line `l` (entry
-// `h`) or comes after it (SQL): stamped later, or at its time its
-// removal's, a line of its cause (what came off it or onto it since) or
-// `own` (this device's).
+// `h`, another device's) or comes after it (SQL): stamped later, or at
+// its time its removal's, a line of its cause (what came off it or onto
+// it since) or `own` (this device's).
 QString afterCorrection(const QString &mh, const QString &m, const QString &h, const QString &l, const QString &own)
 {
-    return QStringLiteral("(%1>%2 OR (%1=%2 AND (%3.cause=%4.cause OR %5 OR (%3.cause_id=%4.cause_id AND "
-                          "%3.created=%4.created AND %3.createdby=%4.createdby))))")
-        .arg(lineTime(m), lineTime(l), mh, h, own);
+    return QStringLiteral("(%1>%2 OR (%1=%2 AND (%3.cause=%4.cause OR %5 OR %3.locationhistory_id=%6)))")
+        .arg(lineTime(m), lineTime(l), mh, h, own, removalOf(h, false));
 }
 
 // The corrections this device made of a product at the location of stock
