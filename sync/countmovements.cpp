@@ -1327,12 +1327,12 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
     QVector<Line> lines;
     {
         sqlite3_stmt *stmt = nullptr;
-        // A line that takes a needless correction off, or puts onto
-        // another device's what it lacked, is a movement: a correction
-        // comes before its removal's entry and counts up to what that
-        // takes, on the count as of its time: the
-        // server's movements stamped after it, which it was not made
-        // knowing, are on top of it (none where a set came after it).
+        // A line that takes a needless correction off, or puts back onto
+        // another device's what it lacked, is a movement. A correction
+        // comes before its removal's entry and corrects up to what that
+        // takes, on the count as of its time: the server's movements
+        // stamped after it, which it was not made knowing, are on top of
+        // it (none are where a set came after it).
         const QString serverLine = QStringLiteral(
             "NOT EXISTS (SELECT 1 FROM ravel_localchanges xc WHERE xc.tablename='locationhistoryproducts' AND "
             "xc.rowkey=x.locationhistoryproduct_id AND xc.inserted<>0)");
@@ -1432,10 +1432,12 @@ bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<boo
 // that adds), each made not knowing the movements this device made before
 // it (its unsent lines of the product at the location, stamped earlier):
 // judged on the count with them, what they make needless comes off once, by
-// a line of its own stamped as the correction, and off the count here. What
-// came off a correction already, here or on another device, is a line of
-// its cause and time that takes away. Only where the count here is no set
-// and not on its way.
+// a line of its own stamped as the correction, and off the count here; what
+// a removal here before it makes it lack (one given up on the count the
+// server held without that removal) goes back onto it the same way, judged
+// on the count as of its time. What came off or onto a correction already,
+// here or on another device, is a line of its cause and time. Only where
+// the count here is no set and not on its way.
 bool settleCorrections(sqlite3 *handle, QString *error)
 {
     const QString own = QStringLiteral(
@@ -1608,6 +1610,7 @@ bool rejudgeOwnCorrections(sqlite3 *handle, QString *error)
     }
     for (const QVector<QVariant> &row : qAsConst(rows)) {
         const qint64 total = row.at(3).toLongLong(), base = row.at(5).toLongLong();
+        bool beyond = false; // the count cannot hold it: left as it was
         bool ok = asOwnWrites(
             handle, "ravel_rejudge",
             [&] {
@@ -1615,8 +1618,12 @@ bool rejudgeOwnCorrections(sqlite3 *handle, QString *error)
                 if (!rejudgeCorrections(handle, row.at(1).toLongLong(), row.at(2).toLongLong(), base, total - base,
                                         &delta, error))
                     return false;
-                if (delta == 0 || !sum(total, delta, &moved))
+                if (delta == 0)
                     return true;
+                if (!sum(total, delta, &moved)) {
+                    beyond = true;
+                    return false;
+                }
                 split(moved, row.at(4).toLongLong(), ours);
                 qDebug() << "CountMovements: quantityproducts" << row.at(0).toLongLong()
                          << "moves by its corrections judged again:" << total << "to" << moved;
@@ -1624,7 +1631,7 @@ bool rejudgeOwnCorrections(sqlite3 *handle, QString *error)
                             {ours[0], ours[1], ours[2], row.at(0)}, error);
             },
             error);
-        if (!ok)
+        if (!ok && !beyond)
             return false;
     }
     return true;
