@@ -1279,6 +1279,41 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 held, qint64 from, qint64 to
 // count below zero.
 const char *kCorrectionCauses = "(7, 8, 9)";
 
+// The entry of the removal that correction entry `h` comes before (SQL):
+// the next of the same record, user and time at its location, unsent here
+// as the correction is, or not; NULL where it is not here, as for a line
+// that came off or onto another device's correction.
+QString removalOf(const QString &h, bool unsent)
+{
+    return QStringLiteral("(SELECT th.locationhistory_id FROM locationhistory th WHERE th.location_id=%1.location_id "
+                          "AND th.cause_id=%1.cause_id AND th.created=%1.created AND th.createdby=%1.createdby AND "
+                          "th.locationhistory_id>%1.locationhistory_id AND th.cause=CASE %1.cause WHEN 9 THEN 3 WHEN 8 "
+                          "THEN 1 ELSE th.cause END AND th.cause NOT IN %2 AND %3 EXISTS (SELECT 1 FROM "
+                          "ravel_localchanges tc WHERE tc.tablename='locationhistory' AND "
+                          "tc.rowkey=th.locationhistory_id AND tc.inserted<>0) ORDER BY th.locationhistory_id LIMIT 1)")
+        .arg(h, QLatin1String(kCorrectionCauses), unsent ? QString() : QStringLiteral("NOT"));
+}
+
+// What correction line `l` (entry `h`) corrects up to (SQL): what its
+// removal takes of the product; NULL where that is not here.
+QString correctionTarget(const QString &h, const QString &l, bool unsent)
+{
+    return QStringLiteral("(SELECT IFNULL(tx.old_quantity, 0)-IFNULL(tx.new_quantity, 0) FROM locationhistoryproducts tx "
+                          "WHERE tx.locationhistory_id=%1 AND tx.product_id=%2.product_id AND IFNULL(tx.new_quantity, "
+                          "0)<IFNULL(tx.old_quantity, 0) ORDER BY tx.locationhistoryproduct_id LIMIT 1)")
+        .arg(removalOf(h, unsent), l);
+}
+
+// Whether line `m` (entry `mh`) belongs to correction line `l` (entry
+// `h`, another device's) or comes after it (SQL): stamped later, or at
+// its time its removal's, a line of its cause (what came off it or onto
+// it since) or `own` (this device's).
+QString afterCorrection(const QString &mh, const QString &m, const QString &h, const QString &l, const QString &own)
+{
+    return QStringLiteral("(%1>%2 OR (%1=%2 AND (%3.cause=%4.cause OR %5 OR %3.locationhistory_id=%6)))")
+        .arg(lineTime(m), lineTime(l), mh, h, own, removalOf(h, false));
+}
+
 // The corrections this device made of a product at the location of stock
 // set `quantity_id` (its unsent lines), judged again on the count after
 // every movement that reached it (`server`, then its own lines in order): a
@@ -1296,19 +1331,38 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
     {
         qint64 id, entry, old, neu;
         bool correction;
+        qint64 target, later;
     };
     QVector<Line> lines;
     {
         sqlite3_stmt *stmt = nullptr;
-        // A line that takes a needless correction off is a movement.
-        const QString sql = QStringLiteral(
-            "SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, 0), "
-            "IFNULL(l.new_quantity, 0), h.cause IN %1 AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) FROM "
-            "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN locationhistoryproducts l ON "
-            "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
-            "c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 "
-            "ORDER BY l.locationhistoryproduct_id")
-                                .arg(QLatin1String(kCorrectionCauses));
+        // A line that takes a needless correction off, or puts back onto
+        // another device's what it lacked, is a movement. A correction
+        // comes before its removal's entry and corrects up to what that
+        // takes, on the count as of its time: the server's movements
+        // stamped after it, which it was not made knowing, are on top of
+        // it (none are where a set came after it).
+        const QString serverLine = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM ravel_localchanges xc WHERE xc.tablename='locationhistoryproducts' AND "
+            "xc.rowkey=x.locationhistoryproduct_id AND xc.inserted<>0)");
+        const QString sql =
+            QStringLiteral(
+                "SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, 0), "
+                "IFNULL(l.new_quantity, 0), h.cause IN %1 AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) "
+                "AND %2 IS NOT NULL, CASE WHEN h.cause IN %1 THEN IFNULL(%2, 0) ELSE 0 END, CASE WHEN h.cause IN "
+                "%1 AND NOT EXISTS (SELECT 1 FROM locationhistory xh JOIN locationhistoryproducts x ON "
+                "x.locationhistory_id=xh.locationhistory_id AND x.product_id=l.product_id WHERE "
+                "xh.location_id=lo.location_id AND xh.cause IN %3 AND %4>%5) THEN (SELECT "
+                "IFNULL(SUM(IFNULL(x.new_quantity, 0)-IFNULL(x.old_quantity, 0)), 0) FROM locationhistory xh JOIN "
+                "locationhistoryproducts x ON x.locationhistory_id=xh.locationhistory_id AND x.product_id=l.product_id "
+                "WHERE xh.location_id=lo.location_id AND %4>%5 AND %6 AND NOT %7) ELSE 0 END FROM locations lo JOIN "
+                "locationhistory h ON h.location_id=lo.location_id JOIN locationhistoryproducts l ON "
+                "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c ON "
+                "c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 "
+                "WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 ORDER BY l.locationhistoryproduct_id")
+                .arg(QLatin1String(kCorrectionCauses), correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true),
+                     QLatin1String(kSetCauses), lineTime(QStringLiteral("x")), lineTime(QStringLiteral("l")), serverLine,
+                     knownTo(QStringLiteral("x"), QStringLiteral("l.locationhistoryproduct_id")));
         int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_bind_int64(stmt, 1, quantity_id);
@@ -1317,7 +1371,8 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
         bool any = false;
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             lines.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
-                          sqlite3_column_int64(stmt, 3), sqlite3_column_int(stmt, 4) != 0});
+                          sqlite3_column_int64(stmt, 3), sqlite3_column_int(stmt, 4) != 0,
+                          sqlite3_column_int64(stmt, 5), sqlite3_column_int64(stmt, 6)});
             any = any || lines.last().correction;
             rc = SQLITE_OK;
         }
@@ -1356,8 +1411,8 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
             at += l.neu - l.old;
             continue;
         }
-        // The count it corrects up to is its line's end.
-        const qint64 wanted = at >= 0 && at < l.neu ? l.neu - at : 0;
+        const qint64 judged = at - l.later;
+        const qint64 wanted = judged >= 0 && judged < l.target ? l.target - judged : 0;
         const qint64 change = wanted - (l.neu - l.old);
         at += wanted;
         if (change == 0)
@@ -1386,10 +1441,12 @@ bool asOwnWrites(sqlite3 *handle, const char *savepoint, const std::function<boo
 // that adds), each made not knowing the movements this device made before
 // it (its unsent lines of the product at the location, stamped earlier):
 // judged on the count with them, what they make needless comes off once, by
-// a line of its own stamped as the correction, and off the count here. What
-// came off a correction already, here or on another device, is a line of
-// its cause and time that takes away. Only where the count here is no set
-// and not on its way.
+// a line of its own stamped as the correction, and off the count here; what
+// a removal here before it makes it lack (one given up on the count the
+// server held without that removal) goes back onto it the same way, judged
+// on the count as of its time. What came off or onto a correction already,
+// here or on another device, is a line of its cause and time. Only where
+// the count here is no set and not on its way.
 bool settleCorrections(sqlite3 *handle, QString *error)
 {
     const QString own = QStringLiteral(
@@ -1401,8 +1458,9 @@ bool settleCorrections(sqlite3 *handle, QString *error)
                                .arg(QLatin1String(kCorrectionCauses), QLatin1String(kSetCauses),
                                     lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")),
                                     own.arg(QStringLiteral("m")));
-    const QString taken = QStringLiteral("mh.location_id=lo.location_id AND mh.cause=h.cause AND IFNULL(m.new_quantity, "
-                                         "0)<IFNULL(m.old_quantity, 0) AND %1=%2")
+    // What came off it or onto it since: a line of its cause and time.
+    const QString taken = QStringLiteral("mh.location_id=lo.location_id AND mh.cause=h.cause AND "
+                                         "m.locationhistoryproduct_id<>l.locationhistoryproduct_id AND %1=%2")
                               .arg(lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")));
     const QString moved = QStringLiteral("IFNULL(m.new_quantity, 0)-IFNULL(m.old_quantity, 0)");
     const QString from = QStringLiteral(
@@ -1414,13 +1472,20 @@ bool settleCorrections(sqlite3 *handle, QString *error)
             "SELECT lo.location_id, l.product_id, h.cause, %1, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0)+(SELECT "
             "IFNULL(SUM(%2), 0) %3%4), (SELECT IFNULL(SUM(%2), 0) %3((%5) OR (%4 AND %6))), (SELECT m.createdby %3%5 "
             "ORDER BY m.locationhistoryproduct_id DESC LIMIT 1), (SELECT MIN(r.%7) FROM quantityproducts r WHERE "
-            "r.quantity_id=lo.quantity_id AND r.product_id=l.product_id) FROM locations lo JOIN locationhistory h ON "
-            "h.location_id=lo.location_id AND h.cause IN %8 JOIN locationhistoryproducts l ON "
-            "l.locationhistory_id=h.locationhistory_id WHERE lo.quantity_id<>0 AND IFNULL(l.new_quantity, "
-            "0)>IFNULL(l.old_quantity, 0) AND NOT %9 AND EXISTS (SELECT 1 %3%5) ORDER BY %1, "
-            "l.locationhistoryproduct_id")
+            "r.quantity_id=lo.quantity_id AND r.product_id=l.product_id), IFNULL(%10, 0), (SELECT IFNULL(SUM(%2), 0) "
+            "%3mh.location_id=lo.location_id AND %11), EXISTS (SELECT 1 %3mh.location_id=lo.location_id AND mh.cause IN "
+            "%12 AND %13>%14) FROM locations lo JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %8 "
+            "JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE lo.quantity_id<>0 AND "
+            "IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) AND NOT %9 AND EXISTS (SELECT 1 %3%5) AND NOT EXISTS "
+            "(SELECT 1 %3mh.location_id=lo.location_id AND mh.cause=h.cause AND %13=%14 AND "
+            "m.locationhistoryproduct_id<l.locationhistoryproduct_id AND IFNULL(m.new_quantity, "
+            "0)>=IFNULL(m.old_quantity, 0)) ORDER BY %1, l.locationhistoryproduct_id")
             .arg(lineTime(QStringLiteral("l")), moved, from, taken, before, own.arg(QStringLiteral("m")), key(),
-                 QLatin1String(kCorrectionCauses), own.arg(QStringLiteral("l")));
+                 QLatin1String(kCorrectionCauses), own.arg(QStringLiteral("l")))
+            .arg(correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
+                 afterCorrection(QStringLiteral("mh"), QStringLiteral("m"), QStringLiteral("h"), QStringLiteral("l"),
+                                 own.arg(QStringLiteral("m"))),
+                 QLatin1String(kSetCauses), lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")));
     // Only where this device holds an unsent movement line with a
     // correction of another device's stamped after it.
     QVector<QVariant> any;
@@ -1431,7 +1496,7 @@ bool settleCorrections(sqlite3 *handle, QString *error)
                                 "lo.location_id=mh.location_id JOIN locationhistory h ON h.location_id=mh.location_id AND "
                                 "h.cause IN %1 JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id "
                                 "AND l.product_id=m.product_id WHERE c.tablename='locationhistoryproducts' AND "
-                                "c.inserted<>0 AND %2 AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0) AND NOT %3)")
+                                "c.inserted<>0 AND %2 AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) AND NOT %3)")
                      .arg(QLatin1String(kCorrectionCauses), before, own.arg(QStringLiteral("l"))),
                  {}, &any, error))
         return false;
@@ -1441,7 +1506,8 @@ bool settleCorrections(sqlite3 *handle, QString *error)
     {
         qint64 location, product, cause;
         QString at;
-        qint64 standing, before, user, row;
+        qint64 standing, before, user, row, target, after;
+        bool laterSet;
     };
     QVector<Found> found;
     {
@@ -1451,7 +1517,8 @@ bool settleCorrections(sqlite3 *handle, QString *error)
             found.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3))),
                           sqlite3_column_int64(stmt, 4), sqlite3_column_int64(stmt, 5), sqlite3_column_int64(stmt, 6),
-                          sqlite3_column_int64(stmt, 7)});
+                          sqlite3_column_int64(stmt, 7), sqlite3_column_int64(stmt, 8), sqlite3_column_int64(stmt, 9),
+                          sqlite3_column_int(stmt, 10) != 0});
             rc = SQLITE_OK;
         }
         if (rc != SQLITE_DONE && error)
@@ -1463,8 +1530,11 @@ bool settleCorrections(sqlite3 *handle, QString *error)
     const QString k = key();
     const QString record = literal(QLatin1String(kCounted));
     for (const Found &f : qAsConst(found)) {
+        // A movement here before it that adds makes it needless by that
+        // much; one that takes away (made not knowing it was given up)
+        // makes it needed as of its time by what the count then lacks.
         const qint64 off = qMin(f.standing, f.before);
-        if (off <= 0)
+        if (off <= 0 && (f.before >= 0 || f.target <= 0 || f.laterSet))
             continue;
         QVector<QVariant> row;
         if (!readRow(handle,
@@ -1474,8 +1544,13 @@ bool settleCorrections(sqlite3 *handle, QString *error)
                          .arg(record, k),
                      {f.row}, &row, error))
             return false;
+        qint64 change = -off;
+        if (off <= 0 && row.size() == 2) {
+            const qint64 at = row.at(0).toLongLong() - f.after;
+            change = (at >= 0 && at < f.target ? f.target - at : 0) - f.standing;
+        }
         qint64 total = 0, ours[3];
-        if (row.size() != 2 || !sum(row.at(0).toLongLong(), -off, &total))
+        if (row.size() != 2 || change == 0 || (off <= 0 && change < 0) || !sum(row.at(0).toLongLong(), change, &total))
             continue;
         split(total, row.at(1).toLongLong(), ours);
         const qint64 was = row.at(0).toLongLong();
@@ -1500,7 +1575,73 @@ bool settleCorrections(sqlite3 *handle, QString *error)
         if (!ok)
             return false;
         qDebug() << "CountMovements: another device's correction of product" << f.product << "at" << f.at
-                 << "made needless by movements made here before it: comes off by" << off;
+                 << "judged with the movements made here before it: moves by" << change;
+    }
+    return true;
+}
+
+// This device's unsent corrections judged again once the server's lines
+// are here (a download's lines come after its counts): a movement another
+// device stamped after one, which the server's count held when it met
+// the count here, is on top of it. Where the count is no set and not on
+// its way; the count moves as they do, as this device's own write.
+bool rejudgeOwnCorrections(sqlite3 *handle, QString *error)
+{
+    const QString k = key();
+    const QString record = literal(QLatin1String(kCounted));
+    QVector<QVector<QVariant>> rows;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql =
+            QStringLiteral(
+                "SELECT r.%1, r.quantity_id, r.product_id, IFNULL(r.total, 0), IFNULL(r.tagged, 0), "
+                "IFNULL(b.base_total, 0) FROM (SELECT DISTINCT lo.quantity_id AS q, l.product_id AS p FROM "
+                "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
+                "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause IN %2 JOIN locations lo ON "
+                "lo.location_id=h.location_id AND lo.quantity_id<>0 WHERE c.tablename='locationhistoryproducts' AND "
+                "c.inserted=1) w JOIN quantityproducts r ON r.%1=(SELECT MIN(o.%1) FROM quantityproducts o WHERE "
+                "o.quantity_id=w.q AND o.product_id=w.p) JOIN ravel_localcounts b ON b.tablename=%3 AND "
+                "b.rowkey=r.%1 WHERE IFNULL(b.sentstate, 0)=0 AND b.countedat IS NULL")
+                .arg(k, QLatin1String(kCorrectionCauses), record);
+        int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QVector<QVariant> row;
+            for (int i = 0; i < 6; ++i)
+                row << QVariant(sqlite3_column_int64(stmt, i));
+            rows.append(row);
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            return false;
+    }
+    for (const QVector<QVariant> &row : qAsConst(rows)) {
+        const qint64 total = row.at(3).toLongLong(), base = row.at(5).toLongLong();
+        bool beyond = false; // the count cannot hold it: left as it was
+        bool ok = asOwnWrites(
+            handle, "ravel_rejudge",
+            [&] {
+                qint64 delta = 0, moved = 0, ours[3];
+                if (!rejudgeCorrections(handle, row.at(1).toLongLong(), row.at(2).toLongLong(), base, total - base,
+                                        &delta, error))
+                    return false;
+                if (delta == 0)
+                    return true;
+                if (!sum(total, delta, &moved)) {
+                    beyond = true;
+                    return false;
+                }
+                split(moved, row.at(4).toLongLong(), ours);
+                qDebug() << "CountMovements: quantityproducts" << row.at(0).toLongLong()
+                         << "moves by its corrections judged again:" << total << "to" << moved;
+                return step(handle, QStringLiteral("UPDATE quantityproducts SET total=?, tagged=?, untagged=? WHERE %1=?").arg(k),
+                            {ours[0], ours[1], ours[2], row.at(0)}, error);
+            },
+            error);
+        if (!ok && !beyond)
+            return false;
     }
     return true;
 }
@@ -3396,7 +3537,7 @@ bool chainHistory(sqlite3 *handle, QString *error)
                [&] {
                    if (!settleAreaPlacements(handle, error) || !settleAreaSales(handle, error)
                        || !settleUnder(handle, error) || !settleSets(handle, error)
-                       || !settleCorrections(handle, error))
+                       || !settleCorrections(handle, error) || !rejudgeOwnCorrections(handle, error))
                        return false;
                    const LocalChanges::ChainNotes notes = LocalChanges::chainNotes(handle, false);
                    return nothingNoted(notes)

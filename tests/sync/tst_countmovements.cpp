@@ -51,32 +51,6 @@ namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
 
-// A row and the fault it shows.
-struct Unsettled
-{
-    const char *row, *why;
-};
-// Rows whose count ends off, marked until the fault each shows is mended.
-const Unsettled kCountOff[] = {
-    // A stale sale's correction the server's count made needless when it
-    // went up, the movement that makes it needed after all arriving later:
-    // one stamped after the sale but reaching the server first (the
-    // server's lines of it come after the count it is judged on), or a
-    // sale stamped before it reaching the server after. What the
-    // correction lacked is not kept once it is given up.
-    {"a stale sale corrected, a check-in elsewhere stamped after it, the other reaching the server first",
-     "the correction is judged before the lines of the later check-in are here"},
-    {"a stale sale corrected, a check-in elsewhere stamped after it, the other reaching the server first, by single "
-     "messages",
-     "the correction is judged before the lines of the later check-in are here"},
-    {"a stale sale corrected, a sale elsewhere stamped after it, the other reaching the server first",
-     "the correction is judged before the lines of the later sale are here"},
-    {"a stale sale corrected, a sale elsewhere stamped after it, the other reaching the server first, by single messages",
-     "the correction is judged before the lines of the later sale are here"},
-    {"a stale sale corrected, a sale elsewhere stamped before it, the sale reaching the server first",
-     "a correction given up keeps nothing of what it lacked, for an earlier sale arriving later"},
-    {"a stale sale corrected, a sale elsewhere stamped before it, the sale reaching the server first, by single messages",
-     "a correction given up keeps nothing of what it lacked, for an earlier sale arriving later"}};
 struct Device
 {
     QString name;
@@ -770,8 +744,6 @@ class TestCountMovements : public QObject
     void verifyEnds(int product, int base, int expected, qint64 firstLine, bool chained = true)
     {
         const bool doubled = m_doubled.contains(product);
-        for (const Unsettled &off : kCountOff)
-            QEXPECT_FAIL(off.row, off.why, Abort);
         QCOMPARE(serverTotal(product), expected);
         QCOMPARE(m_server
                      .storeRows("SELECT SUM(qp.tagged+qp.untagged) FROM quantityproducts qp JOIN locations l ON "
@@ -1100,8 +1072,8 @@ private slots:
         QTest::newRow("a print and a sale before either syncs") << "" << "Ap H-1 H: A:" << "+0" << true;
         QTest::newRow("two sales on one device before its sync") << "" << "H-1 H-1 A+1 A: H:" << "-1" << true;
         // H sells one from a count of none it holds (a correction first),
-        // not knowing B's movement: a check-in, or a sale of the unit B
-        // checked in and sent; stamped a second before or after the sale,
+        // not knowing B's movement: a check-in, or a sale or a packing of
+        // the unit B brought in and sent; stamped a second before or after the sale,
         // either device reaching the server first, H by pages or by single
         // messages. Expected: the acts counted in the order they were made.
         struct Elsewhere
@@ -1109,8 +1081,8 @@ private slots:
             const char *name, *start, *move;
             int before, after;
         };
-        for (const Elsewhere &e : {Elsewhere{"a check-in", "A=0 A: B: H~ ", "B+1", 0, 1},
-                                   Elsewhere{"a sale", "A=0 A: B: H~ B+1 B: ", "B-1", 0, -1}}) {
+        // A packing's rows come last in the table: the rows before keep their products.
+        const auto staleSaleCorrected = [](const Elsewhere &e) {
             for (const bool earlier : {true, false}) {
                 for (const bool saleFirst : {true, false}) {
                     for (const bool single : {false, true}) {
@@ -1131,7 +1103,9 @@ private slots:
                     }
                 }
             }
-        }
+        };
+        staleSaleCorrected({"a check-in", "A=0 A: B: H~ ", "B+1", 0, 1});
+        staleSaleCorrected({"a sale", "A=0 A: B: H~ B+1 B: ", "B-1", 0, -1});
         // The count page was stored before its reply was lost; the sale's
         // line goes up again as the server stored it, so the lines chain in
         // the order the server took them.
@@ -2540,6 +2514,7 @@ private slots:
             << "" << "As=5 H: H-1 Au~ Hux A: H: A:" << "=4" << true;
         QTest::newRow("a desktop's Update Location whose answer was cut, then a single-message page, a sale synced")
             << "" << "H. As=5 H. B-1 B: Au~ Hr H. A: H. B: A:" << "=4" << true;
+        staleSaleCorrected({"a packing", "A=0 A: B: H~ Bp B: ", "Bb", 0, -1});
     }
 
     void movementsMeet()
