@@ -473,42 +473,17 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         if (!latest || scan.t > latest->t)
             latest = &scan;
     const QSet<QString> found = latest ? liveTags(server, latest->confirmed) : QSet<QString>();
-    // Whether the latest check's figure of a product is more than its tags:
-    // a unit counted by hand may be a tag the scan missed, so that tag's
-    // leaving since comes off the figure.
-    QHash<int, bool> byHand;
-    const auto countedByHand = [&](int product) {
-        const auto known = byHand.constFind(product);
-        if (known != byHand.constEnd())
-            return *known;
-        const int total = serverCount(server, QStringLiteral("SELECT IFNULL(SUM(total), 0) FROM quantityproducts WHERE "
-                                                             "quantity_id=? AND product_id=?"),
-                                      {latest->confirmed, product});
-        const int tagged = serverCount(server, QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM "
-                                                              "quantitytags qt JOIN productinstances pi ON "
-                                                              "pi.productinstance_id=qt.productinstance_id WHERE "
-                                                              "qt.quantity_id=? AND qt.status=0 AND pi.product_id=?"),
-                                       {latest->confirmed, product});
-        return byHand[product] = total > tagged;
-    };
     for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
         const QString &epc = it.key();
         const int product = intOf(it.value().first().value("product"));
         bool after = !latest;
-        QList<QJsonObject> before; // its acts before the latest check
-        for (const QJsonObject &e : it.value()) {
-            const bool since = latest && qint64(e.value("t").toDouble()) >= latest->t;
-            after = after || since;
-            if (latest && !since)
-                before << e;
-        }
+        for (const QJsonObject &e : it.value())
+            after = after || qint64(e.value("t").toDouble()) >= latest->t;
         const QChar at = whereAfter(it.value());
         const bool wasFound = found.contains(epc);
         const bool live = after ? at == QLatin1Char('W') : wasFound;
-        const bool counted = wasFound
-                             || (latest && after && whereAfter(before) == QLatin1Char('W') && countedByHand(product));
         ++figures->tags;
-        moved[product] += int(live) - int(counted);
+        moved[product] += int(live) - int(wasFound);
         const int here = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 1});
         const int elsewhere = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 0});
         const int sold = serverCount(server, QStringLiteral("SELECT COUNT(*) FROM transponders t JOIN productinstances "
