@@ -1279,14 +1279,21 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     // had left before the packing (retired by a check that missed it): the
     // packing took no row there to give back, and the count's one entry
     // leaves its unit on the set that never counted it. Told all the same.
+    // Read from the few packings claimed here, never from the tags.
+    const bool packed = ok
+                        && !rowsOf(handle,
+                                   QStringLiteral("SELECT 1 FROM ravel_localonceclaims WHERE tablename='shipmenthistory' "
+                                                  "AND col='shipmentstatus_id' AND value=2 LIMIT 1"),
+                                   {}, &ok)
+                                .isEmpty();
     const QVector<QVariantList> retired =
-        !ok ? QVector<QVariantList>()
-            : rowsOf(handle,
+        !ok || !packed ? QVector<QVariantList>()
+                       : rowsOf(handle,
                      QStringLiteral(
                          "SELECT DISTINCT tr.epc, IFNULL((SELECT title FROM products WHERE product_id=pi.product_id), "
-                         "''), l.title, IFNULL(NULLIF(s.title, ''), k.rowkey) FROM ravel_localonceclaims k JOIN "
+                         "''), l.title, IFNULL(NULLIF(s.title, ''), k.rowkey) FROM ravel_localonceclaims k CROSS JOIN "
                          "shipments s ON s.shipment_id=k.rowkey AND s.quantity_id<>0 JOIN quantitytags st ON "
-                         "st.quantity_id=s.quantity_id AND st.status=0 JOIN productinstances pi ON "
+                         "st.quantity_id=s.quantity_id AND +st.status=0 JOIN productinstances pi ON "
                          "pi.productinstance_id=st.productinstance_id JOIN transponders tr ON "
                          "tr.transponder_id=pi.transponder_id JOIN locations l ON l.location_id=s.sender AND "
                          "l.status=0 AND l.quantity_id<>0 WHERE k.tablename='shipmenthistory' AND "

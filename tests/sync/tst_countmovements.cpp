@@ -431,6 +431,29 @@ class TestCountMovements : public QObject
                && RavelHelper::matchQuantity(int(set), int(shopSet), true);
     }
 
+    // A scan's set on this device stamped `t`: what set `from` holds,
+    // its live tags but `missed` (a tag the reader did not read); 0 on
+    // failure.
+    qint64 copyOfSet(qint64 from, const QString &t, const QString &missed = QString())
+    {
+        const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
+        const bool ok =
+            exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
+                 "(?, 'scscan1', ?, 1, ?, 1)",
+                 {set, t, t})
+            && exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
+                    "createdby, modified, modifiedby) SELECT ?, product_id, SUM(tagged), SUM(untagged), SUM(total), "
+                    "?, 1, ?, 1 FROM quantityproducts WHERE quantity_id=? GROUP BY product_id",
+                    {set, t, t, from})
+            && exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, "
+                    "modified, modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE "
+                    "quantity_id=? AND status=0 AND productinstance_id NOT IN (SELECT pi.productinstance_id FROM "
+                    "productinstances pi JOIN transponders tr ON tr.transponder_id=pi.transponder_id WHERE "
+                    "tr.epc=?) GROUP BY productinstance_id",
+                    {set, t, t, from, missed});
+        return ok ? set : 0;
+    }
+
     // A stock check on `device` whose scans counted `product` at `counted`
     // (none of it, no row, when negative) and the shop's other products as
     // held, taken to its discrepancy report (stage 7); the next second
@@ -3900,18 +3923,8 @@ private slots:
         const qint64 actual = scalar("SELECT actualquantity_id FROM areas WHERE area_id=?", {area}).toLongLong();
         qint64 sets[2];
         for (qint64 &set : sets) {
-            set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
-            QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
-                         "(?, 'scscan1', ?, 1, ?, 1)",
-                         {set, t, t}));
-            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
-                         "createdby, modified, modifiedby) SELECT ?, product_id, tagged, untagged, total, ?, 1, ?, 1 FROM "
-                         "quantityproducts WHERE quantity_id=?",
-                         {set, t, t, actual}));
-            QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, modified, "
-                         "modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE quantity_id=? AND "
-                         "status=0",
-                         {set, t, t, actual}));
+            set = copyOfSet(actual, t);
+            QVERIFY(set > 0);
             // The untagged product counted one short of what the area held
             // (a count typed after the scan is above what it held).
             if (otherCounted >= 0)
@@ -4657,25 +4670,13 @@ private slots:
         QVERIFY(held > 0);
         qint64 sets[2];
         for (qint64 &set : sets) {
-            set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
-            QVERIFY(exec("INSERT INTO quantities (quantity_id, owner, created, createdby, modified, modifiedby) VALUES "
-                         "(?, 'scscan1', ?, 1, ?, 1)",
-                         {set, t, t}));
-            QVERIFY(exec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total, created, "
-                         "createdby, modified, modifiedby) SELECT ?, product_id, SUM(tagged), SUM(untagged), SUM(total), "
-                         "?, 1, ?, 1 FROM quantityproducts WHERE quantity_id=? GROUP BY product_id",
-                         {set, t, t, held}));
+            set = copyOfSet(held, t, missed ? tags.first() : QString());
+            QVERIFY(set > 0);
             QVERIFY(exec("UPDATE quantityproducts SET total=total+?, untagged=MAX(0, untagged+?) WHERE quantity_id=? AND "
                          "product_id=?",
                          {missed ? -1 : unknown ? 0 : 1, missed || unknown ? 0 : 1, set, product}));
             QVERIFY(exec("UPDATE quantityproducts SET tagged=total-untagged WHERE quantity_id=? AND product_id=?",
                          {set, product}));
-            QVERIFY(exec("INSERT INTO quantitytags (quantity_id, productinstance_id, status, created, createdby, "
-                         "modified, modifiedby) SELECT ?, productinstance_id, 0, ?, 1, ?, 1 FROM quantitytags WHERE "
-                         "quantity_id=? AND status=0 AND productinstance_id NOT IN (SELECT pi.productinstance_id FROM "
-                         "productinstances pi JOIN transponders tr ON tr.transponder_id=pi.transponder_id WHERE "
-                         "tr.epc=?) GROUP BY productinstance_id",
-                         {set, t, t, held, missed ? tags.first() : QString()}));
         }
         qint64 check = scalar("SELECT IFNULL(MAX(stockinventory_id), 0) + 1 FROM stockinventory").toLongLong();
         QVERIFY(exec("UPDATE quantities SET owner='scconfirmed' WHERE quantity_id=?", {sets[1]}));
