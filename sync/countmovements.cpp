@@ -4223,18 +4223,30 @@ bool countReached(qint64 check, bool *reached)
 namespace {
 
 // The tags of location set `set` that came after check `check`'s scan
-// (their rows made since, or back from a shipment of the location cancelled
-// since, which leaves their old rows, and in no shipment made after), live, not in
+// (their rows made since, none by a move whose line the scan held, or back
+// from a shipment of the location cancelled since, which leaves their old
+// rows, and in no shipment made after), live, not in
 // its confirmed set, that the server's copy took off (the time
 // of the copy's line on their rows; a line of the count applied here that
 // is still to go up is no copy).
 bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *arrived, QString *error)
 {
+    // A row made in the scan's second by a move the scan held (its line,
+    // written with the row) came before the scan.
+    const QString held =
+        LocalChanges::hasTable(Database::handleOf(db), kScanHeld)
+            ? QStringLiteral("EXISTS (SELECT 1 FROM locationhistory h JOIN locationhistoryproducts l ON "
+                             "l.locationhistory_id=h.locationhistory_id WHERE h.location_id=(SELECT location_id FROM "
+                             "locations WHERE quantity_id=:set) AND l.product_id=pi.product_id AND "
+                             "IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0) AND h.cause NOT IN (0, 2) AND "
+                             "l.created=qt.created AND %1)")
+                  .arg(heldByScan(QStringLiteral(":check"), QStringLiteral("l.locationhistoryproduct_id")))
+            : QStringLiteral("0");
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
         "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:set AND qt.status<>0 AND pi.status=0 AND "
-        "(qt.created>=%1 OR %2) AND "
+        "((qt.created>=%1 AND NOT %3) OR %2) AND "
         "qt.modified=(SELECT MIN(c.created) FROM locationhistory c WHERE c.cause=2 AND c.cause_id=:check AND NOT "
         "EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE lc.tablename='locationhistory' AND "
         "lc.rowkey=c.locationhistory_id)) AND NOT EXISTS (SELECT 1 FROM stockinventory s JOIN quantitytags ct ON "
@@ -4242,7 +4254,7 @@ bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *ar
         "s.stockinventory_id=:check) AND NOT EXISTS (SELECT 1 FROM quantitytags o WHERE "
         "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>:set AND o.quantity_id IN "
         "(SELECT quantity_id FROM locations)) GROUP BY qt.productinstance_id ORDER BY qt.productinstance_id")
-                  .arg(scanTimeOf(), backFromCancel()));
+                  .arg(scanTimeOf(), backFromCancel(), held));
     q.bindValue(QStringLiteral(":set"), set);
     q.bindValue(QStringLiteral(":check"), check);
     if (!q.exec()) {

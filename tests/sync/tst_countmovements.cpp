@@ -1395,6 +1395,14 @@ private slots:
         // count here, and stays on top at its sync.
         QTest::newRow("a tag the check missed, sold on a device that has not had the completion")
             << "" << "Ap A: H: Asp=5 Au HxA H: A:" << "=4" << true;
+        // The scanning desktop's measure of the server's clock set behind
+        // after its print (Xa-n): the scan, which held the print's line,
+        // is stamped no later than the print.
+        for (const char *const sync : {":", "."})
+            QTest::newRow(qPrintable(QStringLiteral("a tag the check missed, the scan stamped no later than its print, sold "
+                                                    "on a device that has not had the completion%1")
+                                         .arg(*sync == '.' ? QStringLiteral(", single message") : QString())))
+                << "" << QStringLiteral("Ap A: H%1 Aa-3 Asp=5 Au HxA H%1 A:").arg(QLatin1String(sync)) << "=4" << true;
         QTest::newRow("a tag the check missed, a total typed after the completion, sold on a device that has not had it")
             << "" << "Ap A: H: Asp=5 Au A=7 A: HxA H: A:" << "=6" << true;
         QTest::newRow("a tag the check missed, sold on a device that has not had the completion, single message")
@@ -2569,8 +2577,17 @@ private slots:
              ++tried)
             product = productFor(999 - spare++ % 1000);
         QVERIFY(product > 0);
-        QVERIFY2(!figures.contains(serverTotal(product)), "every spare product holds one of the case's figures");
         settle();
+        // Every spare holds one of them (the rows run before it left them
+        // so): a total typed on the last one tried sets it apart.
+        if (start != QLatin1String("fresh") && figures.contains(serverTotal(product))) {
+            int apart = serverTotal(product);
+            while (figures.contains(apart))
+                ++apart;
+            QVERIFY(typeTotal(*device('A'), product, apart));
+            settle();
+        }
+        QVERIFY2(!figures.contains(serverTotal(product)), "the case's product holds one of its figures");
         // The tags of the product that left (sold, untagged, or in a box
         // of a shipment from the shop still packed) but stand live in the
         // shop's set as the case begins (earlier cases' doing): the case
