@@ -732,9 +732,10 @@ class TestSoak : public QObject
             m_notes << m_history.last();
             return;
         }
-        // The record goes to the server and to the other device.
-        if (!operate(a, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool()
-            || !operate(b, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool())
+        // The record goes to the server and to the other device. Its key is
+        // the server's newest before the other device syncs: that sync may
+        // bring up records of its own (a tag's sale by the order page, say).
+        if (!operate(a, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool())
             return;
         static const struct
         {
@@ -748,6 +749,8 @@ class TestSoak : public QObject
             if (o.kind == QLatin1String(r.kind))
                 o.record = m_server->storeRows(QString::fromLatin1(r.sql)).value(0).toInt();
         }
+        if (!operate(b, QStringLiteral("sync"), QString(), false, &died).value("ok").toBool())
+            return;
         o.product = made.value("product").toInt();
         o.epc = made.value("epc").toString();
         o.shipmentsBefore = m_server->storeRows(QStringLiteral("SELECT IFNULL(MAX(shipment_id), 0) FROM shipments")).value(0).toInt();
