@@ -322,23 +322,32 @@ class TestCountMovements : public QObject
             sale.setRemovestockconfirm(true);
             return !m_printed.value(printer).isEmpty() && sale.markTagsSold(true);
         }
-        if (what == QLatin1String("b") || what == QLatin1String("n")) {
+        const bool packing = what == QLatin1String("b") || (what.size() == 2 && what.at(0) == QLatin1Char('b'));
+        if (packing || what == QLatin1String("n")) {
             // A shipment of the tag this device's last label run made, from
-            // the shop to another location, packed ("b"); the last one
+            // the shop to another location, packed ("b"; "bY": in one line
+            // with the tag device Y's last label run made); the last one
             // packed from the shop cancelled, its stock returned ("n").
             int shipment = 0;
-            if (what == QLatin1String("b")) {
+            if (packing) {
                 const int recipient =
                     scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
+                QStringList epcs{m_printed.value(device.name)};
+                if (what.size() == 2) {
+                    const Device *with = this->device(what.at(1));
+                    if (!with || with == &device)
+                        return false;
+                    epcs << m_printed.value(with->name);
+                }
                 ShipmentModel s;
                 s.setSender(kShop);
                 s.setRecipient(recipient);
-                s.quantities()->addTags({m_printed.value(device.name)});
+                s.quantities()->addTags(epcs);
                 s.setShipmentstatus_id(1);
                 QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
                 s.save();
-                if (recipient <= 0 || m_printed.value(device.name).isEmpty() || saved.count() != 1
-                    || s.quantities()->getQuantity(product) != 1)
+                if (recipient <= 0 || epcs.contains(QString()) || saved.count() != 1
+                    || s.quantities()->getQuantity(product) != epcs.size())
                     return false;
                 shipment = s.shipment_id();
             } else {
@@ -351,7 +360,7 @@ class TestCountMovements : public QObject
             ShipmentModel moved;
             moved.setShipment_id(shipment);
             QSignalSpy saved(&moved, &ShipmentModel::saveSuccessful);
-            moved.setShipmentstatus_id(what == QLatin1String("b") ? 2 : 6);
+            moved.setShipmentstatus_id(packing ? 2 : 6);
             moved.save();
             return shipment > 0 && saved.count() == 1;
         }
@@ -2068,21 +2077,57 @@ private slots:
                             }
                         }
                     }
-                    // The sale sent first, the packing made not knowing of it
-                    // (of a tag the scan found: the packer is told).
-                    if (!missed)
+                    // The sale sent first, the packing made not knowing of it,
+                    // then cancelled or not: the packer is told once.
+                    for (const bool cancelled : {true, false})
                         QTest::newRow(qPrintable(QStringLiteral("a tag the scan %1, sold after the copy by the %2 page "
-                                                                "and sent, packed not knowing the sale, then cancelled, %3")
-                                                     .arg(scan, QLatin1String(*page == 'q' ? "order" : "sales"), path)))
+                                                                "and sent, packed not knowing the sale%3, %4")
+                                                     .arg(scan, QLatin1String(*page == 'q' ? "order" : "sales"),
+                                                          QLatin1String(cancelled ? ", then cancelled" : ""), path)))
                             << "fresh"
-                            << copied + QStringLiteral("A%1H A: Hb %2 Hn %2 A:").arg(QLatin1String(page), sync) << "=1"
-                            << true;
+                            << copied
+                                   + QStringLiteral("A%1H A: Hb %2 %3A:")
+                                         .arg(QLatin1String(page), sync,
+                                              cancelled ? QStringLiteral("Hn %1 ").arg(sync) : QString())
+                            << "=1" << true;
                 }
                 for (const bool cancelled : {false, true}) {
                     const QString script = head + (cancelled ? QStringLiteral("Hn %1 A: H?").arg(sync) : QStringLiteral("A:"));
                     QTest::newRow(qPrintable(QStringLiteral("a tag the scan %1, packed%2 after the copy, not sold, %3")
                                                  .arg(scan, QLatin1String(cancelled ? " and cancelled" : " only"), path)))
                         << "fresh" << script << (cancelled ? "=2" : "=1") << true;
+                }
+            }
+        }
+        // One packing line of two tags (HbA): the handheld's, which its scan
+        // missed, and a desktop's, which it found; packed on the counting
+        // handheld after the scan (the trip synced before the completion or
+        // sent with it) or after the check's copy, cancelled or not, paged
+        // or by single messages. Each tag is judged alone: the found one
+        // leaves the count, the missed one moves nothing as it leaves, and
+        // both are back at the shop after a cancel.
+        for (const char *when : {"synced before", "sent with", "after"}) {
+            for (const bool cancelled : {false, true}) {
+                for (const bool single : {false, true}) {
+                    const QString sync = QLatin1String(single ? "H." : "H:");
+                    const QString complete = QLatin1String(single ? "Hr H." : "Hc");
+                    const QString trip = QStringLiteral("HbA") + (cancelled ? QStringLiteral(" Hn") : QString());
+                    const QString w = QLatin1String(when);
+                    const QString acts = w == QLatin1String("synced before")
+                                             ? QStringLiteral("%1 %2 A: %3 A: %2").arg(trip, sync, complete)
+                                         : w == QLatin1String("sent with")
+                                             ? QStringLiteral("%1 %2 A: %3").arg(trip, complete, sync)
+                                             : QStringLiteral("%1 A: %2 %3 %2 A: %2").arg(complete, sync, trip);
+                    const QString script = QStringLiteral("Ap A: %1 Hp H_ Hsp=1 %1 A: %2%3")
+                                               .arg(sync, acts, QLatin1String(cancelled ? " A? H?" : ""));
+                    QTest::newRow(qPrintable(QStringLiteral("one packing line of a tag the scan missed and a tag it "
+                                                            "found, packed%1 on the counting handheld, the trip %2 "
+                                                            "the completion, %3")
+                                                 .arg(QLatin1String(cancelled ? " and cancelled" : " only"),
+                                                      w == QLatin1String("after") ? QStringLiteral("made after")
+                                                                                  : w,
+                                                      QLatin1String(single ? "by single messages" : "paged"))))
+                        << "fresh" << script << (cancelled ? "=2" : "=0") << true;
                 }
             }
         }
@@ -2815,7 +2860,7 @@ private slots:
                     }
                 }
                 // A tag no shipment of the script took is never told as shipped.
-                if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b( |$)"))))
+                if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b[A-Z]?( |$)"))))
                     QVERIFY2(!d->controller->noticemsg().contains(QLatin1String("packed on another device")),
                              qPrintable(d->controller->noticemsg()));
                 // The sync that sends a confirmed report leaves the server
@@ -3265,7 +3310,7 @@ private slots:
                 QVERIFY2(between == what.startsWith(QLatin1String("u/")), qPrintable(step));
                 QCOMPARE(d->controller->errormsg(), QString());
                 // Told only of a tag it sold that had left in a shipment.
-                if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b( |$)"))))
+                if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b[A-Z]?( |$)"))))
                     QCOMPARE(d->controller->noticemsg(), QString());
                 else
                     QVERIFY2(d->controller->noticemsg().isEmpty()
