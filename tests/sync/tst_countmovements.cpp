@@ -2099,35 +2099,78 @@ private slots:
                 }
             }
         }
-        // One packing line of two tags (HbA): the handheld's, which its scan
-        // missed, and a desktop's, which it found; packed on the counting
-        // handheld after the scan (the trip synced before the completion or
-        // sent with it) or after the check's copy, cancelled or not, paged
-        // or by single messages. Each tag is judged alone: the found one
-        // leaves the count, the missed one moves nothing as it leaves, and
-        // both are back at the shop after a cancel.
-        for (const char *when : {"synced before", "sent with", "after"}) {
-            for (const bool cancelled : {false, true}) {
-                for (const bool single : {false, true}) {
-                    const QString sync = QLatin1String(single ? "H." : "H:");
-                    const QString complete = QLatin1String(single ? "Hr H." : "Hc");
-                    const QString trip = QStringLiteral("HbA") + (cancelled ? QStringLiteral(" Hn") : QString());
-                    const QString w = QLatin1String(when);
-                    const QString acts = w == QLatin1String("synced before")
-                                             ? QStringLiteral("%1 %2 A: %3 A: %2").arg(trip, sync, complete)
-                                         : w == QLatin1String("sent with")
-                                             ? QStringLiteral("%1 %2 A: %3").arg(trip, complete, sync)
-                                             : QStringLiteral("%1 A: %2 %3 %2 A: %2").arg(complete, sync, trip);
-                    const QString script = QStringLiteral("Ap A: %1 Hp H_ Hsp=1 %1 A: %2%3")
-                                               .arg(sync, acts, QLatin1String(cancelled ? " A? H?" : ""));
-                    QTest::newRow(qPrintable(QStringLiteral("one packing line of a tag the scan missed and a tag it "
-                                                            "found, packed%1 on the counting handheld, the trip %2 "
-                                                            "the completion, %3")
-                                                 .arg(QLatin1String(cancelled ? " and cancelled" : " only"),
-                                                      w == QLatin1String("after") ? QStringLiteral("made after")
-                                                                                  : w,
-                                                      QLatin1String(single ? "by single messages" : "paged"))))
-                        << "fresh" << script << (cancelled ? "=2" : "=0") << true;
+        // One packing line of two tags: the handheld's, which its scan
+        // missed, and a desktop's, which it found. Packed on the counting
+        // handheld (HbA) after the scan, the trip synced before the
+        // completion or sent with it, or after the check's copy; or on the
+        // desktop (AbH), the handheld completing not knowing of it, the trip
+        // reaching the server before the completion or after it; cancelled
+        // or not, paged or by single messages. After the copy, either tag
+        // may have been sold on the desktop by the sales or the order page
+        // and sent, the handheld packing not knowing. Each tag is judged
+        // alone: the found one leaves the count once, the missed one moves
+        // nothing as it leaves, a sold one returns nowhere and an unsold one
+        // is back at the shop after a cancel.
+        for (const char *when : {"synced before", "sent with", "made after", "on the desktop before",
+                                 "on the desktop after"}) {
+            const QString w = QLatin1String(when);
+            const bool desktop = w.startsWith(QLatin1String("on the desktop"));
+            for (const char *sold : {"", "x", "qx"}) {
+                for (const char *soldTag : {"found", "missed"}) {
+                    const bool sale = *sold != 0;
+                    if ((!sale && QLatin1String(soldTag) == QLatin1String("missed"))
+                        || (sale && w != QLatin1String("made after")))
+                        continue;
+                    for (const bool cancelled : {false, true}) {
+                        for (const bool single : {false, true}) {
+                            const QString sync = QLatin1String(single ? "H." : "H:");
+                            const QString complete = QLatin1String(single ? "Hr H." : "Hc");
+                            const QString packer = QLatin1String(desktop ? "A" : "H");
+                            const QString trip = packer + QLatin1String(desktop ? "bH" : "bA")
+                                                 + (cancelled ? QStringLiteral(" %1n").arg(packer) : QString());
+                            // The desktop's tag and the handheld's: which is sold, which is left.
+                            const QString soldBy = QLatin1String(QLatin1String(soldTag) == QLatin1String("found") ? "A" : "H");
+                            const QString left = !sale ? QString() : soldBy == QLatin1String("A") ? QStringLiteral("H")
+                                                                                                  : QStringLiteral("A");
+                            QString acts;
+                            if (w == QLatin1String("synced before"))
+                                acts = QStringLiteral("%1 %2 A: %3 A: %2").arg(trip, sync, complete);
+                            else if (w == QLatin1String("sent with"))
+                                acts = QStringLiteral("%1 %2 A: %3").arg(trip, complete, sync);
+                            else if (w == QLatin1String("on the desktop before"))
+                                acts = QStringLiteral("%1 A: %2 A: %3").arg(trip, complete, sync);
+                            else if (w == QLatin1String("on the desktop after"))
+                                acts = QStringLiteral("%1 %2 A: %3 A:").arg(trip, complete, sync);
+                            else
+                                acts = QStringLiteral("%1 A: %2 %3%4 %2 A: %2")
+                                           .arg(complete, sync,
+                                                sale ? QStringLiteral("A%1%2 A: ").arg(QLatin1String(sold), soldBy)
+                                                     : QString(),
+                                                trip);
+                            QString check;
+                            if (cancelled)
+                                check = sale ? QStringLiteral(" %1?").arg(left) : QStringLiteral(" A? H?");
+                            const QString script =
+                                QStringLiteral("Ap A: %1 Hp H_ Hsp=1 %1 A: %2%3").arg(sync, acts, check);
+                            const QString what =
+                                sale ? QStringLiteral(", the %1 tag sold on the desktop by the %2 page and sent first")
+                                           .arg(QLatin1String(soldTag),
+                                                QLatin1String(*sold == 'q' ? "order" : "sales"))
+                                     : QString();
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("one packing line of a tag the scan missed and a tag it found, "
+                                               "packed%1 %2%3, %4")
+                                    .arg(QLatin1String(cancelled ? " and cancelled" : " only"),
+                                         desktop ? QStringLiteral("on the desktop, reaching the server %1 the "
+                                                                  "completion made unknowing")
+                                                       .arg(w.endsWith(QLatin1String("before")) ? "before" : "after")
+                                                 : QStringLiteral("on the counting handheld, the trip %1 the completion")
+                                                       .arg(w),
+                                         what, QLatin1String(single ? "by single messages" : "paged"))))
+                                << "fresh" << script
+                                << (sale ? (cancelled ? "=1" : "=0") : (cancelled ? "=2" : "=0")) << true;
+                        }
+                    }
                 }
             }
         }
@@ -2681,7 +2724,7 @@ private slots:
         QChar unknowing;
         {
             QHash<QChar, int> synced;
-            QChar packer;
+            QChar packer, packedWith; // who packed, and whose tag went in the same line (XbY)
             int packedUp = -1;
             QSet<QChar> cancelling; // made a cancel not sent yet
             bool cancelUp = false;
@@ -2690,8 +2733,9 @@ private slots:
             for (int i = 0; i < steps.size(); ++i) {
                 const QChar by = steps.at(i).at(0);
                 const QString what = steps.at(i).mid(1);
-                if (what == QLatin1String("b")) {
+                if (what == QLatin1String("b") || (what.size() == 2 && what.at(0) == QLatin1Char('b'))) {
                     packer = by;
+                    packedWith = what.size() == 2 ? what.at(1) : QChar();
                     packedUp = -1;
                     cancelUp = false;
                 } else if (what == QLatin1String("n")) {
@@ -2706,8 +2750,9 @@ private slots:
                         if (cancelUp)
                             unknowing = QChar();
                     }
-                } else if (what.size() == 2 && what.at(0) == QLatin1Char('x') && what.at(1) == packer && packedUp >= 0
-                           && synced.value(by, -1) < packedUp) {
+                } else if (what.size() == 2 && what.at(0) == QLatin1Char('x')
+                           && (what.at(1) == packer || (!packedWith.isNull() && what.at(1) == packedWith))
+                           && packedUp >= 0 && synced.value(by, -1) < packedUp) {
                     unknowing = by;
                     saleOut = true;
                 }
@@ -2721,7 +2766,7 @@ private slots:
             QHash<QChar, int> synced;
             QHash<QChar, int> soldUp; // by printer: when the sale of its tag went up
             QHash<QChar, QChar> soldBy; // by printer: who sold its tag, not yet synced
-            QChar packer;
+            QChar packer, packedWith; // who packed, and whose tag went in the same line (XbY)
             const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int i = 0; i < steps.size(); ++i) {
                 const QChar by = steps.at(i).at(0);
@@ -2741,11 +2786,16 @@ private slots:
                             ++it;
                         }
                     }
-                } else if (what == QLatin1String("b") || what == QLatin1String("n")) {
-                    if (what == QLatin1String("b"))
+                } else if (what == QLatin1String("b") || what == QLatin1String("n")
+                           || (what.size() == 2 && what.at(0) == QLatin1Char('b'))) {
+                    if (what != QLatin1String("n")) {
                         packer = by;
-                    if (!packer.isNull() && soldUp.contains(packer) && synced.value(by, -1) < soldUp.value(packer))
-                        stale = by;
+                        packedWith = what.size() == 2 ? what.at(1) : QChar();
+                    }
+                    for (const QChar printer : {packer, packedWith}) {
+                        if (!printer.isNull() && soldUp.contains(printer) && synced.value(by, -1) < soldUp.value(printer))
+                            stale = by;
+                    }
                 }
             }
         }

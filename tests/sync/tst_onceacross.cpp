@@ -2851,7 +2851,9 @@ private slots:
     // once: the sender lowered by the two packed, the shop raised by the
     // one that arrived, the sold tag live nowhere, and whoever checked in
     // the shipment knowing of the sale, or met it at the sync, told which
-    // tag did not arrive.
+    // tag did not arrive. B, having heard of the packing alone, cancels
+    // the shipment not knowing of a sale sent first: the sender gets back
+    // the unsold tag alone, and B is told once which did not return.
     void packedTagSold_data()
     {
         QTest::addColumn<QString>("variant");
@@ -2867,6 +2869,8 @@ private slots:
                                     "B cancels the shipment, H sells at the sender before it hears of the cancel",
                                     "B cancels the shipment, H sells at the sender before it hears of the packing, the "
                                     "sale reaching the server first",
+                                    "B cancels the shipment, H sells at the sender by the sales page before it hears of "
+                                    "the packing, the sale reaching the server first",
                                     "B cancels the shipment, H sells at the shop before it hears of the cancel"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", variant, single ? "single message" : "paged")
@@ -2949,7 +2953,14 @@ private slots:
             // packed tag and syncs; B cancels not knowing of the sale.
             QVERIFY(run(b, "syncupload"));
             QVERIFY(use(h));
-            QVERIFY(sellTag(sold, sender));
+            if (variant.contains("by the sales page")) {
+                ProductQuantityTableModel t;
+                t.addTags({sold});
+                t.setRemovestockconfirm(true);
+                QVERIFY(t.markTagsSold(true));
+            } else {
+                QVERIFY(sellTag(sold, sender));
+            }
             QVERIFY(sync(h, false));
             dismissNotices();
             QVERIFY(use(b) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
