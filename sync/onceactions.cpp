@@ -854,7 +854,7 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
         return rowsOf(
             handle,
             QStringLiteral("SELECT l.locationhistoryproduct_id, c.change_id, IFNULL(l.new_quantity, 0)-?-IFNULL("
-                           "l.old_quantity, 0) FROM ravel_localoncerows r JOIN ravel_localchanges c ON "
+                           "l.old_quantity, 0), l.locationhistory_id FROM ravel_localoncerows r JOIN ravel_localchanges c ON "
                            "c.tablename=r.tablename AND c.change_id=r.change_id JOIN locationhistoryproducts l ON "
                            "l.locationhistoryproduct_id=c.rowkey WHERE r.once_id=? AND r.tablename='locationhistoryproducts' "
                            "AND l.product_id=? AND (IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0))*?>0 ORDER BY "
@@ -935,6 +935,15 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
                                          "locationhistoryproduct_id=?2"),
                           {direction, lineKey}, error);
             }
+            // Its entry, this device's, moves as its lines do.
+            ok = ok
+                 && step(handle,
+                         QStringLiteral("UPDATE locationhistory SET new_quantity=IFNULL(new_quantity, 0)-?1, "
+                                        "variance=IFNULL(new_quantity, 0)-?1-IFNULL(old_quantity, 0) WHERE "
+                                        "locationhistory_id=?2 AND EXISTS (SELECT 1 FROM ravel_localchanges WHERE "
+                                        "tablename='locationhistory' AND rowkey=locationhistory.locationhistory_id AND "
+                                        "inserted=1)"),
+                         {direction, line.first().at(3).toLongLong()}, error);
         }
         if (!ok)
             return ok;

@@ -2851,7 +2851,9 @@ private slots:
     // once: the sender lowered by the two packed, the shop raised by the
     // one that arrived, the sold tag live nowhere, and whoever checked in
     // the shipment knowing of the sale, or met it at the sync, told which
-    // tag did not arrive.
+    // tag did not arrive. B, having heard of the packing alone, cancels
+    // the shipment not knowing of a sale sent first: the sender gets back
+    // the unsold tag alone, and B is told once which did not return.
     void packedTagSold_data()
     {
         QTest::addColumn<QString>("variant");
@@ -2865,6 +2867,10 @@ private slots:
                                     "A checks in, H sells at the shop before it hears of the check-in",
                                     "B cancels the shipment, H sells at the sender before it hears of the packing",
                                     "B cancels the shipment, H sells at the sender before it hears of the cancel",
+                                    "B cancels the shipment, H sells at the sender before it hears of the packing, the "
+                                    "sale reaching the server first",
+                                    "B cancels the shipment, H sells at the sender by the sales page before it hears of "
+                                    "the packing, the sale reaching the server first",
                                     "B cancels the shipment, H sells at the shop before it hears of the cancel"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", variant, single ? "single message" : "paged")
@@ -2913,6 +2919,7 @@ private slots:
             return saved.count() == 1;
         };
         QString told; // what the device that checked in was told
+        QString shownToB; // what B's window shows as still to be seen, after its cancel met the sale
         if (variant.startsWith("H sells at the sender before it hears of the packing, A")) {
             QVERIFY(use(h));
             QVERIFY(sellTag(sold, sender));
@@ -2941,6 +2948,25 @@ private slots:
             QVERIFY2(!toldAtCheckIn.contains(sold), qPrintable(toldAtCheckIn));
             QVERIFY(sync(b, single));
             told = m_told + QLatin1Char(' ') + notices(b, single);
+        } else if (variant.endsWith("the sale reaching the server first")) {
+            // B hears of the packing alone (it sends nothing); H sells the
+            // packed tag and syncs; B cancels not knowing of the sale.
+            QVERIFY(run(b, "syncupload"));
+            QVERIFY(use(h));
+            if (variant.contains("by the sales page")) {
+                ProductQuantityTableModel t;
+                t.addTags({sold});
+                t.setRemovestockconfirm(true);
+                QVERIFY(t.markTagsSold(true));
+            } else {
+                QVERIFY(sellTag(sold, sender));
+            }
+            QVERIFY(sync(h, false));
+            dismissNotices();
+            QVERIFY(use(b) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
+            QVERIFY(sync(b, single));
+            told = m_told;
+            shownToB = notices(b, single);
         } else if (variant.startsWith("B cancels")) {
             // The tag is back at the sender; H sells it knowing at most of the packing.
             if (!variant.endsWith("of the packing"))
@@ -3011,6 +3037,16 @@ private slots:
             QVERIFY2(!told.contains("did not arrive"), qPrintable(told));
         else
             QVERIFY2(told.contains(sold) && told.contains("did not arrive"), qPrintable(told));
+        // The cancel that met the sale is told once that the sold tag did
+        // not return, naming the product, the shipment and the sender.
+        if (variant.endsWith("the sale reaching the server first")) {
+            const int shipment = serverInt("SELECT MAX(shipment_id) FROM shipments");
+            const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
+            const QString place = m_server.storeRows("SELECT title FROM locations WHERE location_id=?", {sender}).value(0);
+            QVERIFY2(told.count(sold) == 1 && shownToB.count(sold) == 1 && told.contains(title) && told.contains(place)
+                         && told.contains(QString::number(shipment)),
+                     qPrintable(told + " | " + shownToB));
+        }
         if (!arrives && !single && variant.contains("B checks in"))
             qInfo() << "a check-in of a shipment whose tag was sold elsewhere told B:" << told;
     }
