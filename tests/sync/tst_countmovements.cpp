@@ -1766,6 +1766,37 @@ private slots:
                 }
             }
         }
+        // The shop's one item of the product is a desktop's new tag the
+        // handheld has not heard of: its scan reads no tag of it, and counts
+        // the one unit by hand. The tag then leaves (sold by the sales or
+        // the order page, or packed), before or after the completion
+        // reaches the server, on each completion path: the unit counted was
+        // that tag, so its leaving comes off the count (none left).
+        for (const char *leave : {"x", "qx", "b"}) {
+            for (const bool leftFirst : {true, false}) {
+                const struct {
+                    const char *name, *sync, *complete;
+                } completions[] = {{"discrepancy page", ":", "Hc"},
+                                   {"Update Location", ":", "Hu"},
+                                   {"single-message discrepancy page", ".", "Hr H."}};
+                for (const auto &c : completions) {
+                    const QString s = QLatin1String(c.sync);
+                    const QString script =
+                        QStringLiteral("H%1 A: Ap A: Hs=1 A%2 %3 H%1 A: H%1")
+                            .arg(s, QLatin1String(leave),
+                                 leftFirst ? QStringLiteral("A: %1").arg(QLatin1String(c.complete))
+                                           : QStringLiteral("%1 A:").arg(QLatin1String(c.complete)));
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("a tag the handheld had not heard of, counted by hand, %1 %2 the handheld's %3")
+                            .arg(QLatin1String(leave[0] == 'b'   ? "packed"
+                                               : leave[0] == 'q' ? "sold by the order page"
+                                                                 : "sold by the sales page"),
+                                 QLatin1String(leftFirst ? "and synced before" : "and synced after"),
+                                 QLatin1String(c.name))))
+                        << "fresh" << script << "=0" << true;
+                }
+            }
+        }
         QTest::newRow("a tag the scan missed, sold on the counting desktop, then its discrepancy page")
             << "fresh" << "Hp Ap H: A: Asp=1 Ax Ac A: H:" << "=1" << true;
         // The counting handheld itself sells (Hx, Hqx) or packs (Hb) the
