@@ -1714,12 +1714,13 @@ private slots:
         // single messages), the desktop's sync paged or by single message:
         // the set never held the tag, so its sale does not come off the set
         // either.
+        // The handheld's completions: its sync, its steps.
+        const struct {
+            const char *name, *sync, *complete;
+        } completions[] = {{"discrepancy page", ":", "Hc"},
+                           {"Update Location", ":", "Hu"},
+                           {"single-message discrepancy page", ".", "Hr H."}};
         for (const char *page : {"x", "qx"}) {
-            const struct {
-                const char *name, *sync, *complete;
-            } completions[] = {{"discrepancy page", ":", "Hc"},
-                               {"Update Location", ":", "Hu"},
-                               {"single-message discrepancy page", ".", "Hr H."}};
             for (const auto &c : completions) {
                 for (const char *seller : {":", "."}) {
                     // The sale made after the completion, before it and
@@ -1774,11 +1775,6 @@ private slots:
         // that tag, so its leaving comes off the count (none left).
         for (const char *leave : {"x", "qx", "b"}) {
             for (const bool leftFirst : {true, false}) {
-                const struct {
-                    const char *name, *sync, *complete;
-                } completions[] = {{"discrepancy page", ":", "Hc"},
-                                   {"Update Location", ":", "Hu"},
-                                   {"single-message discrepancy page", ".", "Hr H."}};
                 for (const auto &c : completions) {
                     const QString s = QLatin1String(c.sync);
                     const QString script =
