@@ -1731,12 +1731,13 @@ private slots:
         // single messages), the desktop's sync paged or by single message:
         // the set never held the tag, so its sale does not come off the set
         // either.
+        // The handheld's completions: its sync, its steps.
+        const struct {
+            const char *name, *sync, *complete;
+        } completions[] = {{"discrepancy page", ":", "Hc"},
+                           {"Update Location", ":", "Hu"},
+                           {"single-message discrepancy page", ".", "Hr H."}};
         for (const char *page : {"x", "qx"}) {
-            const struct {
-                const char *name, *sync, *complete;
-            } completions[] = {{"discrepancy page", ":", "Hc"},
-                               {"Update Location", ":", "Hu"},
-                               {"single-message discrepancy page", ".", "Hr H."}};
             for (const auto &c : completions) {
                 for (const char *seller : {":", "."}) {
                     // The sale made after the completion, before it and
@@ -1780,6 +1781,32 @@ private slots:
                     if (seller[0] == '.')
                         name += QLatin1String(", the desktop syncing by single message");
                     QTest::newRow(qPrintable(name)) << "fresh" << script << "=1" << true;
+                }
+            }
+        }
+        // The shop's one item of the product is a desktop's new tag the
+        // handheld has not heard of: its scan reads no tag of it, and counts
+        // the one unit by hand. The tag then leaves (sold by the sales or
+        // the order page, or packed), before or after the completion
+        // reaches the server, on each completion path: the unit counted was
+        // that tag, so its leaving comes off the count (none left).
+        for (const char *leave : {"x", "qx", "b"}) {
+            for (const bool leftFirst : {true, false}) {
+                for (const auto &c : completions) {
+                    const QString s = QLatin1String(c.sync);
+                    const QString script =
+                        QStringLiteral("H%1 A: Ap A: Hs=1 A%2 %3 H%1 A: H%1")
+                            .arg(s, QLatin1String(leave),
+                                 leftFirst ? QStringLiteral("A: %1").arg(QLatin1String(c.complete))
+                                           : QStringLiteral("%1 A:").arg(QLatin1String(c.complete)));
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("a tag the handheld had not heard of, counted by hand, %1 %2 the handheld's %3")
+                            .arg(QLatin1String(leave[0] == 'b'   ? "packed"
+                                               : leave[0] == 'q' ? "sold by the order page"
+                                                                 : "sold by the sales page"),
+                                 QLatin1String(leftFirst ? "and synced before" : "and synced after"),
+                                 QLatin1String(c.name))))
+                        << "fresh" << script << "=0" << true;
                 }
             }
         }
