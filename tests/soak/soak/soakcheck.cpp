@@ -473,17 +473,28 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         if (!latest || scan.t > latest->t)
             latest = &scan;
     const QSet<QString> found = latest ? liveTags(server, latest->confirmed) : QSet<QString>();
+    // The tags the latest check missed that were there then and are gone
+    // since, by product: its figure above its found tags (units counted by
+    // hand) may be any of them.
+    QHash<int, int> missedGone;
     for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
         const QString &epc = it.key();
         const int product = intOf(it.value().first().value("product"));
         bool after = !latest;
-        for (const QJsonObject &e : it.value())
-            after = after || qint64(e.value("t").toDouble()) >= latest->t;
+        QList<QJsonObject> before; // its acts before the latest check
+        for (const QJsonObject &e : it.value()) {
+            const bool since = latest && qint64(e.value("t").toDouble()) >= latest->t;
+            after = after || since;
+            if (latest && !since)
+                before << e;
+        }
         const QChar at = whereAfter(it.value());
         const bool wasFound = found.contains(epc);
         const bool live = after ? at == QLatin1Char('W') : wasFound;
         ++figures->tags;
         moved[product] += int(live) - int(wasFound);
+        if (latest && !wasFound && at != QLatin1Char('W') && whereAfter(before) == QLatin1Char('W'))
+            ++missedGone[product];
         const int here = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 1});
         const int elsewhere = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 0});
         const int sold = serverCount(server, QStringLiteral("SELECT COUNT(*) FROM transponders t JOIN productinstances "
@@ -511,6 +522,20 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
                                : at == QLatin1Char('P') ? QStringLiteral("packed")
                                                         : QStringLiteral("at the warehouse"));
         }
+    }
+    // A unit counted by hand is a tag the scan missed as far as the figure
+    // exceeds its found tags: as many of those gone since come off it,
+    // never more than that excess (the rest it never held).
+    for (auto it = missedGone.constBegin(); it != missedGone.constEnd(); ++it) {
+        const auto set = lastSet.constFind(it.key());
+        if (set == lastSet.constEnd() || set->t != latest->t)
+            continue;
+        const int tagged = serverCount(server, QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM "
+                                                              "quantitytags qt JOIN productinstances pi ON "
+                                                              "pi.productinstance_id=qt.productinstance_id WHERE "
+                                                              "qt.quantity_id=? AND qt.status=0 AND pi.product_id=?"),
+                                       {latest->confirmed, it.key()});
+        moved[it.key()] -= qMin(it.value(), qMax(0, set->value - tagged));
     }
     QSqlQuery q(QSqlDatabase::database(server));
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
