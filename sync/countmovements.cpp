@@ -1533,8 +1533,10 @@ bool settleCorrections(sqlite3 *handle, QString *error)
         // A movement here before it that adds makes it needless by that
         // much; one that takes away (made not knowing it was given up)
         // makes it needed as of its time by what the count then lacks.
+        // Only a correction before its removal: a check's step back to a
+        // later set (no removal after it) is no correction of a removal.
         const qint64 off = qMin(f.standing, f.before);
-        if (off <= 0 && (f.before >= 0 || f.target <= 0 || f.laterSet))
+        if (f.target <= 0 || (off <= 0 && (f.before >= 0 || f.laterSet)))
             continue;
         QVector<QVariant> row;
         if (!readRow(handle,

@@ -37,6 +37,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1893,6 +1894,101 @@ private slots:
             SoakCheck::checkMovements("soakserver", SoakCheck::countStart("soakserver"), {}, QJsonArray(), &figures, events)
             + SoakCheck::checkArea("soakserver", area, events, {}, &figures);
         QVERIFY2(figures.tagRowsOff == off, qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // The checker's account of a check's figure beside the tags its scan
+    // missed: the units it counted beyond its found tags are those missed
+    // tags (the tag products have no other units), so each of them gone
+    // since (sold or packed) comes off the figure, as far as the figure
+    // holds them; the rest never were in the count. figure: the check's
+    // count of the product; found: its live tags in the confirmed set (all
+    // still there); fates: each missed tag after the scan, "s" still
+    // there, "x" sold, "b" packed.
+    void checkFigureHoldsMissedTags_data()
+    {
+        QTest::addColumn<int>("figure");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QString>("fates");
+        QTest::addColumn<int>("count");
+        const QStringList fates{"s s", "s x", "s b", "x x", "x b", "b b"};
+        for (int figure = 0; figure <= 3; ++figure) {
+            for (int found = 0; found <= 1; ++found) {
+                for (const QString &f : fates) {
+                    const int gone = f.count(QLatin1Char('x')) + f.count(QLatin1Char('b'));
+                    const int held = qMin(gone, qMax(0, figure - found));
+                    QTest::newRow(qPrintable(QStringLiteral("figure %1, %2 found, missed: %3").arg(figure).arg(found).arg(f)))
+                        << figure << found << f << figure - held;
+                }
+            }
+        }
+    }
+
+    void checkFigureHoldsMissedTags()
+    {
+        QFETCH(int, figure);
+        QFETCH(int, found);
+        QFETCH(QString, fates);
+        QFETCH(int, count);
+        const int warehouse = SoakWrites::movementLocation();
+        const SoakCheck::CountStart start = SoakCheck::countStart("soakserver");
+        QVERIFY(m_server->storeExec("INSERT INTO products (title, status) VALUES ('missed', 0)"));
+        const int product = m_server->storeRows("SELECT MAX(product_id) FROM products").value(0).toInt();
+        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner) VALUES ('scconfirmed')"));
+        const qint64 confirmed = m_server->storeRows("SELECT MAX(quantity_id) FROM quantities").value(0).toLongLong();
+        QVERIFY(m_server->storeExec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
+                                    "VALUES (?, ?, 0, ?, ?)",
+                                    {confirmed, product, figure, figure}));
+        const QString created = QStringLiteral("2030-01-01 00:00:%1").arg(product % 60, 2, 10, QLatin1Char('0'));
+        QVERIFY(m_server->storeExec("INSERT INTO stockinventory (location_id, area_id, confirmedquantity_id, status, "
+                                    "created) VALUES (?, 0, ?, 8, ?)",
+                                    {warehouse, confirmed, created}));
+        // The next case's journal does not hold this check.
+        const auto uncomplete = qScopeGuard([&] {
+            m_server->storeExec("UPDATE stockinventory SET status=1 WHERE confirmedquantity_id=?", {confirmed});
+        });
+        const double scanned = 5000;
+        QList<QJsonObject> events;
+        const QStringList missed = fates.split(QLatin1Char(' '));
+        for (int i = 0; i < found + missed.size(); ++i) {
+            const QString epc = QStringLiteral("3E70A4B398%1%2").arg(product, 8, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'));
+            const QString fate = i < found ? QStringLiteral("s") : missed.at(i - found);
+            QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)",
+                                        {epc, fate == QLatin1String("x") ? 1 : 0}));
+            QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id, status) SELECT ?, "
+                                        "MAX(transponder_id), ? FROM transponders",
+                                        {product, fate == QLatin1String("x") ? 1 : 0}));
+            if (i < found)
+                QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT ?, "
+                                            "MAX(productinstance_id), 0 FROM productinstances",
+                                            {confirmed}));
+            if (i < found)
+                QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT "
+                                            "(SELECT quantity_id FROM locations WHERE location_id=?), "
+                                            "MAX(productinstance_id), 0 FROM productinstances",
+                                            {warehouse}));
+            events << QJsonObject{{"epc", epc}, {"product", product}, {"event", "made"}, {"device", "w1"}, {"t", 1000}};
+            if (fate != QLatin1String("s"))
+                events << QJsonObject{{"epc", epc},
+                                      {"product", product},
+                                      {"event", fate == QLatin1String("x") ? "sold" : "packed"},
+                                      {"device", "d1"},
+                                      {"t", scanned + 1000 + i}};
+        }
+        QVERIFY(m_server->storeExec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
+                                    "SELECT quantity_id, ?, 0, ?, ? FROM locations WHERE location_id=?",
+                                    {product, count, count, warehouse}));
+        const QJsonObject scan{{"device", "w1"}, {"product", product}, {"set", figure}, {"scan", created}, {"t", scanned}};
+        SoakCheck::Figures figures;
+        const QStringList faults =
+            SoakCheck::checkMovements("soakserver", start, {scan}, QJsonArray(), &figures, events);
+        const QString mine = QStringLiteral("count of product %1 ").arg(product);
+        QStringList off;
+        for (const QString &fault : faults)
+            if (fault.contains(mine))
+                off << fault;
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
+        QCOMPARE(figures.tagRowsOff, 0);
+        QCOMPARE(figures.checkSetsOff, 0);
     }
 
     // The oracle's excuse for an upload stopped between its count page and

@@ -2393,6 +2393,40 @@ private slots:
             << "" << "As=5 _ B=0 B: _ H+2 H: _ B=3 B: Ac A: B: H:" << "=3" << true;
         QTest::newRow("the desktop's discrepancy page, another check completed after the scan, a check-in after it")
             << "" << "As=5 _ Bk=0 B: _ B+2 B: Ac A: B: H:" << "=2" << true;
+        // A total typed after the scan, above what the scan counted, then a
+        // movement on a device that knew the total: the completion steps up
+        // to the typed total (a correction with no removal after it); the
+        // movement, sent after the completion or before it, paged or by
+        // single message, stays on top of the set.
+        {
+            const struct {
+                const char *name, *steps, *sync;
+            } completions[] = {{"the desktop's discrepancy page", "Ac", "A:"},
+                               {"the desktop's Update Location", "Au", "A:"},
+                               {"the discrepancy page by a single message", "Ar", "A."}};
+            for (const auto &c : completions) {
+                for (const char *move : {"+2", "-1"}) {
+                    for (const char *sync : {":", "."}) {
+                        for (const bool sentFirst : {false, true}) {
+                            const QString h = QStringLiteral("H") + QLatin1String(sync);
+                            const QString a = QLatin1String(c.sync);
+                            const QString script =
+                                QStringLiteral("%1As=1 _ B=3 B: %2 _ H%3 %4_ %5 %6 %2 %6 %2 B:")
+                                    .arg(a == QLatin1String("A.") ? QStringLiteral("A. ") : QString(), h,
+                                         QLatin1String(move), sentFirst ? h + QLatin1Char(' ') : QString(),
+                                         QLatin1String(c.steps), a);
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("%1, a typed total after the scan, a %2 after it sent %3 the completion%4")
+                                    .arg(QLatin1String(c.name),
+                                         QLatin1String(move[0] == '+' ? "check-in" : "sale"),
+                                         QLatin1String(sentFirst ? "before" : "after"),
+                                         QLatin1String(sync[0] == '.' ? ", the mover by single message" : ""))))
+                                << "" << script << QStringLiteral("=%1").arg(3 + QByteArray(move).toInt()) << true;
+                        }
+                    }
+                }
+            }
+        }
         QTest::newRow("the desktop's discrepancy page, a typed total after the scan, a sale on the completing desktop")
             << "" << "As=5 _ B=0 B: A: _ A-1 Ac A: B: H:" << "=-1" << true;
         QTest::newRow("the desktop's discrepancy page, its own typed total after the scan unsent")

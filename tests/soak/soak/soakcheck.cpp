@@ -473,31 +473,15 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         if (!latest || scan.t > latest->t)
             latest = &scan;
     const QSet<QString> found = latest ? liveTags(server, latest->confirmed) : QSet<QString>();
-    // The latest check's units of a product beyond its found tags were
-    // counted by hand: as many of the tags it missed that were at the
-    // warehouse then and left after it are those units.
-    QHash<int, int> byHand;
-    if (latest) {
-        QSqlQuery c(QSqlDatabase::database(server));
-        c.prepare(QStringLiteral("SELECT product_id, SUM(total) FROM quantityproducts WHERE quantity_id=? GROUP BY "
-                                 "product_id"));
-        c.addBindValue(latest->confirmed);
-        if (c.exec())
-            while (c.next())
-                byHand[c.value(0).toInt()] += c.value(1).toInt();
-        c.prepare(QStringLiteral("SELECT pi.product_id, COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt JOIN "
-                                 "productinstances pi ON pi.productinstance_id=qt.productinstance_id WHERE "
-                                 "qt.quantity_id=? AND qt.status=0 GROUP BY pi.product_id"));
-        c.addBindValue(latest->confirmed);
-        if (c.exec())
-            while (c.next())
-                byHand[c.value(0).toInt()] -= c.value(1).toInt();
-    }
+    // The tags the latest check missed that were there then and are gone
+    // since, by product: its figure above its found tags (units counted by
+    // hand) may be any of them.
+    QHash<int, int> missedGone;
     for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
         const QString &epc = it.key();
         const int product = intOf(it.value().first().value("product"));
         bool after = !latest;
-        QList<QJsonObject> before;
+        QList<QJsonObject> before; // its acts before the latest check
         for (const QJsonObject &e : it.value()) {
             const bool since = latest && qint64(e.value("t").toDouble()) >= latest->t;
             after = after || since;
@@ -507,14 +491,10 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         const QChar at = whereAfter(it.value());
         const bool wasFound = found.contains(epc);
         const bool live = after ? at == QLatin1Char('W') : wasFound;
-        bool counted = wasFound;
-        if (!counted && latest && after && at != QLatin1Char('W') && whereAfter(before) == QLatin1Char('W')
-            && byHand.value(product) > 0) {
-            --byHand[product];
-            counted = true;
-        }
         ++figures->tags;
-        moved[product] += int(live) - int(counted);
+        moved[product] += int(live) - int(wasFound);
+        if (latest && !wasFound && at != QLatin1Char('W') && whereAfter(before) == QLatin1Char('W'))
+            ++missedGone[product];
         const int here = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 1});
         const int elsewhere = serverCount(server, QString::fromLatin1(kLiveAt), {epc, SoakWrites::movementLocation(), 0});
         const int sold = serverCount(server, QStringLiteral("SELECT COUNT(*) FROM transponders t JOIN productinstances "
@@ -542,6 +522,20 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
                                : at == QLatin1Char('P') ? QStringLiteral("packed")
                                                         : QStringLiteral("at the warehouse"));
         }
+    }
+    // A unit counted by hand is a tag the scan missed as far as the figure
+    // exceeds its found tags: as many of those gone since come off it,
+    // never more than that excess (the rest it never held).
+    for (auto it = missedGone.constBegin(); it != missedGone.constEnd(); ++it) {
+        const auto set = lastSet.constFind(it.key());
+        if (set == lastSet.constEnd() || set->t != latest->t)
+            continue;
+        const int tagged = serverCount(server, QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM "
+                                                              "quantitytags qt JOIN productinstances pi ON "
+                                                              "pi.productinstance_id=qt.productinstance_id WHERE "
+                                                              "qt.quantity_id=? AND qt.status=0 AND pi.product_id=?"),
+                                       {latest->confirmed, it.key()});
+        moved[it.key()] -= qMin(it.value(), qMax(0, set->value - tagged));
     }
     QSqlQuery q(QSqlDatabase::database(server));
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {

@@ -70,7 +70,9 @@ CountStart countStart(const QString &server);
 // are counted apart (cutChains); any other break is a fault.
 // The tags' products count as their tags say: the latest set's count (its
 // found tags), and each tag where it is if it moved after that set, else
-// as the set found it; each tag's row is live at the warehouse exactly then,
+// as the set found it, less the tags it missed that left since, as far as
+// its figure exceeds its found tags (units counted by hand may be them);
+// each tag's row is live at the warehouse exactly then,
 // at no other location, and a sold tag reads sold.
 QStringList checkMovements(const QString &server, const CountStart &start, const QList<QJsonObject> &movements,
                            const QJsonArray &requests, Figures *figures, const QList<QJsonObject> &tags = {});
