@@ -4268,6 +4268,102 @@ bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *ar
     return true;
 }
 
+// Another device's corrections among the moves of product `product` after
+// check `check`'s scan (lines `eligible`), each made on the count as that
+// device held it, judged again on the check's count: from `base` (after
+// the line at `fromAt`, `fromLine`, when given), the moves before it on top
+// and up to `offUnits` units of the leavings of the items the scan missed
+// (`missed`, a FROM clause) off, a correction takes only what the count
+// lacks of what its removal takes (nothing on a count below zero or holding
+// it already).
+struct JudgedCorrections
+{
+    QHash<qint64, qint64> judged;  // line: what it moves now, where that differs
+    QHash<qint64, qint64> skipped; // missed leaving's line: the units off it, where a correction was judged
+    qint64 change = 0;             // what that moves the count
+};
+
+bool judgeCorrections(QSqlDatabase &db, qint64 check, qint64 location, qint64 set, int product, qint64 base,
+                      const QString &fromAt, qint64 fromLine, qint64 offUnits, const QString &missed,
+                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error)
+{
+    *out = {};
+    const QString lines = linesAfterScan(Database::handleOf(db));
+    const QString line = QStringLiteral("l.locationhistoryproduct_id");
+    const auto bindKeys = [&](QSqlQuery &query) {
+        query.bindValue(QStringLiteral(":check"), check);
+        query.bindValue(QStringLiteral(":location"), location);
+        query.bindValue(QStringLiteral(":product"), product);
+        if (query.lastQuery().contains(QLatin1String(":set")))
+            query.bindValue(QStringLiteral(":set"), set);
+    };
+    // The leavings of the items the scan missed: a sale's line, or the
+    // packing of a shipment that holds the item.
+    QSet<qint64> missedKeys;
+    if (offUnits > 0) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT ol.locationhistoryproduct_id FROM locationhistory oh JOIN locationhistoryproducts "
+                                 "ol ON ol.locationhistory_id=oh.locationhistory_id WHERE oh.location_id=:location AND "
+                                 "ol.product_id=:product AND oh.cause NOT IN (0, 2) AND IFNULL(ol.new_quantity, "
+                                 "0)<IFNULL(ol.old_quantity, 0) AND EXISTS (SELECT 1 %1 AND pi.product_id=ol.product_id "
+                                 "AND (((pi.status<>0 OR t.status<>0) AND ol.created=%2) OR (oh.cause=1 AND EXISTS "
+                                 "(SELECT 1 FROM shipments sx JOIN quantitytags sxt ON sxt.quantity_id=sx.quantity_id "
+                                 "AND sxt.productinstance_id=pi.productinstance_id WHERE sx.shipment_id=oh.cause_id AND "
+                                 "sx.sender=:location))))")
+                      .arg(missed, soldAt()));
+        bindKeys(q);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            missedKeys.insert(q.value(0).toLongLong());
+    }
+    // Every move of the product after the scan, in order; a correction's
+    // target, where its removal is known.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT %2, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), h.cause IN %3 AND "
+                             "IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0), IFNULL(%4, %5), %6 %1 AND "
+                             "l.product_id=:product AND h.cause NOT IN (0, 2) ORDER BY %6, %2")
+                  .arg(lines, line, QLatin1String(kCorrectionCauses),
+                       correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
+                       correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true), lineTime(QStringLiteral("l"))));
+    bindKeys(q);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    qint64 count = base, offLeft = offUnits;
+    while (q.next()) {
+        const qint64 key = q.value(0).toLongLong();
+        const qint64 step = q.value(1).toLongLong();
+        const QString at = q.value(4).toString();
+        if (!fromAt.isEmpty() && !(at > fromAt || (at == fromAt && key > fromLine)))
+            continue;
+        if (offLeft > 0 && step < 0 && missedKeys.contains(key)) {
+            const qint64 units = qMin(offLeft, -step);
+            offLeft -= units;
+            out->skipped.insert(key, units);
+            count += step + units;
+            continue;
+        }
+        if (q.value(2).toBool() && !q.value(3).isNull() && eligible.contains(key)) {
+            const qint64 target = q.value(3).toLongLong();
+            const qint64 wanted = count >= 0 && count < target ? target - count : 0;
+            if (wanted != step) {
+                out->judged.insert(key, wanted);
+                out->change += wanted - step;
+            }
+            count += wanted;
+            continue;
+        }
+        count += step;
+    }
+    if (out->judged.isEmpty())
+        out->skipped.clear();
+    return true;
+}
+
 // standOnCopy inside the caller's write transaction; `shown`: the download
 // showed the copy (what it erased is back on top now). `laterSetsOnly`: the
 // count was applied here, and goes up over the copy by itself but for the
@@ -4448,10 +4544,17 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 latest.finish();
                 continue;
             }
+            // Where the count starts (the copy's figure, or the later set's
+            // and after which line), and how many missed leavings are off.
+            qint64 base = copied, offUnits = 0, fromLine = 0;
+            QString fromAt;
             if (latest.isValid()) {
                 const qint64 setFigure = latest.value(0).toLongLong();
                 const QString setAt = latest.value(1).toString();
                 const qint64 setLine = latest.value(2).toLongLong();
+                base = setFigure;
+                fromAt = setAt;
+                fromLine = setLine;
                 latest.finish();
                 bindKeys(after);
                 after.bindValue(QStringLiteral(":at"), setAt);
@@ -4479,7 +4582,30 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                     return false;
                 }
                 due += off.value(0).toLongLong();
+                offUnits = off.value(0).toLongLong();
                 off.finish();
+            }
+            // A correction of another device's was made on the count as that
+            // device held it: judged again on the copy's count.
+            QSet<qint64> erasedLines;
+            for (const Candidate &c : group.value())
+                erasedLines.insert(c.line);
+            JudgedCorrections judgedHere;
+            if (!judgeCorrections(db, check, location, set, product, base, fromAt, fromLine, offUnits, missed,
+                                  erasedLines, &judgedHere, error))
+                return false;
+            due += judgedHere.change;
+            const QHash<qint64, qint64> &judged = judgedHere.judged, &skipped = judgedHere.skipped;
+            if (!judged.isEmpty()) {
+                moves.clear();
+                for (const Candidate &c : group.value()) {
+                    if (!fromAt.isEmpty() && !(c.at > fromAt || (c.at == fromAt && c.line > fromLine)))
+                        continue;
+                    Moved m = c.move;
+                    m.moved = judged.value(c.line, m.moved) + skipped.value(c.line);
+                    if (m.moved != 0)
+                        moves.append(m);
+                }
             }
             if (due == 0)
                 continue;

@@ -1831,6 +1831,32 @@ private slots:
                     << "=1" << true;
             }
         }
+        // The count typed as one over two tags (A=1), the handheld's scan
+        // finding A's tag and missing its own, which leaves after it (sold
+        // or packed on the handheld) and goes up; A, holding none then,
+        // sells its tag (the sales page or the order page correct the count
+        // up to the unit first) and syncs; the handheld completes the check
+        // after. The count never held the missed tag, so the correction is
+        // needless on the check's count: the found tag's sale leaves none.
+        for (const char *leave : {"x", "b"}) {
+            for (const char *page : {"qx"}) {
+                const struct {
+                    const char *name, *sync, *complete;
+                } completions[] = {{"discrepancy page", ":", "Hc"}, {"Update Location", ":", "Hu"}};
+                for (const auto &c : completions) {
+                    const QString script = QStringLiteral("Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%3A A: %4 A: H%1")
+                                               .arg(QLatin1String(c.sync), QLatin1String(leave), QLatin1String(page),
+                                                    QLatin1String(c.complete));
+                    QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, %1 on the handheld, then the found "
+                                                            "tag sold on a count of none by the %2 page, then the "
+                                                            "handheld's %3")
+                                                 .arg(QLatin1String(*leave == 'b' ? "packed" : "sold"),
+                                                      QLatin1String(*page == 'q' ? "order" : "sales"),
+                                                      QLatin1String(c.name))))
+                        << "fresh" << script << "=0" << true;
+                }
+            }
+        }
         // Xa+n: X's measure of the server's clock runs n seconds ahead; its
         // next answer brings it back, the sale's lines with it.
         QTest::newRow("a tag the scan missed, sold on a clock measured ahead, then the handheld's Update Location")
