@@ -56,6 +56,7 @@ const char *kDeviceProperty = "ravelDevice";
 const char *kMessageProperty = "ravelMessage";
 const char *kDownloadOnlyProperty = "ravelDownloadOnly";
 const char *kAskedAloneProperty = "ravelAskedAlone";
+const char *kNamesDownloadProperty = "ravelNamesDownload";
 constexpr int kRequestTimeoutMs = 120000;
 
 bool syncTimeValid(const QJsonValue &value)
@@ -185,12 +186,21 @@ struct HeldDownload
     quint64 epoch = 0;
     int device = 0;
     QString since; // the last synchronisation it left
+    QString download; // the time its own message named
 };
 
 HeldDownload &heldDownload()
 {
     static HeldDownload download;
     return download;
+}
+
+// The message being applied named the download before it, not the last
+// synchronisation (HeldDownload): what that one held back comes later.
+bool &namedDownload()
+{
+    static bool named = false;
+    return named;
 }
 
 // Sets were left out of the last message that carried changes: the next
@@ -569,6 +579,7 @@ void AppSettings::dispatchMessage(const QString &message)
     msg.insert(QStringLiteral("task"), message);
 
     QString section;
+    bool namesDownload = false;
     bool downloadOnly = false;
     bool setsLeftOut = false;
     QStringList setAsideBy;
@@ -613,7 +624,19 @@ void AppSettings::dispatchMessage(const QString &message)
         msg.insert(QStringLiteral("device_title"), m_device_title);
     } else if (message == QLatin1String("sync")) {
         setProcessingmessage(QStringLiteral("Generating Sync Message"));
-        msg.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
+        // The changes that follow a download go onto what it brought, so they
+        // name its time, as the server judges them by, even where it held
+        // rows back and the last synchronisation stays behind it.
+        QString named = SessionState::lastSynced();
+        if (followsLevels) {
+            const HeldDownload &d = heldDownload();
+            if (d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
+                && d.since == named && d.download > named) {
+                named = d.download;
+                namesDownload = true;
+            }
+        }
+        msg.insert(QStringLiteral("lastsyncdate"), named);
         const QDateTime started = ServerClock::operationStart();
         msg.insert(QStringLiteral("thissyncdate"), started.toString(QString::fromLatin1(kTimeFormat)));
         RavelSyncController::noteUploadSecond(SessionState::deviceId(), started);
@@ -764,6 +787,7 @@ void AppSettings::dispatchMessage(const QString &message)
         reply->setProperty(kRetryProperty, followsLevels);
         reply->setProperty(kSetAsideProperty, followsLevels ? QStringList() : setAsideBy);
         reply->setProperty(kSetsLeftProperty, setsLeftOut);
+        reply->setProperty(kNamesDownloadProperty, namesDownload);
     }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();
@@ -1147,7 +1171,9 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
     }
     bool applied = true;
     if (task == QLatin1String("sync")) {
+        namedDownload() = reply->property(kNamesDownloadProperty).toBool();
         applied = processSync(obj);
+        namedDownload() = false;
         if (applied && answersUpload(reply) && !reply->property(kLevelsProperty).toBool())
             checkRefusalRetried() = false;
         levelsAsk().replied = reply->property(kLevelsProperty).toBool();
@@ -1454,13 +1480,15 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (late)
         checkNotice() = RavelSyncController::checkCompletedFirstNotice();
     upload().clear();
-    // Server rows left out for unsent changes here come again next time.
-    const bool held = LocalChanges::takeHeldBack();
-    heldDownload() = held ? HeldDownload{true, SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced()}
+    // Server rows left out for unsent changes here come again next time, as
+    // do those of the download a message that named it went after.
+    const bool held = LocalChanges::takeHeldBack() || namedDownload();
+    const QDateTime echoed = RavelClock::storedUtc(thisSync);
+    heldDownload() = held ? HeldDownload{true, SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced(),
+                                         echoed.isValid() ? echoed.toString(QString::fromLatin1(kTimeFormat)) : thisSync}
                           : HeldDownload();
     if (!held) {
         // The time the server echoes, earlier by what the clock was found fast since.
-        const QDateTime echoed = RavelClock::storedUtc(thisSync);
         setLastSyncedValue(echoed.isValid()
                                ? ServerClock::syncedSince(echoed).toString(QString::fromLatin1(kTimeFormat))
                                : thisSync,

@@ -2729,6 +2729,30 @@ private slots:
         QTest::newRow("a desktop's Update Location whose answer was cut, then a single-message page, a sale synced")
             << "" << "H. As=5 H. B-1 B: Au~ Hr H. A: H. B: A:" << "=4" << true;
         staleSaleCorrected({"a packing", "A=0 A: B: H~ Bp B: ", "Bb", 0, -1});
+        // Xh: X's next download holds a row back, as one of a change here
+        // that is set aside does: its last synchronisation stays. A moves
+        // the case's product and syncs; B downloads that (held back) and
+        // moves the count back to what it was before (a check-in, a sale,
+        // a sale of A's new tag by the sales or the order page), then syncs
+        // again (held back): B's movement stays on top of A's, paged or by
+        // single messages.
+        const struct {
+            const char *name, *a, *b;
+        } backs[] = {{"a sale undone by a check-in", "A-1", "B+1"},
+                     {"a check-in undone by a sale", "A+1", "B-1"},
+                     {"a new tag sold by the sales page", "Ap", "BxA"},
+                     {"a new tag sold by the order page", "Ap", "BqxA"}};
+        for (const auto &back : backs) {
+            for (const char *sync : {":", "."}) {
+                const QString b = QStringLiteral("B") + QLatin1String(sync);
+                QTest::newRow(qPrintable(QStringLiteral("%1 on a device whose downloads hold a row back%2")
+                                             .arg(QLatin1String(back.name),
+                                                  QLatin1String(sync[0] == '.' ? ", by single messages" : ""))))
+                    << "" << QStringLiteral("%1 %2 A: Bh %1 %3 Bh %1 %1 A:").arg(b, QLatin1String(back.a),
+                                                                               QLatin1String(back.b))
+                    << "+0" << true;
+            }
+        }
     }
 
     void movementsMeet()
@@ -3243,6 +3267,8 @@ private slots:
             } else if (what.startsWith(QLatin1Char('='))) {
                 const int typed = what == QLatin1String("=b") ? base : what.mid(1).toInt();
                 QVERIFY2(typeTotal(*d, product, typed), qPrintable(step));
+            } else if (what == QLatin1String("h")) {
+                QVERIFY(use(*d) && exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"));
             } else if (what == QLatin1String("o")) {
                 const int other = otherProduct(product);
                 QVERIFY(other > 0 && use(*d));
