@@ -630,7 +630,15 @@ void AppSettings::dispatchMessage(const QString &message)
         QString named = SessionState::lastSynced();
         if (followsLevels) {
             const HeldDownload &d = heldDownload();
-            if (d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
+            // Not for a message sent again after one whose answer never
+            // came: that goes as the same upload, from the same time.
+            QSqlQuery unheard;
+            const bool resent =
+                !unheard.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localunanswered) OR EXISTS (SELECT 1 "
+                                             "FROM ravel_localheldkeys)"))
+                || !unheard.next() || unheard.value(0).toBool();
+            unheard.finish();
+            if (!resent && d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
                 && d.since == named && d.download > named) {
                 named = d.download;
                 namesDownload = true;
