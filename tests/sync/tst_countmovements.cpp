@@ -1839,7 +1839,7 @@ private slots:
         // after. The count never held the missed tag, so the correction is
         // needless on the check's count: the found tag's sale leaves none.
         for (const char *leave : {"x", "b"}) {
-            for (const char *page : {"qx"}) {
+            for (const char *page : {"x", "qx"}) {
                 const struct {
                     const char *name, *sync, *complete;
                 } completions[] = {{"discrepancy page", ":", "Hc"}, {"Update Location", ":", "Hu"}};
@@ -1854,6 +1854,57 @@ private slots:
                                                       QLatin1String(*page == 'q' ? "order" : "sales"),
                                                       QLatin1String(c.name))))
                         << "fresh" << script << "=0" << true;
+                }
+            }
+        }
+        // A's tag printed at the shop, its count then typed as none (A=0)
+        // or left as it is; a device sells the tag (the sales page or the
+        // order page, which correct a count of none up to the unit first)
+        // and another, not knowing of it, types a total of 5 stamped before
+        // or after the sale; either reaches the server first, the seller
+        // or the typist syncing by single messages or paged. The total is a
+        // set as of when it was typed: a sale after it comes off it, once;
+        // a sale before it is in it. Left out: a total typed before a
+        // correction that reached the server first (the correction is not
+        // judged on the total yet).
+        for (const char *page : {"x", "qx"}) {
+            for (const bool none : {true, false}) {
+                for (const bool setFirst : {true, false}) {
+                    for (const bool saleUp : {true, false}) {
+                        if (none && setFirst && saleUp)
+                            continue;
+                        // The seller and the typist; the handheld among them by single messages.
+                        const struct {
+                            char seller, typist;
+                            bool single;
+                        } roles[] = {{'H', 'B', false}, {'H', 'B', true}, {'B', 'H', true}};
+                        for (const auto &r : roles) {
+                            const QChar seller = QLatin1Char(r.seller), typist = QLatin1Char(r.typist);
+                            const QString hs = QLatin1String(r.single ? "H." : "H:");
+                            const QString sale = QStringLiteral("%1%2A").arg(seller, QLatin1String(page));
+                            const QString set = QStringLiteral("%1=5").arg(typist);
+                            const auto sync = [&](QChar d) { return d == QLatin1Char('H') ? hs : QStringLiteral("B:"); };
+                            QString script = QStringLiteral("Ap A: B: %1 ").arg(hs);
+                            if (none)
+                                script += QStringLiteral("A=0 A: B: %1 ").arg(hs);
+                            script += setFirst ? set + QStringLiteral(" _ ") + sale : sale + QStringLiteral(" _ ") + set;
+                            script += saleUp ? QStringLiteral(" %1 %2").arg(sync(seller), sync(typist))
+                                             : QStringLiteral(" %1 %2").arg(sync(typist), sync(seller));
+                            script += QStringLiteral(" A: B: %1").arg(hs);
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("a tag sold by the %1 page on a count %2, a total typed elsewhere "
+                                               "%3 it, the %4 reaching the server first, %5")
+                                    .arg(QLatin1String(*page == 'q' ? "order" : "sales"),
+                                         QLatin1String(none ? "of none" : "above none"),
+                                         QLatin1String(setFirst ? "before" : "after"),
+                                         QLatin1String(saleUp ? "sale" : "total"),
+                                         r.single
+                                             ? QStringLiteral("the %1 by single messages")
+                                                   .arg(QLatin1String(seller == QLatin1Char('H') ? "seller" : "typist"))
+                                             : QStringLiteral("paged"))))
+                                << "" << script << (setFirst ? "=4" : "=5") << true;
+                        }
+                    }
                 }
             }
         }
@@ -2325,6 +2376,18 @@ private slots:
             << "" << "w0 As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
         QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop")
             << "" << "As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
+        // Xd*Y: the delete stamped in the second of Y's completion; the
+        // scan found what was expected (As=b: no reasons to send) or not.
+        for (const char *scan : {"As=5", "As=b"}) {
+            for (const bool warehouse : {true, false}) {
+                QTest::newRow(qPrintable(QStringLiteral("the discrepancy page%1, its finish left to a sync, the check "
+                                                        "deleted on another desktop in the second of the completion%2")
+                                             .arg(QLatin1String(warehouse ? "" : " with warehousemode false"),
+                                                  QLatin1String(scan[3] == 'b' ? ", the scan as expected" : ""))))
+                    << "" << QStringLiteral("%1%2 H+2 H: B: A-1 Ar Bd*A A:d H: B: A:").arg(warehouse ? "" : "w0 ", scan)
+                    << "+1" << true;
+            }
+        }
         QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop before its "
                       "copy step")
             << "" << "As=5 H+2 H: B: A-1 Ar A:d+ H: B: A:" << "+1" << true;
@@ -2950,10 +3013,21 @@ private slots:
             const QString what = step.mid(1);
             if (!what.isEmpty() && (QStringLiteral("curdk").contains(what.at(0)) || what.startsWith(QLatin1String(":d"))))
                 stepped.insert(d->name.at(0));
-            if (what == QLatin1String("d")) {
+            if (what == QLatin1String("d") || (what.size() == 3 && what.startsWith(QLatin1String("d*")))) {
                 deleted = trashCheck(*d);
                 QVERIFY(deleted > 0);
                 scanned = -2;
+                if (what.size() == 3) {
+                    // Xd*Y: the server stamps the delete in the second of
+                    // Y's own row of the check.
+                    Device *other = device(what.at(2));
+                    QVERIFY(other && other != d && use(*other));
+                    const QString at =
+                        scalar("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {deleted}).toString();
+                    QVERIFY(!at.isEmpty());
+                    QVERIFY(m_server.storeExec("UPDATE stockinventory SET modified=? WHERE stockinventory_id=?",
+                                               {at, deleted}));
+                }
                 continue;
             }
             if (what == QLatin1String(":d") || what == QLatin1String(":d+")
