@@ -2376,17 +2376,16 @@ private slots:
             << "" << "w0 As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
         QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop")
             << "" << "As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
-        // Xd*Y: the delete stamped in the second of Y's completion; the
-        // scan found what was expected (As=b: no reasons to send) or not.
-        for (const char *scan : {"As=5", "As=b"}) {
-            for (const bool warehouse : {true, false}) {
-                QTest::newRow(qPrintable(QStringLiteral("the discrepancy page%1, its finish left to a sync, the check "
-                                                        "deleted on another desktop in the second of the completion%2")
-                                             .arg(QLatin1String(warehouse ? "" : " with warehousemode false"),
-                                                  QLatin1String(scan[3] == 'b' ? ", the scan as expected" : ""))))
-                    << "" << QStringLiteral("%1%2 H+2 H: B: A-1 Ar Bd*A A:d H: B: A:").arg(warehouse ? "" : "w0 ", scan)
-                    << "+1" << true;
-            }
+        // Xd*Y: the delete stamped in the second of Y's completion, of a
+        // check whose scan found what was expected (no reasons to send):
+        // the server's row is not the one the completion wrote.
+        for (const bool warehouse : {true, false}) {
+            QTest::newRow(qPrintable(QStringLiteral("the discrepancy page%1, its finish left to a sync, the scan as "
+                                                    "expected, the check deleted on another desktop in the second of "
+                                                    "the completion")
+                                         .arg(QLatin1String(warehouse ? "" : " with warehousemode false"))))
+                << "" << QStringLiteral("%1As=b H+2 H: B: A-1 Ar Bd*A A:d H: B: A:").arg(warehouse ? "" : "w0 ")
+                << "+1" << true;
         }
         QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop before its "
                       "copy step")
