@@ -568,6 +568,30 @@ QString backFromCancel()
         .arg(scanTimeOf());
 }
 
+// The missed items (missedItems) that left by a move after check :check's
+// scan that is no set, of the moves the server holds (`serverOnly`) or of
+// all.
+QString missedAfterScan(sqlite3 *handle, bool serverOnly = false)
+{
+    const QString lines = linesAfterScan(handle);
+    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
+    if (serverOnly)
+        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
+                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
+    return missedItems(moves, lines);
+}
+
+// `sql` with the keys of check `check` at `location` (set `set`) and of
+// product `product` for :check, :location, :set and :product: keys read
+// here, never text from outside.
+QString withKeys(QString sql, qint64 check, qint64 location, qint64 set, qint64 product)
+{
+    return sql.replace(QLatin1String(":check"), QString::number(check))
+        .replace(QLatin1String(":location"), QString::number(location))
+        .replace(QLatin1String(":set"), QString::number(set))
+        .replace(QLatin1String(":product"), QString::number(product));
+}
+
 // Of the missed items of product :product, how many the count leaves off
 // (SQL): as far as check :check's confirmed figure is its tags (a unit
 // counted by hand may be one of them).
@@ -594,23 +618,14 @@ QString missedOff(const QString &items)
 bool missedLeavingsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, bool serverOnly,
                        qint64 *off, QString *error)
 {
-    const QString lines = linesAfterScan(handle);
-    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
-    if (serverOnly)
-        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
-                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
-    const QString missed = missedItems(moves, lines)
+    const QString missed = missedAfterScan(handle, serverOnly)
                            + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:set AND "
                                             "qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND %1)")
                                  .arg(backFromCancel());
-    // Keys read here, never text from outside.
-    QString sql = QStringLiteral("SELECT %1").arg(missedOff(missed));
-    sql.replace(QLatin1String(":check"), QString::number(check))
-        .replace(QLatin1String(":location"), QString::number(location))
-        .replace(QLatin1String(":set"), QString::number(set))
-        .replace(QLatin1String(":product"), QString::number(product));
     QVector<QVariant> row;
-    if (!readRow(handle, sql, {}, &row, error) || row.size() != 1)
+    if (!readRow(handle, withKeys(QStringLiteral("SELECT %1").arg(missedOff(missed)), check, location, set, product), {},
+                 &row, error)
+        || row.size() != 1)
         return false;
     *off = row.at(0).toLongLong();
     return true;
@@ -624,20 +639,13 @@ bool missedLeavingsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 se
 bool tripsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, bool serverOnly, qint64 *off,
               QString *error)
 {
-    const QString lines = linesAfterScan(handle);
-    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
-    if (serverOnly)
-        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
-                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
-    // Keys read here, never text from outside.
-    QString sql = QStringLiteral("SELECT %1").arg(missedOff(missedItems(moves, lines)));
-    sql.replace(QLatin1String(":check"), QString::number(check))
-        .replace(QLatin1String(":location"), QString::number(location))
-        .replace(QLatin1String(":set"), QString::number(set))
-        .replace(QLatin1String(":product"), QString::number(product));
     QVector<QVariant> row;
     qint64 netted = 0;
-    if (!readRow(handle, sql, {}, &row, error) || row.size() != 1
+    if (!readRow(handle,
+                 withKeys(QStringLiteral("SELECT %1").arg(missedOff(missedAfterScan(handle, serverOnly))), check,
+                          location, set, product),
+                 {}, &row, error)
+        || row.size() != 1
         || !missedLeavingsOff(handle, check, location, set, product, serverOnly, &netted, error))
         return false;
     *off = row.at(0).toLongLong() - netted;
@@ -675,21 +683,14 @@ bool correctionsOnCheck(sqlite3 *handle, qint64 check, qint64 location, qint64 s
     *change = 0;
     if (lines.isEmpty())
         return true;
-    const QString after = linesAfterScan(handle);
-    const QString missed =
-        missedItems(after + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses)), after);
-    QString sql = QStringLiteral("SELECT IFNULL((SELECT SUM(cq.total) FROM stockinventory cs JOIN quantityproducts cq ON "
-                                 "cq.quantity_id=cs.confirmedquantity_id AND cq.quantity_id<>0 WHERE "
-                                 "cs.stockinventory_id=:check AND cq.product_id=:product), 0), %1")
-                      .arg(missedOff(missed));
-    // Keys read here, never text from outside.
-    sql.replace(QLatin1String(":check"), QString::number(check))
-        .replace(QLatin1String(":location"), QString::number(location))
-        .replace(QLatin1String(":set"), QString::number(set))
-        .replace(QLatin1String(":product"), QString::number(product));
+    const QString missed = missedAfterScan(handle);
+    const QString sql = QStringLiteral("SELECT IFNULL((SELECT SUM(cq.total) FROM stockinventory cs JOIN quantityproducts "
+                                       "cq ON cq.quantity_id=cs.confirmedquantity_id AND cq.quantity_id<>0 WHERE "
+                                       "cs.stockinventory_id=:check AND cq.product_id=:product), 0), %1")
+                            .arg(missedOff(missed));
     QVector<QVariant> row;
     JudgedCorrections judged;
-    if (!readRow(handle, sql, {}, &row, error) || row.size() != 2
+    if (!readRow(handle, withKeys(sql, check, location, set, product), {}, &row, error) || row.size() != 2
         || !judgeCorrections(handle, check, location, set, product, row.at(0).toLongLong(), QString(), 0,
                              row.at(1).toLongLong(), missed, lines, &judged, error))
         return false;
@@ -1539,16 +1540,9 @@ bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set
                       const QSet<qint64> &eligible, JudgedCorrections *out, QString *error)
 {
     *out = {};
-    // Keys read here, never text from outside.
-    const auto keyed = [&](QString sql) {
-        return sql.replace(QLatin1String(":check"), QString::number(check))
-            .replace(QLatin1String(":location"), QString::number(location))
-            .replace(QLatin1String(":set"), QString::number(set))
-            .replace(QLatin1String(":product"), QString::number(product));
-    };
     const auto eachRow = [&](const QString &sql, const std::function<void(sqlite3_stmt *)> &take) {
         sqlite3_stmt *stmt = nullptr;
-        int rc = sqlite3_prepare_v2(handle, keyed(sql).toUtf8().constData(), -1, &stmt, nullptr);
+        int rc = sqlite3_prepare_v2(handle, withKeys(sql, check, location, set, product).toUtf8().constData(), -1, &stmt, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             take(stmt);
             rc = SQLITE_OK;
@@ -5412,9 +5406,7 @@ bool putTripsOnTop(QSqlDatabase &db, qint64 check, bool units, int user, const Q
     QSet<int> later;
     if (!setSinceScan(db, check, int(location), row.at(1).toString(), &later, error))
         return false;
-    const QString lines = linesAfterScan(handle);
-    const QString missed =
-        missedItems(lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses)), lines);
+    const QString missed = missedAfterScan(handle);
     // The missed items back from a cancelled shipment of the location, not
     // sold, in no other location: their packing and cancel stand.
     QString sql = QStringLiteral("SELECT pi.product_id, pi.productinstance_id %1 AND pi.status=0 AND IFNULL(t.status, 0)=0 "
@@ -5444,12 +5436,9 @@ bool putTripsOnTop(QSqlDatabase &db, qint64 check, bool units, int user, const Q
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         const int product = it.key();
         // As far as the confirmed figure is its tags (missedOff).
-        QString offSql = QStringLiteral("SELECT %1").arg(missedOff(missed));
-        offSql.replace(QLatin1String(":check"), QString::number(check))
-            .replace(QLatin1String(":location"), QString::number(location))
-            .replace(QLatin1String(":set"), QString::number(set))
-            .replace(QLatin1String(":product"), QString::number(product));
-        if (!readRow(handle, offSql, {}, &row, error) || row.size() != 1)
+        if (!readRow(handle, withKeys(QStringLiteral("SELECT %1").arg(missedOff(missed)), check, location, set, product),
+                     {}, &row, error)
+            || row.size() != 1)
             return false;
         const qint64 back = qMin<qint64>(it.value().size(), row.at(0).toLongLong());
         for (const int item : it.value()) {
