@@ -1835,25 +1835,30 @@ private slots:
         // finding A's tag and missing its own, which leaves after it (sold
         // or packed on the handheld) and goes up; A, holding none then,
         // sells its tag (the sales page or the order page correct the count
-        // up to the unit first) and syncs; the handheld completes the check
-        // after. The count never held the missed tag, so the correction is
-        // needless on the check's count: the found tag's sale leaves none.
+        // up to the unit first); the handheld completes the check after that
+        // sale reached the server, after it reached the handheld too, or
+        // before it reached the server. The count never held the missed tag,
+        // so the correction is needless on the check's count: the found
+        // tag's sale leaves none.
         for (const char *leave : {"x", "b"}) {
             for (const char *page : {"x", "qx"}) {
-                const struct {
-                    const char *name, *sync, *complete;
-                } completions[] = {{"discrepancy page", ":", "Hc"}, {"Update Location", ":", "Hu"}};
                 for (const auto &c : completions) {
-                    const QString script = QStringLiteral("Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%3A A: %4 A: H%1")
-                                               .arg(QLatin1String(c.sync), QLatin1String(leave), QLatin1String(page),
-                                                    QLatin1String(c.complete));
-                    QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, %1 on the handheld, then the found "
-                                                            "tag sold on a count of none by the %2 page, then the "
-                                                            "handheld's %3")
-                                                 .arg(QLatin1String(*leave == 'b' ? "packed" : "sold"),
-                                                      QLatin1String(*page == 'q' ? "order" : "sales"),
-                                                      QLatin1String(c.name))))
-                        << "fresh" << script << "=0" << true;
+                    const struct {
+                        const char *name, *steps;
+                    } orders[] = {{"reaching the server before", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A A: %3 A: H%1"},
+                                  {"reaching the handheld before", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A A: H%1 %3 A: H%1"},
+                                  {"reaching the server after", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A %3 A: H%1 A:"}};
+                    for (const auto &o : orders) {
+                        const QString script = QString::fromLatin1(o.steps).arg(QLatin1String(c.sync), QLatin1String(leave),
+                                                                                QLatin1String(c.complete), QLatin1String(page));
+                        QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, %1 on the handheld, then the found "
+                                                                "tag sold on a count of none by the %4 page, %2 the "
+                                                                "handheld's %3")
+                                                     .arg(QLatin1String(*leave == 'b' ? "packed" : "sold"),
+                                                          QLatin1String(o.name), QLatin1String(c.name),
+                                                          QLatin1String(*page == 'q' ? "order" : "sales"))))
+                            << "fresh" << script << "=0" << true;
+                    }
                 }
             }
         }
