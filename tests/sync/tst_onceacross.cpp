@@ -2871,7 +2871,10 @@ private slots:
                                     "sale reaching the server first",
                                     "B cancels the shipment, H sells at the sender by the sales page before it hears of "
                                     "the packing, the sale reaching the server first",
-                                    "B cancels the shipment, H sells at the shop before it hears of the cancel"}) {
+                                    "B cancels the shipment, H sells at the shop before it hears of the cancel",
+                                    "A cancels the shipment it packed, then sells at the sender before it syncs",
+                                    "A cancels the shipment it packed, then sells at the sender by the sales page "
+                                    "before it syncs"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", variant, single ? "single message" : "paged")
                     << QString::fromLatin1(variant) << single;
@@ -2967,6 +2970,20 @@ private slots:
             QVERIFY(sync(b, single));
             told = m_told;
             shownToB = notices(b, single);
+        } else if (variant.startsWith("A cancels")) {
+            // The tag is back at the sender on A, which sells it there.
+            QVERIFY(use(a) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
+            if (variant.contains("by the sales page")) {
+                ProductQuantityTableModel t;
+                t.addTags({sold});
+                t.setRemovestockconfirm(true);
+                QVERIFY(t.markTagsSold(true));
+            } else {
+                QVERIFY(sellTag(sold, sender));
+            }
+            QCOMPARE(shown(a, product, sender), senderBase - 1);
+            QVERIFY(sync(a, single));
+            told = m_told + QLatin1Char(' ') + notices(a, single);
         } else if (variant.startsWith("B cancels")) {
             // The tag is back at the sender; H sells it knowing at most of the packing.
             if (!variant.endsWith("of the packing"))
@@ -2994,7 +3011,7 @@ private slots:
 
         // Cancelled before any check-in, the shipment gave the sender back
         // both: the sale takes the one sold from there.
-        const bool elsewhere = variant.startsWith("B cancels");
+        const bool elsewhere = variant.startsWith("B cancels") || variant.startsWith("A cancels");
         const bool cancelled = variant.endsWith("cancels the shipment") || elsewhere;
         const int shopEnds = cancelled ? shopBase : shopBase + 1;
         const int senderEnds = cancelled ? senderBase - 1 : senderBase - 2;
