@@ -1510,6 +1510,17 @@ class TestSoak : public QObject
         }
     }
 
+    // A planogram area of the warehouse on the server, empty: its key.
+    int newArea()
+    {
+        if (!m_server->storeExec("INSERT INTO quantities (owner) VALUES ('planogramactual')")
+            || !m_server->storeExec("INSERT INTO areas (location_id, title, actualquantity_id) SELECT ?, 'Bay', "
+                                    "MAX(quantity_id) FROM quantities",
+                                    {SoakWrites::movementLocation()}))
+            return 0;
+        return m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1861,11 +1872,8 @@ private slots:
         QFETCH(QString, rows);
         QFETCH(int, off);
         const int warehouse = SoakWrites::movementLocation();
-        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner) VALUES ('planogramactual')"));
-        QVERIFY(m_server->storeExec("INSERT INTO areas (location_id, title, actualquantity_id) SELECT ?, 'Bay', "
-                                    "MAX(quantity_id) FROM quantities",
-                                    {warehouse}));
-        const int area = m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+        const int area = newArea();
+        QVERIFY(area > 0);
         const int product = m_server->storeRows("SELECT MAX(product_id) FROM products").value(0).toInt();
         const QString epc = QStringLiteral("3E70A4B3990000000000000001");
         QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)",
@@ -2024,11 +2032,8 @@ private slots:
         QFETCH(bool, live);
         QFETCH(int, off);
         const int warehouse = SoakWrites::movementLocation();
-        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner) VALUES ('planogramactual')"));
-        QVERIFY(m_server->storeExec("INSERT INTO areas (location_id, title, actualquantity_id) SELECT ?, 'Bay', "
-                                    "MAX(quantity_id) FROM quantities",
-                                    {warehouse}));
-        const int area = m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+        const int area = newArea();
+        QVERIFY(area > 0);
         const qint64 set = m_server->storeRows("SELECT actualquantity_id FROM areas WHERE area_id=?", {area})
                                .value(0)
                                .toLongLong();

@@ -2824,6 +2824,17 @@ private slots:
         return done.count() == 1;
     }
 
+    // A sale of the tag by the sales page, or by the order page at `location`.
+    bool sellTagBy(bool salesPage, const QString &epc, int location)
+    {
+        if (!salesPage)
+            return sellTag(epc, location);
+        ProductQuantityTableModel t;
+        t.addTags({epc});
+        t.setRemovestockconfirm(true);
+        return t.markTagsSold(true);
+    }
+
     // The lines of `product` at `location` on the server after `firstLine`
     // chain from `base` to `expected`.
     void verifyChain(int location, int product, int base, int expected, qint64 firstLine)
@@ -2956,14 +2967,7 @@ private slots:
             // packed tag and syncs; B cancels not knowing of the sale.
             QVERIFY(run(b, "syncupload"));
             QVERIFY(use(h));
-            if (variant.contains("by the sales page")) {
-                ProductQuantityTableModel t;
-                t.addTags({sold});
-                t.setRemovestockconfirm(true);
-                QVERIFY(t.markTagsSold(true));
-            } else {
-                QVERIFY(sellTag(sold, sender));
-            }
+            QVERIFY(sellTagBy(variant.contains("by the sales page"), sold, sender));
             QVERIFY(sync(h, false));
             dismissNotices();
             QVERIFY(use(b) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
@@ -2973,14 +2977,7 @@ private slots:
         } else if (variant.startsWith("A cancels")) {
             // The tag is back at the sender on A, which sells it there.
             QVERIFY(use(a) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
-            if (variant.contains("by the sales page")) {
-                ProductQuantityTableModel t;
-                t.addTags({sold});
-                t.setRemovestockconfirm(true);
-                QVERIFY(t.markTagsSold(true));
-            } else {
-                QVERIFY(sellTag(sold, sender));
-            }
+            QVERIFY(sellTagBy(variant.contains("by the sales page"), sold, sender));
             QCOMPARE(shown(a, product, sender), senderBase - 1);
             QVERIFY(sync(a, single));
             told = m_told + QLatin1Char(' ') + notices(a, single);
