@@ -4115,6 +4115,11 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
+        // The counted tag sold after the scan on the counting desktop, whose
+        // setting is off, which then completes the check itself.
+        for (const char *steps : {"As Ac A:", "As A: Ac A:"})
+            QTest::addRow("sold on the counting desktop whose setting is off, then completed there: %s", steps)
+                << QStringLiteral("A~ ") + QString::fromLatin1(steps);
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.
