@@ -147,6 +147,23 @@ class TestSyncController : public QObject
     // as its completion names them.
     std::shared_ptr<QJsonObject> m_taken = std::make_shared<QJsonObject>();
 
+    // A server that takes each discrepancy page of check 7 and names every
+    // row it took for deletion.
+    void scriptTakingDiscrepancyPages()
+    {
+        script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
+            QJsonArray gone;
+            const QJsonArray d = m.value("discrepancies").toArray();
+            for (const QJsonValue &e : d)
+                for (const QJsonValue &r : e.toObject().value("reasons").toArray())
+                    gone.append(QJsonObject{{"stockinventorydiscrepancy_id",
+                                             r.toObject().value("stockinventorydiscrepancy_id")}});
+            return success("updatediscrepancies",
+                           {{"todelete", QJsonObject{{"stockinventorydiscrepancies", gone}}},
+                            {"rowsprocessed", QJsonObject{{"stockinventorydiscrepancies", d.size()}}}});
+        });
+    }
+
     // The server's answer to upload page `m`: it takes and counts every row
     // (`take`), or none.
     QJsonObject pageTaken(const QJsonObject &m, int sync_id, bool take = true)
@@ -1224,18 +1241,7 @@ private slots:
                              .arg(p)
                              .arg(p % 3)));
         QSqlDatabase::database().commit();
-        // The server takes each page and deletes what it took.
-        script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
-            QJsonArray gone;
-            const QJsonArray d = m.value("discrepancies").toArray();
-            for (const QJsonValue &e : d)
-                for (const QJsonValue &r : e.toObject().value("reasons").toArray())
-                    gone.append(QJsonObject{{"stockinventorydiscrepancy_id",
-                                             r.toObject().value("stockinventorydiscrepancy_id")}});
-            return success("updatediscrepancies",
-                           {{"todelete", QJsonObject{{"stockinventorydiscrepancies", gone}}},
-                            {"rowsprocessed", QJsonObject{{"stockinventorydiscrepancies", d.size()}}}});
-        });
+        scriptTakingDiscrepancyPages();
         script("syncapi/stockcount/7/updatelocation", [](const QJsonObject &) { return success("stockcount"); });
         scriptConfirmingUpload();
         RavelSyncController c;
@@ -1313,17 +1319,7 @@ private slots:
         QCOMPARE(order.size(), products);
         const int rows = number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=7");
         const int other = number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=8");
-        script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
-            QJsonArray gone;
-            const QJsonArray d = m.value("discrepancies").toArray();
-            for (const QJsonValue &e : d)
-                for (const QJsonValue &r : e.toObject().value("reasons").toArray())
-                    gone.append(QJsonObject{{"stockinventorydiscrepancy_id",
-                                             r.toObject().value("stockinventorydiscrepancy_id")}});
-            return success("updatediscrepancies",
-                           {{"todelete", QJsonObject{{"stockinventorydiscrepancies", gone}}},
-                            {"rowsprocessed", QJsonObject{{"stockinventorydiscrepancies", d.size()}}}});
-        });
+        scriptTakingDiscrepancyPages();
         scriptConfirmingUpload();
         RavelSyncController c;
         c.setRowsPerMessageLimit(limit);
