@@ -568,6 +568,30 @@ QString backFromCancel()
         .arg(scanTimeOf());
 }
 
+// The missed items (missedItems) that left by a move after check :check's
+// scan that is no set, of the moves the server holds (`serverOnly`) or of
+// all.
+QString missedAfterScan(sqlite3 *handle, bool serverOnly = false)
+{
+    const QString lines = linesAfterScan(handle);
+    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
+    if (serverOnly)
+        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
+                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
+    return missedItems(moves, lines);
+}
+
+// `sql` with the keys of check `check` at `location` (set `set`) and of
+// product `product` for :check, :location, :set and :product: keys read
+// here, never text from outside.
+QString withKeys(QString sql, qint64 check, qint64 location, qint64 set, qint64 product)
+{
+    return sql.replace(QLatin1String(":check"), QString::number(check))
+        .replace(QLatin1String(":location"), QString::number(location))
+        .replace(QLatin1String(":set"), QString::number(set))
+        .replace(QLatin1String(":product"), QString::number(product));
+}
+
 // Of the missed items of product :product, how many the count leaves off
 // (SQL): as far as check :check's confirmed figure is its tags (a unit
 // counted by hand may be one of them).
@@ -594,23 +618,14 @@ QString missedOff(const QString &items)
 bool missedLeavingsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, bool serverOnly,
                        qint64 *off, QString *error)
 {
-    const QString lines = linesAfterScan(handle);
-    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
-    if (serverOnly)
-        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
-                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
-    const QString missed = missedItems(moves, lines)
+    const QString missed = missedAfterScan(handle, serverOnly)
                            + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:set AND "
                                             "qt.productinstance_id=pi.productinstance_id AND qt.status=0 AND %1)")
                                  .arg(backFromCancel());
-    // Keys read here, never text from outside.
-    QString sql = QStringLiteral("SELECT %1").arg(missedOff(missed));
-    sql.replace(QLatin1String(":check"), QString::number(check))
-        .replace(QLatin1String(":location"), QString::number(location))
-        .replace(QLatin1String(":set"), QString::number(set))
-        .replace(QLatin1String(":product"), QString::number(product));
     QVector<QVariant> row;
-    if (!readRow(handle, sql, {}, &row, error) || row.size() != 1)
+    if (!readRow(handle, withKeys(QStringLiteral("SELECT %1").arg(missedOff(missed)), check, location, set, product), {},
+                 &row, error)
+        || row.size() != 1)
         return false;
     *off = row.at(0).toLongLong();
     return true;
@@ -624,23 +639,62 @@ bool missedLeavingsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 se
 bool tripsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, bool serverOnly, qint64 *off,
               QString *error)
 {
-    const QString lines = linesAfterScan(handle);
-    QString moves = lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses));
-    if (serverOnly)
-        moves += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE "
-                                "lc.tablename='locationhistoryproducts' AND lc.rowkey=l.locationhistoryproduct_id)");
-    // Keys read here, never text from outside.
-    QString sql = QStringLiteral("SELECT %1").arg(missedOff(missedItems(moves, lines)));
-    sql.replace(QLatin1String(":check"), QString::number(check))
-        .replace(QLatin1String(":location"), QString::number(location))
-        .replace(QLatin1String(":set"), QString::number(set))
-        .replace(QLatin1String(":product"), QString::number(product));
     QVector<QVariant> row;
     qint64 netted = 0;
-    if (!readRow(handle, sql, {}, &row, error) || row.size() != 1
+    if (!readRow(handle,
+                 withKeys(QStringLiteral("SELECT %1").arg(missedOff(missedAfterScan(handle, serverOnly))), check,
+                          location, set, product),
+                 {}, &row, error)
+        || row.size() != 1
         || !missedLeavingsOff(handle, check, location, set, product, serverOnly, &netted, error))
         return false;
     *off = row.at(0).toLongLong() - netted;
+    return true;
+}
+
+// The history causes of a correction before a sale or a shipment takes a
+// count below zero.
+const char *kCorrectionCauses = "(7, 8, 9)";
+
+// Another device's corrections among the moves of product `product` after
+// check `check`'s scan (lines `eligible`), each made on the count as that
+// device held it, judged again on the check's count: from `base` (after
+// the line at `fromAt`, `fromLine`, when given), the moves before it on top
+// and up to `offUnits` units of the leavings of the items the scan missed
+// (`missed`, a FROM clause) off (judgeOnCount).
+struct JudgedCorrections
+{
+    QHash<qint64, qint64> judged;  // line: what it moves now, where that differs
+    QHash<qint64, qint64> skipped; // missed leaving's line: the units off it, where a correction was judged
+    qint64 change = 0;             // what that moves the count
+};
+
+bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, qint64 base,
+                      const QString &fromAt, qint64 fromLine, qint64 offUnits, const QString &missed,
+                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error);
+
+// Of the moves of product `product` after check `check`'s scan (at
+// `location`, set `set`), the corrections `lines` judged on the check's
+// count (its confirmed figure, the leavings of the items its scan missed
+// off): `change` tells how much that moves the count.
+bool correctionsOnCheck(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product,
+                        const QSet<qint64> &lines, qint64 *change, QString *error)
+{
+    *change = 0;
+    if (lines.isEmpty())
+        return true;
+    const QString missed = missedAfterScan(handle);
+    const QString sql = QStringLiteral("SELECT IFNULL((SELECT SUM(cq.total) FROM stockinventory cs JOIN quantityproducts "
+                                       "cq ON cq.quantity_id=cs.confirmedquantity_id AND cq.quantity_id<>0 WHERE "
+                                       "cs.stockinventory_id=:check AND cq.product_id=:product), 0), %1")
+                            .arg(missedOff(missed));
+    QVector<QVariant> row;
+    JudgedCorrections judged;
+    if (!readRow(handle, withKeys(sql, check, location, set, product), {}, &row, error) || row.size() != 2
+        || !judgeCorrections(handle, check, location, set, product, row.at(0).toLongLong(), QString(), 0,
+                             row.at(1).toLongLong(), missed, lines, &judged, error))
+        return false;
+    *change = judged.change;
     return true;
 }
 
@@ -661,20 +715,23 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
         "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id WHERE "
         "lo.quantity_id=?1 AND lo.quantity_id<>0")
                             .arg(QLatin1String(kSetCauses));
+    // The server's lines since the set (t).
+    const QString since =
+        QStringLiteral("WITH t AS (SELECT %1 AS at, (SELECT MAX(l.locationhistoryproduct_id) %2) AS act) SELECT "
+                       "@columns@ FROM t, locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
+                       "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 WHERE "
+                       "lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND %4>=t.at AND NOT EXISTS (SELECT "
+                       "1 FROM ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
+                       "c.rowkey=l.locationhistoryproduct_id) AND NOT %3")
+            .arg(ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))),
+                 own, knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l")));
     QVector<QVariant> row;
     if (!readRow(handle,
-                 QStringLiteral("WITH t AS (SELECT %3 AS at, (SELECT MAX(l.locationhistoryproduct_id) %4) AS act) "
-                                "SELECT IFNULL(MAX(h.cause IN %1 AND %2>t.at), 0), IFNULL(SUM(CASE WHEN h.cause "
-                                "IN %1 THEN 0 ELSE IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) END), 0) FROM t, "
-                                "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
-                                "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id AND "
-                                "l.product_id=?2 WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 AND l.created>=t.at AND %6>=t.at AND "
-                                "NOT EXISTS (SELECT 1 FROM "
-                                "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
-                                "c.rowkey=l.locationhistoryproduct_id) AND NOT %5")
-                     .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
-                          ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))), own,
-                          knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l"))),
+                 QString(since).replace(QLatin1String("@columns@"),
+                                        QStringLiteral("IFNULL(MAX(h.cause IN %1 AND %2>t.at), 0), IFNULL(SUM(CASE WHEN "
+                                                       "h.cause IN %1 THEN 0 ELSE IFNULL(l.new_quantity, "
+                                                       "0)-IFNULL(l.old_quantity, 0) END), 0)")
+                                            .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")))),
                  {quantity_id, product_id, when}, &row, error)
         || row.size() != 2)
         return false;
@@ -699,11 +756,28 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                  {quantity_id, product_id}, &row, error))
         return false;
     if (row.size() == 2) {
+        const qint64 check = row.at(0).toLongLong(), location = row.at(1).toLongLong();
         qint64 off = 0;
-        if (!missedLeavingsOff(handle, row.at(0).toLongLong(), row.at(1).toLongLong(), quantity_id, product_id, true, &off,
-                               error))
+        if (!missedLeavingsOff(handle, check, location, quantity_id, product_id, true, &off, error))
             return false;
         moved += off;
+        // Another device's corrections among them are judged on the
+        // check's count, as its copy's put-back judges them.
+        if (!readRow(handle,
+                     QString(since).replace(QLatin1String("@columns@"),
+                                            QLatin1String("IFNULL(GROUP_CONCAT(l.locationhistoryproduct_id), '')"))
+                         + QStringLiteral(" AND h.cause IN %1 AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0)")
+                               .arg(QLatin1String(kCorrectionCauses)),
+                     {quantity_id, product_id, when}, &row, error)
+            || row.size() != 1)
+            return false;
+        QSet<qint64> corrections;
+        for (const QString &key : row.at(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            corrections.insert(key.toLongLong());
+        qint64 change = 0;
+        if (!correctionsOnCheck(handle, check, location, quantity_id, product_id, corrections, &change, error))
+            return false;
+        moved += change;
     }
     // A planogram area's set has no lines: its items sold since, and a
     // set the server's row holds since (`seen`, its stamp).
@@ -1275,10 +1349,6 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 held, qint64 from, qint64 to
         error);
 }
 
-// The history causes of a correction before a sale or a shipment takes a
-// count below zero.
-const char *kCorrectionCauses = "(7, 8, 9)";
-
 // The entry of the removal that correction entry `h` comes before (SQL):
 // the next of the same record, user and time at its location, unsent here
 // as the correction is, or not; NULL where it is not here, as for a line
@@ -1312,6 +1382,36 @@ QString afterCorrection(const QString &mh, const QString &m, const QString &h, c
 {
     return QStringLiteral("(%1>%2 OR (%1=%2 AND (%3.cause=%4.cause OR %5 OR %3.locationhistory_id=%6)))")
         .arg(lineTime(m), lineTime(l), mh, h, own, removalOf(h, false));
+}
+
+// A move of a product in the order a count takes them: what it moves, and
+// for a correction to judge, what its removal takes and how much of the
+// count stands on top of it unknown to it.
+struct CountedLine
+{
+    qint64 moves = 0;
+    bool judge = false;
+    qint64 target = 0, unknown = 0;
+};
+
+// The one judging of a correction made on a count its device held: walked
+// from `count` through `lines`, a correction takes only what the count as
+// of it (less what it did not know) lacks of what its removal takes, and
+// nothing on a count below zero or holding that already. A judged line's
+// `moves` becomes what it moves now; returns how much that moves the count.
+qint64 judgeOnCount(qint64 count, QVector<CountedLine> *lines)
+{
+    qint64 change = 0;
+    for (CountedLine &l : *lines) {
+        if (l.judge) {
+            const qint64 judged = count - l.unknown;
+            const qint64 wanted = judged >= 0 && judged < l.target ? l.target - judged : 0;
+            change += wanted - l.moves;
+            l.moves = wanted;
+        }
+        count += l.moves;
+    }
+    return change;
 }
 
 // The corrections this device made of a product at the location of stock
@@ -1405,19 +1505,19 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
     qint64 at = server;
     if (heldLines > 0)
         at -= held;
+    QVector<CountedLine> walked;
     for (int i = 0; i < lines.size(); ++i) {
         const Line &l = lines.at(i);
-        if (!l.correction || i < heldLines) {
-            at += l.neu - l.old;
-            continue;
-        }
-        const qint64 judged = at - l.later;
-        const qint64 wanted = judged >= 0 && judged < l.target ? l.target - judged : 0;
+        walked.append(CountedLine{l.neu - l.old, l.correction && i >= heldLines, l.target, l.later});
+    }
+    *delta = judgeOnCount(at, &walked);
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &l = lines.at(i);
+        const qint64 wanted = walked.at(i).moves;
         const qint64 change = wanted - (l.neu - l.old);
         at += wanted;
         if (change == 0)
             continue;
-        *delta += change;
         if (!step(handle,
                   QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=?, new_quantity=?, variance=? WHERE "
                                  "locationhistoryproduct_id=?"),
@@ -1432,6 +1532,86 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
         qDebug() << "CountMovements: a correction of product" << product_id << "judged again at" << at - wanted
                  << "moves" << wanted;
     }
+    return true;
+}
+
+bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, qint64 base,
+                      const QString &fromAt, qint64 fromLine, qint64 offUnits, const QString &missed,
+                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error)
+{
+    *out = {};
+    const auto eachRow = [&](const QString &sql, const std::function<void(sqlite3_stmt *)> &take) {
+        sqlite3_stmt *stmt = nullptr;
+        int rc = sqlite3_prepare_v2(handle, withKeys(sql, check, location, set, product).toUtf8().constData(), -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            take(stmt);
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE;
+    };
+    // The leavings of the items the scan missed: a sale's line, or the
+    // packing of a shipment that holds the item.
+    QSet<qint64> missedKeys;
+    if (offUnits > 0
+        && !eachRow(QStringLiteral("SELECT ol.locationhistoryproduct_id FROM locationhistory oh JOIN "
+                                   "locationhistoryproducts ol ON ol.locationhistory_id=oh.locationhistory_id WHERE "
+                                   "oh.location_id=:location AND ol.product_id=:product AND oh.cause NOT IN (0, 2) AND "
+                                   "IFNULL(ol.new_quantity, 0)<IFNULL(ol.old_quantity, 0) AND EXISTS (SELECT 1 %1 AND "
+                                   "pi.product_id=ol.product_id AND (((pi.status<>0 OR t.status<>0) AND ol.created=%2) "
+                                   "OR (oh.cause=1 AND EXISTS (SELECT 1 FROM shipments sx JOIN quantitytags sxt ON "
+                                   "sxt.quantity_id=sx.quantity_id AND sxt.productinstance_id=pi.productinstance_id "
+                                   "WHERE sx.shipment_id=oh.cause_id AND sx.sender=:location))))")
+                        .arg(missed, soldAt()),
+                    [&](sqlite3_stmt *stmt) { missedKeys.insert(sqlite3_column_int64(stmt, 0)); }))
+        return false;
+    // Every move of the product after the scan, in order; a correction's
+    // target, where its removal is known.
+    struct Move
+    {
+        qint64 key, units;
+        bool correction;
+        qint64 target;
+    };
+    QVector<Move> moves;
+    const QString line = QStringLiteral("l.locationhistoryproduct_id");
+    if (!eachRow(QStringLiteral("SELECT %2, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), h.cause IN %3 AND "
+                                "IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) AND IFNULL(%4, %5) IS NOT NULL, "
+                                "IFNULL(%4, %5), %6 %1 AND l.product_id=:product AND h.cause NOT IN (0, 2) ORDER BY %6, %2")
+                     .arg(linesAfterScan(handle), line, QLatin1String(kCorrectionCauses),
+                          correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
+                          correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true),
+                          lineTime(QStringLiteral("l"))),
+                 [&](sqlite3_stmt *stmt) {
+                     const qint64 key = sqlite3_column_int64(stmt, 0);
+                     const QString at = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)));
+                     if (!fromAt.isEmpty() && !(at > fromAt || (at == fromAt && key > fromLine)))
+                         return;
+                     moves.append({key, sqlite3_column_int64(stmt, 1), sqlite3_column_int(stmt, 2) != 0,
+                                   sqlite3_column_int64(stmt, 3)});
+                 }))
+        return false;
+    QVector<CountedLine> walked;
+    qint64 offLeft = offUnits;
+    for (const Move &m : qAsConst(moves)) {
+        if (offLeft > 0 && m.units < 0 && missedKeys.contains(m.key)) {
+            const qint64 units = qMin(offLeft, -m.units);
+            offLeft -= units;
+            out->skipped.insert(m.key, units);
+            walked.append(CountedLine{m.units + units});
+            continue;
+        }
+        walked.append(CountedLine{m.units, m.correction && eligible.contains(m.key), m.target});
+    }
+    out->change = judgeOnCount(base, &walked);
+    for (int i = 0; i < moves.size(); ++i) {
+        if (walked.at(i).judge && walked.at(i).moves != moves.at(i).units)
+            out->judged.insert(moves.at(i).key, walked.at(i).moves);
+    }
+    if (out->judged.isEmpty())
+        out->skipped.clear();
     return true;
 }
 
@@ -4268,102 +4448,6 @@ bool arrivedAfterScan(QSqlDatabase &db, qint64 check, qint64 set, QList<int> *ar
     return true;
 }
 
-// Another device's corrections among the moves of product `product` after
-// check `check`'s scan (lines `eligible`), each made on the count as that
-// device held it, judged again on the check's count: from `base` (after
-// the line at `fromAt`, `fromLine`, when given), the moves before it on top
-// and up to `offUnits` units of the leavings of the items the scan missed
-// (`missed`, a FROM clause) off, a correction takes only what the count
-// lacks of what its removal takes (nothing on a count below zero or holding
-// it already).
-struct JudgedCorrections
-{
-    QHash<qint64, qint64> judged;  // line: what it moves now, where that differs
-    QHash<qint64, qint64> skipped; // missed leaving's line: the units off it, where a correction was judged
-    qint64 change = 0;             // what that moves the count
-};
-
-bool judgeCorrections(QSqlDatabase &db, qint64 check, qint64 location, qint64 set, int product, qint64 base,
-                      const QString &fromAt, qint64 fromLine, qint64 offUnits, const QString &missed,
-                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error)
-{
-    *out = {};
-    const QString lines = linesAfterScan(Database::handleOf(db));
-    const QString line = QStringLiteral("l.locationhistoryproduct_id");
-    const auto bindKeys = [&](QSqlQuery &query) {
-        query.bindValue(QStringLiteral(":check"), check);
-        query.bindValue(QStringLiteral(":location"), location);
-        query.bindValue(QStringLiteral(":product"), product);
-        if (query.lastQuery().contains(QLatin1String(":set")))
-            query.bindValue(QStringLiteral(":set"), set);
-    };
-    // The leavings of the items the scan missed: a sale's line, or the
-    // packing of a shipment that holds the item.
-    QSet<qint64> missedKeys;
-    if (offUnits > 0) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ol.locationhistoryproduct_id FROM locationhistory oh JOIN locationhistoryproducts "
-                                 "ol ON ol.locationhistory_id=oh.locationhistory_id WHERE oh.location_id=:location AND "
-                                 "ol.product_id=:product AND oh.cause NOT IN (0, 2) AND IFNULL(ol.new_quantity, "
-                                 "0)<IFNULL(ol.old_quantity, 0) AND EXISTS (SELECT 1 %1 AND pi.product_id=ol.product_id "
-                                 "AND (((pi.status<>0 OR t.status<>0) AND ol.created=%2) OR (oh.cause=1 AND EXISTS "
-                                 "(SELECT 1 FROM shipments sx JOIN quantitytags sxt ON sxt.quantity_id=sx.quantity_id "
-                                 "AND sxt.productinstance_id=pi.productinstance_id WHERE sx.shipment_id=oh.cause_id AND "
-                                 "sx.sender=:location))))")
-                      .arg(missed, soldAt()));
-        bindKeys(q);
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-        while (q.next())
-            missedKeys.insert(q.value(0).toLongLong());
-    }
-    // Every move of the product after the scan, in order; a correction's
-    // target, where its removal is known.
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT %2, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), h.cause IN %3 AND "
-                             "IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0), IFNULL(%4, %5), %6 %1 AND "
-                             "l.product_id=:product AND h.cause NOT IN (0, 2) ORDER BY %6, %2")
-                  .arg(lines, line, QLatin1String(kCorrectionCauses),
-                       correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
-                       correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true), lineTime(QStringLiteral("l"))));
-    bindKeys(q);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    qint64 count = base, offLeft = offUnits;
-    while (q.next()) {
-        const qint64 key = q.value(0).toLongLong();
-        const qint64 step = q.value(1).toLongLong();
-        const QString at = q.value(4).toString();
-        if (!fromAt.isEmpty() && !(at > fromAt || (at == fromAt && key > fromLine)))
-            continue;
-        if (offLeft > 0 && step < 0 && missedKeys.contains(key)) {
-            const qint64 units = qMin(offLeft, -step);
-            offLeft -= units;
-            out->skipped.insert(key, units);
-            count += step + units;
-            continue;
-        }
-        if (q.value(2).toBool() && !q.value(3).isNull() && eligible.contains(key)) {
-            const qint64 target = q.value(3).toLongLong();
-            const qint64 wanted = count >= 0 && count < target ? target - count : 0;
-            if (wanted != step) {
-                out->judged.insert(key, wanted);
-                out->change += wanted - step;
-            }
-            count += wanted;
-            continue;
-        }
-        count += step;
-    }
-    if (out->judged.isEmpty())
-        out->skipped.clear();
-    return true;
-}
-
 // standOnCopy inside the caller's write transaction; `shown`: the download
 // showed the copy (what it erased is back on top now). `laterSetsOnly`: the
 // count was applied here, and goes up over the copy by itself but for the
@@ -4591,7 +4675,7 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
             for (const Candidate &c : group.value())
                 erasedLines.insert(c.line);
             JudgedCorrections judgedHere;
-            if (!judgeCorrections(db, check, location, set, product, base, fromAt, fromLine, offUnits, missed,
+            if (!judgeCorrections(Database::handleOf(db), check, location, set, product, base, fromAt, fromLine, offUnits, missed,
                                   erasedLines, &judgedHere, error))
                 return false;
             due += judgedHere.change;
@@ -4840,6 +4924,31 @@ bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHas
                          .arg(trips != heldTrips ? kAwaitsTrip : kAwaitsTripTags),
                      {check}, error))
             return false;
+    }
+    if (!record)
+        return true;
+    // Another device's corrections the server holds, made on the count as
+    // that device held it, are judged on the check's count.
+    QHash<int, QSet<qint64>> corrections;
+    q.prepare(QStringLiteral("SELECT l.product_id, l.locationhistoryproduct_id %1 AND h.cause IN %2 AND "
+                             "IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0) AND NOT EXISTS (SELECT 1 FROM "
+                             "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
+                             "c.rowkey=l.locationhistoryproduct_id)")
+                  .arg(moves, QLatin1String(kCorrectionCauses)));
+    bind(q);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        corrections[q.value(0).toInt()].insert(q.value(1).toLongLong());
+    q.finish();
+    for (auto it = corrections.cbegin(); it != corrections.cend(); ++it) {
+        qint64 change = 0;
+        if (!correctionsOnCheck(Database::handleOf(db), check, location, set, it.key(), it.value(), &change, error))
+            return false;
+        add(moved, it.key(), change);
+        add(server, it.key(), change);
     }
     return true;
 }
@@ -5297,9 +5406,7 @@ bool putTripsOnTop(QSqlDatabase &db, qint64 check, bool units, int user, const Q
     QSet<int> later;
     if (!setSinceScan(db, check, int(location), row.at(1).toString(), &later, error))
         return false;
-    const QString lines = linesAfterScan(handle);
-    const QString missed =
-        missedItems(lines + QStringLiteral(" AND h.cause NOT IN %1").arg(QLatin1String(kSetCauses)), lines);
+    const QString missed = missedAfterScan(handle);
     // The missed items back from a cancelled shipment of the location, not
     // sold, in no other location: their packing and cancel stand.
     QString sql = QStringLiteral("SELECT pi.product_id, pi.productinstance_id %1 AND pi.status=0 AND IFNULL(t.status, 0)=0 "
@@ -5329,12 +5436,9 @@ bool putTripsOnTop(QSqlDatabase &db, qint64 check, bool units, int user, const Q
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
         const int product = it.key();
         // As far as the confirmed figure is its tags (missedOff).
-        QString offSql = QStringLiteral("SELECT %1").arg(missedOff(missed));
-        offSql.replace(QLatin1String(":check"), QString::number(check))
-            .replace(QLatin1String(":location"), QString::number(location))
-            .replace(QLatin1String(":set"), QString::number(set))
-            .replace(QLatin1String(":product"), QString::number(product));
-        if (!readRow(handle, offSql, {}, &row, error) || row.size() != 1)
+        if (!readRow(handle, withKeys(QStringLiteral("SELECT %1").arg(missedOff(missed)), check, location, set, product),
+                     {}, &row, error)
+            || row.size() != 1)
             return false;
         const qint64 back = qMin<qint64>(it.value().size(), row.at(0).toLongLong());
         for (const int item : it.value()) {

@@ -2570,7 +2570,9 @@ bool takeSentCopiesOnce(sqlite3 *handle, const QHash<QString, QVector<qint64>> *
 {
     *found = false;
     QStringList tables;
-    if (!texts(handle, "SELECT DISTINCT tablename FROM ravel_localchanges WHERE inserted=2 AND rowkey>0", &tables))
+    // Through the index of the sent inserts, not a skip-scan of every
+    // unsent change that the statistics would otherwise choose.
+    if (!texts(handle, "SELECT DISTINCT tablename FROM ravel_localchanges WHERE inserted=2 AND +rowkey>0", &tables))
         return true; // no record here
     const bool versions = number(handle, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND "
                                                         "name='ravel_localsent'"),

@@ -1058,7 +1058,8 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
     // server holds out of it too, while the sale's movement there stands,
     // whose tag a shipment's, a transfer's or another location's set holds.
     // A row a check's completion retired (the tag in no other set) is a
-    // sale after a set: it stands on top.
+    // sale after a set: it stands on top. A shipment held cancelled here
+    // gave the tag back to its sender: it holds it no more.
     // Each open row is met alone (its keys bound), from the row, and its
     // action's claims are looked up here: no statement reads a whole table
     // of tags, nor the claims once a row.
@@ -1097,8 +1098,10 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "AND m.tablename='quantityproducts' AND m.d_total<0 AND qp.quantity_id=qt.quantity_id AND "
             "qp.product_id=pi.product_id) AND EXISTS (SELECT 1 FROM quantitytags o WHERE "
             "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>qt.quantity_id AND "
-            "o.quantity_id<>0 AND %1)")
-            .arg(StockSql::holdingSet("o")),
+            "o.quantity_id<>0 AND %1 AND NOT EXISTS (SELECT 1 FROM shipments cs WHERE cs.quantity_id=o.quantity_id AND "
+            "%2=6))")
+            .arg(StockSql::holdingSet("o"),
+                 StockSql::latestShipmentHistory(QStringLiteral("shipmentstatus_id"), QStringLiteral("cs.shipment_id"))),
         soldRows, &ok)) {
         if (claimedTags.contains({r.at(0).toLongLong(), r.at(3).toLongLong()}))
             sales << r;

@@ -544,6 +544,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_putBackUpload = false;
     m_sentNew.clear();
     m_discrepancyProductsSent.clear();
+    m_discrepancyPageCheck = 0;
+    m_discrepancyPageAfter = 0;
     // What was left out until the last synchronisation moved on goes now.
     LocalChanges::releaseSentKeys(SessionState::lastSynced());
     // Whether the check's count reached the location here before anything
@@ -1388,9 +1390,20 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
         QJsonArray discrepancies;
         QSqlQuery q(QSqlDatabase::database());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT product_id FROM stockinventorydiscrepancies WHERE stockinventory_id=? "
-                                 "GROUP BY product_id ORDER BY MIN(stockinventorydiscrepancy_id)"));
+        // The products go in the order of their first rows. The page reads
+        // the check's rows by key from the first row of the last product
+        // sent: rows are keyed in the order they are written and nothing
+        // comes down between an operation's pages, so every product not yet
+        // sent has all its rows after it.
+        if (stockinventory_id != m_discrepancyPageCheck) {
+            m_discrepancyPageCheck = stockinventory_id;
+            m_discrepancyPageAfter = 0;
+        }
+        q.prepare(QStringLiteral("SELECT stockinventorydiscrepancy_id, product_id FROM stockinventorydiscrepancies "
+                                 "WHERE stockinventory_id=? AND stockinventorydiscrepancy_id>? "
+                                 "ORDER BY stockinventorydiscrepancy_id"));
         q.addBindValue(stockinventory_id);
+        q.addBindValue(m_discrepancyPageAfter);
         if (!q.exec()) {
             ok = false;
         } else {
@@ -1398,10 +1411,11 @@ void RavelSyncController::addDiscrepancyPage(QJsonObject &message, const QUrl &u
             // unchanged) stays here: its product went with an earlier page
             // and the next page goes on with the products not yet sent.
             while (discrepancies.size() < pageSize && q.next()) {
-                const qlonglong product = q.value(0).toLongLong();
+                const qlonglong product = q.value(1).toLongLong();
                 if (m_discrepancyProductsSent.contains(product))
                     continue;
                 m_discrepancyProductsSent.insert(product);
+                m_discrepancyPageAfter = q.value(0).toLongLong();
                 QJsonObject entry;
                 entry.insert(QStringLiteral("product_id"), product);
                 const QJsonArray reasons =

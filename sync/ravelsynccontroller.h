@@ -501,6 +501,9 @@ private:
     QHash<QString, QHash<qint64, QString>> m_sentNew;
     // The products whose discrepancy rows a page of this operation carried.
     QSet<qint64> m_discrepancyProductsSent;
+    // The check of the last page, and the first row of its last product.
+    qint64 m_discrepancyPageCheck = 0;
+    qint64 m_discrepancyPageAfter = 0;
     QString m_exportemail;
     QString m_exportfilter;
     bool m_lastOperationSucceeded = false;

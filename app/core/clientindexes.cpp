@@ -57,6 +57,8 @@ const QVector<Index> &all()
         {"IDX_QuantityProducts_Modified", "quantityproducts", "modified"},
         {"IDX_QuantityTags_Modified", "quantitytags", "modified"},
         {"IDX_StockInventoryDiscrepancies_Check", "stockinventorydiscrepancies", "stockinventory_id, product_id"},
+        // a check's rows by key: a discrepancy page reads from the last one sent
+        {"IDX_StockInventoryDiscrepancies_CheckKey", "stockinventorydiscrepancies", "stockinventory_id, stockinventorydiscrepancy_id"},
         {"IDX_ShipmentHistory_Shipment", "shipmenthistory", "shipment_id"},
         {"IDX_InteractionProducts_Interaction", "interactionproducts", "interaction_id"},
         // report date ranges: pick-ups, interactions per device and sales

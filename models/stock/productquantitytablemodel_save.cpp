@@ -549,6 +549,17 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
                                      "AND product_id=:product_id"));
         touch.prepare(QStringLiteral("UPDATE quantities SET modified=:modified, modifiedby=:modifiedby WHERE "
                                      "quantity_id=:quantity_id"));
+        // Each holding's count before (d), where the sale starts from and
+        // where it ends. A count that holds fewer than the tags sold is
+        // first corrected up to them, as a sale on the order page does, so
+        // that the sale is a movement of its own that a later set keeps.
+        struct Step
+        {
+            Holding h;
+            int d, from, n;
+        };
+        QList<Step> steps;
+        QHash<int, int> raised; // location -> what its correction adds
         for (const Holding &h : qAsConst(holdings)) {
             count.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
             count.bindValue(QStringLiteral(":product_id"), h.product_id);
@@ -559,11 +570,34 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
                 ok = false;
             count.finish();
             // A count below zero moves on from where it is.
-            const int n = d >= 0 ? qMax(0, d - h.quantity) : d - h.quantity;
-            if (n != d) {
+            const int from = d >= 0 && d < h.quantity ? h.quantity : d;
+            steps.append({h, d, from, from - h.quantity});
+            raised[h.location_id] += from - d;
+        }
+        QHash<int, int> corrections; // location -> its correction entry
+        for (const Step &s : qAsConst(steps)) {
+            if (s.from == s.d)
+                continue;
+            if (!corrections.contains(s.h.location_id)) {
+                bool read = true;
+                const int old = StockSql::setTotal(db, s.h.quantity_id, &read);
+                ok = ok && read;
+                const int entry = StockSql::insertHistory(db, s.h.location_id, old, old + raised.value(s.h.location_id),
+                                                          7, s.h.location_id, user, now, &err);
+                if (entry == 0)
+                    ok = false;
+                corrections.insert(s.h.location_id, entry);
+            }
+            const int entry = corrections.value(s.h.location_id);
+            if (entry != 0 && !writer.historyLine(entry, s.h.product_id, s.d, s.from, &err))
+                ok = false;
+        }
+        for (const Step &s : qAsConst(steps)) {
+            const Holding &h = s.h;
+            if (s.n != s.from) {
                 if (!entries.contains(h.location_id)) {
                     bool read = true;
-                    const int old = StockSql::setTotal(db, h.quantity_id, &read);
+                    const int old = StockSql::setTotal(db, h.quantity_id, &read) + raised.value(h.location_id);
                     ok = ok && read;
                     const int entry = StockSql::insertHistory(db, h.location_id, old, 0, m_untagcause, h.location_id,
                                                               user, now, &err);
@@ -574,12 +608,13 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
                     entryOrder.append(h.location_id);
                 }
                 const int entry = entries.value(h.location_id);
-                if (entry != 0 && !writer.historyLine(entry, h.product_id, d, n, &err))
+                if (entry != 0 && !writer.historyLine(entry, h.product_id, s.from, s.n, &err))
                     ok = false;
             }
             touch.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
             run(touch);
-            if (!writer.product(h.quantity_id, h.product_id, 0, n, n, &err))
+            // A corrected count the sale took back to where it was still moved.
+            if (!writer.product(h.quantity_id, h.product_id, 0, s.n, s.n, &err, s.from != s.d))
                 ok = false;
         }
         QSqlQuery close(db);

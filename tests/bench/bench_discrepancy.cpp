@@ -6,13 +6,24 @@
 // Run by hand: bench_discrepancy
 
 #include "bench/benchcommon.h"
+#include "common/gunzip.h"
+#include "common/scriptedserver.h"
 #include "common/testenv.h"
 #include "models/stock/stockdiscrepancytablemodel.h"
+#include "sync/localchanges.h"
+#include "sync/ravelsynccontroller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -64,6 +75,108 @@ bool run(const char *what, bool everyProduct)
     return ok;
 }
 
+// The products each page carried, in order, and the reason rows.
+struct Sent
+{
+    std::mutex mutex;
+    std::vector<qint64> products;
+    int reasons = 0;
+};
+
+std::string reply(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// Check 1's reasons sent in pages to a peer that takes every page and
+// names its rows for deletion; `serversOwn`: the rows carry no local change
+// (as come down from the server), so the deletions leave them here.
+bool pages(const char *what, bool serversOwn)
+{
+    writeRows(true);
+    // Every hundredth product's difference put down to two reasons, the
+    // second row written last.
+    exec("UPDATE stockinventorydiscrepancies SET quantity=-1 WHERE product_id % 100 = 0");
+    exec("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, reason, quantity) "
+         "SELECT 1, product_id, -2, -1 FROM products WHERE product_id % 100 = 0");
+    if (serversOwn)
+        exec("DELETE FROM ravel_localchanges WHERE tablename='stockinventorydiscrepancies'");
+    const int rows = SqlTest::number("SELECT COUNT(*) FROM stockinventorydiscrepancies");
+
+    Sent sent;
+    ScriptedServer peer;
+    const auto ok = [](const char *task, const QJsonObject &more = {}) {
+        QJsonObject o = more;
+        o.insert("result", "success");
+        o.insert("task", task);
+        o.insert("user_id", 4);
+        o.insert("device_id", 2);
+        return reply(o);
+    };
+    peer.on("/syncapi/getsync", [&](const httplib::Request &, httplib::Response &res) {
+        res.set_content(ok("getsync", {{"serverlastsync", "2025-01-01 00:00:00"}, {"dbrequests", QJsonArray()}}),
+                        "application/json");
+    });
+    peer.on("/syncapi/stockcount/1/updatediscrepancies", [&](const httplib::Request &req, httplib::Response &res) {
+        const QJsonArray d = QJsonDocument::fromJson(gunzippedIfGzip(req.body)).object().value("discrepancies").toArray();
+        QJsonArray gone;
+        std::lock_guard<std::mutex> lock(sent.mutex);
+        for (const QJsonValue &e : d) {
+            sent.products.push_back(e.toObject().value("product_id").toVariant().toLongLong());
+            for (const QJsonValue &r : e.toObject().value("reasons").toArray()) {
+                gone.append(QJsonObject{{"stockinventorydiscrepancy_id",
+                                         r.toObject().value("stockinventorydiscrepancy_id")}});
+                ++sent.reasons;
+            }
+        }
+        res.set_content(ok("updatediscrepancies", {{"todelete", QJsonObject{{"stockinventorydiscrepancies", gone}}},
+                                                   {"rowsprocessed", QJsonObject{{"stockinventorydiscrepancies", d.size()}}}}),
+                        "application/json");
+    });
+    if (peer.start() <= 0) {
+        std::fprintf(stderr, "the peer cannot listen\n");
+        return false;
+    }
+    QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", peer.baseUrl());
+
+    RavelSyncController c;
+    c.setRowsPerMessageLimit(1000); // 200 products a page
+    // When each page was made.
+    std::vector<qint64> made;
+    QElapsedTimer timer;
+    QObject::connect(&c, &RavelSyncController::uploadMessageCurrentChanged, [&](int current) {
+        if (current > 0)
+            made.push_back(timer.nsecsElapsed());
+    });
+    QSignalSpy done(&c, &RavelSyncController::operationComplete);
+    timer.start();
+    c.performOperation(QStringLiteral("updatediscrepancies"), 1);
+    const bool ended = done.wait(3600 * 1000);
+    const double whole = timer.nsecsElapsed() / 1e6;
+    peer.stop();
+
+    const auto gapMs = [&](size_t from, size_t to) {
+        if (to >= made.size() || from >= to)
+            return 0.0;
+        return (made[to] - made[from]) / 1e6 / double(to - from);
+    };
+    const size_t n = made.size();
+    const double first = gapMs(0, std::min<size_t>(50, n ? n - 1 : 0));
+    const double last = n > 51 ? gapMs(n - 51, n - 1) : 0.0;
+    bool inOrder = int(sent.products.size()) == kProducts;
+    for (size_t i = 0; inOrder && i < sent.products.size(); ++i)
+        inOrder = sent.products[i] == qint64(i + 1);
+    const bool right = ended && c.lastOperationSucceeded() && inOrder && sent.reasons == rows
+                       && SqlTest::number("SELECT COUNT(*) FROM stockinventorydiscrepancies") == (serversOwn ? rows : 0);
+    std::printf("  %-52s %8.0f ms  %zu pages  page to page: first 50 %7.2f ms, last 50 %7.2f ms, ratio %5.2f  %s\n",
+                what, whole, n, first, last, first > 0 ? last / first : 0.0, right ? "" : "WRONG PAGES");
+    if (!right)
+        std::fprintf(stderr, "  %s: ended %d, succeeded %d (%s), %zu products sent in order %d, %d of %d rows\n", what,
+                     ended, c.lastOperationSucceeded(), qPrintable(c.errormsg()), sent.products.size(), inOrder,
+                     sent.reasons, rows);
+    return right;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -78,6 +191,12 @@ int main(int argc, char *argv[])
     std::printf("Discrepancy report of a check over %d held products\n", kProducts);
     bool ok = run("load, rows of the differences only (server)", false);
     ok &= run("load, a row for every held product (device)", true);
+    std::printf("Discrepancy pages of the same check, %d products\n", kProducts);
+    LocalChanges::setAuthor(0);
+    if (!LocalChanges::ensure())
+        return 1;
+    ok &= pages("pages, the device's rows (deleted by each reply)", false);
+    ok &= pages("pages, the server's rows (they stay)", true);
     std::printf("  %s\n", ok ? "results correct" : "RESULTS WRONG");
     return ok ? 0 : 1;
 }

@@ -94,6 +94,15 @@ private:
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE location_id=%1").arg(b.location)).toInt();
     }
+    // The location's history entries in order, "cause:old:new:variance".
+    QString entries(const Batch &b)
+    {
+        return scalar(QStringLiteral("SELECT GROUP_CONCAT(e, ',') FROM (SELECT cause || ':' || old_quantity || ':' || "
+                                     "new_quantity || ':' || variance AS e FROM locationhistory WHERE location_id=%1 "
+                                     "ORDER BY locationhistory_id)")
+                          .arg(b.location))
+            .toString();
+    }
     QObject *table() { return control("productquantities"); }
     bool visible(const QString &name) { return control(name)->property("visible").toBool(); }
 
@@ -242,7 +251,8 @@ private slots:
     }
 
     // Each reason's position gives the cause of the history that the stock
-    // reduction writes; 2 held and 3 counted tags leave 0, variance -2.
+    // reduction writes; 2 held and 3 counted tags: the count is corrected
+    // up to the 3 first, as an order's sale corrects it, and the 3 leave 0.
     void untagReducesStockWithCause_data()
     {
         QTest::addColumn<int>("position");
@@ -275,9 +285,7 @@ private slots:
         QVERIFY(!visible("confirmremove"));
         QCOMPARE(liveTags(b), 0);
         QCOMPARE(stock(b), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT cause || ':' || old_quantity || ':' || new_quantity || ':' || variance "
-                                       "FROM locationhistory WHERE location_id=%1").arg(b.location)).toString(),
-                 QStringLiteral("%1:2:0:-2").arg(cause));
+        QCOMPARE(entries(b), QStringLiteral("7:2:3:1,%1:3:0:-3").arg(cause));
         QCOMPARE(scalar("SELECT COUNT(*) FROM orders").toInt(), orders); // no order, also for "sold"
         // the page stays, empty, and has posted a sync
         QCOMPARE(f.currentName(), QString("PageUntagProducts"));
@@ -366,7 +374,8 @@ private slots:
 
     // The sale form's reasons for another untagging: each position gives the
     // cause of the history that the stock reduction writes; 2 held and 3
-    // counted tags leave 0, variance -2; the page then syncs and closes.
+    // counted tags: corrected up to the 3, which leave 0; the page then
+    // syncs and closes.
     void saleFormReasonCauses_data()
     {
         QTest::addColumn<int>("position");
@@ -395,9 +404,7 @@ private slots:
         QVERIFY(waitFor("PageHomeScreen"));
         QCOMPARE(liveTags(b), 0);
         QCOMPARE(stock(b), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT cause || ':' || old_quantity || ':' || new_quantity || ':' || variance "
-                                       "FROM locationhistory WHERE location_id=%1").arg(b.location)).toString(),
-                 QStringLiteral("%1:2:0:-2").arg(cause));
+        QCOMPARE(entries(b), QStringLiteral("7:2:3:1,%1:3:0:-3").arg(cause));
         QCOMPARE(scalar("SELECT COUNT(*) FROM orders").toInt(), orders);
     }
 

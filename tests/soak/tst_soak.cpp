@@ -1510,6 +1510,17 @@ class TestSoak : public QObject
         }
     }
 
+    // A planogram area of the warehouse on the server, empty: its key.
+    int newArea()
+    {
+        if (!m_server->storeExec("INSERT INTO quantities (owner) VALUES ('planogramactual')")
+            || !m_server->storeExec("INSERT INTO areas (location_id, title, actualquantity_id) SELECT ?, 'Bay', "
+                                    "MAX(quantity_id) FROM quantities",
+                                    {SoakWrites::movementLocation()}))
+            return 0;
+        return m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1861,11 +1872,8 @@ private slots:
         QFETCH(QString, rows);
         QFETCH(int, off);
         const int warehouse = SoakWrites::movementLocation();
-        QVERIFY(m_server->storeExec("INSERT INTO quantities (owner) VALUES ('planogramactual')"));
-        QVERIFY(m_server->storeExec("INSERT INTO areas (location_id, title, actualquantity_id) SELECT ?, 'Bay', "
-                                    "MAX(quantity_id) FROM quantities",
-                                    {warehouse}));
-        const int area = m_server->storeRows("SELECT MAX(area_id) FROM areas").value(0).toInt();
+        const int area = newArea();
+        QVERIFY(area > 0);
         const int product = m_server->storeRows("SELECT MAX(product_id) FROM products").value(0).toInt();
         const QString epc = QStringLiteral("3E70A4B3990000000000000001");
         QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)",
@@ -1989,6 +1997,72 @@ private slots:
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
         QCOMPARE(figures.tagRowsOff, 0);
         QCOMPARE(figures.checkSetsOff, 0);
+    }
+
+    // The checker's account of a typed figure of the area beside tags
+    // placed before it that its page did not list (their placement not yet
+    // heard of on the typing device): the figure holds them as far as it
+    // exceeds the listed tags, and then their rows stay live; beyond that
+    // the figure never counted them. figure: the typed count; listed: the
+    // page's tags; unlisted: tags placed before it it did not list; live:
+    // whether those tags' rows are live in the area on the server.
+    void typedAreaFigureHoldsUnlistedTags_data()
+    {
+        QTest::addColumn<int>("figure");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("unlisted");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("off");
+        for (int figure = 0; figure <= 3; ++figure)
+            for (int listed = 0; listed <= qMin(1, figure); ++listed)
+                for (int unlisted = 1; unlisted <= 2; ++unlisted)
+                    for (const bool live : {true, false}) {
+                        const bool held = unlisted <= figure - listed;
+                        QTest::addRow("figure %d, %d listed, %d unlisted, their rows %s", figure, listed, unlisted,
+                                      live ? "live" : "retired")
+                            << figure << listed << unlisted << live << (live == held ? 0 : unlisted);
+                    }
+    }
+
+    void typedAreaFigureHoldsUnlistedTags()
+    {
+        QFETCH(int, figure);
+        QFETCH(int, listed);
+        QFETCH(int, unlisted);
+        QFETCH(bool, live);
+        QFETCH(int, off);
+        const int warehouse = SoakWrites::movementLocation();
+        const int area = newArea();
+        QVERIFY(area > 0);
+        const qint64 set = m_server->storeRows("SELECT actualquantity_id FROM areas WHERE area_id=?", {area})
+                               .value(0)
+                               .toLongLong();
+        QVERIFY(m_server->storeExec("INSERT INTO products (title, status) VALUES ('typed', 0)"));
+        const int product = m_server->storeRows("SELECT MAX(product_id) FROM products").value(0).toInt();
+        QVERIFY(m_server->storeExec("INSERT INTO quantityproducts (quantity_id, product_id, tagged, untagged, total) "
+                                    "VALUES (?, ?, 0, ?, ?)",
+                                    {set, product, figure, figure}));
+        QList<QJsonObject> events;
+        QJsonArray page;
+        for (int i = 0; i < listed + unlisted; ++i) {
+            const QString epc = QStringLiteral("3E70A4B397%1%2").arg(product, 8, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'));
+            QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, 0)", {epc}));
+            QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id) SELECT ?, "
+                                        "MAX(transponder_id) FROM transponders",
+                                        {product}));
+            QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT ?, "
+                                        "MAX(productinstance_id), ? FROM productinstances",
+                                        {set, i < listed || live ? 0 : 1}));
+            if (i < listed)
+                page.append(epc);
+            events << QJsonObject{{"epc", epc}, {"product", product}, {"event", "made"}, {"device", "w2"}, {"t", 1000}}
+                   << QJsonObject{{"epc", epc}, {"product", product}, {"event", "placed"}, {"device", "w2"}, {"t", 1000}};
+        }
+        const QJsonObject typed{{"kind", "typed"}, {"product", product}, {"set", figure}, {"t", 5000}, {"found", page}};
+        SoakCheck::Figures figures;
+        const QStringList faults = SoakCheck::checkArea("soakserver", area, events, {typed}, &figures);
+        QVERIFY2(figures.tagRowsOff == off, qPrintable(faults.join(QStringLiteral("; "))));
+        QVERIFY2(figures.areaCountsOff == 0, qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // The oracle's excuse for an upload stopped between its count page and

@@ -501,7 +501,9 @@ private slots:
     }
 
     // Three tags of product 1 at the store, which counts 2 of it, and one
-    // at the shop; the deleted location's row is left alone.
+    // at the shop; the deleted location's row is left alone. The store's
+    // count is corrected up to its three tags first, as an order's sale
+    // corrects it, so that the sale of three is a movement of its own.
     void markTagsSoldTwoLocations()
     {
         QVERIFY(exec("UPDATE quantitytags SET status=0 WHERE quantitytag_id=202"));
@@ -511,8 +513,8 @@ private slots:
         m.setUntagcause(3);
         m.setRemovestockconfirm(true);
         m.markTagsSold(true);
-        QCOMPARE(text(kEntries), (QStringList{"1,3,1,8,7,-1", "2,3,2,6,4,-2"}));
-        QCOMPARE(text(kLines), (QStringList{"1,1,3,2,-1", "2,1,2,0,-2"}));
+        QCOMPARE(text(kEntries), (QStringList{"2,7,2,6,7,1", "1,3,1,8,7,-1", "2,3,2,7,4,-3"}));
+        QCOMPARE(text(kLines), (QStringList{"2,1,2,3,1", "1,1,3,2,-1", "2,1,3,0,-3"}));
         QCOMPARE(text(setRows(20)), (QStringList{"1,0,0,0", "3,0,4,4"}));
         QCOMPARE(text(liveTags(20)), QStringList{});
         QCOMPARE(text(liveTags(30)), QStringList{"13"});

@@ -188,175 +188,48 @@ private slots:
         QCOMPARE(serverCount(rows), 0);
     }
 
-    // The answer to a completion is cut after the server applied it; the
-    // retry finds it done: once on the server (stage 8, one history
-    // line), and this device shows the success it was, with no word of
-    // another device.
-    // The completion's answer is cut, then it is asked again: the server
-    // applied it once, and the retry is told success alone. On the
-    // discrepancy page (warehousemode, as a first login leaves it) its
-    // reasons go first, then the location's update.
+    // The answer to a completion is cut after the server applied it, and
+    // the completion is asked again: the server applied it once (stage 8,
+    // one history line), and the retry is told success alone, with no word
+    // of another device. Update Location sends the copy alone. The desktop's
+    // warehouse-mode page (warehousemode, as a first login leaves it) sends
+    // the reasons in pages (20 products each), then the copy, in one
+    // operation; the handheld's discrepancy form sends the reasons, its
+    // Update Location the copy. The cut falls on the copy or on one page,
+    // and the retry comes at once (in the same second of the server's
+    // clock, as a quick retry is) or in a later second. Every reason stays
+    // as the device set it, and the location holds the confirmed count.
     // Another device signed in as the same user that completed the check
     // first is no retry: this device's step is told taken further, also
     // where its own first asking never reached the server.
-    void retriedCompletionAfterACutAnswer_data()
+    void completionAfterACutAnswer_data()
     {
+        // "updatelocation", "finishdiscrepancies" (the desktop's page) or
+        // "updatediscrepancies" (the handheld's form, then Update Location)
         QTest::addColumn<QString>("operation");
         // "cut": its first asking's answer cut; "elsewhere": another device
         // of this user completed it, nothing asked from here; "unreached":
         // its first asking reached no server, then the other device's.
         QTest::addColumn<QString>("first");
-        QTest::addColumn<QString>("cut"); // the step whose answer is cut
-        QTest::newRow("Update Location") << "updatelocation" << "cut" << "updatelocation";
-        QTest::newRow("the discrepancy page's completion") << "finishdiscrepancies" << "cut" << "updatelocation";
-        // The check found what was expected: its page holds no product.
-        // The server took the empty page; the retry sends it again.
-        QTest::newRow("the discrepancy page's completion, the answer to its empty page cut")
-            << "finishdiscrepancies" << "cut" << "updatediscrepancies";
-        QTest::newRow("Update Location after another device of this user completed it") << "updatelocation"
-                                                                                         << "elsewhere" << "";
+        QTest::addColumn<QString>("cut");  // the step whose answer is cut
+        QTest::addColumn<int>("products"); // products with a discrepancy
+        QTest::addColumn<int>("cutPage");  // the page of that step whose answer is cut, from 1
+        QTest::addColumn<bool>("laterSecond");
+        QTest::newRow("Update Location") << "updatelocation" << "cut" << "updatelocation" << 0 << 1 << true;
+        QTest::newRow("the discrepancy page's completion")
+            << "finishdiscrepancies" << "cut" << "updatelocation" << 0 << 1 << true;
+        QTest::newRow("Update Location after another device of this user completed it")
+            << "updatelocation" << "elsewhere" << "" << 0 << 1 << false;
         QTest::newRow("the discrepancy page's completion after another device of this user completed it")
-            << "finishdiscrepancies" << "elsewhere" << "";
+            << "finishdiscrepancies" << "elsewhere" << "" << 0 << 1 << false;
         QTest::newRow("Update Location that reached no server, another device of this user completing it")
-            << "updatelocation" << "unreached" << "";
+            << "updatelocation" << "unreached" << "" << 0 << 1 << false;
         QTest::newRow("the discrepancy page's completion that reached no server, another device of this user "
                       "completing it")
-            << "finishdiscrepancies" << "unreached" << "";
-    }
-
-    void retriedCompletionAfterACutAnswer()
-    {
-        QFETCH(QString, operation);
-        QFETCH(QString, first);
-        QFETCH(QString, cut);
-        const bool elsewhere = first != "cut";
-        RavelSyncController c;
-        int check = 0;
-        QVERIFY(newCheckAtLocation2(c, &check));
-        // It confirmed what was expected: the location keeps its stock.
-        QVERIFY(m_server.storeExec("INSERT INTO quantityproducts (quantity_id, product_id, total, tagged, untagged, "
-                                   "status, created, modified) SELECT s.confirmedquantity_id, q.product_id, q.total, "
-                                   "q.tagged, q.untagged, 0, ?, ? FROM stockinventory s JOIN quantityproducts q ON "
-                                   "q.quantity_id=s.expectedquantity_id WHERE s.stockinventory_id=?",
-                                   {now(), now(), check}));
-        QVERIFY(serverStage(check, 7));
-        QVERIFY(run(c, "syncupload"));
-        QCOMPARE(localStatus(check), 7);
-        const bool page = operation == "finishdiscrepancies";
-        const auto modeBack = qScopeGuard([this] {
-            m_app->setWarehousemode(false);
-            SettingsStore::write(QStringLiteral("warehousemode"), false);
-        });
-        if (page) {
-            m_app->setWarehousemode(true);
-            SettingsStore::write(QStringLiteral("warehousemode"), true);
-            StockDiscrepancyTableModel reasons;
-            reasons.load(check);
-            QCOMPARE(reasons.status_id(), 7);
-            QSignalSpy saved(&reasons, &StockDiscrepancyTableModel::saveSuccessful);
-            reasons.save();
-            QCOMPARE(saved.count(), 1);
-        }
-
-        if (first == "unreached") {
-            // Its copy step goes to an address where nothing listens.
-            QTcpServer gone;
-            QVERIFY(gone.listen(QHostAddress::LocalHost));
-            const quint16 port = gone.serverPort();
-            gone.close();
-            NetworkAccess::setRequestHook([port](QNetworkAccessManager::Operation, QNetworkRequest &request) {
-                if (request.url().path().endsWith(QLatin1String("/updatelocation"))) {
-                    QUrl url = request.url();
-                    url.setPort(port);
-                    request.setUrl(url);
-                }
-            });
-            const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
-            QVERIFY(run(c, operation, check));
-            QVERIFY(!c.lastOperationSucceeded());
-            QVERIFY2(c.errormsg().startsWith("Network Error"), qPrintable(c.errormsg()));
-            QCOMPARE(serverStatus(check), 7);
-        }
-        if (elsewhere) {
-            // The other device's own step, under this user and its own id.
-            const QJsonObject reply = m_server.postJson(
-                QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check),
-                QJsonObject{{"username", DevServerProcess::AdminUser},
-                            {"password", DevServerProcess::AdminPassword},
-                            {"device_id", c.device_id() + 1000},
-                            {"lastsyncdate", now()},
-                            {"thissyncdate", now()}});
-            QCOMPARE(reply.value("result").toString(), QString("success"));
-        } else {
-            const int cuts = m_proxy.cuts();
-            m_proxy.arm(QStringLiteral("POST /syncapi/stockcount/%1/%2").arg(check).arg(cut).toUtf8(), 0);
-            QVERIFY(run(c, operation, check));
-            QCOMPARE(m_proxy.cuts(), cuts + 1);
-            QVERIFY(!c.lastOperationSucceeded());
-            // The retry is a step of its own, begun in a later second.
-            const QString began = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
-            QVERIFY(QTest::qWaitFor([&began] { return RavelClock::storedNow() > began; }, 5000));
-        }
-        QCOMPARE(serverStatus(check), cut == QLatin1String("updatediscrepancies") ? 7 : 8);
-
-        // Every text the page is shown while the retry runs, not only the last.
-        QStringList seen;
-        const auto errors = connect(&c, &RavelSyncController::errormsgChanged, this,
-                                    [&seen](const QString &text) { seen << QStringLiteral("error: ") + text; });
-        const auto notices = connect(&c, &RavelSyncController::noticemsgChanged, this,
-                                     [&seen](const QString &text) { seen << QStringLiteral("notice: ") + text; });
-        const bool retried = run(c, operation, check);
-        disconnect(errors);
-        disconnect(notices);
-        QVERIFY(retried);
-        if (elsewhere) {
-            // Told in the notice, as a check another device took further
-            // is told; no failure a retry cannot mend.
-            QVERIFY2(c.noticemsg().startsWith("This stock check was taken further on another device"),
-                     qPrintable(c.noticemsg()));
-            QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
-            QVERIFY(c.lastOperationSucceeded());
-            QCOMPARE(localStatus(check), 8);
-            QCOMPARE(serverStatus(check), 8);
-            QCOMPARE(serverCount(
-                         QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)),
-                     1);
-            return;
-        }
-        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
-        QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
-        QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
-        for (const QString &text : qAsConst(seen))
-            QVERIFY2(!text.contains("refused") && !text.contains("another device"), qPrintable(text));
-        QCOMPARE(serverStatus(check), 8);
-        QCOMPARE(localStatus(check), 8);
-        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)),
-                 1);
-        QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check)), 1);
-        if (!page)
-            QCOMPARE(c.unsentCount(), 0);
-        // What this device noted of its asking is its own: the schema it
-        // describes to the server holds none of it.
-        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ravel_localstepasked'"), 1);
-        const QStringList described = c.getSchema().keys();
-        for (const QString &table : described)
-            QVERIFY2(!table.startsWith("ravel_"), qPrintable(table));
-    }
-
-    // A completion whose discrepancies go up in pages (20 products each):
-    // the answer to one page is cut, the server having stored it, and the
-    // completion is tried again at once (in the same second of the server's
-    // clock, as a quick retry is) or in a later second. The desktop's
-    // warehouse-mode page sends the reasons and the copy in one operation;
-    // the handheld's discrepancy form sends the reasons, its Update Location
-    // the copy. The check is completed once, with every reason as the
-    // device set it, and the location holds the confirmed count.
-    void pagedCompletionAfterACutAnswer_data()
-    {
-        QTest::addColumn<bool>("handheld");
-        QTest::addColumn<int>("products"); // products with a discrepancy
-        QTest::addColumn<int>("cutPage");  // the page whose answer is cut, from 1
-        QTest::addColumn<bool>("laterSecond");
+            << "finishdiscrepancies" << "unreached" << "" << 0 << 1 << false;
+        // The check found what was expected (no discrepancy): its page
+        // holds no product, the server took the empty page, and the retry
+        // sends it again.
         const struct {
             const char *name;
             int products, cutPage;
@@ -374,15 +247,20 @@ private slots:
                                                       QLatin1String(cut.name),
                                                       later ? QStringLiteral("in a later second")
                                                             : QStringLiteral("at once"))))
-                        << handheld << cut.products << cut.cutPage << later;
+                        << (handheld ? "updatediscrepancies" : "finishdiscrepancies") << "cut" << "updatediscrepancies"
+                        << cut.products << cut.cutPage << later;
     }
 
-    void pagedCompletionAfterACutAnswer()
+    void completionAfterACutAnswer()
     {
-        QFETCH(bool, handheld);
+        QFETCH(QString, operation);
+        QFETCH(QString, first);
+        QFETCH(QString, cut);
         QFETCH(int, products);
         QFETCH(int, cutPage);
         QFETCH(bool, laterSecond);
+        const bool elsewhere = first != "cut";
+        const bool handheld = operation == "updatediscrepancies";
         RavelSyncController c;
         int check = 0;
         QVERIFY(newCheckAtLocation2(c, &check));
@@ -428,14 +306,7 @@ private slots:
                                  .arg(now())));
             QVERIFY(QSqlDatabase::database().commit());
         }
-        const auto modeBack = qScopeGuard([this] {
-            m_app->setWarehousemode(false);
-            SettingsStore::write(QStringLiteral("warehousemode"), false);
-        });
-        m_app->setWarehousemode(true);
-        SettingsStore::write(QStringLiteral("warehousemode"), true);
-        const QString operation = handheld ? QStringLiteral("updatediscrepancies") : QStringLiteral("finishdiscrepancies");
-        if (!handheld) {
+        if (operation == "finishdiscrepancies") {
             StockDiscrepancyTableModel reasons;
             reasons.load(check);
             QCOMPARE(reasons.status_id(), 7);
@@ -444,24 +315,79 @@ private slots:
             QCOMPARE(saved.count(), 1);
         }
 
-        const QByteArray page = QStringLiteral("POST /syncapi/stockcount/%1/updatediscrepancies").arg(check).toUtf8();
-        const QString pagePath = QStringLiteral("syncapi/stockcount/%1/updatediscrepancies").arg(check);
-        const int pagesBefore = m_server.requestPaths().count(pagePath);
-        auto answered = std::make_shared<std::atomic<int>>(0);
-        const int cuts = m_proxy.cuts();
-        m_proxy.armWhen(page, 0, [answered, cutPage] { return ++*answered == cutPage; });
-        QVERIFY(run(c, operation, check));
-        m_proxy.disarm();
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
-        QVERIFY(!c.lastOperationSucceeded());
-        QCOMPARE(m_server.requestPaths().count(pagePath) - pagesBefore, cutPage);
-        QCOMPARE(serverStatus(check), 7);
-        if (laterSecond) {
-            const QString began = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
-            QVERIFY(QTest::qWaitFor([&began] { return RavelClock::storedNow() > began; }, 5000));
+        if (first == "unreached") {
+            // Its copy step goes to an address where nothing listens.
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            const quint16 port = gone.serverPort();
+            gone.close();
+            NetworkAccess::setRequestHook([port](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                if (request.url().path().endsWith(QLatin1String("/updatelocation"))) {
+                    QUrl url = request.url();
+                    url.setPort(port);
+                    request.setUrl(url);
+                }
+            });
+            const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+            QVERIFY(run(c, operation, check));
+            QVERIFY(!c.lastOperationSucceeded());
+            QVERIFY2(c.errormsg().startsWith("Network Error"), qPrintable(c.errormsg()));
+            QCOMPARE(serverStatus(check), 7);
         }
+        if (elsewhere) {
+            // The other device's own step, under this user and its own id.
+            const QJsonObject reply = m_server.postJson(
+                QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check),
+                QJsonObject{{"username", DevServerProcess::AdminUser},
+                            {"password", DevServerProcess::AdminPassword},
+                            {"device_id", c.device_id() + 1000},
+                            {"lastsyncdate", now()},
+                            {"thissyncdate", now()}});
+            QCOMPARE(reply.value("result").toString(), QString("success"));
+        } else {
+            const QString cutPath = QStringLiteral("syncapi/stockcount/%1/%2").arg(check).arg(cut);
+            const int asked = m_server.requestPaths().count(cutPath);
+            auto answered = std::make_shared<std::atomic<int>>(0);
+            const int cuts = m_proxy.cuts();
+            m_proxy.armWhen(QByteArray("POST /") + cutPath.toUtf8(), 0,
+                            [answered, cutPage] { return ++*answered == cutPage; });
+            QVERIFY(run(c, operation, check));
+            m_proxy.disarm();
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+            QVERIFY(!c.lastOperationSucceeded());
+            QCOMPARE(m_server.requestPaths().count(cutPath) - asked, cutPage);
+            if (laterSecond) {
+                // The retry is a step of its own, begun in a later second.
+                const QString began = c.operationStarted().toUTC().toString("yyyy-MM-dd HH:mm:ss");
+                QVERIFY(QTest::qWaitFor([&began] { return RavelClock::storedNow() > began; }, 5000));
+            }
+        }
+        QCOMPARE(serverStatus(check), cut == QLatin1String("updatediscrepancies") ? 7 : 8);
 
-        QVERIFY(run(c, operation, check));
+        // Every text the page is shown while the retry runs, not only the last.
+        QStringList seen;
+        const auto errors = connect(&c, &RavelSyncController::errormsgChanged, this,
+                                    [&seen](const QString &text) { seen << QStringLiteral("error: ") + text; });
+        const auto notices = connect(&c, &RavelSyncController::noticemsgChanged, this,
+                                     [&seen](const QString &text) { seen << QStringLiteral("notice: ") + text; });
+        const bool retried = run(c, operation, check);
+        disconnect(errors);
+        disconnect(notices);
+        QVERIFY(retried);
+        const QString history =
+            QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
+        if (elsewhere) {
+            // Told in the notice, as a check another device took further
+            // is told; no failure a retry cannot mend.
+            QVERIFY2(c.noticemsg().startsWith("This stock check was taken further on another device"),
+                     qPrintable(c.noticemsg()));
+            QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
+            QVERIFY(c.lastOperationSucceeded());
+            QCOMPARE(localStatus(check), 8);
+            QCOMPARE(serverStatus(check), 8);
+            QCOMPARE(serverCount(history), 1);
+            return;
+        }
         QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
         if (handheld) {
@@ -471,12 +397,14 @@ private slots:
             QVERIFY2(c.errormsg().isEmpty(), qPrintable(c.errormsg()));
         }
         QVERIFY2(!c.noticemsg().contains("another device"), qPrintable(c.noticemsg()));
+        for (const QString &text : qAsConst(seen))
+            QVERIFY2(!text.contains("refused") && !text.contains("another device"), qPrintable(text));
         QCOMPARE(serverStatus(check), 8);
         QCOMPARE(localStatus(check), 8);
-        const QString history =
-            QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
         QCOMPARE(serverCount(history), 1);
         QCOMPARE(number(history), 1);
+        if (operation == "updatelocation")
+            QCOMPARE(c.unsentCount(), 0);
         // Every reason once, on the server and here.
         const QString reasons = QStringLiteral("SELECT product_id || ':' || reason || ':' || SUM(quantity) || 'x' || "
                                                "COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=%1 "
@@ -512,6 +440,12 @@ private slots:
         QStringList countedHere = column(counts);
         countedHere.sort();
         QCOMPARE(countedHere, wantCounts);
+        // What this device noted of its asking is its own: the schema it
+        // describes to the server holds none of it.
+        QCOMPARE(number("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='ravel_localstepasked'"), 1);
+        const QStringList described = c.getSchema().keys();
+        for (const QString &table : described)
+            QVERIFY2(!table.startsWith("ravel_"), qPrintable(table));
     }
 
     // The reasons saved at the confirmation stage in warehouse mode move the

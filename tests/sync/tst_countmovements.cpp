@@ -1835,25 +1835,81 @@ private slots:
         // finding A's tag and missing its own, which leaves after it (sold
         // or packed on the handheld) and goes up; A, holding none then,
         // sells its tag (the sales page or the order page correct the count
-        // up to the unit first) and syncs; the handheld completes the check
-        // after. The count never held the missed tag, so the correction is
-        // needless on the check's count: the found tag's sale leaves none.
+        // up to the unit first); the handheld completes the check after that
+        // sale reached the server, after it reached the handheld too, or
+        // before it reached the server. The count never held the missed tag,
+        // so the correction is needless on the check's count: the found
+        // tag's sale leaves none.
         for (const char *leave : {"x", "b"}) {
-            for (const char *page : {"qx"}) {
-                const struct {
-                    const char *name, *sync, *complete;
-                } completions[] = {{"discrepancy page", ":", "Hc"}, {"Update Location", ":", "Hu"}};
+            for (const char *page : {"x", "qx"}) {
                 for (const auto &c : completions) {
-                    const QString script = QStringLiteral("Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%3A A: %4 A: H%1")
-                                               .arg(QLatin1String(c.sync), QLatin1String(leave), QLatin1String(page),
-                                                    QLatin1String(c.complete));
-                    QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, %1 on the handheld, then the found "
-                                                            "tag sold on a count of none by the %2 page, then the "
-                                                            "handheld's %3")
-                                                 .arg(QLatin1String(*leave == 'b' ? "packed" : "sold"),
-                                                      QLatin1String(*page == 'q' ? "order" : "sales"),
-                                                      QLatin1String(c.name))))
-                        << "fresh" << script << "=0" << true;
+                    const struct {
+                        const char *name, *steps;
+                    } orders[] = {{"reaching the server before", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A A: %3 A: H%1"},
+                                  {"reaching the handheld before", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A A: H%1 %3 A: H%1"},
+                                  {"reaching the server after", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A %3 A: H%1 A:"}};
+                    for (const auto &o : orders) {
+                        const QString script = QString::fromLatin1(o.steps).arg(QLatin1String(c.sync), QLatin1String(leave),
+                                                                                QLatin1String(c.complete), QLatin1String(page));
+                        QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, %1 on the handheld, then the found "
+                                                                "tag sold on a count of none by the %4 page, %2 the "
+                                                                "handheld's %3")
+                                                     .arg(QLatin1String(*leave == 'b' ? "packed" : "sold"),
+                                                          QLatin1String(o.name), QLatin1String(c.name),
+                                                          QLatin1String(*page == 'q' ? "order" : "sales"))))
+                            << "fresh" << script << "=0" << true;
+                    }
+                }
+            }
+        }
+        // A's tag printed at the shop, its count then typed as none (A=0)
+        // or left as it is; a device sells the tag (the sales page or the
+        // order page, which correct a count of none up to the unit first)
+        // and another, not knowing of it, types a total of 5 stamped before
+        // or after the sale; either reaches the server first, the seller
+        // or the typist syncing by single messages or paged. The total is a
+        // set as of when it was typed: a sale after it comes off it, once;
+        // a sale before it is in it. Left out: a total typed before a
+        // correction that reached the server first (the correction is not
+        // judged on the total yet).
+        for (const char *page : {"x", "qx"}) {
+            for (const bool none : {true, false}) {
+                for (const bool setFirst : {true, false}) {
+                    for (const bool saleUp : {true, false}) {
+                        if (none && setFirst && saleUp)
+                            continue;
+                        // The seller and the typist; the handheld among them by single messages.
+                        const struct {
+                            char seller, typist;
+                            bool single;
+                        } roles[] = {{'H', 'B', false}, {'H', 'B', true}, {'B', 'H', true}};
+                        for (const auto &r : roles) {
+                            const QChar seller = QLatin1Char(r.seller), typist = QLatin1Char(r.typist);
+                            const QString hs = QLatin1String(r.single ? "H." : "H:");
+                            const QString sale = QStringLiteral("%1%2A").arg(seller, QLatin1String(page));
+                            const QString set = QStringLiteral("%1=5").arg(typist);
+                            const auto sync = [&](QChar d) { return d == QLatin1Char('H') ? hs : QStringLiteral("B:"); };
+                            QString script = QStringLiteral("Ap A: B: %1 ").arg(hs);
+                            if (none)
+                                script += QStringLiteral("A=0 A: B: %1 ").arg(hs);
+                            script += setFirst ? set + QStringLiteral(" _ ") + sale : sale + QStringLiteral(" _ ") + set;
+                            script += saleUp ? QStringLiteral(" %1 %2").arg(sync(seller), sync(typist))
+                                             : QStringLiteral(" %1 %2").arg(sync(typist), sync(seller));
+                            script += QStringLiteral(" A: B: %1").arg(hs);
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("a tag sold by the %1 page on a count %2, a total typed elsewhere "
+                                               "%3 it, the %4 reaching the server first, %5")
+                                    .arg(QLatin1String(*page == 'q' ? "order" : "sales"),
+                                         QLatin1String(none ? "of none" : "above none"),
+                                         QLatin1String(setFirst ? "before" : "after"),
+                                         QLatin1String(saleUp ? "sale" : "total"),
+                                         r.single
+                                             ? QStringLiteral("the %1 by single messages")
+                                                   .arg(QLatin1String(seller == QLatin1Char('H') ? "seller" : "typist"))
+                                             : QStringLiteral("paged"))))
+                                << "" << script << (setFirst ? "=4" : "=5") << true;
+                        }
+                    }
                 }
             }
         }
@@ -2325,6 +2381,17 @@ private slots:
             << "" << "w0 As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
         QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop")
             << "" << "As=5 H+2 H: B: A-1 Ar Bd A:d H: B: A:" << "+1" << true;
+        // Xd*Y: the delete stamped in the second of Y's completion, of a
+        // check whose scan found what was expected (no reasons to send):
+        // the server's row is not the one the completion wrote.
+        for (const bool warehouse : {true, false}) {
+            QTest::newRow(qPrintable(QStringLiteral("the discrepancy page%1, its finish left to a sync, the scan as "
+                                                    "expected, the check deleted on another desktop in the second of "
+                                                    "the completion")
+                                         .arg(QLatin1String(warehouse ? "" : " with warehousemode false"))))
+                << "" << QStringLiteral("%1As=b H+2 H: B: A-1 Ar Bd*A A:d H: B: A:").arg(warehouse ? "" : "w0 ")
+                << "+1" << true;
+        }
         QTest::newRow("the discrepancy page, its finish left to a sync, the check deleted on another desktop before its "
                       "copy step")
             << "" << "As=5 H+2 H: B: A-1 Ar A:d+ H: B: A:" << "+1" << true;
@@ -2974,10 +3041,21 @@ private slots:
             const QString what = step.mid(1);
             if (!what.isEmpty() && (QStringLiteral("curdk").contains(what.at(0)) || what.startsWith(QLatin1String(":d"))))
                 stepped.insert(d->name.at(0));
-            if (what == QLatin1String("d")) {
+            if (what == QLatin1String("d") || (what.size() == 3 && what.startsWith(QLatin1String("d*")))) {
                 deleted = trashCheck(*d);
                 QVERIFY(deleted > 0);
                 scanned = -2;
+                if (what.size() == 3) {
+                    // Xd*Y: the server stamps the delete in the second of
+                    // Y's own row of the check.
+                    Device *other = device(what.at(2));
+                    QVERIFY(other && other != d && use(*other));
+                    const QString at =
+                        scalar("SELECT modified FROM stockinventory WHERE stockinventory_id=?", {deleted}).toString();
+                    QVERIFY(!at.isEmpty());
+                    QVERIFY(m_server.storeExec("UPDATE stockinventory SET modified=? WHERE stockinventory_id=?",
+                                               {at, deleted}));
+                }
                 continue;
             }
             if (what == QLatin1String(":d") || what == QLatin1String(":d+")
@@ -4066,6 +4144,11 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
+        // The counted tag sold after the scan on the counting desktop, whose
+        // setting is off, which then completes the check itself.
+        for (const char *steps : {"As Ac A:", "As A: Ac A:"})
+            QTest::addRow("sold on the counting desktop whose setting is off, then completed there: %s", steps)
+                << QStringLiteral("A~ ") + QString::fromLatin1(steps);
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.

@@ -2824,6 +2824,17 @@ private slots:
         return done.count() == 1;
     }
 
+    // A sale of the tag by the sales page, or by the order page at `location`.
+    bool sellTagBy(bool salesPage, const QString &epc, int location)
+    {
+        if (!salesPage)
+            return sellTag(epc, location);
+        ProductQuantityTableModel t;
+        t.addTags({epc});
+        t.setRemovestockconfirm(true);
+        return t.markTagsSold(true);
+    }
+
     // The lines of `product` at `location` on the server after `firstLine`
     // chain from `base` to `expected`.
     void verifyChain(int location, int product, int base, int expected, qint64 firstLine)
@@ -2871,7 +2882,10 @@ private slots:
                                     "sale reaching the server first",
                                     "B cancels the shipment, H sells at the sender by the sales page before it hears of "
                                     "the packing, the sale reaching the server first",
-                                    "B cancels the shipment, H sells at the shop before it hears of the cancel"}) {
+                                    "B cancels the shipment, H sells at the shop before it hears of the cancel",
+                                    "A cancels the shipment it packed, then sells at the sender before it syncs",
+                                    "A cancels the shipment it packed, then sells at the sender by the sales page "
+                                    "before it syncs"}) {
             for (const bool single : {false, true})
                 QTest::addRow("%s, %s", variant, single ? "single message" : "paged")
                     << QString::fromLatin1(variant) << single;
@@ -2953,20 +2967,20 @@ private slots:
             // packed tag and syncs; B cancels not knowing of the sale.
             QVERIFY(run(b, "syncupload"));
             QVERIFY(use(h));
-            if (variant.contains("by the sales page")) {
-                ProductQuantityTableModel t;
-                t.addTags({sold});
-                t.setRemovestockconfirm(true);
-                QVERIFY(t.markTagsSold(true));
-            } else {
-                QVERIFY(sellTag(sold, sender));
-            }
+            QVERIFY(sellTagBy(variant.contains("by the sales page"), sold, sender));
             QVERIFY(sync(h, false));
             dismissNotices();
             QVERIFY(use(b) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
             QVERIFY(sync(b, single));
             told = m_told;
             shownToB = notices(b, single);
+        } else if (variant.startsWith("A cancels")) {
+            // The tag is back at the sender on A, which sells it there.
+            QVERIFY(use(a) && moveShipment(serverInt("SELECT MAX(shipment_id) FROM shipments"), 6));
+            QVERIFY(sellTagBy(variant.contains("by the sales page"), sold, sender));
+            QCOMPARE(shown(a, product, sender), senderBase - 1);
+            QVERIFY(sync(a, single));
+            told = m_told + QLatin1Char(' ') + notices(a, single);
         } else if (variant.startsWith("B cancels")) {
             // The tag is back at the sender; H sells it knowing at most of the packing.
             if (!variant.endsWith("of the packing"))
@@ -2994,7 +3008,7 @@ private slots:
 
         // Cancelled before any check-in, the shipment gave the sender back
         // both: the sale takes the one sold from there.
-        const bool elsewhere = variant.startsWith("B cancels");
+        const bool elsewhere = variant.startsWith("B cancels") || variant.startsWith("A cancels");
         const bool cancelled = variant.endsWith("cancels the shipment") || elsewhere;
         const int shopEnds = cancelled ? shopBase : shopBase + 1;
         const int senderEnds = cancelled ? senderBase - 1 : senderBase - 2;

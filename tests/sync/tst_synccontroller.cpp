@@ -147,6 +147,23 @@ class TestSyncController : public QObject
     // as its completion names them.
     std::shared_ptr<QJsonObject> m_taken = std::make_shared<QJsonObject>();
 
+    // A server that takes each discrepancy page of check 7 and names every
+    // row it took for deletion.
+    void scriptTakingDiscrepancyPages()
+    {
+        script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
+            QJsonArray gone;
+            const QJsonArray d = m.value("discrepancies").toArray();
+            for (const QJsonValue &e : d)
+                for (const QJsonValue &r : e.toObject().value("reasons").toArray())
+                    gone.append(QJsonObject{{"stockinventorydiscrepancy_id",
+                                             r.toObject().value("stockinventorydiscrepancy_id")}});
+            return success("updatediscrepancies",
+                           {{"todelete", QJsonObject{{"stockinventorydiscrepancies", gone}}},
+                            {"rowsprocessed", QJsonObject{{"stockinventorydiscrepancies", d.size()}}}});
+        });
+    }
+
     // The server's answer to upload page `m`: it takes and counts every row
     // (`take`), or none.
     QJsonObject pageTaken(const QJsonObject &m, int sync_id, bool take = true)
@@ -1224,18 +1241,7 @@ private slots:
                              .arg(p)
                              .arg(p % 3)));
         QSqlDatabase::database().commit();
-        // The server takes each page and deletes what it took.
-        script("syncapi/stockcount/7/updatediscrepancies", [](const QJsonObject &m) {
-            QJsonArray gone;
-            const QJsonArray d = m.value("discrepancies").toArray();
-            for (const QJsonValue &e : d)
-                for (const QJsonValue &r : e.toObject().value("reasons").toArray())
-                    gone.append(QJsonObject{{"stockinventorydiscrepancy_id",
-                                             r.toObject().value("stockinventorydiscrepancy_id")}});
-            return success("updatediscrepancies",
-                           {{"todelete", QJsonObject{{"stockinventorydiscrepancies", gone}}},
-                            {"rowsprocessed", QJsonObject{{"stockinventorydiscrepancies", d.size()}}}});
-        });
+        scriptTakingDiscrepancyPages();
         script("syncapi/stockcount/7/updatelocation", [](const QJsonObject &) { return success("stockcount"); });
         scriptConfirmingUpload();
         RavelSyncController c;
@@ -1252,6 +1258,97 @@ private slots:
         QCOMPARE(sizes, (QList<int>{100, 100, 50}));
         QCOMPARE(paths().mid(3), (QStringList{"syncapi/stockcount/7/updatelocation", "syncapi/getsync"}));
         QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies"), 0);
+    }
+
+    // The pages go in the order of each product's first row, every product
+    // once with all its rows, whether the replies delete the rows (this
+    // device's) or leave them (the server's own, come down unchanged), with
+    // a product's later rows written after other products' first ones and
+    // another check's rows between.
+    void discrepancyPagesInOrder_data()
+    {
+        QTest::addColumn<bool>("kept"); // the rows carry no change of this device's
+        QTest::addColumn<int>("limit"); // rowsPerMessageLimit: 20 products a page, or 200
+        QTest::newRow("this device's rows, three pages") << false << 100;
+        QTest::newRow("the server's rows, three pages") << true << 100;
+        QTest::newRow("this device's rows, one page") << false << 1000;
+    }
+
+    void discrepancyPagesInOrder()
+    {
+        QFETCH(bool, kept);
+        QFETCH(int, limit);
+        QVERIFY(exec("INSERT INTO stockinventory (stockinventory_id) VALUES (7), (8)"));
+        // 50 products, first rows in an order of their own; every other one
+        // (each page's last among them) a second reason written after all
+        // the first rows, every seventh a third after those; check 8's rows
+        // between.
+        const int products = 50;
+        QSqlDatabase::database().transaction();
+        const auto reason = [](int check, int product, int reason) {
+            return exec(QStringLiteral("INSERT INTO stockinventorydiscrepancies (stockinventory_id, product_id, quantity, "
+                                       "reason) VALUES (%1, %2, -1, %3)")
+                            .arg(check)
+                            .arg(product)
+                            .arg(reason));
+        };
+        for (int i = 0; i < products; ++i) {
+            QVERIFY(reason(7, 1 + (i * 37) % products, 0));
+            if (i % 9 == 0)
+                QVERIFY(reason(8, 1 + i, 0));
+        }
+        for (int i = 1; i < products; i += 2)
+            QVERIFY(reason(7, 1 + (i * 37) % products, -2));
+        for (int p = 7; p <= products; p += 7)
+            QVERIFY(reason(7, p, -3));
+        QVERIFY(QSqlDatabase::database().commit());
+        if (kept)
+            QVERIFY(exec("DELETE FROM ravel_localchanges WHERE tablename='stockinventorydiscrepancies'"));
+        // What each page should carry: products by their first row, each
+        // with its rows by key.
+        QList<qint64> order;
+        QHash<qint64, QList<qint64>> rowsOf;
+        for (const QVariantList &r : SqlTest::rows("SELECT product_id, stockinventorydiscrepancy_id FROM "
+                                                   "stockinventorydiscrepancies WHERE stockinventory_id=7 ORDER BY "
+                                                   "stockinventorydiscrepancy_id")) {
+            const qint64 product = r.value(0).toLongLong();
+            if (!rowsOf.contains(product))
+                order << product;
+            rowsOf[product] << r.value(1).toLongLong();
+        }
+        QCOMPARE(order.size(), products);
+        const int rows = number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=7");
+        const int other = number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=8");
+        scriptTakingDiscrepancyPages();
+        scriptConfirmingUpload();
+        RavelSyncController c;
+        c.setRowsPerMessageLimit(limit);
+        QVERIFY(run(c, "updatediscrepancies", 7));
+        QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        const int pageSize = limit / 5;
+        QList<qint64> sent;
+        QList<int> sizes;
+        for (const Received &r : received()) {
+            if (!r.path.endsWith("updatediscrepancies"))
+                continue;
+            const QJsonArray d = r.message.value("discrepancies").toArray();
+            sizes << d.size();
+            for (const QJsonValue &e : d) {
+                const qint64 product = e.toObject().value("product_id").toVariant().toLongLong();
+                sent << product;
+                QList<qint64> keys;
+                for (const QJsonValue &reason : e.toObject().value("reasons").toArray())
+                    keys << reason.toObject().value("stockinventorydiscrepancy_id").toVariant().toLongLong();
+                QCOMPARE(keys, rowsOf.value(product));
+            }
+        }
+        QCOMPARE(sent, order);
+        QList<int> wantSizes;
+        for (int left = products; left > 0; left -= pageSize)
+            wantSizes << qMin(left, pageSize);
+        QCOMPARE(sizes, wantSizes);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=7"), kept ? rows : 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM stockinventorydiscrepancies WHERE stockinventory_id=8"), other);
     }
 
     // The dump holds the reply, owner-only, without secrets.

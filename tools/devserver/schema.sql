@@ -710,6 +710,7 @@ CREATE INDEX idx_quantitytags_set ON quantitytags (quantity_id, productinstance_
 CREATE INDEX idx_quantitytags_item ON quantitytags (productinstance_id);
 CREATE INDEX idx_locationhistoryproducts_entry ON locationhistoryproducts (locationhistory_id);
 CREATE INDEX idx_stockinventorydiscrepancies_check ON stockinventorydiscrepancies (stockinventory_id, product_id);
+CREATE INDEX idx_stockinventorydiscrepancies_checkkey ON stockinventorydiscrepancies (stockinventory_id, stockinventorydiscrepancy_id);
 CREATE INDEX idx_shipmenthistory_shipment ON shipmenthistory (shipment_id);
 CREATE INDEX idx_productprices_product ON productprices (product_id);
 CREATE INDEX idx_productfieldproducts_product ON productfieldproducts (product_id);

@@ -646,6 +646,7 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
         int value = 0;
         QSet<QString> found;
         QString what;
+        bool typed = false;
     };
     QHash<int, Set> latest; // product -> its latest set
     QSet<int> products;
@@ -659,7 +660,7 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
     for (const QJsonObject &s : areaSets) {
         const qint64 t = qint64(s.value("t").toDouble());
         if (s.value("kind").toString() == QLatin1String("typed")) {
-            Set set{t, intOf(s.value("set")), {}, QStringLiteral("typed %1").arg(intOf(s.value("set")))};
+            Set set{t, intOf(s.value("set")), {}, QStringLiteral("typed %1").arg(intOf(s.value("set"))), true};
             const int product = intOf(s.value("product"));
             for (const QJsonValue &v : s.value("found").toArray())
                 if (productOf.value(v.toString()) == product)
@@ -709,18 +710,43 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
     QHash<int, int> moved;
     for (const QString &epc : byTag.keys())
         products.insert(productOf.value(epc));
+    // A typed figure counts what is there, its page listing the tags its
+    // device knew there: a tag placed before it that the page did not list
+    // (its placement not yet heard of) is among the units typed, as far as
+    // the figure exceeds the listed tags.
+    QSet<QString> heldByFigure;
+    {
+        QHash<int, QStringList> unlisted;
+        for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
+            const int product = productOf.value(it.key());
+            const Set set = latest.value(product);
+            if (!set.typed || set.found.contains(it.key()))
+                continue;
+            QString last;
+            for (const QJsonObject &e : it.value())
+                if (qint64(e.value("t").toDouble()) < set.t)
+                    last = e.value("event").toString();
+            if (last == QLatin1String("placed"))
+                unlisted[product] << it.key();
+        }
+        for (auto it = unlisted.constBegin(); it != unlisted.constEnd(); ++it)
+            if (it.value().size() <= latest.value(it.key()).value - latest.value(it.key()).found.size())
+                for (const QString &epc : it.value())
+                    heldByFigure.insert(epc);
+    }
     for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
         const QString &epc = it.key();
         const int product = productOf.value(epc);
         const Set set = latest.value(product);
-        bool in = set.found.contains(epc);
+        const bool was = set.found.contains(epc) || heldByFigure.contains(epc);
+        bool in = was;
         bool after = false;
         for (const QJsonObject &e : it.value())
             if (qint64(e.value("t").toDouble()) >= set.t) {
                 after = true;
                 in = e.value("event").toString() == QLatin1String("placed");
             }
-        moved[product] += int(in) - int(set.found.contains(epc));
+        moved[product] += int(in) - int(was);
         const int rows = serverCount(server,
                                      QStringLiteral("SELECT COUNT(*) FROM areas ar JOIN quantitytags qt ON "
                                                     "qt.quantity_id=ar.actualquantity_id AND qt.status=0 JOIN "
@@ -740,7 +766,9 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
                           .arg(acts.join(QLatin1Char(' ')),
                                set.t < 0 ? QStringLiteral("no set") : set.what,
                                after ? QStringLiteral("moved after it")
-                                     : set.found.contains(epc) ? QStringLiteral("found") : QStringLiteral("not found"))
+                                     : set.found.contains(epc) ? QStringLiteral("found")
+                                     : was                     ? QStringLiteral("held by its figure")
+                                                               : QStringLiteral("not found"))
                           .arg(rows)
                           .arg(int(in));
         }
