@@ -203,6 +203,48 @@ bool &namedDownload()
     return named;
 }
 
+// The last message here that carried changes, and the time it named: one
+// sent again after its answer never came goes from the same time, as the
+// server tells a resend by (its rows of that message stay unanswered).
+struct SentFrom
+{
+    quint64 epoch = 0;
+    int device = 0;
+    QString since; // the last synchronisation as it went
+    QString named;
+};
+
+SentFrom &lastSentFrom()
+{
+    static SentFrom sent;
+    return sent;
+}
+
+// Rows of a message whose answer never came.
+const char *unansweredRows = "SELECT EXISTS (SELECT 1 FROM ravel_localunanswered WHERE tablename=? AND rowkey IN "
+                             "(SELECT value FROM json_each(?)))";
+// Changes of server rows made as a whole: a download holds the server's
+// version back rather than merge it column by column.
+const char *wholeRows = "SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=? AND inserted=0 AND "
+                        "changedcolumns=-1 AND rowkey IN (SELECT value FROM json_each(?)))";
+
+// Whether some of the rows `sent` (table to key to change) are ones
+// `condition` picks; true when that cannot be read.
+bool carriesRows(const QHash<QString, QHash<qint64, qint64>> &sent, const char *condition)
+{
+    for (auto it = sent.constBegin(); it != sent.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        QSqlQuery q;
+        q.prepare(QString::fromLatin1(condition));
+        q.addBindValue(it.key());
+        q.addBindValue(SyncDatabase::keyArray(it.value().keys()));
+        if (!q.exec() || !q.next() || q.value(0).toBool())
+            return true;
+    }
+    return false;
+}
+
 // Sets were left out of the last message that carried changes: the next
 // carries them, whatever its download held back.
 bool &setsWaited()
@@ -580,6 +622,8 @@ void AppSettings::dispatchMessage(const QString &message)
 
     QString section;
     bool namesDownload = false;
+    bool sendsChanges = false;
+    SentFrom sentFrom;
     bool downloadOnly = false;
     bool setsLeftOut = false;
     QStringList setAsideBy;
@@ -624,27 +668,7 @@ void AppSettings::dispatchMessage(const QString &message)
         msg.insert(QStringLiteral("device_title"), m_device_title);
     } else if (message == QLatin1String("sync")) {
         setProcessingmessage(QStringLiteral("Generating Sync Message"));
-        // The changes that follow a download go onto what it brought, so they
-        // name its time, as the server judges them by, even where it held
-        // rows back and the last synchronisation stays behind it.
         QString named = SessionState::lastSynced();
-        if (followsLevels) {
-            const HeldDownload &d = heldDownload();
-            // Not for a message sent again after one whose answer never
-            // came: that goes as the same upload, from the same time.
-            QSqlQuery unheard;
-            const bool resent =
-                !unheard.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localunanswered) OR EXISTS (SELECT 1 "
-                                             "FROM ravel_localheldkeys)"))
-                || !unheard.next() || unheard.value(0).toBool();
-            unheard.finish();
-            if (!resent && d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
-                && d.since == named && d.download > named) {
-                named = d.download;
-                namesDownload = true;
-            }
-        }
-        msg.insert(QStringLiteral("lastsyncdate"), named);
         const QDateTime started = ServerClock::operationStart();
         msg.insert(QStringLiteral("thissyncdate"), started.toString(QString::fromLatin1(kTimeFormat)));
         RavelSyncController::noteUploadSecond(SessionState::deviceId(), started);
@@ -744,6 +768,31 @@ void AppSettings::dispatchMessage(const QString &message)
             syncdata.insert(QStringLiteral("interactionproducts"), interactionProducts);
         }
         msg.insert(QStringLiteral("syncdata"), syncdata);
+        // The changes that follow a download go onto what it brought, so they
+        // name its time, as the server judges them by, even where it held
+        // rows back and the last synchronisation stays behind it. Not a row
+        // sent again whose answer never came: that names what its message
+        // named. Nor a row changed here as a whole: a download holds the
+        // server's version of such a row back, and its columns stand as at
+        // the last synchronisation.
+        sendsChanges = !asksLevels && !downloadOnly;
+        if (followsLevels && sendsChanges) {
+            const HeldDownload &d = heldDownload();
+            if (d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
+                && d.since == named && d.download > named) {
+                const SentFrom &lost = lastSentFrom();
+                if (carriesRows(upload().sent(), unansweredRows)) {
+                    if (lost.epoch == SessionState::epoch() && lost.device == SessionState::deviceId()
+                        && lost.since == named && !lost.named.isEmpty())
+                        named = lost.named;
+                } else if (!carriesRows(upload().sent(), wholeRows)) {
+                    named = d.download;
+                }
+                namesDownload = named != SessionState::lastSynced();
+            }
+        }
+        msg.insert(QStringLiteral("lastsyncdate"), named);
+        sentFrom = SentFrom{SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced(), named};
     } else if (message == QLatin1String("permissionoverride")) {
         section = m_posection;
         if (section.startsWith(QLatin1String("permissions/")))
@@ -796,6 +845,8 @@ void AppSettings::dispatchMessage(const QString &message)
         reply->setProperty(kSetAsideProperty, followsLevels ? QStringList() : setAsideBy);
         reply->setProperty(kSetsLeftProperty, setsLeftOut);
         reply->setProperty(kNamesDownloadProperty, namesDownload);
+        if (sendsChanges)
+            lastSentFrom() = sentFrom;
     }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();

@@ -2797,27 +2797,49 @@ private slots:
             << "" << "H. As=5 H. B-1 B: Au~ Hr H. A: H. B: A:" << "=4" << true;
         staleSaleCorrected({"a packing", "A=0 A: B: H~ Bp B: ", "Bb", 0, -1});
         // Xh: X's next download holds a row back, as one of a change here
-        // that is set aside does: its last synchronisation stays. A moves
-        // the case's product and syncs; B downloads that (held back) and
-        // moves the count back to what it was before (a check-in, a sale,
-        // a sale of A's new tag by the sales or the order page), then syncs
-        // again (held back): B's movement stays on top of A's, paged or by
-        // single messages.
+        // that is set aside does: its last synchronisation stays. A and B
+        // move the case's product the two ways (a check-in, a sale, a sale
+        // of A's new tag by the sales or the order page): B after it
+        // downloaded A's movement (held back or not), or before A sent it,
+        // B's message reaching the server first; paged or by single
+        // messages; the answer to the message carrying B's movement lost or
+        // not, B sending it again. Both movements stay, once.
         const struct {
             const char *name, *a, *b;
-        } backs[] = {{"a sale undone by a check-in", "A-1", "B+1"},
-                     {"a check-in undone by a sale", "A+1", "B-1"},
-                     {"a new tag sold by the sales page", "Ap", "BxA"},
-                     {"a new tag sold by the order page", "Ap", "BqxA"}};
+            bool knows; // B's movement needs A's
+        } backs[] = {{"a sale undone by a check-in", "A-1", "B+1", false},
+                     {"a check-in undone by a sale", "A+1", "B-1", false},
+                     {"a new tag sold by the sales page", "Ap", "BxA", true},
+                     {"a new tag sold by the order page", "Ap", "BqxA", true}};
         for (const auto &back : backs) {
-            for (const char *sync : {":", "."}) {
-                const QString b = QStringLiteral("B") + QLatin1String(sync);
-                QTest::newRow(qPrintable(QStringLiteral("%1 on a device whose downloads hold a row back%2")
-                                             .arg(QLatin1String(back.name),
-                                                  QLatin1String(sync[0] == '.' ? ", by single messages" : ""))))
-                    << "" << QStringLiteral("%1 %2 A: Bh %1 %3 Bh %1 %1 A:").arg(b, QLatin1String(back.a),
-                                                                               QLatin1String(back.b))
-                    << "+0" << true;
+            for (const bool single : {false, true}) {
+                for (const bool held : {true, false}) {
+                    for (const bool lost : {false, true}) {
+                        for (const bool bFirst : {false, true}) {
+                            if (bFirst && back.knows)
+                                continue;
+                            const QString b = single ? QStringLiteral("B.") : QStringLiteral("B:");
+                            const QString h = held ? QStringLiteral("Bh ") : QString();
+                            const QString send =
+                                lost ? QStringLiteral("%1%2 %1%3").arg(h, single ? QStringLiteral("B.~") : QStringLiteral("B~"), b)
+                                     : h + b;
+                            const QString script =
+                                bFirst ? QStringLiteral("%1 %3 %2 %4 A: %5%1 A:")
+                                             .arg(b, QLatin1String(back.a), QLatin1String(back.b), send, h)
+                                       : QStringLiteral("%1 %2 A: %5%1 %3 %4 %5%1 A:")
+                                             .arg(b, QLatin1String(back.a), QLatin1String(back.b), send, h);
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("%1, %2%3%4%5")
+                                    .arg(QLatin1String(back.name),
+                                         bFirst ? QStringLiteral("made before the other went up, sent first")
+                                                : QStringLiteral("made after it came down"),
+                                         held ? QStringLiteral(", the downloads holding a row back") : QString(),
+                                         lost ? QStringLiteral(", its answer lost") : QString(),
+                                         single ? QStringLiteral(", by single messages") : QString())))
+                                << "" << script << "+0" << true;
+                        }
+                    }
+                }
             }
         }
     }
@@ -3003,6 +3025,7 @@ private slots:
             }
         }
         QHash<QChar, QString> told;
+        QSet<QChar> holdsBack; // whose next download holds rows back (Xh)
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", false);
@@ -3111,6 +3134,19 @@ private slots:
                 if (confirming && m_session)
                     m_session->synccontroller()->dismissNotice(-1);
                 const QStringList before = m_session ? m_session->synccontroller()->notices() : QStringList();
+                const bool holds = holdsBack.remove(d->name.at(0)) && what == QLatin1String(":");
+                const auto noHook = qScopeGuard([holds] {
+                    if (holds)
+                        NetworkAccess::setRequestHook({});
+                });
+                if (holds) {
+                    NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                        if (!request.url().path().endsWith(QLatin1String("syncapi/getsync")))
+                            return;
+                        NetworkAccess::setRequestHook({});
+                        exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1");
+                    });
+                }
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
@@ -3346,7 +3382,11 @@ private slots:
                 const int typed = what == QLatin1String("=b") ? base : what.mid(1).toInt();
                 QVERIFY2(typeTotal(*d, product, typed), qPrintable(step));
             } else if (what == QLatin1String("h")) {
+                // By single messages the next download takes the mark; a
+                // paged operation clears it as it starts, and is marked as
+                // its download goes.
                 QVERIFY(use(*d) && exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"));
+                holdsBack.insert(d->name.at(0));
             } else if (what == QLatin1String("o")) {
                 const int other = otherProduct(product);
                 QVERIFY(other > 0 && use(*d));
