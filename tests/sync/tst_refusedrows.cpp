@@ -755,6 +755,10 @@ private slots:
         const QString catalogue = keeperRights("\"products\":\"restrictedwrite\"", "\"products\":\"write\"");
         QVERIFY(catalogue != m_keeperRights);
         QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", catalogue));
+        const auto rightsBack = qScopeGuard([&] {
+            serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights);
+            syncNow(singleMessage);
+        });
         QVERIFY(exec("UPDATE quantityproducts SET total=total+1, modified=? WHERE quantityproduct_id=?", {now(), stock}));
         for (int round = 0; round < 2; ++round) {
             holdBack();
@@ -762,11 +766,11 @@ private slots:
         }
         QCOMPARE(m_server.storeRows("SELECT title, sku FROM products WHERE product_id=?", {product}).value(0),
                  title + QLatin1Char(',') + sku);
+        QCOMPARE(SqlTest::scalar("SELECT title || '|' || sku FROM products WHERE product_id=?", {product}).toString(),
+                 title + QLatin1Char('|') + sku);
         QCOMPARE(serverTotal(stock), QString::number(localTotal(stock)));
         QVERIFY(sync()->setaside().isEmpty());
         QCOMPARE(sync()->unsentCount(), 0);
-        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
-        QVERIFY2(syncNow(singleMessage), qPrintable(m_app->errormsg()));
     }
 
     // The desktop's report lists the change by table and row, and gives it
