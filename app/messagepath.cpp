@@ -220,23 +220,29 @@ SentFrom &lastSentFrom()
     return sent;
 }
 
-// Rows of a message whose answer never came.
-const char *unansweredRows = "SELECT EXISTS (SELECT 1 FROM ravel_localunanswered WHERE tablename=? AND rowkey IN "
-                             "(SELECT value FROM json_each(?)))";
-// Changes of server rows made as a whole: a download holds the server's
-// version back rather than merge it column by column.
-const char *wholeRows = "SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=? AND inserted=0 AND "
-                        "changedcolumns=-1 AND rowkey IN (SELECT value FROM json_each(?)))";
+// Whether an unsent change of a server row was made as a whole: a download
+// holds the server's version of such a row back rather than merge it column
+// by column, and the server judges its columns by the writes since the last
+// synchronisation, which a later time would let it forget. True when that
+// cannot be read.
+bool wholeRowsWait()
+{
+    QSqlQuery q;
+    return !q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE inserted=0 AND "
+                                  "changedcolumns=-1)"))
+           || !q.next() || q.value(0).toBool();
+}
 
-// Whether some of the rows `sent` (table to key to change) are ones
-// `condition` picks; true when that cannot be read.
-bool carriesRows(const QHash<QString, QHash<qint64, qint64>> &sent, const char *condition)
+// Whether some of the rows `sent` (table to key to change) went in a
+// message whose answer never came; true when that cannot be read.
+bool resendsUnanswered(const QHash<QString, QHash<qint64, qint64>> &sent)
 {
     for (auto it = sent.constBegin(); it != sent.constEnd(); ++it) {
         if (it.value().isEmpty())
             continue;
         QSqlQuery q;
-        q.prepare(QString::fromLatin1(condition));
+        q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localunanswered WHERE tablename=? AND rowkey IN "
+                                 "(SELECT value FROM json_each(?)))"));
         q.addBindValue(it.key());
         q.addBindValue(SyncDatabase::keyArray(it.value().keys()));
         if (!q.exec() || !q.next() || q.value(0).toBool())
@@ -772,20 +778,19 @@ void AppSettings::dispatchMessage(const QString &message)
         // name its time, as the server judges them by, even where it held
         // rows back and the last synchronisation stays behind it. Not a row
         // sent again whose answer never came: that names what its message
-        // named. Nor a row changed here as a whole: a download holds the
-        // server's version of such a row back, and its columns stand as at
-        // the last synchronisation.
+        // named. Nor while a row changed here as a whole waits
+        // (wholeRowsWait).
         sendsChanges = !asksLevels && !downloadOnly;
         if (followsLevels && sendsChanges) {
             const HeldDownload &d = heldDownload();
             if (d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
                 && d.since == named && d.download > named) {
                 const SentFrom &lost = lastSentFrom();
-                if (carriesRows(upload().sent(), unansweredRows)) {
+                if (resendsUnanswered(upload().sent())) {
                     if (lost.epoch == SessionState::epoch() && lost.device == SessionState::deviceId()
                         && lost.since == named && !lost.named.isEmpty())
                         named = lost.named;
-                } else if (!carriesRows(upload().sent(), wholeRows)) {
+                } else if (!wholeRowsWait()) {
                     named = d.download;
                 }
                 namesDownload = named != SessionState::lastSynced();
