@@ -1869,15 +1869,12 @@ private slots:
         // or after the sale; either reaches the server first, the seller
         // or the typist syncing by single messages or paged. The total is a
         // set as of when it was typed: a sale after it comes off it, once;
-        // a sale before it is in it. Left out: a total typed before a
-        // correction that reached the server first (the correction is not
-        // judged on the total yet).
+        // a sale before it is in it, and a correction before the sale is
+        // judged on the total (needless on one that holds the unit).
         for (const char *page : {"x", "qx"}) {
             for (const bool none : {true, false}) {
                 for (const bool setFirst : {true, false}) {
                     for (const bool saleUp : {true, false}) {
-                        if (none && setFirst && saleUp)
-                            continue;
                         // The seller and the typist; the handheld among them by single messages.
                         const struct {
                             char seller, typist;
