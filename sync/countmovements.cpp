@@ -701,7 +701,6 @@ qint64 judgeOnCount(qint64 count, QVector<CountedLine> *lines)
 
 QString correctionTarget(const QString &h, const QString &l, bool unsent);
 
-
 // Another device's corrections among the moves of product `product` after
 // check `check`'s scan (lines `eligible`), each made on the count as that
 // device held it, judged again on the check's count: from `base` (after
