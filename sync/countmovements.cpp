@@ -312,9 +312,10 @@ void split(qint64 total, qint64 tagged, qint64 out[3])
     out[2] = total - out[1];
 }
 
-// One row of integers from `sql` (binds in order); false on an error.
-bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds, QVector<QVariant> *out,
-             QString *error)
+// Each row of `sql` (binds in order) to `take`, until it returns false;
+// false on an error.
+bool eachRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds,
+             const std::function<bool(const QVector<QVariant> &)> &take, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
@@ -332,23 +333,35 @@ bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant
             rc = sqlite3_bind_int64(stmt, n, b.toLongLong());
         }
     }
-    out->clear();
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                out->append(sqlite3_column_type(stmt, i) == SQLITE_NULL
-                                ? QVariant()
-                                : sqlite3_column_type(stmt, i) == SQLITE_TEXT
-                                      ? QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))))
-                                      : QVariant(sqlite3_column_int64(stmt, i)));
-            rc = SQLITE_DONE;
-        }
+    QVector<QVariant> row;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        row.clear();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            row.append(sqlite3_column_type(stmt, i) == SQLITE_NULL
+                           ? QVariant()
+                           : sqlite3_column_type(stmt, i) == SQLITE_TEXT
+                                 ? QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))))
+                                 : QVariant(sqlite3_column_int64(stmt, i)));
+        rc = take(row) ? SQLITE_OK : SQLITE_DONE;
     }
     if (rc != SQLITE_DONE && error)
         *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
+}
+
+// One row of integers from `sql` (binds in order); false on an error.
+bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds, QVector<QVariant> *out,
+             QString *error)
+{
+    out->clear();
+    return eachRow(
+        handle, sql, binds,
+        [out](const QVector<QVariant> &row) {
+            *out = row;
+            return false;
+        },
+        error);
 }
 
 // The history causes of a count a person sets: a typed total, a stock check.
@@ -656,6 +669,38 @@ bool tripsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64
 // count below zero.
 const char *kCorrectionCauses = "(7, 8, 9)";
 
+// A move of a product in the order a count takes them: what it moves, and
+// for a correction to judge, what its removal takes and how much of the
+// count stands on top of it unknown to it.
+struct CountedLine
+{
+    qint64 moves = 0;
+    bool judge = false;
+    qint64 target = 0, unknown = 0;
+};
+
+// The one judging of a correction made on a count its device held: walked
+// from `count` through `lines`, a correction takes only what the count as
+// of it (less what it did not know) lacks of what its removal takes, and
+// nothing on a count below zero or holding that already. A judged line's
+// `moves` becomes what it moves now; returns how much that moves the count.
+qint64 judgeOnCount(qint64 count, QVector<CountedLine> *lines)
+{
+    qint64 change = 0;
+    for (CountedLine &l : *lines) {
+        if (l.judge) {
+            const qint64 judged = count - l.unknown;
+            const qint64 wanted = judged >= 0 && judged < l.target ? l.target - judged : 0;
+            change += wanted - l.moves;
+            l.moves = wanted;
+        }
+        count += l.moves;
+    }
+    return change;
+}
+
+QString correctionTarget(const QString &h, const QString &l, bool unsent);
+
 // Another device's corrections among the moves of product `product` after
 // check `check`'s scan (lines `eligible`), each made on the count as that
 // device held it, judged again on the check's count: from `base` (after
@@ -725,18 +770,44 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                        "c.rowkey=l.locationhistoryproduct_id) AND NOT %3")
             .arg(ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))),
                  own, knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l")));
-    QVector<QVariant> row;
-    if (!readRow(handle,
-                 QString(since).replace(QLatin1String("@columns@"),
-                                        QStringLiteral("IFNULL(MAX(h.cause IN %1 AND %2>t.at), 0), IFNULL(SUM(CASE WHEN "
-                                                       "h.cause IN %1 THEN 0 ELSE IFNULL(l.new_quantity, "
-                                                       "0)-IFNULL(l.old_quantity, 0) END), 0)")
-                                            .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")))),
-                 {quantity_id, product_id, when}, &row, error)
-        || row.size() != 2)
+    // Each of them in the order a count takes them: a later set; what it
+    // moves; a correction's target, where its removal is here.
+    struct Since
+    {
+        qint64 key, units, set, value;
+        bool later, correction;
+        QVariant target;
+        QString at;
+    };
+    QVector<Since> lines;
+    qint64 moved = 0;
+    *later = false;
+    if (!eachRow(handle,
+                 QString(since).replace(
+                     QLatin1String("@columns@"),
+                     QStringLiteral("l.locationhistoryproduct_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), "
+                                    "CASE WHEN h.cause IN %1 THEN h.cause ELSE -1 END, IFNULL(l.new_quantity, 0), h.cause "
+                                    "IN %1 AND %2>t.at, h.cause IN %3, CASE WHEN h.cause IN %3 AND IFNULL(l.new_quantity, "
+                                    "0)>=IFNULL(l.old_quantity, 0) THEN %4 END, %5")
+                         .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
+                              QLatin1String(kCorrectionCauses),
+                              correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
+                              lineTime(QStringLiteral("l"))))
+                     + QStringLiteral(" ORDER BY %1, l.locationhistoryproduct_id").arg(lineTime(QStringLiteral("l"))),
+                 {quantity_id, product_id, when},
+                 [&](const QVector<QVariant> &r) {
+                     const Since l{r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toLongLong(),
+                                   r.at(3).toLongLong(), r.at(4).toLongLong() != 0, r.at(5).toLongLong() != 0,
+                                   r.at(6), r.at(7).toString()};
+                     *later = *later || l.later;
+                     if (l.set < 0)
+                         moved += l.units;
+                     lines.append(l);
+                     return true;
+                 },
+                 error))
         return false;
-    *later = row.at(0).toLongLong() != 0;
-    qint64 moved = row.at(1).toLongLong();
+    QVector<QVariant> row;
     // A whole-location check's count applied here (its line the latest
     // unsent set there): the leavings of the items its scan missed are not
     // on top of it.
@@ -763,21 +834,84 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
         moved += off;
         // Another device's corrections among them are judged on the
         // check's count, as its copy's put-back judges them.
-        if (!readRow(handle,
-                     QString(since).replace(QLatin1String("@columns@"),
-                                            QLatin1String("IFNULL(GROUP_CONCAT(l.locationhistoryproduct_id), '')"))
-                         + QStringLiteral(" AND h.cause IN %1 AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0)")
-                               .arg(QLatin1String(kCorrectionCauses)),
-                     {quantity_id, product_id, when}, &row, error)
-            || row.size() != 1)
-            return false;
         QSet<qint64> corrections;
-        for (const QString &key : row.at(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            corrections.insert(key.toLongLong());
+        for (const Since &l : qAsConst(lines)) {
+            if (l.correction && l.units > 0)
+                corrections.insert(l.key);
+        }
         qint64 change = 0;
         if (!correctionsOnCheck(handle, check, location, quantity_id, product_id, corrections, &change, error))
             return false;
         moved += change;
+    } else if (!*later) {
+        // A typed total: another device's corrections since are judged on
+        // it, as of each, with this device's own movements since the set.
+        // The set's line is this device's unsent one, else (its answer
+        // heard) the server's line of it.
+        if (!readRow(handle,
+                     QStringLiteral("SELECT IFNULL(l.new_quantity, 0), l.locationhistoryproduct_id, h.cause %1 ORDER BY "
+                                    "l.locationhistoryproduct_id DESC LIMIT 1")
+                         .arg(own),
+                     {quantity_id, product_id}, &row, error))
+            return false;
+        int from = 0; // the first of `lines` on top of the set
+        qint64 base = 0;
+        bool typed = row.size() == 3 && row.at(2).toLongLong() == 0;
+        if (typed) {
+            base = row.at(0).toLongLong();
+        } else if (row.isEmpty()) {
+            for (int i = lines.size() - 1; i >= 0 && !typed; --i) {
+                if (lines.at(i).set == 0) {
+                    typed = true;
+                    base = lines.at(i).value;
+                    from = i + 1;
+                }
+            }
+        }
+        bool judged = false;
+        for (int i = from; i < lines.size() && !judged; ++i)
+            judged = lines.at(i).correction && !lines.at(i).target.isNull();
+        if (typed && judged) {
+            struct Walked
+            {
+                QString at;
+                CountedLine line;
+            };
+            QVector<Walked> walked;
+            for (int i = from; i < lines.size(); ++i) {
+                const Since &l = lines.at(i);
+                const bool judge = l.correction && !l.target.isNull();
+                walked.append({l.at, CountedLine{l.set < 0 ? l.units : 0, judge, judge ? l.target.toLongLong() : 0}});
+            }
+            if (row.size() == 3
+                && !eachRow(handle,
+                            QStringLiteral("SELECT %1, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) FROM "
+                                           "locations lo JOIN locationhistory h ON h.location_id=lo.location_id AND "
+                                           "h.cause NOT IN %2 JOIN locationhistoryproducts l ON "
+                                           "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN "
+                                           "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+                                           "c.rowkey=l.locationhistoryproduct_id WHERE lo.quantity_id=?1 AND "
+                                           "lo.quantity_id<>0 AND l.locationhistoryproduct_id>?3 ORDER BY "
+                                           "l.locationhistoryproduct_id")
+                                .arg(lineTime(QStringLiteral("l")), QLatin1String(kSetCauses)),
+                            {quantity_id, product_id, row.at(1).toLongLong()},
+                            [&](const QVector<QVariant> &r) {
+                                walked.append({r.at(0).toString(), CountedLine{r.at(1).toLongLong()}});
+                                return true;
+                            },
+                            error))
+                return false;
+            std::stable_sort(walked.begin(), walked.end(),
+                             [](const Walked &a, const Walked &b) { return a.at < b.at; });
+            QVector<CountedLine> counted;
+            for (const Walked &w : qAsConst(walked))
+                counted.append(w.line);
+            const qint64 change = judgeOnCount(base, &counted);
+            if (change != 0)
+                qDebug() << "CountMovements: another device's correction of product" << product_id
+                         << "judged on the total set at" << when << "moves by" << change;
+            moved += change;
+        }
     }
     // A planogram area's set has no lines: its items sold since, and a
     // set the server's row holds since (`seen`, its stamp).
@@ -1382,36 +1516,6 @@ QString afterCorrection(const QString &mh, const QString &m, const QString &h, c
 {
     return QStringLiteral("(%1>%2 OR (%1=%2 AND (%3.cause=%4.cause OR %5 OR %3.locationhistory_id=%6)))")
         .arg(lineTime(m), lineTime(l), mh, h, own, removalOf(h, false));
-}
-
-// A move of a product in the order a count takes them: what it moves, and
-// for a correction to judge, what its removal takes and how much of the
-// count stands on top of it unknown to it.
-struct CountedLine
-{
-    qint64 moves = 0;
-    bool judge = false;
-    qint64 target = 0, unknown = 0;
-};
-
-// The one judging of a correction made on a count its device held: walked
-// from `count` through `lines`, a correction takes only what the count as
-// of it (less what it did not know) lacks of what its removal takes, and
-// nothing on a count below zero or holding that already. A judged line's
-// `moves` becomes what it moves now; returns how much that moves the count.
-qint64 judgeOnCount(qint64 count, QVector<CountedLine> *lines)
-{
-    qint64 change = 0;
-    for (CountedLine &l : *lines) {
-        if (l.judge) {
-            const qint64 judged = count - l.unknown;
-            const qint64 wanted = judged >= 0 && judged < l.target ? l.target - judged : 0;
-            change += wanted - l.moves;
-            l.moves = wanted;
-        }
-        count += l.moves;
-    }
-    return change;
 }
 
 // The corrections this device made of a product at the location of stock
