@@ -4115,11 +4115,22 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
-        // The counted tag sold after the scan on the counting desktop, whose
-        // setting is off, which then completes the check itself.
-        for (const char *steps : {"As Ac A:", "As A: Ac A:"})
-            QTest::addRow("sold on the counting desktop whose setting is off, then completed there: %s", steps)
-                << QStringLiteral("A~ ") + QString::fromLatin1(steps);
+        // The counted tag sold after the scan on the counting desktop, its
+        // setting on or off, which then completes the check itself: the
+        // copy made there (Ac A:) or on the server (Af), the sale synced
+        // before the completion or with it, the completion in the sale's
+        // second or the next.
+        for (const bool off : {false, true})
+            for (const bool synced : {false, true})
+                for (const bool nextSecond : {false, true})
+                    for (const bool onServer : {false, true}) {
+                        const QString steps = QStringLiteral("As") + (synced ? QStringLiteral(" A:") : QString())
+                                              + (nextSecond ? QStringLiteral(" _") : QString())
+                                              + (onServer ? QStringLiteral(" Af") : QStringLiteral(" Ac A:"));
+                        QTest::addRow("sold on the counting desktop whose setting is %s, then completed there: %s",
+                                      off ? "off" : "on", qPrintable(steps))
+                            << (off ? QStringLiteral("A~ ") : QString()) + steps;
+                    }
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.
