@@ -3961,15 +3961,11 @@ private slots:
         QTest::newRow("sold on the counting desktop, the check finished on the server") << "As Af";
         QTest::newRow("sold on the handheld unsent, the check finished on the server") << "Hs Af H:";
         // Af=: the server's copy falls in the second of the sale (sold,
-        // confirmed and finished within one second).
-        QTest::newRow("sold on the counting desktop, the server's copy in the second of the sale") << "As Af=";
-        QTest::newRow("sold on the counting desktop and synced, the server's copy in the second of the sale")
-            << "As A: Af=";
-        QTest::newRow("sold on the handheld and synced, the server's copy in the second of the sale") << "Hs H: Af=";
+        // confirmed and finished within one second; more such rows are
+        // generated below).
         QTest::newRow("sold on the handheld and synced to the counting desktop, the server's copy in the second of the "
                       "sale")
             << "Hs H: A: Af=";
-        QTest::newRow("sold on the handheld unsent, the server's copy in the second of the sale") << "Hs Af= H:";
         // Xt: X places a new tag of the product in the area on the
         // planogram page after the scan, a movement that stays on top.
         QTest::newRow("placed on the counting desktop") << "At Ac";
@@ -4118,22 +4114,31 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
-        // The counted tag sold after the scan on the counting desktop, its
-        // setting on or off, which then completes the check itself: the
-        // copy made there (Ac A:) or on the server (Af), the sale synced
-        // before the completion or with it, the completion in the sale's
-        // second or the next.
-        for (const bool off : {false, true})
-            for (const bool synced : {false, true})
-                for (const bool nextSecond : {false, true})
-                    for (const bool onServer : {false, true}) {
-                        const QString steps = QStringLiteral("As") + (synced ? QStringLiteral(" A:") : QString())
-                                              + (nextSecond ? QStringLiteral(" _") : QString())
-                                              + (onServer ? QStringLiteral(" Af") : QStringLiteral(" Ac A:"));
-                        QTest::addRow("sold on the counting desktop whose setting is %s, then completed there: %s",
-                                      off ? "off" : "on", qPrintable(steps))
-                            << (off ? QStringLiteral("A~ ") : QString()) + steps;
-                    }
+        // The counted tag sold after the scan, its seller's setting on or
+        // off, on the counting desktop or on the handheld (synced or by
+        // single messages), the counting desktop then completing the check:
+        // the copy made there (Ac A:) or on the server (Af, Af= in the
+        // sale's second), the sale sent
+        // before the completion or after it (with it, from the desktop),
+        // the completion in the sale's second or the next.
+        for (const char *seller : {"A", "H:", "H."})
+            for (const bool off : {false, true})
+                for (const bool synced : {false, true})
+                    for (const bool nextSecond : {false, true})
+                        for (const bool onServer : {false, true}) {
+                            const QChar by = QLatin1Char(seller[0]);
+                            const QString send = by == QLatin1Char('A') ? QStringLiteral("A:") : QString::fromLatin1(seller);
+                            const QString steps = QString(by) + QLatin1Char('s')
+                                                  + (synced ? QLatin1Char(' ') + send : QString())
+                                                  + (nextSecond ? QStringLiteral(" _") : QString())
+                                                  + (onServer ? (nextSecond ? QStringLiteral(" Af") : QStringLiteral(" Af="))
+                                                              : QStringLiteral(" Ac A:"))
+                                                  + (!synced && by != QLatin1Char('A') ? QLatin1Char(' ') + send : QString());
+                            QTest::addRow("sold on the %s whose setting is %s, then completed on the counting desktop: %s",
+                                          by == QLatin1Char('A') ? "counting desktop" : "handheld", off ? "off" : "on",
+                                          qPrintable(steps))
+                                << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
+                        }
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.
