@@ -4163,8 +4163,10 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // where its row is stamped at or after the sale (one that took it off the
 // area stamped it so, and a row keeps its latest stamp), not where the
 // sale left the area as it was, nor where a copy of the check completed
-// after the sale stamped it live (the copy did not tell the sale's way:
-// one made knowing a sale that took the tag off retires it). So do those of a
+// in the sale's second or after it stamped it live (the copy did not tell
+// the sale's way: one made knowing a sale that took the tag off retires
+// it, and the seller's retirement goes up on its own; a sale in the
+// completion's second may have left the area as it was). So do those of a
 // whole location that left it in a shipment packed at or after the scan
 // and not back (packed, on its way or checked in, not cancelled): the
 // count holds the packing, and the tag is in the shipment's set. A copy of
@@ -4194,7 +4196,7 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
                        "((pi.status<>0 OR t.status<>0) AND %1>=%2 AND (s.area_id=0 OR (qt.modified>=%1 AND NOT "
-                       "(%1<s.modified AND qt.modified>=s.modified))) OR %3) "
+                       "(%1<=s.modified AND qt.modified>=s.modified))) OR %3) "
                        // And an area's tags it did not count, last written
                        // before its scan by another device (placed where
                        // its scan could not know them): the count left

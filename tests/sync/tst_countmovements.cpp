@@ -4139,6 +4139,32 @@ private slots:
                                           qPrintable(steps))
                                 << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
                         }
+        // The same sale made after the completion, by a seller that has not
+        // heard of it (the handheld: sent before the counting desktop's
+        // completion goes up, or after), in its second or the next.
+        for (const char *seller : {"A", "H:", "H."})
+            for (const bool off : {false, true})
+                for (const bool synced : {false, true})
+                    for (const bool nextSecond : {false, true})
+                        for (const bool onServer : {false, true}) {
+                            const QChar by = QLatin1Char(seller[0]);
+                            if ((by == QLatin1Char('A') || onServer) && synced)
+                                continue;
+                            const QString send = by == QLatin1Char('A') ? QStringLiteral("A:") : QString::fromLatin1(seller);
+                            QString steps = onServer ? QStringLiteral("Af") : QStringLiteral("Ac");
+                            steps += (nextSecond ? QStringLiteral(" _ ") : QStringLiteral(" ")) + by + QLatin1Char('s');
+                            if (by == QLatin1Char('A'))
+                                steps += QStringLiteral(" A:");
+                            else if (onServer)
+                                steps += QLatin1Char(' ') + send;
+                            else
+                                steps += synced ? QLatin1Char(' ') + send + QStringLiteral(" A:")
+                                                : QStringLiteral(" A: ") + send;
+                            QTest::addRow("sold on the %s whose setting is %s after the counting desktop's completion: %s",
+                                          by == QLatin1Char('A') ? "counting desktop" : "handheld", off ? "off" : "on",
+                                          qPrintable(steps))
+                                << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
+                        }
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.
