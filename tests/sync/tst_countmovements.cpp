@@ -4116,55 +4116,44 @@ private slots:
                 }
         // The counted tag sold after the scan, its seller's setting on or
         // off, on the counting desktop or on the handheld (synced or by
-        // single messages), the counting desktop then completing the check:
-        // the copy made there (Ac A:) or on the server (Af, Af= in the
-        // sale's second), the sale sent
-        // before the completion or after it (with it, from the desktop),
-        // the completion in the sale's second or the next.
-        for (const char *seller : {"A", "H:", "H."})
-            for (const bool off : {false, true})
-                for (const bool synced : {false, true})
-                    for (const bool nextSecond : {false, true})
-                        for (const bool onServer : {false, true}) {
-                            const QChar by = QLatin1Char(seller[0]);
-                            const QString send = by == QLatin1Char('A') ? QStringLiteral("A:") : QString::fromLatin1(seller);
-                            const QString steps = QString(by) + QLatin1Char('s')
-                                                  + (synced ? QLatin1Char(' ') + send : QString())
-                                                  + (nextSecond ? QStringLiteral(" _") : QString())
-                                                  + (onServer ? (nextSecond ? QStringLiteral(" Af") : QStringLiteral(" Af="))
-                                                              : QStringLiteral(" Ac A:"))
-                                                  + (!synced && by != QLatin1Char('A') ? QLatin1Char(' ') + send : QString());
-                            QTest::addRow("sold on the %s whose setting is %s, then completed on the counting desktop: %s",
-                                          by == QLatin1Char('A') ? "counting desktop" : "handheld", off ? "off" : "on",
-                                          qPrintable(steps))
-                                << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
-                        }
-        // The same sale made after the completion, by a seller that has not
-        // heard of it (the handheld: sent before the counting desktop's
-        // completion goes up, or after), in its second or the next.
-        for (const char *seller : {"A", "H:", "H."})
-            for (const bool off : {false, true})
-                for (const bool synced : {false, true})
-                    for (const bool nextSecond : {false, true})
-                        for (const bool onServer : {false, true}) {
-                            const QChar by = QLatin1Char(seller[0]);
-                            if ((by == QLatin1Char('A') || onServer) && synced)
-                                continue;
-                            const QString send = by == QLatin1Char('A') ? QStringLiteral("A:") : QString::fromLatin1(seller);
-                            QString steps = onServer ? QStringLiteral("Af") : QStringLiteral("Ac");
-                            steps += (nextSecond ? QStringLiteral(" _ ") : QStringLiteral(" ")) + by + QLatin1Char('s');
-                            if (by == QLatin1Char('A'))
-                                steps += QStringLiteral(" A:");
-                            else if (onServer)
-                                steps += QLatin1Char(' ') + send;
-                            else
-                                steps += synced ? QLatin1Char(' ') + send + QStringLiteral(" A:")
-                                                : QStringLiteral(" A: ") + send;
-                            QTest::addRow("sold on the %s whose setting is %s after the counting desktop's completion: %s",
-                                          by == QLatin1Char('A') ? "counting desktop" : "handheld", off ? "off" : "on",
-                                          qPrintable(steps))
-                                << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
-                        }
+        // single messages), the counting desktop completing the check: the
+        // copy made there (Ac A:) or on the server (Af, Af= in the sale's
+        // second), in the sale's second or the next. The sale made before
+        // the completion, sent before it or after it (with it, from the
+        // desktop); or after it, by a seller that has not heard of it (the
+        // handheld's sent before the desktop's completion goes up, or after).
+        for (const bool after : {false, true})
+            for (const char *seller : {"A", "H:", "H."})
+                for (const bool off : {false, true})
+                    for (const bool synced : {false, true})
+                        for (const bool nextSecond : {false, true})
+                            for (const bool onServer : {false, true}) {
+                                const QChar by = QLatin1Char(seller[0]);
+                                const bool desktop = by == QLatin1Char('A');
+                                if (after && (desktop || onServer) && synced)
+                                    continue;
+                                const QString send = desktop ? QStringLiteral("A:") : QString::fromLatin1(seller);
+                                const QString sale = QString(by) + QLatin1Char('s');
+                                const QString second = nextSecond ? QStringLiteral(" _") : QString();
+                                QString steps;
+                                if (!after)
+                                    steps = sale + (synced ? QLatin1Char(' ') + send : QString()) + second
+                                            + (onServer ? (nextSecond ? QStringLiteral(" Af") : QStringLiteral(" Af="))
+                                                        : QStringLiteral(" Ac A:"))
+                                            + (!synced && !desktop ? QLatin1Char(' ') + send : QString());
+                                else
+                                    steps = (onServer ? QStringLiteral("Af") : QStringLiteral("Ac")) + second
+                                            + QLatin1Char(' ') + sale
+                                            + (desktop || onServer ? QString(QLatin1Char(' ') + send)
+                                               : synced ? QString(QLatin1Char(' ') + send + QStringLiteral(" A:"))
+                                                        : QString(QStringLiteral(" A: ") + send));
+                                QTest::addRow("sold on the %s whose setting is %s%s: %s",
+                                              desktop ? "counting desktop" : "handheld", off ? "off" : "on",
+                                              after ? " after the counting desktop's completion"
+                                                    : ", then completed on the counting desktop",
+                                              qPrintable(steps))
+                                    << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
+                            }
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.
