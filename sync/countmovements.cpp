@@ -102,6 +102,11 @@ const char *kSentMoves = "ravel_sentmoves";
 // the server to copy the check's set over the area (awaitPutBack): the
 // later set and the moves after it, which the copy erases (standOnAreaCopy).
 const char *kAreaKept = "ravel_areakept";
+// The items an area check counted whose sale since its scan left their rows
+// live in the area (the seller's setting kept sold tags on the planograms),
+// by check, as the device held them when it asked the server for the copy
+// (keepAreaSets): the copy moved nothing of them, its put-back neither.
+const char *kAreaLeft = "ravel_arealeft";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
 // of rowkey 0 holds in base_total the highest key looked through (the rows
@@ -3152,6 +3157,7 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kAreaLeft), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kCopied), Qt::CaseInsensitive) == 0;
 }
 
@@ -3240,6 +3246,8 @@ QStringList indexSql()
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_scanheld_line ON ravel_scanheld (line)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areakept (checkid INTEGER NOT NULL, product_id INTEGER NOT "
                            "NULL, figure INTEGER NOT NULL, PRIMARY KEY (checkid, product_id)) WITHOUT ROWID"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_arealeft (checkid INTEGER NOT NULL, item INTEGER NOT NULL, "
+                           "PRIMARY KEY (checkid, item)) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_checkcopied (checkid INTEGER NOT NULL, tablename TEXT NOT "
                            "NULL, rowkey INTEGER NOT NULL, prior INTEGER, value INTEGER, had INTEGER NOT NULL DEFAULT 0, "
                            "PRIMARY KEY (checkid, tablename, rowkey)) WITHOUT ROWID"),
@@ -4259,8 +4267,10 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // where its row is stamped at or after the sale (one that took it off the
 // area stamped it so, and a row keeps its latest stamp), not where the
 // sale left the area as it was, nor where a copy of the check completed
-// after the sale stamped it live (the copy did not tell the sale's way:
-// one made knowing a sale that took the tag off retires it). So do those of a
+// in the sale's second or after it stamped it live (the copy did not tell
+// the sale's way: one made knowing a sale that took the tag off retires
+// it, and the seller's retirement goes up on its own; a sale in the
+// completion's second may have left the area as it was). So do those of a
 // whole location that left it in a shipment packed at or after the scan
 // and not back (packed, on its way or checked in, not cancelled): the
 // count holds the packing, and the tag is in the shipment's set. A copy of
@@ -4290,7 +4300,7 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
                        "((pi.status<>0 OR t.status<>0) AND %1>=%2 AND (s.area_id=0 OR (qt.modified>=%1 AND NOT "
-                       "(%1<s.modified AND qt.modified>=s.modified))) OR %3) "
+                       "(%1<=s.modified AND qt.modified>=s.modified))) OR %3) "
                        // And an area's tags it did not count, last written
                        // before its scan by another device (placed where
                        // its scan could not know them): the count left
@@ -4326,7 +4336,8 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
 
 // The server copied area check `check`'s confirmed set over the area: an
 // item it counted that was sold here since the scan, its tag live in the
-// area again, comes off it again (as its sale took it off), once. Where the
+// area again, comes off it again (as its sale took it off), once; one whose
+// sale left it in the area (noted before the copy) stays. Where the
 // product's row is still this device's set (the copy met it as the earlier
 // set), the count holds the sales after the scan already: only the tag
 // comes off.
@@ -4339,12 +4350,14 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     *shown = true;
     QSqlQuery q(db);
     // Its tag row here may be live again (the download brought the copy)
-    // or still as the count applied here left it (retired).
+    // or still as the count applied here left it (retired). One whose sale
+    // left it in the area, as the area stood before the copy, stays.
+    const bool left = LocalChanges::hasTable(Database::handleOf(db), kAreaLeft);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
                              "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
-                             "GROUP BY pi.productinstance_id "
+                             "%1GROUP BY pi.productinstance_id "
                              // A tag placed after the scan is on top of the copy,
                              // live again where the copy took it off (its row,
                              // made after the scan, retired in the copy's step),
@@ -4359,7 +4372,12 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                              "FROM quantitytags c WHERE c.quantity_id=:confirmed2 AND c.status=0 AND "
                              "c.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM quantitytags o "
                              "WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND o.quantity_id IN (SELECT "
-                             "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) GROUP BY pi.productinstance_id ORDER BY 2"));
+                             "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) GROUP BY pi.productinstance_id ORDER BY 2")
+                  .arg(left ? QStringLiteral("AND pi.productinstance_id NOT IN (SELECT item FROM ravel_arealeft WHERE "
+                                             "checkid=:check0) ")
+                            : QString()));
+    if (left)
+        q.bindValue(QStringLiteral(":check0"), check);
     q.bindValue(QStringLiteral(":area"), area);
     q.bindValue(QStringLiteral(":since"), scanned);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
@@ -4382,6 +4400,27 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     while (q.next())
         sold.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toBool()});
     q.finish();
+    // Those whose rows a copy that knew of the sale retired: live again, as
+    // the sale left them (the copy's figure holds them).
+    QList<int> stayed;
+    if (left) {
+        q.prepare(QStringLiteral("SELECT DISTINCT l.item FROM ravel_arealeft l WHERE l.checkid=:check AND EXISTS (SELECT 1 "
+                                 "FROM quantitytags c WHERE c.quantity_id=:confirmed AND c.status=0 AND "
+                                 "c.productinstance_id=l.item) AND NOT EXISTS (SELECT 1 FROM quantitytags qt WHERE "
+                                 "qt.quantity_id=:area AND qt.status=0 AND qt.productinstance_id=l.item) ORDER BY l.item"));
+        q.bindValue(QStringLiteral(":check"), check);
+        q.bindValue(QStringLiteral(":confirmed"), confirmed);
+        q.bindValue(QStringLiteral(":area"), area);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            stayed.append(q.value(0).toInt());
+        q.finish();
+        if (!exec(db, QStringLiteral("DELETE FROM ravel_arealeft WHERE checkid=?"), {check}, error))
+            return false;
+    }
     // What the area held before the copy where the check's count was not
     // it (a set made after the scan, the moves since): that figure again,
     // where the row holds the copy's.
@@ -4415,13 +4454,16 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         if (!exec(db, QStringLiteral("DELETE FROM ravel_areakept WHERE checkid=?"), {check}, error))
             return false;
     }
-    if (sold.isEmpty() && kept.isEmpty())
+    if (sold.isEmpty() && kept.isEmpty() && stayed.isEmpty())
         return true;
     qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan and"
              << kept.size() << "counts it did not set back";
     return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
+        for (const int item : qAsConst(stayed))
+            if (!writer.tag(int(area), item, 0, error))
+                return false;
         {
             QSqlQuery read(db);
             read.prepare(QStringLiteral("SELECT IFNULL(SUM(tagged), 0) FROM quantityproducts WHERE quantity_id=? AND "
@@ -5100,6 +5142,15 @@ bool keepAreaSets(qint64 check, QString *error)
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kAreaKept)
         || !checkArea(db, check, &area, &confirmed, &scanned))
         return true;
+    // The counted items whose sale left them in the area, as it stands
+    // here now: a sale that took its item off retired the row.
+    if (LocalChanges::hasTable(Database::handleOf(db), kAreaLeft)
+        && !exec(db,
+                 QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, productinstance_id "
+                                "FROM quantitytags WHERE quantity_id=? AND %1")
+                     .arg(leftBySale(QStringLiteral("?"), QStringLiteral("?"))),
+                 {check, area, confirmed, scanned}, error))
+        return false;
     QSet<int> later;
     if (!setSinceScanOfArea(db, area, scanned, &later, error))
         return false;
@@ -6724,6 +6775,16 @@ bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before
                                           "tablename='quantityproducts'")
                                .arg(QLatin1String(kCopied)),
                            {check, set}, error)));
+}
+
+QString leftBySale(const QString &confirmed, const QString &scanned)
+{
+    return QStringLiteral("(status=0 AND productinstance_id IN (SELECT c.productinstance_id FROM quantitytags c JOIN "
+                          "productinstances lp ON lp.productinstance_id=c.productinstance_id LEFT JOIN transponders lt "
+                          "ON lt.transponder_id=lp.transponder_id WHERE c.quantity_id=%1 AND c.status=0 AND (lp.status<>0 "
+                          "OR IFNULL(lt.status, 0)<>0) AND (CASE WHEN lt.status<>0 THEN lt.modified ELSE lp.modified "
+                          "END)>=%2))")
+        .arg(confirmed, scanned);
 }
 
 QString notedTagRows()

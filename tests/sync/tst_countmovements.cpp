@@ -4066,15 +4066,11 @@ private slots:
         QTest::newRow("sold on the counting desktop, the check finished on the server") << "As Af";
         QTest::newRow("sold on the handheld unsent, the check finished on the server") << "Hs Af H:";
         // Af=: the server's copy falls in the second of the sale (sold,
-        // confirmed and finished within one second).
-        QTest::newRow("sold on the counting desktop, the server's copy in the second of the sale") << "As Af=";
-        QTest::newRow("sold on the counting desktop and synced, the server's copy in the second of the sale")
-            << "As A: Af=";
-        QTest::newRow("sold on the handheld and synced, the server's copy in the second of the sale") << "Hs H: Af=";
+        // confirmed and finished within one second; more such rows are
+        // generated below).
         QTest::newRow("sold on the handheld and synced to the counting desktop, the server's copy in the second of the "
                       "sale")
             << "Hs H: A: Af=";
-        QTest::newRow("sold on the handheld unsent, the server's copy in the second of the sale") << "Hs Af= H:";
         // Xt: X places a new tag of the product in the area on the
         // planogram page after the scan, a movement that stays on top.
         QTest::newRow("placed on the counting desktop") << "At Ac";
@@ -4223,11 +4219,46 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
-        // The counted tag sold after the scan on the counting desktop, whose
-        // setting is off, which then completes the check itself.
-        for (const char *steps : {"As Ac A:", "As A: Ac A:"})
-            QTest::addRow("sold on the counting desktop whose setting is off, then completed there: %s", steps)
-                << QStringLiteral("A~ ") + QString::fromLatin1(steps);
+        // The counted tag sold after the scan, its seller's setting on or
+        // off, on the counting desktop or on the handheld (synced or by
+        // single messages), the counting desktop completing the check: the
+        // copy made there (Ac A:) or on the server (Af, Af= in the sale's
+        // second), in the sale's second or the next. The sale made before
+        // the completion, sent before it or after it (with it, from the
+        // desktop); or after it, by a seller that has not heard of it (the
+        // handheld's sent before the desktop's completion goes up, or after).
+        for (const bool after : {false, true})
+            for (const char *seller : {"A", "H:", "H."})
+                for (const bool off : {false, true})
+                    for (const bool synced : {false, true})
+                        for (const bool nextSecond : {false, true})
+                            for (const bool onServer : {false, true}) {
+                                const QChar by = QLatin1Char(seller[0]);
+                                const bool desktop = by == QLatin1Char('A');
+                                if (after && (desktop || onServer) && synced)
+                                    continue;
+                                const QString send = desktop ? QStringLiteral("A:") : QString::fromLatin1(seller);
+                                const QString sale = QString(by) + QLatin1Char('s');
+                                const QString second = nextSecond ? QStringLiteral(" _") : QString();
+                                QString steps;
+                                if (!after)
+                                    steps = sale + (synced ? QLatin1Char(' ') + send : QString()) + second
+                                            + (onServer ? (nextSecond ? QStringLiteral(" Af") : QStringLiteral(" Af="))
+                                                        : QStringLiteral(" Ac A:"))
+                                            + (!synced && !desktop ? QLatin1Char(' ') + send : QString());
+                                else
+                                    steps = (onServer ? QStringLiteral("Af") : QStringLiteral("Ac")) + second
+                                            + QLatin1Char(' ') + sale
+                                            + (desktop || onServer ? QString(QLatin1Char(' ') + send)
+                                               : synced ? QString(QLatin1Char(' ') + send + QStringLiteral(" A:"))
+                                                        : QString(QStringLiteral(" A: ") + send));
+                                QTest::addRow("sold on the %s whose setting is %s%s: %s",
+                                              desktop ? "counting desktop" : "handheld", off ? "off" : "on",
+                                              after ? " after the counting desktop's completion"
+                                                    : ", then completed on the counting desktop",
+                                              qPrintable(steps))
+                                    << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
+                            }
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.
