@@ -2240,13 +2240,10 @@ private slots:
                         continue;
                     for (const bool cancelled : {false, true}) {
                         for (const bool single : {false, true}) {
-                            // Not yet sound: a trip made on the desktop before a completion by
-                            // single messages leaves the missed tag retired on the server; the
-                            // line is judged whole where the desktop's trip reaches the server
-                            // after the completion, or the found tag was sold first.
-                            if ((single && cancelled && w == QLatin1String("on the desktop before"))
-                                || w == QLatin1String("on the desktop after")
-                                || (sale && QLatin1String(soldTag) == QLatin1String("found")))
+                            // Not yet sound: a trip packed and cancelled on the desktop, sent
+                            // before a completion by single messages, leaves the missed tag
+                            // retired on the server.
+                            if (single && cancelled && w == QLatin1String("on the desktop before"))
                                 continue;
                             const QString sync = QLatin1String(single ? "H." : "H:");
                             const QString complete = QLatin1String(single ? "Hr H." : "Hc");
