@@ -1033,7 +1033,8 @@ bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, con
 }
 
 // The unsent lines `lines` names (a WITH clause of x(id, entry, v)) move
-// nothing from now on, and their entries that much less.
+// v less from now on (nothing, where v is what the line moved), and their
+// entries that much less.
 bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &binds, QString *error)
 {
     return step(handle,
@@ -1046,13 +1047,19 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
                                        "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
                 binds, error)
            && step(handle,
-                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
-                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
+                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=CASE WHEN (SELECT x.v FROM x "
+                                          "WHERE x.id=locationhistoryproduct_id)=IFNULL(new_quantity, "
+                                          "0)-IFNULL(old_quantity, 0) THEN new_quantity ELSE IFNULL(old_quantity, "
+                                          "0)+(SELECT x.v FROM x WHERE x.id=locationhistoryproduct_id) END, "
+                                          "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT x.v FROM x "
+                                          "WHERE x.id=locationhistoryproduct_id) WHERE locationhistoryproduct_id IN "
+                                          "(SELECT id FROM x)"),
                    binds, error);
 }
 
-// Whether unsent line `u` of settleUnder is the leaving of tagged items
-// the latest set the server holds there never counted (SQL): a check's
+// How many units of unsent line `u` of settleUnder are the leaving of
+// tagged items the latest set the server holds there never counted (SQL,
+// at most what the line took; each item judged alone): a check's
 // scan, before the line, that held no live tag of them though they were
 // at the location then, and whose confirmed figure is its tags alone (a
 // unit counted by hand may be one of them), that left by the line: sold
@@ -1067,24 +1074,17 @@ QString uncountedLeaving()
     if (shipmentPagesAhead().load())
         return QStringLiteral("0");
     const QString scanAt = setTime(QStringLiteral("ch"), QStringLiteral("ch"));
+    // Of the tagged items the line took (n of them the scan never
+    // counted), the others' leaving stays on top. A line that took more
+    // than its tagged items comes off only when the uncounted are all it
+    // took, as a whole; so does a line of this device's whose check's copy
+    // awaits its put-back here, which judges its missed items itself.
     return QStringLiteral(
-               "(u.v<0 AND EXISTS (SELECT 1 FROM locationhistory ch JOIN stockinventory cs ON "
-               "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
-               "ch.location_id=u.loc AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
-               "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=u.at AND "
-               "IFNULL(%2, '')<=%1 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
-               "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=u.pid), 0)<=(SELECT COUNT(DISTINCT "
-               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
-               "cp.productinstance_id=c.productinstance_id AND cp.product_id=u.pid WHERE "
-               "c.quantity_id=cs.confirmedquantity_id AND c.status=0) AND (SELECT COUNT(DISTINCT "
-               "pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN "
-               "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN "
-               "transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
-               "lo.quantity_id<>0 AND (((pi.status<>0 OR t.status<>0) AND %3=u.made) OR EXISTS (SELECT 1 FROM "
-               "locationhistory uh JOIN shipments us ON us.shipment_id=uh.cause_id AND us.sender=u.loc AND "
-               "us.quantity_id<>0 JOIN quantitytags ut ON ut.quantity_id=us.quantity_id AND "
-               "ut.productinstance_id=pi.productinstance_id WHERE uh.locationhistory_id=u.entry AND uh.cause=1)) AND "
-               "NOT EXISTS (SELECT 1 FROM "
+               "(CASE WHEN u.v<0 THEN IFNULL((SELECT MAX((SELECT CASE WHEN -u.v<=k.t AND NOT EXISTS (SELECT 1 FROM "
+               "ravel_scanheld pb WHERE pb.checkid=cs.stockinventory_id AND pb.line=%6) THEN MIN(k.n, MAX(0, "
+               "-u.v-(k.t-k.n))) "
+               "WHEN k.n>=-u.v THEN -u.v ELSE 0 END FROM (SELECT COUNT(DISTINCT pi.productinstance_id) AS t, "
+               "COUNT(DISTINCT CASE WHEN NOT EXISTS (SELECT 1 FROM "
                "quantitytags sc WHERE sc.quantity_id IN (cs.confirmedquantity_id, cs.scan1quantity_id, "
                "cs.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
                "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
@@ -1095,16 +1095,34 @@ QString uncountedLeaving()
                "st.productinstance_id=pi.productinstance_id JOIN shipmenthistory hh ON hh.shipment_id=sh.shipment_id "
                "AND hh.shipmentstatus_id=6 WHERE sh.sender=u.loc AND hh.created>=%1 AND NOT EXISTS (SELECT 1 FROM "
                "ravel_localchanges hc WHERE hc.tablename='shipmenthistory' AND "
-               "hc.rowkey=hh.shipmenthistory_id)))>=-u.v))")
+               "hc.rowkey=hh.shipmenthistory_id)) THEN pi.productinstance_id END) AS n FROM "
+               "locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN productinstances pi ON "
+               "pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN transponders t ON "
+               "t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
+               "lo.quantity_id<>0 AND (((pi.status<>0 OR t.status<>0) AND %3=u.made) OR EXISTS (SELECT 1 FROM "
+               "locationhistory uh JOIN shipments us ON us.shipment_id=uh.cause_id AND us.sender=u.loc AND "
+               "us.quantity_id<>0 JOIN quantitytags ut ON ut.quantity_id=us.quantity_id AND "
+               "ut.productinstance_id=pi.productinstance_id WHERE uh.locationhistory_id=u.entry AND uh.cause=1))) k))"
+               " FROM locationhistory ch JOIN stockinventory cs ON "
+               "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
+               "ch.location_id=u.loc AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
+               "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=u.at AND "
+               "IFNULL(%2, '')<=%1 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
+               "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=u.pid), 0)<=(SELECT COUNT(DISTINCT "
+               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
+               "cp.productinstance_id=c.productinstance_id AND cp.product_id=u.pid WHERE "
+               "c.quantity_id=cs.confirmedquantity_id AND c.status=0)), 0) ELSE 0 END)")
         .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")), soldAt(),
-             QLatin1String(kSetCauses), lineTime(QStringLiteral("al")));
+             QLatin1String(kSetCauses), lineTime(QStringLiteral("al")), QLatin1String(kAwaitsPutBack));
 }
 
 // The movements this device made (its lines no message carried yet) that
 // a set the server holds was made after, whenever its line arrives: the set
 // counted the shelf without them. They come off the count; their lines move
 // nothing from then on (the set's line is where the count went), and their
-// entries that much less. In proportion to the unsent lines.
+// entries that much less. In proportion to the unsent lines. Of a leaving
+// after a check's scan, only the units of the items the scan never counted
+// come off (uncountedLeaving); the rest stays on top.
 bool settleUnder(sqlite3 *handle, QString *error)
 {
     // Only where the server holds a set made since this device's first
@@ -1138,7 +1156,8 @@ bool settleUnder(sqlite3 *handle, QString *error)
         "FROM ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
         "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
         "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
-        "x AS (SELECT u.* FROM u WHERE u.at<%2 OR %4) ")
+        "w AS (SELECT u.id, u.entry, u.loc, u.pid, u.at, u.made, CASE WHEN u.at<%2 THEN u.v ELSE -%4 END AS v FROM u), "
+        "x AS (SELECT * FROM w WHERE w.v<>0) ")
                               .arg(QLatin1String(kSetCauses),
                                    laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")),
                                    ownTime(lineTime(QStringLiteral("l"))), uncountedLeaving());

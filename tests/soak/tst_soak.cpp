@@ -1911,21 +1911,32 @@ private slots:
     // holds them; the rest never were in the count. figure: the check's
     // count of the product; found: its live tags in the confirmed set (all
     // still there); fates: each missed tag after the scan, "s" still
-    // there, "x" sold, "b" packed.
+    // there, "x" sold, "b" packed. soldFound: the first found tag is sold
+    // before them; from a figure of none it is corrected up to it first,
+    // so its sale moves nothing.
     void checkFigureHoldsMissedTags_data()
     {
         QTest::addColumn<int>("figure");
         QTest::addColumn<int>("found");
         QTest::addColumn<QString>("fates");
+        QTest::addColumn<bool>("soldFound");
         QTest::addColumn<int>("count");
         const QStringList fates{"s s", "s x", "s b", "x x", "x b", "b b"};
         for (int figure = 0; figure <= 3; ++figure) {
-            for (int found = 0; found <= 1; ++found) {
-                for (const QString &f : fates) {
-                    const int gone = f.count(QLatin1Char('x')) + f.count(QLatin1Char('b'));
-                    const int held = qMin(gone, qMax(0, figure - found));
-                    QTest::newRow(qPrintable(QStringLiteral("figure %1, %2 found, missed: %3").arg(figure).arg(found).arg(f)))
-                        << figure << found << f << figure - held;
+            for (int found = 0; found <= 2; ++found) {
+                for (const bool soldFound : {false, true}) {
+                    if ((found == 2 && !soldFound) || (found == 0 && soldFound))
+                        continue;
+                    for (const QString &f : fates) {
+                        const int gone = f.count(QLatin1Char('x')) + f.count(QLatin1Char('b'));
+                        const int held = qMin(gone, qMax(0, figure - found));
+                        QTest::newRow(qPrintable(QStringLiteral("figure %1, %2 found%3, missed: %4")
+                                                     .arg(figure)
+                                                     .arg(found)
+                                                     .arg(QLatin1String(soldFound ? ", one sold" : ""), f)))
+                            << figure << found << f << soldFound
+                            << figure - held - (soldFound && figure > 0 ? 1 : 0);
+                    }
                 }
             }
         }
@@ -1936,6 +1947,7 @@ private slots:
         QFETCH(int, figure);
         QFETCH(int, found);
         QFETCH(QString, fates);
+        QFETCH(bool, soldFound);
         QFETCH(int, count);
         const int warehouse = SoakWrites::movementLocation();
         const SoakCheck::CountStart start = SoakCheck::countStart("soakserver");
@@ -1959,7 +1971,7 @@ private slots:
         const QStringList missed = fates.split(QLatin1Char(' '));
         for (int i = 0; i < found + missed.size(); ++i) {
             const QString epc = QStringLiteral("3E70A4B398%1%2").arg(product, 8, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'));
-            const QString fate = i < found ? QStringLiteral("s") : missed.at(i - found);
+            const QString fate = i < found ? QLatin1String(soldFound && i == 0 ? "x" : "s") : missed.at(i - found);
             QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)",
                                         {epc, fate == QLatin1String("x") ? 1 : 0}));
             QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id, status) SELECT ?, "
@@ -1969,7 +1981,7 @@ private slots:
                 QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT ?, "
                                             "MAX(productinstance_id), 0 FROM productinstances",
                                             {confirmed}));
-            if (i < found)
+            if (i < found && fate == QLatin1String("s"))
                 QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT "
                                             "(SELECT quantity_id FROM locations WHERE location_id=?), "
                                             "MAX(productinstance_id), 0 FROM productinstances",

@@ -2279,13 +2279,10 @@ private slots:
                         continue;
                     for (const bool cancelled : {false, true}) {
                         for (const bool single : {false, true}) {
-                            // Not yet sound: a trip made on the desktop before a completion by
-                            // single messages leaves the missed tag retired on the server; the
-                            // line is judged whole where the desktop's trip reaches the server
-                            // after the completion, or the found tag was sold first.
-                            if ((single && cancelled && w == QLatin1String("on the desktop before"))
-                                || w == QLatin1String("on the desktop after")
-                                || (sale && QLatin1String(soldTag) == QLatin1String("found")))
+                            // Not yet sound: a trip packed and cancelled on the desktop, sent
+                            // before a completion by single messages, leaves the missed tag
+                            // retired on the server.
+                            if (single && cancelled && w == QLatin1String("on the desktop before"))
                                 continue;
                             const QString sync = QLatin1String(single ? "H." : "H:");
                             const QString complete = QLatin1String(single ? "Hr H." : "Hc");
@@ -2334,6 +2331,58 @@ private slots:
                                 << "fresh" << script
                                 << (sale ? (cancelled ? "=1" : "=0") : (cancelled ? "=2" : "=0")) << true;
                         }
+                    }
+                }
+            }
+        }
+        // A figure confirmed against tags its scan found (found 0..2 of
+        // them, the figure 0 to one above), then the desktop's tag leaves:
+        // sold by either page, packed, or packed and cancelled, before the
+        // completion (sent before it or after it) or after it (the desktop
+        // knowing of it or not). The leaving is on top of the figure, and
+        // one from a count short of what it takes corrects the count up
+        // to that first, as the pages do: whenever it is made and
+        // whichever reaches the server first, the count ends at the
+        // figure less the tag, never below none (a cancel puts the tag
+        // back on top). With no found tag, the tag leaving is one printed
+        // after the scan.
+        for (int found = 0; found <= 2; ++found) {
+            for (int figure = 0; figure <= found + 1; ++figure) {
+                const QString prints = found == 0   ? QString()
+                                       : found == 1 ? QStringLiteral("Ap A: H: ")
+                                                    : QStringLiteral("Ap Hp A: H: A: ");
+                const QString scan = QStringLiteral("Hs=%1 ").arg(figure) + QLatin1String(found == 0 ? "Ap " : "");
+                const struct {
+                    const char *name, *acts;
+                    bool back;
+                } leavings[] = {{"sold by the sales page", "AxA", false},
+                                {"sold by the order page", "AqxA", false},
+                                {"packed", "Ab", false},
+                                {"packed and cancelled", "Ab An", true}};
+                const struct {
+                    const char *name, *steps;
+                    bool knowing;
+                } whens[] = {{"before the completion, sent before it", "%1 A: Hc A: H:", false},
+                             {"before the completion, sent after it", "%1 Hc A: H: A:", false},
+                             {"after the completion, knowing of it", "Hc A: %1 A: H:", true},
+                             {"after the completion, not knowing of it", "Hc %1 A: H: A:", false}};
+                const int left = found == 0 ? figure : qMax(figure - 1, 0);
+                for (const auto &l : leavings) {
+                    for (const auto &w : whens) {
+                        // Not yet sound: a found tag's leaving made on a count that held it, not
+                        // knowing a figure of none, is not corrected up on the count as of the
+                        // figure: it stays on top, the count at -1 (0 after a cancel), whichever
+                        // reaches the server first. Only the page that knows the figure corrects.
+                        if (figure == 0 && found > 0 && !w.knowing)
+                            continue;
+                        const QString script = prints + scan + QString::fromLatin1(w.steps).arg(QLatin1String(l.acts))
+                                               + QLatin1String(l.back ? " A?" : "");
+                        QTest::newRow(qPrintable(QStringLiteral("a figure of %1 over %2 found tags, the %3 tag %4 %5")
+                                                     .arg(figure)
+                                                     .arg(found)
+                                                     .arg(QLatin1String(found == 0 ? "later" : "found"),
+                                                          QLatin1String(l.name), QLatin1String(w.name))))
+                            << "fresh" << script << QStringLiteral("=%1").arg(left + (l.back ? 1 : 0)) << true;
                     }
                 }
             }
@@ -2922,7 +2971,9 @@ private slots:
             QVERIFY(typeTotal(*device('A'), product, apart));
             settle();
         }
-        QVERIFY2(!figures.contains(serverTotal(product)), "the case's product holds one of its figures");
+        // (A fresh product starts at none: its script moves it before a figure.)
+        QVERIFY2(start == QLatin1String("fresh") || !figures.contains(serverTotal(product)),
+                 "the case's product holds one of its figures");
         // The tags of the product that left (sold, untagged, or in a box
         // of a shipment from the shop still packed) but stand live in the
         // shop's set as the case begins (earlier cases' doing): the case

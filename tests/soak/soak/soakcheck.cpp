@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QVector>
 
+#include <algorithm>
+
 namespace SoakCheck {
 
 namespace {
@@ -523,6 +525,13 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
                                                         : QStringLiteral("at the warehouse"));
         }
     }
+    // The latest check's live tags of a product in its confirmed set.
+    const auto foundTags = [&](int product) {
+        return serverCount(server, QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt "
+                                                  "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                                                  "WHERE qt.quantity_id=? AND qt.status=0 AND pi.product_id=?"),
+                           {latest->confirmed, product});
+    };
     // A unit counted by hand is a tag the scan missed as far as the figure
     // exceeds its found tags: as many of those gone since come off it,
     // never more than that excess (the rest it never held).
@@ -530,12 +539,90 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         const auto set = lastSet.constFind(it.key());
         if (set == lastSet.constEnd() || set->t != latest->t)
             continue;
-        const int tagged = serverCount(server, QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM "
-                                                              "quantitytags qt JOIN productinstances pi ON "
-                                                              "pi.productinstance_id=qt.productinstance_id WHERE "
-                                                              "qt.quantity_id=? AND qt.status=0 AND pi.product_id=?"),
-                                       {latest->confirmed, it.key()});
-        moved[it.key()] -= qMin(it.value(), qMax(0, set->value - tagged));
+        moved[it.key()] -= qMin(it.value(), qMax(0, set->value - foundTags(it.key())));
+    }
+    // A tag that leaves a count of none (the latest check's figure and
+    // what moved after it, in the order made) is first corrected up to it,
+    // as the sales and order pages and the shipment page do: its leaving
+    // moves nothing. Walked from the check's figure where that is the
+    // product's latest set.
+    if (latest) {
+        struct Step
+        {
+            qint64 t;
+            int product;
+            int moved;       // a movement's units
+            QString epc;     // else a tag's act
+            QString event;
+        };
+        QVector<Step> steps;
+        for (const QJsonObject &m : movements)
+            if (!m.contains("scan") && !m.contains("set") && qint64(m.value("t").toDouble()) >= latest->t)
+                steps.append({qint64(m.value("t").toDouble()), intOf(m.value("product")), intOf(m.value("moved")),
+                              QString(), QString()});
+        QHash<QString, QChar> at;     // where each tag is as the walk goes
+        QHash<QString, bool> counted; // whether the count holds it
+        for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
+            QList<QJsonObject> before;
+            for (const QJsonObject &e : it.value()) {
+                if (qint64(e.value("t").toDouble()) >= latest->t)
+                    steps.append({qint64(e.value("t").toDouble()), intOf(e.value("product")), 0, it.key(),
+                                  e.value("event").toString()});
+                else
+                    before << e;
+            }
+            at.insert(it.key(), whereAfter(before));
+            counted.insert(it.key(), found.contains(it.key()));
+        }
+        std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.t < b.t; });
+        QHash<int, int> count, hand; // by product: the walked count; units counted by hand left to go
+        QSet<int> walked;
+        for (auto it = lastSet.constBegin(); it != lastSet.constEnd(); ++it) {
+            if (it->t != latest->t)
+                continue;
+            walked.insert(it.key());
+            count.insert(it.key(), it->value);
+            hand.insert(it.key(), qMax(0, it->value - foundTags(it.key())));
+        }
+        for (const Step &s : qAsConst(steps)) {
+            if (!walked.contains(s.product))
+                continue;
+            int &c = count[s.product];
+            if (s.epc.isEmpty()) {
+                c += s.moved;
+                continue;
+            }
+            QChar &where = at[s.epc];
+            bool &holds = counted[s.epc];
+            if (s.event == QLatin1String("made")) {
+                where = QLatin1Char('W');
+                holds = true;
+                ++c;
+            } else if (s.event == QLatin1String("returned") && where == QLatin1Char('P')) {
+                where = QLatin1Char('W');
+                holds = true;
+                ++c;
+            } else if (s.event == QLatin1String("sold") || s.event == QLatin1String("packed")) {
+                const bool leaves = where == QLatin1Char('W');
+                if (s.event == QLatin1String("sold") || leaves)
+                    where = QLatin1Char(s.event == QLatin1String("sold") ? 'S' : 'P');
+                if (!leaves)
+                    continue;
+                // A missed tag is in the count only as a unit counted by
+                // hand, and only one that stays gone.
+                const bool held = holds
+                                  || (hand.value(s.product) > 0 && whereAfter(byTag.value(s.epc)) != QLatin1Char('W'));
+                if (!holds && held)
+                    --hand[s.product];
+                holds = false;
+                if (!held)
+                    continue;
+                if (c == 0)
+                    ++moved[s.product]; // corrected up to the tag first
+                else
+                    --c;
+            }
+        }
     }
     QSqlQuery q(QSqlDatabase::database(server));
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
