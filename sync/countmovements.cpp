@@ -4166,7 +4166,8 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // whole location's it did not count that went up after its copy, written
 // before its scan (a tag made where its scan could not know it), where
 // its figure of their product is its found tags (no unit counted by hand
-// that could be one).
+// that could be one) and the location holds more live tags of it than
+// its count.
 bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QString *error)
 {
     const QString scanned = QStringLiteral("(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
@@ -4220,7 +4221,11 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE cq.quantity_id=s.confirmedquantity_id "
                        "AND cq.product_id=pi.product_id), 0)<=(SELECT COUNT(DISTINCT c.productinstance_id) FROM "
                        "quantitytags c JOIN productinstances cp ON cp.productinstance_id=c.productinstance_id AND "
-                       "cp.product_id=pi.product_id WHERE c.quantity_id=s.confirmedquantity_id AND c.status=0)")
+                       "cp.product_id=pi.product_id WHERE c.quantity_id=s.confirmedquantity_id AND c.status=0) AND "
+                       "(SELECT COUNT(DISTINCT lt.productinstance_id) FROM quantitytags lt JOIN productinstances lp ON "
+                       "lp.productinstance_id=lt.productinstance_id AND lp.product_id=pi.product_id AND lp.status=0 WHERE "
+                       "lt.quantity_id=lo.quantity_id AND lt.status=0)>IFNULL((SELECT SUM(lq.total) FROM quantityproducts "
+                       "lq WHERE lq.quantity_id=lo.quantity_id AND lq.product_id=pi.product_id), 0)")
             .arg(soldAt(), scanned, packed);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT EXISTS (%1)").arg(rows)) || !q.next()) {
