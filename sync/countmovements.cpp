@@ -4295,7 +4295,12 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // count holds the packing, and the tag is in the shipment's set. A copy of
 // the confirmed set may have made them live again (one applied on a device
 // that had not heard of the sale or the packing). So do an area's tags the
-// check did not count that another device placed before its scan.
+// check did not count that another device placed before its scan, and a
+// whole location's it did not count that went up after its copy, written
+// before its scan (a tag made where its scan could not know it), where
+// its figure of their product is its found tags (no unit counted by hand
+// that could be one) and the location holds more live tags of it than
+// its count.
 bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QString *error)
 {
     const QString scanned = QStringLiteral("(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
@@ -4333,7 +4338,27 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "s.scan2quantity_id) AND sq.quantity_id<>0) AND NOT EXISTS (SELECT 1 FROM quantitytags c WHERE "
                        "c.quantity_id=s.confirmedquantity_id AND c.status=0 AND c.productinstance_id=qt.productinstance_id) "
                        "AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND "
-                       "tc.rowkey=qt.quantitytag_id)")
+                       "tc.rowkey=qt.quantitytag_id) "
+                       "UNION SELECT qt.quantitytag_id FROM stockinventory s JOIN locations lo ON "
+                       "lo.location_id=s.location_id AND s.area_id=0 AND lo.quantity_id<>0 JOIN quantitytags qt ON "
+                       "qt.quantity_id=lo.quantity_id AND qt.status=0 JOIN productinstances pi ON "
+                       "pi.productinstance_id=qt.productinstance_id WHERE s.status=8 AND s.confirmedquantity_id<>0 AND "
+                       "s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM stockinventory l WHERE l.status=8 AND "
+                       "l.location_id=s.location_id AND l.area_id=0) AND EXISTS (SELECT 1 FROM locationhistory c WHERE "
+                       "c.cause=2 AND c.cause_id=s.stockinventory_id AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc "
+                       "WHERE cc.tablename='locationhistory' AND cc.rowkey=c.locationhistory_id)) AND qt.modified<%2 AND "
+                       "qt.created<%2 AND NOT EXISTS (SELECT 1 FROM quantitytags c WHERE c.quantity_id IN "
+                       "(s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) AND c.quantity_id<>0 AND "
+                       "c.status=0 AND c.productinstance_id=qt.productinstance_id) AND NOT EXISTS (SELECT 1 FROM "
+                       "ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id) AND "
+                       "IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE cq.quantity_id=s.confirmedquantity_id "
+                       "AND cq.product_id=pi.product_id), 0)<=(SELECT COUNT(DISTINCT c.productinstance_id) FROM "
+                       "quantitytags c JOIN productinstances cp ON cp.productinstance_id=c.productinstance_id AND "
+                       "cp.product_id=pi.product_id WHERE c.quantity_id=s.confirmedquantity_id AND c.status=0) AND "
+                       "(SELECT COUNT(DISTINCT lt.productinstance_id) FROM quantitytags lt JOIN productinstances lp ON "
+                       "lp.productinstance_id=lt.productinstance_id AND lp.product_id=pi.product_id AND lp.status=0 WHERE "
+                       "lt.quantity_id=lo.quantity_id AND lt.status=0)>IFNULL((SELECT SUM(lq.total) FROM quantityproducts "
+                       "lq WHERE lq.quantity_id=lo.quantity_id AND lq.product_id=pi.product_id), 0)")
             .arg(soldAt(), scanned, packed);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT EXISTS (%1)").arg(rows)) || !q.next()) {

@@ -1384,6 +1384,47 @@ private slots:
         }
         // Xu: X's Update Location of its last check (the handheld's): the
         // server copies the confirmed set onto the location.
+        // A tag another device printed a second before a scan that found
+        // none of its product: the set is 0, and the tag is not in the
+        // shop (X?-), whichever reaches the server first, on each page and
+        // message path, also where the printer's download brings the
+        // completion before its print goes up (X!: a fresh copy carrying
+        // its unsent changes; X%: the upload refused after the download).
+        {
+            const struct {
+                const char *name, *start, *scan, *completion, *end;
+                char printer, other;
+            } paths[] = {
+                {"the desktop's discrepancy page", "", "As-", "Ac", "A: H:", 'H', 'A'},
+                {"the desktop's discrepancy page by a single message", "A. ", "As-", "Ar A.", "A. H:", 'H', 'A'},
+                {"the handheld's discrepancy page", "", "Hs-", "Hc", "A: H:", 'A', 'H'},
+                {"the discrepancy page by a single message", "H. ", "Hs-", "Hr H.", "A: H.", 'A', 'H'},
+                {"the handheld's Update Location", "", "Hs-", "Hu", "A: H:", 'A', 'H'},
+            };
+            const struct {
+                const char *name, *before, *after; // %1 the printer
+            } arrivals[] = {
+                {"synced before the completion", "%1: ", ""},
+                {"synced after the completion", "", "%1: "},
+                {"its fresh copy taken after the completion", "", "%1! %1: "},
+                {"its upload refused after a download that brought the completion", "", "%1% %1: "},
+            };
+            for (const auto &path : paths)
+                for (const auto &arrival : arrivals) {
+                    const QString printer(QLatin1Char(path.printer));
+                    const QString other(QLatin1Char(path.other));
+                    const QString steps = QLatin1String(path.start) + printer + QStringLiteral("p _ ")
+                                          + QLatin1String(path.scan) + QLatin1Char(' ')
+                                          + QString::fromLatin1(arrival.before).arg(printer)
+                                          + QLatin1String(path.completion) + QLatin1Char(' ')
+                                          + QString::fromLatin1(arrival.after).arg(printer) + QLatin1String(path.end)
+                                          // What the printer's sync took off goes up with its next.
+                                          + QStringLiteral(" %1: %2: %1?-").arg(printer, other);
+                    QTest::newRow(qPrintable(QStringLiteral("%1, a tag printed a second before a scan that found none, %2")
+                                                 .arg(QLatin1String(path.name), QLatin1String(arrival.name))))
+                        << "fresh" << steps << "=0" << true;
+                }
+        }
         QTest::newRow("a sale synced while the handheld's check waits for Update Location")
             << "" << "Hs=5 A-1 A: Hu H: A:" << "=4" << true;
         QTest::newRow("a sale synced after the handheld's Update Location")
@@ -3615,9 +3656,10 @@ private slots:
                 QCOMPARE(d->controller->errormsg(), QString());
                 QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
                          qPrintable(d->controller->noticemsg()));
-            } else if (what == QLatin1String("?")) {
+            } else if (what == QLatin1String("?") || what == QLatin1String("?-")) {
                 // X?: the tag X printed last is live in the shop's set, on
-                // the server and on every device of the script.
+                // the server and on every device of the script; X?-: live
+                // nowhere there.
                 const QString live = QStringLiteral(
                     "SELECT COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt JOIN locations l ON "
                     "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
@@ -3625,12 +3667,13 @@ private slots:
                     "WHERE qt.status=0 AND t.epc=?");
                 const QString epc = m_printed.value(d->name);
                 QVERIFY(!epc.isEmpty());
-                QCOMPARE(m_server.storeRows(live, {kShop, epc}).value(0), QStringLiteral("1"));
+                const int want = what == QLatin1String("?") ? 1 : 0;
+                QCOMPARE(m_server.storeRows(live, {kShop, epc}).value(0), QString::number(want));
                 for (Device &each : m_devices) {
                     if (!script.contains(QRegularExpression(QStringLiteral("(^| )%1").arg(each.name.at(0)))))
                         continue;
                     QVERIFY(use(each));
-                    QVERIFY2(scalar(live, {kShop, epc}).toInt() == 1, qPrintable(each.name));
+                    QVERIFY2(scalar(live, {kShop, epc}).toInt() == want, qPrintable(each.name));
                 }
             } else if (what == QLatin1String("l")) {
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));

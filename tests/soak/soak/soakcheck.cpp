@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <functional>
 
 namespace SoakCheck {
 
@@ -735,9 +736,11 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
         QString what;
         bool typed = false;
     };
-    QHash<int, Set> latest; // product -> its latest set
+    QHash<int, Set> latest;       // product -> its latest set
+    QHash<int, QList<Set>> setsOf; // product -> each of its sets
     QSet<int> products;
-    const auto offer = [&latest](int product, const Set &set) {
+    const auto offer = [&latest, &setsOf](int product, const Set &set) {
+        setsOf[product] << set;
         if (set.t > latest.value(product).t)
             latest.insert(product, set);
     };
@@ -797,30 +800,61 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
     QHash<int, int> moved;
     for (const QString &epc : byTag.keys())
         products.insert(productOf.value(epc));
+    // Where each tag's item is (its acts off the area).
+    QHash<QString, QList<QJsonObject>> actsOf;
+    for (const QJsonObject &e : tags)
+        if (e.value("event").toString() != QLatin1String("placed") && e.value("event").toString() != QLatin1String("areaout"))
+            actsOf[e.value("epc").toString()] << e;
     // A typed figure counts what is there, its page listing the tags its
-    // device knew there: a tag placed before it that the page did not list
-    // (its placement not yet heard of) is among the units typed, as far as
-    // the figure exceeds the listed tags.
-    QSet<QString> heldByFigure;
-    {
-        QHash<int, QStringList> unlisted;
-        for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
-            const int product = productOf.value(it.key());
-            const Set set = latest.value(product);
-            if (!set.typed || set.found.contains(it.key()))
-                continue;
-            QString last;
-            for (const QJsonObject &e : it.value())
-                if (qint64(e.value("t").toDouble()) < set.t)
-                    last = e.value("event").toString();
-            if (last == QLatin1String("placed"))
-                unlisted[product] << it.key();
+    // device knew there: a tag in the area just before it by these rules,
+    // its item still at the warehouse, that the page did not list (its
+    // placement not yet heard of) is among the units typed, as far as the
+    // figure exceeds the listed tags. A sold or packed item is not there,
+    // nor a tag an earlier set left out.
+    QHash<QPair<int, qint64>, QSet<QString>> heldMemo;
+    std::function<QSet<QString>(int, const Set &)> heldBy;
+    const QList<Set> noSets;
+    const auto inBefore = [&](const QString &epc, qint64 t) {
+        const auto of = setsOf.constFind(productOf.value(epc));
+        const QList<Set> &sets = of == setsOf.constEnd() ? noSets : of.value();
+        const Set *before = nullptr;
+        for (const Set &s : sets)
+            if (s.t < t && (!before || s.t > before->t))
+                before = &s;
+        bool in = before && (before->found.contains(epc) || heldBy(productOf.value(epc), *before).contains(epc));
+        for (const QJsonObject &e : byTag.value(epc)) {
+            const qint64 at = qint64(e.value("t").toDouble());
+            if (at < t && (!before || at >= before->t))
+                in = e.value("event").toString() == QLatin1String("placed");
         }
-        for (auto it = unlisted.constBegin(); it != unlisted.constEnd(); ++it)
-            if (it.value().size() <= latest.value(it.key()).value - latest.value(it.key()).found.size())
-                for (const QString &epc : it.value())
-                    heldByFigure.insert(epc);
-    }
+        return in;
+    };
+    heldBy = [&](int product, const Set &set) {
+        const QPair<int, qint64> key{product, set.t};
+        const auto known = heldMemo.constFind(key);
+        if (known != heldMemo.constEnd())
+            return known.value();
+        QSet<QString> unlisted;
+        if (set.typed) {
+            for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
+                if (productOf.value(it.key()) != product || set.found.contains(it.key()))
+                    continue;
+                QList<QJsonObject> acts;
+                for (const QJsonObject &e : actsOf.value(it.key()))
+                    if (qint64(e.value("t").toDouble()) < set.t)
+                        acts << e;
+                if (whereAfter(acts) == QLatin1Char('W') && inBefore(it.key(), set.t))
+                    unlisted.insert(it.key());
+            }
+            if (unlisted.size() > set.value - set.found.size())
+                unlisted.clear();
+        }
+        heldMemo.insert(key, unlisted);
+        return unlisted;
+    };
+    QSet<QString> heldByFigure;
+    for (auto it = latest.constBegin(); it != latest.constEnd(); ++it)
+        heldByFigure.unite(heldBy(it.key(), it.value()));
     for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
         const QString &epc = it.key();
         const int product = productOf.value(epc);
