@@ -1,8 +1,8 @@
 // What a sync's settling of completed checks costs on a store whose
 // location holds 100,000 tagged items, counted by its latest completed
 // check (the copy on the server): the settling that every sync runs after
-// its download (standOnNotedCopies), timed over several runs.
-// Run by hand: bench_checkedsync   (RAVEL_BENCH_RUNS, default 5)
+// its download (standOnNotedCopies).
+// Run by hand: bench_checkedsync   (RAVEL_BENCH_RUNS, default 7)
 
 #include "bench/benchcommon.h"
 #include "common/testenv.h"
@@ -10,13 +10,10 @@
 #include "sync/localchanges.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -78,22 +75,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot keep the record\n");
         return 1;
     }
-    const int runs = std::max(1, qEnvironmentVariableIntValue("RAVEL_BENCH_RUNS") ? qEnvironmentVariableIntValue("RAVEL_BENCH_RUNS") : 5);
-    std::vector<qint64> ms;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
+    bool ok = true;
+    QString error;
+    const double ms = Bench::medianMs([&] {
         bool met = false;
-        QString error;
-        if (!CountMovements::standOnNotedCopies(1, QStringLiteral("2027-01-01 11:00:00"), &met, &error)) {
-            std::fprintf(stderr, "failed: %s\n", qPrintable(error));
-            return 1;
-        }
-        ms.push_back(timer.elapsed());
-        std::printf("run %d: %lld ms\n", r + 1, static_cast<long long>(ms.back()));
+        ok = CountMovements::standOnNotedCopies(1, QStringLiteral("2027-01-01 11:00:00"), &met, &error) && ok;
+    });
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(error));
+        return 1;
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("settling after a sync, a location of %d tags its latest check counted: median %lld ms\n", kItems,
-                static_cast<long long>(ms[ms.size() / 2]));
+    std::printf("settling after a sync, a location of %d tags its latest check counted: median %.1f ms\n", kItems, ms);
     return 0;
 }
