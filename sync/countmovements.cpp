@@ -674,6 +674,27 @@ bool tripsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64
 // count below zero.
 const char *kCorrectionCauses = "(7, 8, 9)";
 
+// How many of the tagged items removal line `l` (entry `h`) took the
+// confirmed set of check `check` holds live (SQL): sold as the line was
+// made, or packed into the shipment of its entry. None where the removal
+// has a correction of its own (the page's, or one raiseRemoval wrote).
+QString foundTaken(const QString &l, const QString &h, const QString &check)
+{
+    return QStringLiteral(
+               "(CASE WHEN IFNULL(%1.new_quantity, 0)<IFNULL(%1.old_quantity, 0) AND %2.cause NOT IN %4 AND "
+               "%2.cause NOT IN %5 AND NOT EXISTS (SELECT 1 FROM locationhistory fh WHERE fh.location_id=%2.location_id "
+               "AND fh.cause=CASE %2.cause WHEN 1 THEN 8 WHEN 3 THEN 9 ELSE 7 END AND fh.cause_id=%2.cause_id AND "
+               "fh.created=%2.created AND fh.createdby=%2.createdby) THEN (SELECT COUNT(DISTINCT "
+               "pi.productinstance_id) FROM stockinventory fs JOIN quantitytags fc ON "
+               "fc.quantity_id=fs.confirmedquantity_id AND fc.quantity_id<>0 AND fc.status=0 JOIN productinstances pi ON "
+               "pi.productinstance_id=fc.productinstance_id AND pi.product_id=%1.product_id LEFT JOIN transponders t ON "
+               "t.transponder_id=pi.transponder_id WHERE fs.stockinventory_id=%3 AND (((pi.status<>0 OR t.status<>0) "
+               "AND %1.created=%6) OR (%2.cause=1 AND EXISTS (SELECT 1 FROM shipments fx JOIN quantitytags fxt ON "
+               "fxt.quantity_id=fx.quantity_id AND fxt.productinstance_id=pi.productinstance_id WHERE "
+               "fx.shipment_id=%2.cause_id AND fx.sender=%2.location_id)))) ELSE 0 END)")
+        .arg(l, h, check, QLatin1String(kSetCauses), QLatin1String(kCorrectionCauses), soldAt());
+}
+
 // A move of a product in the order a count takes them: what it moves, and
 // for a correction to judge, what its removal takes and how much of the
 // count stands on top of it unknown to it.
@@ -716,12 +737,13 @@ struct JudgedCorrections
 {
     QHash<qint64, qint64> judged;  // line: what it moves now, where that differs
     QHash<qint64, qint64> skipped; // missed leaving's line: the units off it, where a correction was judged
+    QHash<qint64, qint64> raised;  // removal's line: the correction up it takes first, none written
     qint64 change = 0;             // what that moves the count
 };
 
 bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, qint64 base,
                       const QString &fromAt, qint64 fromLine, qint64 offUnits, const QString &missed,
-                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error);
+                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error, bool raiseFound = false);
 
 // Of the moves of product `product` after check `check`'s scan (at
 // `location`, set `set`), the corrections `lines` judged on the check's
@@ -1542,6 +1564,41 @@ QString afterCorrection(const QString &mh, const QString &m, const QString &h, c
         .arg(lineTime(m), lineTime(l), mh, h, own, removalOf(h, false));
 }
 
+// A correction of removal line `line` (this device's, unsent) from `from`
+// up to `to`, written as the pages write one: an entry of its own before
+// the removal's cause, of its record, user and time, recorded as this
+// device's own write so that it goes up with the removal.
+bool raiseRemoval(sqlite3 *handle, qint64 line, qint64 from, qint64 to, QString *error)
+{
+    QVector<QVariant> r;
+    if (!readRow(handle,
+                 QStringLiteral("SELECT h.location_id, CASE h.cause WHEN 1 THEN 8 WHEN 3 THEN 9 ELSE 7 END, h.cause_id, "
+                                "h.created, h.createdby, h.modified, h.modifiedby, l.product_id, l.created, l.createdby, "
+                                "l.modified, l.modifiedby FROM locationhistoryproducts l JOIN locationhistory h ON "
+                                "h.locationhistory_id=l.locationhistory_id WHERE l.locationhistoryproduct_id=?"),
+                 {line}, &r, error))
+        return false;
+    if (r.size() != 12)
+        return true;
+    qDebug() << "CountMovements: removal line" << line << "of a count a check held short of its items: corrected from"
+             << from << "to" << to << "first";
+    return asOwnWrites(
+        handle, "ravel_raise",
+        [&] {
+            return step(handle,
+                        QStringLiteral("INSERT INTO locationhistory (location_id, cause, cause_id, old_quantity, "
+                                       "new_quantity, variance, created, createdby, modified, modifiedby) VALUES (?, ?, "
+                                       "?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {r.at(0), r.at(1), r.at(2), from, to, to - from, r.at(3), r.at(4), r.at(5), r.at(6)}, error)
+                   && step(handle,
+                           QStringLiteral("INSERT INTO locationhistoryproducts (locationhistory_id, product_id, "
+                                          "old_quantity, new_quantity, variance, created, createdby, modified, "
+                                          "modifiedby) VALUES (last_insert_rowid(), ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {r.at(7), from, to, to - from, r.at(8), r.at(9), r.at(10), r.at(11)}, error);
+        },
+        error);
+}
+
 // The corrections this device made of a product at the location of stock
 // set `quantity_id` (its unsent lines), judged again on the count after
 // every movement that reached it (`server`, then its own lines in order): a
@@ -1559,7 +1616,7 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
     {
         qint64 id, entry, old, neu;
         bool correction;
-        qint64 target, later;
+        qint64 target, later, found;
     };
     QVector<Line> lines;
     {
@@ -1573,24 +1630,36 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
         const QString serverLine = QStringLiteral(
             "NOT EXISTS (SELECT 1 FROM ravel_localchanges xc WHERE xc.tablename='locationhistoryproducts' AND "
             "xc.rowkey=x.locationhistoryproduct_id AND xc.inserted<>0)");
+        const QString unknown =
+            QStringLiteral(
+                "CASE WHEN NOT EXISTS (SELECT 1 FROM locationhistory xh JOIN locationhistoryproducts x ON "
+                "x.locationhistory_id=xh.locationhistory_id AND x.product_id=l.product_id WHERE "
+                "xh.location_id=lo.location_id AND xh.cause IN %1 AND %2>%3) THEN (SELECT "
+                "IFNULL(SUM(IFNULL(x.new_quantity, 0)-IFNULL(x.old_quantity, 0)), 0) FROM locationhistory xh JOIN "
+                "locationhistoryproducts x ON x.locationhistory_id=xh.locationhistory_id AND x.product_id=l.product_id "
+                "WHERE xh.location_id=lo.location_id AND %2>%3 AND %4 AND NOT %5) ELSE 0 END")
+                .arg(QLatin1String(kSetCauses), lineTime(QStringLiteral("x")), lineTime(QStringLiteral("l")), serverLine,
+                     knownTo(QStringLiteral("x"), QStringLiteral("l.locationhistoryproduct_id")));
+        // The latest whole-location check the server holds at the
+        // location, scanned before the line.
+        const QString check = QStringLiteral(
+                                  "(SELECT ch.cause_id FROM locationhistory ch JOIN stockinventory cs ON "
+                                  "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 WHERE ch.location_id=lo.location_id "
+                                  "AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
+                                  "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=%2 ORDER "
+                                  "BY %1 DESC, ch.locationhistory_id DESC LIMIT 1)")
+                                  .arg(setTime(QStringLiteral("ch"), QStringLiteral("ch")), lineTime(QStringLiteral("l")));
         const QString sql =
             QStringLiteral(
                 "SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, 0), "
                 "IFNULL(l.new_quantity, 0), h.cause IN %1 AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) "
-                "AND %2 IS NOT NULL, CASE WHEN h.cause IN %1 THEN IFNULL(%2, 0) ELSE 0 END, CASE WHEN h.cause IN "
-                "%1 AND NOT EXISTS (SELECT 1 FROM locationhistory xh JOIN locationhistoryproducts x ON "
-                "x.locationhistory_id=xh.locationhistory_id AND x.product_id=l.product_id WHERE "
-                "xh.location_id=lo.location_id AND xh.cause IN %3 AND %4>%5) THEN (SELECT "
-                "IFNULL(SUM(IFNULL(x.new_quantity, 0)-IFNULL(x.old_quantity, 0)), 0) FROM locationhistory xh JOIN "
-                "locationhistoryproducts x ON x.locationhistory_id=xh.locationhistory_id AND x.product_id=l.product_id "
-                "WHERE xh.location_id=lo.location_id AND %4>%5 AND %6 AND NOT %7) ELSE 0 END FROM locations lo JOIN "
-                "locationhistory h ON h.location_id=lo.location_id JOIN locationhistoryproducts l ON "
+                "AND %2 IS NOT NULL, CASE WHEN h.cause IN %1 THEN IFNULL(%2, 0) ELSE 0 END, %3, IFNULL(%4, 0) FROM "
+                "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN locationhistoryproducts l ON "
                 "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c ON "
                 "c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 "
                 "WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 ORDER BY l.locationhistoryproduct_id")
                 .arg(QLatin1String(kCorrectionCauses), correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true),
-                     QLatin1String(kSetCauses), lineTime(QStringLiteral("x")), lineTime(QStringLiteral("l")), serverLine,
-                     knownTo(QStringLiteral("x"), QStringLiteral("l.locationhistoryproduct_id")));
+                     unknown, foundTaken(QStringLiteral("l"), QStringLiteral("h"), check));
         int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_bind_int64(stmt, 1, quantity_id);
@@ -1600,8 +1669,9 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             lines.append({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1), sqlite3_column_int64(stmt, 2),
                           sqlite3_column_int64(stmt, 3), sqlite3_column_int(stmt, 4) != 0,
-                          sqlite3_column_int64(stmt, 5), sqlite3_column_int64(stmt, 6)});
-            any = any || lines.last().correction;
+                          sqlite3_column_int64(stmt, 5), sqlite3_column_int64(stmt, 6),
+                          qMin(sqlite3_column_int64(stmt, 7), sqlite3_column_int64(stmt, 2) - sqlite3_column_int64(stmt, 3))});
+            any = any || lines.last().correction || lines.last().found > 0;
             rc = SQLITE_OK;
         }
         sqlite3_finalize(stmt);
@@ -1633,15 +1703,32 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
     qint64 at = server;
     if (heldLines > 0)
         at -= held;
+    // A removal of items a check's count holds, made on a count that held
+    // them (no correction of its own), first corrects the count up to them
+    // as of that count, as the pages do: a line of none before it, judged
+    // as a correction and written once, before the removal goes up.
     QVector<CountedLine> walked;
+    QVector<int> raiseOf; // by walked line: the line whose removal it raises, else -1
     for (int i = 0; i < lines.size(); ++i) {
         const Line &l = lines.at(i);
-        walked.append(CountedLine{l.neu - l.old, l.correction && i >= heldLines, l.target, l.later});
+        if (l.found > 0 && i >= heldLines) {
+            walked.append(CountedLine{0, true, l.found, l.later});
+            raiseOf.append(i);
+        }
+        walked.append(CountedLine{l.neu - l.old, l.correction && i >= heldLines, l.target, l.correction ? l.later : 0});
+        raiseOf.append(-1);
     }
     *delta = judgeOnCount(at, &walked);
-    for (int i = 0; i < lines.size(); ++i) {
-        const Line &l = lines.at(i);
-        const qint64 wanted = walked.at(i).moves;
+    for (int w = 0, i = -1; w < walked.size(); ++w) {
+        if (raiseOf.at(w) >= 0) {
+            const qint64 wanted = walked.at(w).moves;
+            at += wanted;
+            if (wanted != 0 && !raiseRemoval(handle, lines.at(raiseOf.at(w)).id, at - wanted, at, error))
+                return false;
+            continue;
+        }
+        const Line &l = lines.at(++i);
+        const qint64 wanted = walked.at(w).moves;
         const qint64 change = wanted - (l.neu - l.old);
         at += wanted;
         if (change == 0)
@@ -1665,7 +1752,7 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
 
 bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product, qint64 base,
                       const QString &fromAt, qint64 fromLine, qint64 offUnits, const QString &missed,
-                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error)
+                      const QSet<qint64> &eligible, JudgedCorrections *out, QString *error, bool raiseFound)
 {
     *out = {};
     const auto eachRow = [&](const QString &sql, const std::function<void(sqlite3_stmt *)> &take) {
@@ -1696,32 +1783,41 @@ bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set
                     [&](sqlite3_stmt *stmt) { missedKeys.insert(sqlite3_column_int64(stmt, 0)); }))
         return false;
     // Every move of the product after the scan, in order; a correction's
-    // target, where its removal is known.
+    // target, where its removal is known; what a removal took of the
+    // items the check's count holds (`raiseFound`).
     struct Move
     {
         qint64 key, units;
         bool correction;
-        qint64 target;
+        qint64 target, found;
     };
     QVector<Move> moves;
     const QString line = QStringLiteral("l.locationhistoryproduct_id");
     if (!eachRow(QStringLiteral("SELECT %2, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), h.cause IN %3 AND "
                                 "IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) AND IFNULL(%4, %5) IS NOT NULL, "
-                                "IFNULL(%4, %5), %6 %1 AND l.product_id=:product AND h.cause NOT IN (0, 2) ORDER BY %6, %2")
+                                "IFNULL(%4, %5), %6, %7 %1 AND l.product_id=:product AND h.cause NOT IN (0, 2) ORDER BY "
+                                "%6, %2")
                      .arg(linesAfterScan(handle), line, QLatin1String(kCorrectionCauses),
                           correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
                           correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true),
-                          lineTime(QStringLiteral("l"))),
+                          lineTime(QStringLiteral("l")),
+                          raiseFound ? foundTaken(QStringLiteral("l"), QStringLiteral("h"), QStringLiteral(":check"))
+                                     : QStringLiteral("0")),
                  [&](sqlite3_stmt *stmt) {
                      const qint64 key = sqlite3_column_int64(stmt, 0);
                      const QString at = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)));
                      if (!fromAt.isEmpty() && !(at > fromAt || (at == fromAt && key > fromLine)))
                          return;
-                     moves.append({key, sqlite3_column_int64(stmt, 1), sqlite3_column_int(stmt, 2) != 0,
-                                   sqlite3_column_int64(stmt, 3)});
+                     const qint64 units = sqlite3_column_int64(stmt, 1);
+                     moves.append({key, units, sqlite3_column_int(stmt, 2) != 0, sqlite3_column_int64(stmt, 3),
+                                   qMin(sqlite3_column_int64(stmt, 5), -units)});
                  }))
         return false;
+    // A removal of items the count holds, made on a count that held them:
+    // as of the check's count it first corrects that up to them, as the
+    // pages do (a line of none before it, judged as a correction).
     QVector<CountedLine> walked;
+    QVector<qint64> raisedFor; // by walked line: the removal a raise stands before, else 0
     qint64 offLeft = offUnits;
     for (const Move &m : qAsConst(moves)) {
         if (offLeft > 0 && m.units < 0 && missedKeys.contains(m.key)) {
@@ -1729,16 +1825,28 @@ bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set
             offLeft -= units;
             out->skipped.insert(m.key, units);
             walked.append(CountedLine{m.units + units});
+            raisedFor.append(0);
             continue;
         }
+        if (m.found > 0 && eligible.contains(m.key)) {
+            walked.append(CountedLine{0, true, m.found});
+            raisedFor.append(m.key);
+        }
         walked.append(CountedLine{m.units, m.correction && eligible.contains(m.key), m.target});
+        raisedFor.append(0);
     }
     out->change = judgeOnCount(base, &walked);
-    for (int i = 0; i < moves.size(); ++i) {
-        if (walked.at(i).judge && walked.at(i).moves != moves.at(i).units)
-            out->judged.insert(moves.at(i).key, walked.at(i).moves);
+    for (int i = 0, j = 0; i < walked.size(); ++i) {
+        if (raisedFor.at(i) != 0) {
+            if (walked.at(i).moves != 0)
+                out->raised.insert(raisedFor.at(i), walked.at(i).moves);
+            continue;
+        }
+        if (walked.at(i).judge && walked.at(i).moves != moves.at(j).units)
+            out->judged.insert(moves.at(j).key, walked.at(i).moves);
+        ++j;
     }
-    if (out->judged.isEmpty())
+    if (out->judged.isEmpty() && out->raised.isEmpty())
         out->skipped.clear();
     return true;
 }
@@ -1907,12 +2015,15 @@ bool rejudgeOwnCorrections(sqlite3 *handle, QString *error)
                 "SELECT r.%1, r.quantity_id, r.product_id, IFNULL(r.total, 0), IFNULL(r.tagged, 0), "
                 "IFNULL(b.base_total, 0) FROM (SELECT DISTINCT lo.quantity_id AS q, l.product_id AS p FROM "
                 "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
-                "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause IN %2 JOIN locations lo ON "
+                "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND (h.cause IN %2 OR (h.cause NOT IN "
+                "%4 AND IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND EXISTS (SELECT 1 FROM locationhistory "
+                "ch WHERE ch.location_id=h.location_id AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges "
+                "cc WHERE cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id)))) JOIN locations lo ON "
                 "lo.location_id=h.location_id AND lo.quantity_id<>0 WHERE c.tablename='locationhistoryproducts' AND "
                 "c.inserted=1) w JOIN quantityproducts r ON r.%1=(SELECT MIN(o.%1) FROM quantityproducts o WHERE "
                 "o.quantity_id=w.q AND o.product_id=w.p) JOIN ravel_localcounts b ON b.tablename=%3 AND "
                 "b.rowkey=r.%1 WHERE IFNULL(b.sentstate, 0)=0 AND b.countedat IS NULL")
-                .arg(k, QLatin1String(kCorrectionCauses), record);
+                .arg(k, QLatin1String(kCorrectionCauses), record, QLatin1String(kSetCauses));
         int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             QVector<QVariant> row;
@@ -4866,15 +4977,18 @@ bool standOnCopyIn(QSqlDatabase &db, qint64 check, int user, const QString &now,
                 erasedLines.insert(c.line);
             JudgedCorrections judgedHere;
             if (!judgeCorrections(Database::handleOf(db), check, location, set, product, base, fromAt, fromLine, offUnits, missed,
-                                  erasedLines, &judgedHere, error))
+                                  erasedLines, &judgedHere, error, true))
                 return false;
             due += judgedHere.change;
             const QHash<qint64, qint64> &judged = judgedHere.judged, &skipped = judgedHere.skipped;
-            if (!judged.isEmpty()) {
+            if (!judged.isEmpty() || !judgedHere.raised.isEmpty()) {
                 moves.clear();
                 for (const Candidate &c : group.value()) {
                     if (!fromAt.isEmpty() && !(c.at > fromAt || (c.at == fromAt && c.line > fromLine)))
                         continue;
+                    // A removal's correction up goes first, as the pages write it.
+                    if (const qint64 raised = judgedHere.raised.value(c.line))
+                        moves.append({7, int(location), product, raised, c.at});
                     Moved m = c.move;
                     m.moved = judged.value(c.line, m.moved) + skipped.value(c.line);
                     if (m.moved != 0)

@@ -2410,12 +2410,6 @@ private slots:
                 const int left = found == 0 ? figure : qMax(figure - 1, 0);
                 for (const auto &l : leavings) {
                     for (const auto &w : whens) {
-                        // Not yet sound: a found tag's leaving made on a count that held it, not
-                        // knowing a figure of none, is not corrected up on the count as of the
-                        // figure: it stays on top, the count at -1 (0 after a cancel), whichever
-                        // reaches the server first. Only the page that knows the figure corrects.
-                        if (figure == 0 && found > 0 && !w.knowing)
-                            continue;
                         const QString script = prints + scan + QString::fromLatin1(w.steps).arg(QLatin1String(l.acts))
                                                + QLatin1String(l.back ? " A?" : "");
                         QTest::newRow(qPrintable(QStringLiteral("a figure of %1 over %2 found tags, the %3 tag %4 %5")
