@@ -1565,9 +1565,9 @@ QString afterCorrection(const QString &mh, const QString &m, const QString &h, c
 }
 
 // A correction of removal line `line` (this device's, unsent) from `from`
-// up to `to`, written as the pages write one: an entry of its own before
-// the removal's cause, of its record, user and time, recorded as this
-// device's own write so that it goes up with the removal.
+// up to `to`, as the pages write one: an entry of its own of the
+// correction cause of the removal's, of its record, user and time,
+// recorded as this device's own write so that it goes up with the removal.
 bool raiseRemoval(sqlite3 *handle, qint64 line, qint64 from, qint64 to, QString *error)
 {
     QVector<QVariant> r;
