@@ -34,13 +34,24 @@ QString sameAsSent(const QString &value, const QString &version, const QString &
     return QStringLiteral("(%1 OR (typeof(%2)='blob' AND quote(%2) IS %3))").arg(sameValue(value, sent), value, sent);
 }
 
-// The kind of cause a history row names tells which table its cause_id keys.
+// The kind of cause a history row names tells which table its cause_id
+// keys. A correction (8, 9) names its removal's shipment or order where that
+// removal is here (cause 1 or 3, the same location, time, user and
+// cause_id): marking tags sold writes those causes too, with a location's
+// id. The correction moves first, while the removal's key has not.
 QList<QPair<QString, QString>> references(const QString &target, const QString &targetKey, const QString &table,
                                           const QStringList &columns)
 {
-    static const QHash<QString, QString> causes{{QStringLiteral("shipments"), QStringLiteral("cause=1")},
-                                                {QStringLiteral("stockinventory"), QStringLiteral("cause=2")},
-                                                {QStringLiteral("orders"), QStringLiteral("cause IN (3, 4)")}};
+    const auto correction = [](int cause, int removal) {
+        return QStringLiteral("cause=%1 AND (location_id, cause_id, created, createdby) IN (SELECT location_id, "
+                              "cause_id, created, createdby FROM locationhistory WHERE cause=%2)")
+            .arg(cause)
+            .arg(removal);
+    };
+    static const QHash<QString, QStringList> causes{
+        {QStringLiteral("shipments"), {correction(8, 1), QStringLiteral("cause=1")}},
+        {QStringLiteral("stockinventory"), {QStringLiteral("cause=2")}},
+        {QStringLiteral("orders"), {correction(9, 3), QStringLiteral("cause IN (3, 4)")}}};
     const QString ownKey = SyncDatabase::keyColumn(table);
     QList<QPair<QString, QString>> out;
     for (const QString &c : columns) {
@@ -58,8 +69,10 @@ QList<QPair<QString, QString>> references(const QString &target, const QString &
             refers = refers || (table == QLatin1String("stockinventorydiscrepancies") && name == QLatin1String("reason"));
         if (refers)
             out.append({c, QString()});
-        else if (table == QLatin1String("locationhistory") && name == QLatin1String("cause_id") && causes.contains(target))
-            out.append({c, causes.value(target)});
+        else if (table == QLatin1String("locationhistory") && name == QLatin1String("cause_id") && causes.contains(target)) {
+            for (const QString &condition : causes.value(target))
+                out.append({c, condition});
+        }
     }
     return out;
 }
@@ -149,8 +162,12 @@ bool CarriedReferences::move(const QString &target, qint64 from, qint64 to, QStr
                 while (q.next())
                     columns << q.value(1).toString();
             }
+            // A condition's own look at the table looks at the kept rows.
             for (const auto &ref : references(target, SyncDatabase::keyColumn(target), it.key(), columns))
-                found.append({it.value(), ref.first, ref.second, {}, false});
+                found.append({it.value(), ref.first,
+                              QString(ref.second).replace(QStringLiteral(" FROM %1 ").arg(it.key()),
+                                                          QStringLiteral(" FROM %1 ").arg(it.value())),
+                              {}, false});
         }
         refs = m_references.insert(target, found);
     }

@@ -37,6 +37,8 @@ private slots:
     void login();
     void cleanCopyRegistersTheDevice();
     void syncUploadsAndSendsServerCopies();
+    void historyFollowsTheKeyItsCauseTakes_data();
+    void historyFollowsTheKeyItsCauseTakes();
     void syncNamesRowsTheServerDeleted();
     void syncFromNothingDeletesEveryRowFirst();
     void unplacedDeviceEdit_data();
@@ -61,6 +63,7 @@ private slots:
 
 private:
     QJsonObject send(const QJsonObject &message, int *status = nullptr);
+    QJsonObject post(const QString &path, const QJsonObject &message);
     QJsonObject base(const QString &task, const QString &user = "demo", const QString &password = "demo") const;
     int tokenRequest(const QList<QPair<QString, QString>> &fields, QJsonObject *reply,
                      const QByteArray &basic = QByteArray(), QByteArray *headers = nullptr);
@@ -96,6 +99,14 @@ QJsonObject TestDevServerMessages::send(const QJsonObject &message, int *status)
     const int code = m_srv.request("POST", QString(), QJsonDocument(message).toJson(), &body);
     if (status)
         *status = code;
+    return QJsonDocument::fromJson(body).object();
+}
+
+// A message to `path`, as the paged upload sends its steps.
+QJsonObject TestDevServerMessages::post(const QString &path, const QJsonObject &message)
+{
+    QByteArray body;
+    m_srv.request("POST", path, QJsonDocument(message).toJson(), &body);
     return QJsonDocument::fromJson(body).object();
 }
 
@@ -219,6 +230,104 @@ void TestDevServerMessages::syncUploadsAndSendsServerCopies()
     // Every inserted row is deleted first, so a device's insert cannot clash.
     for (auto it = toinsert.begin(); it != toinsert.end(); ++it)
         QVERIFY(todelete.value(it.key()).toArray().size() >= it.value().toArray().size());
+}
+
+// A device's new order and shipment take keys of the server's; a history
+// row that names one follows it. A correction (8, 9) names its removal's
+// record where the removal came beside it, under the location's own key
+// too; marking tags sold writes those causes with the location's id.
+void TestDevServerMessages::historyFollowsTheKeyItsCauseTakes_data()
+{
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<int>("removal"); // the cause of the entry sent after it; 0: none
+    QTest::addColumn<QString>("names"); // "orders", "shipments", or "" (the location's id stays)
+    QTest::addColumn<int>("split"); // 0: one message; 1: pages, the correction's first; 2: the removal's first
+
+    QTest::newRow("a shipment's removal") << 1 << 0 << "shipments" << 0;
+    QTest::newRow("a sale's removal") << 3 << 0 << "orders" << 0;
+    QTest::newRow("a return") << 4 << 0 << "orders" << 0;
+    for (const int split : {0, 1, 2}) {
+        const char *how = split == 0 ? "one message" : split == 1 ? "its page before the removal's" : "its page after";
+        QTest::addRow("a shipment's correction, %s", how) << 8 << 1 << "shipments" << split;
+        QTest::addRow("a sale's correction, %s", how) << 9 << 3 << "orders" << split;
+    }
+    for (const int cause : {6, 7, 8, 9, 10, 11, 12})
+        QTest::newRow(qPrintable(QStringLiteral("tags sold with cause %1").arg(cause))) << cause << 0 << "" << 0;
+}
+
+void TestDevServerMessages::historyFollowsTheKeyItsCauseTakes()
+{
+    QFETCH(int, cause);
+    QFETCH(int, removal);
+    QFETCH(QString, names);
+    QFETCH(int, split);
+
+    QJsonObject copy = base("clean_copy");
+    copy.insert("location_id", 1);
+    copy.insert("device_title", "History Keys");
+    const qint64 device = asInt(send(copy).value("device_id"));
+    QVERIFY(device > 0);
+
+    // The device's new order and shipment under the shop's own key, which
+    // the server's rows hold.
+    const qint64 shop = 1;
+    QVERIFY(m_srv.storeExec("INSERT OR IGNORE INTO orders (order_id, location_id, created, modified) VALUES (?, ?, "
+                            "'2026-12-01 10:00:00', '2026-12-01 10:00:00')",
+                            {shop, shop}));
+    QVERIFY(m_srv.storeExec("INSERT OR IGNORE INTO shipments (shipment_id, title, created, modified) VALUES (?, "
+                            "'Theirs', '2026-12-01 10:00:00', '2026-12-01 10:00:00')",
+                            {shop}));
+    const QString tag = QStringLiteral("%1 %2").arg(QTest::currentDataTag()).arg(QDateTime::currentMSecsSinceEpoch());
+    const qint64 mark = QDateTime::currentMSecsSinceEpoch() % 1000000000;
+    const QString t = nowText();
+    const auto entry = [&](qint64 id, int c) {
+        return QJsonObject{{"locationhistory_id", id}, {"location_id", shop}, {"cause", c}, {"cause_id", shop},
+                           {"old_quantity", mark}, {"new_quantity", mark}, {"variance", 0},
+                           {"created", t}, {"modified", t}};
+    };
+    QJsonArray history{entry(970004, cause)};
+    if (removal)
+        history.append(entry(970005, removal));
+    QJsonObject data;
+    data.insert("orders", QJsonArray{QJsonObject{{"order_id", shop}, {"location_id", shop}, {"saledate", tag},
+                                                 {"status", 0}, {"created", t}, {"modified", t}}});
+    data.insert("shipments", QJsonArray{QJsonObject{{"shipment_id", shop}, {"title", tag}, {"sender", shop},
+                                                    {"recipient", 2}, {"status", 0}, {"created", t}, {"modified", t}}});
+    QJsonObject m = base("sync");
+    m.insert("device_id", device);
+    m.insert("lastsyncdate", nowText(-2));
+    m.insert("thissyncdate", t);
+    if (split == 0) {
+        data.insert("locationhistory", history);
+        m.insert("syncdata", data);
+        QCOMPARE(send(m).value("result").toString(), QString("success"));
+    } else {
+        // One upload in two pages, the correction and its removal apart.
+        m.remove("task");
+        QJsonObject start = m;
+        start.insert("dbtotals", QJsonObject{{"orders", 1}, {"shipments", 1}, {"locationhistory", 2}});
+        const qint64 upload = asInt(post("syncapi/syncupload", start).value("sync_id"));
+        QVERIFY(upload > 0);
+        data.insert("locationhistory", QJsonArray{history.at(split == 1 ? 0 : 1)});
+        QJsonObject page = m;
+        page.insert("syncdata", data);
+        QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(upload), page).value("result").toString(),
+                 QString("success"));
+        page.insert("syncdata", QJsonObject{{"locationhistory", QJsonArray{history.at(split == 1 ? 1 : 0)}}});
+        QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(upload), page).value("result").toString(),
+                 QString("success"));
+        QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(upload), m).value("result").toString(),
+                 QString("success"));
+    }
+
+    QString held = QString::number(shop);
+    if (names == QLatin1String("orders"))
+        held = m_srv.storeRows("SELECT order_id FROM orders WHERE saledate=?", {tag}).value(0);
+    else if (!names.isEmpty())
+        held = m_srv.storeRows("SELECT shipment_id FROM shipments WHERE title=?", {tag}).value(0);
+    QVERIFY(held.toLongLong() > 0 && (names.isEmpty() || held.toLongLong() != shop));
+    QCOMPARE(m_srv.storeRows("SELECT cause_id FROM locationhistory WHERE old_quantity=? AND cause=?", {mark, cause}),
+             QStringList{held});
 }
 
 void TestDevServerMessages::syncNamesRowsTheServerDeleted()
@@ -560,11 +669,6 @@ void TestDevServerMessages::wholeRowKeepsOthersLaterColumns()
             return send(m).value("result").toString();
         }
         m.remove("task");
-        const auto post = [&](const QString &path, const QJsonObject &message) {
-            QByteArray body;
-            m_srv.request("POST", path, QJsonDocument(message).toJson(), &body);
-            return QJsonDocument::fromJson(body).object();
-        };
         QJsonObject start = m;
         start.insert("dbtotals", QJsonObject{{"products", 1}});
         const qint64 upload = asInt(post("syncapi/syncupload", start).value("sync_id"));

@@ -1956,23 +1956,24 @@ private slots:
         // (the later refused: it left once); B, not knowing of them, types
         // 5 before or after them. Every order in which the three reach the
         // server, the handheld paged or by single messages. The shelf: the
-        // 5 typed, less each tag that left after it.
-        for (const char *page : {"x", "qx"}) {
+        // 5 typed, less each tag that left after it. "b": each packs its own
+        // tag into a shipment instead. The second order or shipment to
+        // arrive takes a new key, its correction with it.
+        for (const char *page : {"x", "qx", "b"}) {
             for (const bool same : {false, true}) {
+                if (*page == 'b' && same)
+                    continue;
                 for (const bool setFirst : {true, false}) {
                     for (const bool single : {false, true}) {
                         QString order = QStringLiteral("ABH");
                         do {
                             // Left out: the handheld on single messages the
-                            // last to sell the tag A sold (ends 3 for 4), and
-                            // two order-page sales both up before the total
-                            // (4 for 3).
-                            if (setFirst
-                                && ((same && single && order.endsWith(QLatin1Char('H')))
-                                    || (!same && *page == 'q' && order.endsWith(QLatin1Char('B')))))
+                            // last to sell the tag A sold (ends 3 for 4).
+                            if (setFirst && same && single && order.endsWith(QLatin1Char('H')))
                                 continue;
                             const QString hs = QLatin1String(single ? "H." : "H:");
-                            const QString sales = QStringLiteral("H%1A A%1%2").arg(QLatin1String(page),
+                            const QString sales = *page == 'b' ? QStringLiteral("Hb Ab")
+                                                               : QStringLiteral("H%1A A%1%2").arg(QLatin1String(page),
                                                                                     QLatin1String(same ? "" : "H"));
                             QString script = QStringLiteral("Ap A: Hp %1 A: B: %1 A=0 A: B: %1 ").arg(hs);
                             script += setFirst ? QStringLiteral("B=5 _ ") + sales : sales + QStringLiteral(" _ B=5");
@@ -1981,10 +1982,12 @@ private slots:
                             script += QStringLiteral(" A: B: %1").arg(hs);
                             const int left = setFirst ? (same ? 1 : 2) : 0;
                             QTest::newRow(qPrintable(
-                                QStringLiteral("%1 by the %2 page on a count of none, a total typed elsewhere %3 "
-                                               "them, reaching the server as %4, the handheld %5")
-                                    .arg(QLatin1String(same ? "one tag sold twice" : "two tags sold"),
-                                         QLatin1String(*page == 'q' ? "order" : "sales"),
+                                QStringLiteral("%1 on a count of none, a total typed elsewhere %2 "
+                                               "them, reaching the server as %3, the handheld %4")
+                                    .arg(*page == 'b' ? QStringLiteral("two tags packed")
+                                                      : QStringLiteral("%1 by the %2 page")
+                                                            .arg(QLatin1String(same ? "one tag sold twice" : "two tags sold"),
+                                                                 QLatin1String(*page == 'q' ? "order" : "sales")),
                                          QLatin1String(setFirst ? "before" : "after"), order,
                                          QLatin1String(single ? "by single messages" : "paged"))))
                                 << "" << script << QStringLiteral("=%1").arg(5 - left) << true;

@@ -4,6 +4,7 @@
 // triggers of other text).
 #include "app/core/database.h"
 #include "sync/localchanges.h"
+#include "sync/rowidentity.h"
 #include "sync/syncdatabase.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
@@ -296,6 +297,63 @@ private slots:
                  marked);
         QCOMPARE(scalar("SELECT previous IS NULL FROM ravel_localstate").toInt(), 1);
         QCOMPARE(::owners(), owners);
+    }
+
+    // New rows' keys move (another device's took them): an unsent history
+    // row follows the shipment or order its cause names, whichever moves
+    // first. A correction (8, 9) names its removal's record where the
+    // removal is beside it, even under the location's own key; marking tags
+    // sold writes those causes too, naming the location: it stays.
+    void historyFollowsTheKeyItsCauseTakes_data()
+    {
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<qint64>("causeId");
+        QTest::addColumn<int>("removal"); // the cause of the entry written after it; 0: none
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<bool>("locationFirst");
+        // Location 40 moves to 50; orders 41 and 40 to 51 and 60; shipments 42 and 40 to 52 and 70.
+        for (const bool first : {true, false}) {
+            const char *when = first ? "the location moved first" : "the location moved last";
+            QTest::addRow("a shipment's removal, %s", when) << 1 << qint64(42) << 0 << qint64(52) << first;
+            QTest::addRow("a sale's removal, %s", when) << 3 << qint64(41) << 0 << qint64(51) << first;
+            QTest::addRow("a return, %s", when) << 4 << qint64(41) << 0 << qint64(51) << first;
+            QTest::addRow("a shipment's correction, %s", when) << 8 << qint64(42) << 1 << qint64(52) << first;
+            QTest::addRow("a sale's correction, %s", when) << 9 << qint64(41) << 3 << qint64(51) << first;
+            QTest::addRow("a shipment's correction under the location's key, %s", when)
+                << 8 << qint64(40) << 1 << qint64(70) << first;
+            QTest::addRow("a sale's correction under the location's key, %s", when)
+                << 9 << qint64(40) << 3 << qint64(60) << first;
+            for (const int cause : {6, 7, 8, 9, 10, 11, 12})
+                QTest::addRow("tags sold with cause %d, %s", cause, when)
+                    << cause << qint64(40) << (cause == 7 ? 6 : 0) << qint64(40) << first;
+        }
+    }
+
+    void historyFollowsTheKeyItsCauseTakes()
+    {
+        QFETCH(int, cause);
+        QFETCH(qint64, causeId);
+        QFETCH(int, removal);
+        QFETCH(qint64, after);
+        QFETCH(bool, locationFirst);
+        QVERIFY(LocalChanges::setAuthor(5));
+        const QString insert = QStringLiteral("INSERT INTO locationhistory (locationhistory_id, location_id, cause, "
+                                              "cause_id, created, createdby, modified, modifiedby) VALUES (%1, 40, %2, "
+                                              "%3, '2027-01-01 00:00:00', 5, '2027-01-01 00:00:00', 5)");
+        QVERIFY(exec(insert.arg(7).arg(cause).arg(causeId)));
+        if (removal)
+            QVERIFY(exec(insert.arg(8).arg(removal).arg(causeId)));
+        sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
+        const QHash<qint64, qint64> location{{40, 50}};
+        QString error;
+        if (locationFirst)
+            QVERIFY2(RowIdentity::repoint(handle, "locations", location, &error), qPrintable(error));
+        QVERIFY2(RowIdentity::repoint(handle, "orders", {{41, 51}, {40, 60}}, &error), qPrintable(error));
+        QVERIFY2(RowIdentity::repoint(handle, "shipments", {{42, 52}, {40, 70}}, &error), qPrintable(error));
+        if (!locationFirst)
+            QVERIFY2(RowIdentity::repoint(handle, "locations", location, &error), qPrintable(error));
+        QCOMPARE(scalar("SELECT location_id FROM locationhistory WHERE locationhistory_id=7").toLongLong(), qint64(50));
+        QCOMPARE(scalar("SELECT cause_id FROM locationhistory WHERE locationhistory_id=7").toLongLong(), after);
     }
 };
 

@@ -2093,6 +2093,43 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         }
     }
 
+    // A correction before a shipment's (8) or a sale's (9) removal names the
+    // removal's record where that removal came too: the entry of the same
+    // location, time and cause_id with cause 1 or 3, in this page or stored
+    // by this upload before. Marking tags sold writes those causes with a
+    // location's id, and no removal beside them.
+    QSet<QString> pageRemovals;
+    const auto removalKey = [](qint64 cause, qint64 location, qint64 causeId, const QString &created) {
+        return QStringLiteral("%1|%2|%3|%4").arg(cause).arg(location).arg(causeId).arg(created);
+    };
+    if (table == QLatin1String("locationhistory")) {
+        for (const QJsonValue &entry : rows) {
+            const QJsonObject r = entry.toObject();
+            const qint64 cause = jsonInt(r.value("cause"));
+            if (cause == 1 || cause == 3)
+                pageRemovals.insert(removalKey(cause, jsonInt(r.value("location_id")), jsonInt(r.value("cause_id")),
+                                               r.value("created").toString()));
+        }
+    }
+    const auto correctionOf = [&](const QJsonObject &r) -> QString {
+        const qint64 cause = jsonInt(r.value("cause"));
+        if (cause != 8 && cause != 9)
+            return QString();
+        const qint64 removal = cause == 8 ? 1 : 3;
+        const QString target = cause == 8 ? QStringLiteral("shipments") : QStringLiteral("orders");
+        const qint64 location = jsonInt(r.value("location_id"));
+        const qint64 causeId = jsonInt(r.value("cause_id"));
+        const QString created = r.value("created").toString();
+        if (pageRemovals.contains(removalKey(removal, location, causeId, created)))
+            return target;
+        Statement &before = prepared("SELECT 1 FROM srv_idmap m JOIN locationhistory h ON "
+                                     "h.locationhistory_id=m.serverid WHERE m.sync_id=? AND m.tbl='locationhistory' "
+                                     "AND h.cause=? AND h.location_id=? AND h.cause_id=? AND h.created=? LIMIT 1");
+        before.bind(1, sync_id).bind(2, removal).bind(3, mappedId(sync_id, "locations", location));
+        before.bind(4, mappedId(sync_id, target, causeId)).bind(5, created);
+        return before.next() ? target : QString();
+    };
+
     for (const QJsonValue &entry : rows) {
         if (!entry.isObject())
             continue; // never stored as an empty row, so not counted
@@ -2113,8 +2150,9 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             if (given == row.constEnd() && !audit)
                 continue;
             QVariant value = given == row.constEnd() ? QVariant(user_id) : columnValue(given.value(), *column.column);
-            const QString target =
-                column.targetPerRow ? referencedTable(table, column.column->name, row) : column.target;
+            QString target = column.targetPerRow ? referencedTable(table, column.column->name, row) : column.target;
+            if (column.targetPerRow && target.isEmpty())
+                target = correctionOf(row);
             if (!target.isEmpty() && value.userType() == QMetaType::LongLong && value.toLongLong() > 0)
                 value = mappedId(sync_id, target, value.toLongLong());
             names << column.column->name;
@@ -2362,6 +2400,33 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         ++stored;
         if (again && storedBefore)
             ++*again;
+
+        // A removal whose correction an earlier page of this upload stored:
+        // the correction takes the key the removal's record took.
+        const qint64 removalCause = table == QLatin1String("locationhistory") && !update ? jsonInt(row.value("cause")) : 0;
+        if (removalCause == 1 || removalCause == 3) {
+            const qint64 causeId = jsonInt(row.value("cause_id"));
+            const qint64 moved = mappedId(sync_id, removalCause == 1 ? "shipments" : "orders", causeId);
+            if (moved != causeId) {
+                Statement &earlier = prepared(
+                    "SELECT h.locationhistory_id FROM srv_idmap m JOIN locationhistory h ON "
+                    "h.locationhistory_id=m.serverid WHERE m.sync_id=? AND m.tbl='locationhistory' AND h.cause=? AND "
+                    "h.location_id=? AND h.cause_id=? AND h.created=? AND h.locationhistory_id<>?");
+                earlier.bind(1, sync_id).bind(2, removalCause == 1 ? 8 : 9);
+                earlier.bind(3, mappedId(sync_id, "locations", jsonInt(row.value("location_id"))));
+                earlier.bind(4, causeId).bind(5, row.value("created").toString()).bind(6, serverId);
+                QVector<qint64> corrections;
+                while (earlier.next())
+                    corrections.append(earlier.toInt(0));
+                for (const qint64 id : qAsConst(corrections)) {
+                    Statement &move = prepared("UPDATE locationhistory SET cause_id=? WHERE locationhistory_id=?");
+                    move.bind(1, moved).bind(2, id);
+                    if (!move.exec())
+                        return recordFailed(QStringLiteral("correction"), move.error());
+                    changedRows.append(id);
+                }
+            }
+        }
 
         if (table == "interactions" && row.value("interactionproducts").isArray()) {
             if (update) {
