@@ -79,6 +79,9 @@ const char *kScanHeld = "ravel_scanheld";
 // What a stock check's copy onto a place wrote there, by check, for its
 // give-up (noteCopy).
 const char *kCopied = "ravel_checkcopied";
+// The server's count rows refused while a download applies, by key, with
+// what the row held here before the download took it out (keepRefused).
+const char *kRefused = "ravel_countrefused";
 const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
 // A check's note in ravel_scanheld: this device's own step asked the copy
 // over a count applied here already (awaitOwnCopy).
@@ -1858,16 +1861,64 @@ QString textOf(sqlite3 *handle, const SyncDatabase::QuotedRow &row, int i)
 
 // A row the server holds a count of that no count can hold: refused, as
 // a bad row, and held back (the sync says so).
-bool refuse(sqlite3 *handle, qint64 row, QString *error)
+void sayRefused(qint64 row)
 {
     qWarning().noquote() << QStringLiteral("CountMovements: the server's stock row quantityproducts %1 holds a count "
                                            "beyond what a count can hold: the row is refused")
                                 .arg(row);
+}
+
+bool refuse(sqlite3 *handle, qint64 row, QString *error)
+{
+    sayRefused(row);
     return step(handle,
                 QStringLiteral("DELETE FROM ravel_localmerges WHERE tablename=%1 AND rowkey=?")
                     .arg(literal(QLatin1String(kCounted))),
                 {row}, error)
            && step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
+}
+
+// The server's count rows refused as a download applied (the record's
+// triggers) are said, and each row it took out first is back as it was
+// here. Inside the download's transaction, while applying.
+bool keepRefused(sqlite3 *handle, QString *error)
+{
+    if (!LocalChanges::hasTable(handle, kRefused))
+        return true;
+    QVector<QPair<qint64, QString>> rows;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT rowkey, kept FROM %1 WHERE refused=1 ORDER BY rowkey")
+                                   .arg(QLatin1String(kRefused))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows.append({sqlite3_column_int64(stmt, 0),
+                         sqlite3_column_type(stmt, 1) == SQLITE_NULL
+                             ? QString()
+                             : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))});
+        sqlite3_finalize(stmt);
+    }
+    QStringList columns;
+    for (const QString &c : SyncDatabase::columns(QLatin1String(kCounted)))
+        columns << SyncDatabase::quoted(c);
+    for (const auto &row : qAsConst(rows)) {
+        sayRefused(row.first);
+        // The row as it was here (its values quoted by the trigger), unless
+        // the download left it in place.
+        if (!row.second.isEmpty()
+            && !step(handle,
+                     QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4=?)")
+                         .arg(QLatin1String(kCounted), columns.join(QLatin1Char(',')), row.second, key()),
+                     {row.first}, error))
+            return false;
+    }
+    return step(handle, QStringLiteral("DELETE FROM %1").arg(QLatin1String(kRefused)), {}, error);
 }
 
 // The count of a row set as counted (at `when`, the set's own counts
@@ -3048,7 +3099,8 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kCopied), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kCopied), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kRefused), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -3142,6 +3194,8 @@ QStringList indexSql()
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_sentmoves (location_id INTEGER NOT NULL, product_id INTEGER "
                            "NOT NULL, old_quantity INTEGER NOT NULL, new_quantity INTEGER NOT NULL, created TEXT NOT NULL, "
                            "noted TEXT NOT NULL, UNIQUE (location_id, product_id, old_quantity, new_quantity, created))"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_countrefused (rowkey INTEGER PRIMARY KEY, kept TEXT, "
+                           "refused INTEGER NOT NULL DEFAULT 0)"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
@@ -3236,7 +3290,37 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                  from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
             .arg(updates.join(QLatin1String(", ")));
     };
+    // A server's count that no count can hold is refused where the row
+    // holds no change of its own (one that does meets it in rebase): the
+    // row keeps what it held here, which keepRefused puts back should the
+    // download have taken it out first.
+    const auto own = [&](const char *row) {
+        return QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)")
+            .arg(name, QLatin1String(row), k);
+    };
+    QStringList unfit;
+    for (const QString &c : countColumns())
+        unfit << QStringLiteral("typeof(NEW.%1) NOT IN ('integer', 'null') OR NEW.%1 NOT BETWEEN %2 AND %3")
+                     .arg(SyncDatabase::quoted(c))
+                     .arg(std::numeric_limits<int>::min())
+                     .arg(std::numeric_limits<int>::max());
+    QStringList held;
+    for (const QString &c : columns)
+        held << QStringLiteral("quote(OLD.%1)").arg(SyncDatabase::quoted(c));
+    const auto refuseRow = [&](const char *row) {
+        return QStringLiteral("INSERT INTO %1 (rowkey, refused) VALUES (IFNULL(%2.%3, 0), 1) ON CONFLICT (rowkey) DO "
+                              "UPDATE SET refused=1; SELECT RAISE(IGNORE);")
+            .arg(QLatin1String(kRefused), QLatin1String(row), k);
+    };
     return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 WHEN %3 AND NOT %4 BEGIN INSERT INTO %5 "
+                       "(rowkey, kept) VALUES (OLD.%6, %7) ON CONFLICT (rowkey) DO UPDATE SET kept=excluded.kept; END")
+            .arg(trigger("rd"), t, applying, own("OLD"), QLatin1String(kRefused), k,
+                 held.join(QLatin1String("||','||"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN %3 AND (%4) AND NOT %5 BEGIN %6 END")
+            .arg(trigger("ri"), t, applying, unfit.join(QLatin1String(" OR ")), own("NEW"), refuseRow("NEW")),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN %3 AND (%4) AND NOT %5 BEGIN %6 END")
+            .arg(trigger("ru"), t, applying, unfit.join(QLatin1String(" OR ")), own("OLD"), refuseRow("OLD")),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 BEGIN %4 END")
             .arg(trigger("cu"), t, applying, keep(QStringLiteral("OLD."), QString(), QStringLiteral("OLD.") + k)),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
@@ -3695,6 +3779,8 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
+    if (!keepRefused(handle, error))
+        return false;
     // The rows of a message that went are on their way.
     const bool went = !isMarked(leavingMark(handle));
     return untriggered(
@@ -3734,6 +3820,8 @@ bool joinFirstRows(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
+    if (!keepRefused(handle, error))
+        return false;
     // Nothing new here, nothing to join.
     QVector<QVariant> fresh;
     if (!readRow(handle,

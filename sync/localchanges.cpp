@@ -1864,7 +1864,7 @@ QSet<QString> &takenTables()
 }
 }
 
-int beginApplying(sqlite3 *handle)
+int beginApplying(sqlite3 *handle, bool counts)
 {
     if (!handle)
         return Untouched;
@@ -1891,7 +1891,7 @@ int beginApplying(sqlite3 *handle)
         keepWaiting(t);
     t.applying = any;
     t.chained = false;
-    if (any) {
+    if (any || counts) {
         setApplying(handle, true);
         watchArrivals(handle, true);
         return Shielded;

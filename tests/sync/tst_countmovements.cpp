@@ -3747,6 +3747,110 @@ private slots:
         verifyEnds(product, base, base + 2, firstLine);
     }
 
+    // A server count no count can hold, for rows this device has not
+    // changed, while it has a movement of another product of the same
+    // place unsent: each such row is refused with its message and keeps
+    // what it held here; the sync goes on, its movement goes up and the
+    // server's other rows arrive.
+    void aServerCountBeyondWhatACountHoldsOnAnUnchangedRow_data()
+    {
+        QTest::addColumn<QStringList>("totals"); // the server's counts of the first products
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("single");
+        const struct
+        {
+            const char *name;
+            QStringList totals;
+            bool refused;
+        } cases[] = {
+            {"the 64-bit limit", {"9223372036854775807"}, true},
+            {"one past the 64-bit limit", {"9223372036854775808"}, true},
+            {"the negative 64-bit limit", {"-9223372036854775808"}, true},
+            {"two lines whose sum is past the 64-bit limit", {"4611686018427387904", "4611686018427387904"}, true},
+            {"one past what a count holds", {"2147483648"}, true},
+            {"below what a count holds", {"-2147483649"}, true},
+            {"what a count holds", {"2147483647"}, false},
+        };
+        for (const auto &c : cases) {
+            for (const bool single : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.name),
+                                                                      QLatin1String(single ? "single message" : "paged"))))
+                    << c.totals << c.refused << single;
+        }
+    }
+
+    void aServerCountBeyondWhatACountHoldsOnAnUnchangedRow()
+    {
+        QFETCH(QStringList, totals);
+        QFETCH(bool, refused);
+        QFETCH(bool, single);
+        settle();
+        QList<int> products;
+        for (int i = 0; i < totals.size() + 2; ++i)
+            products << productFor(30 + i);
+        QCOMPARE(QSet<int>(products.begin(), products.end()).size(), products.size());
+        const int moved = products.at(totals.size()); // moved on the device
+        const int other = products.at(totals.size() + 1); // changed well on the server
+        QHash<int, int> base;
+        for (const int p : qAsConst(products))
+            base[p] = serverTotal(p);
+        const auto serverHolds = [&](int product, const QString &total) {
+            const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l "
+                                               "ON l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND "
+                                               "qp.product_id=%2)")
+                                    .arg(kShop)
+                                    .arg(product);
+            return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
+                                                     "modified=? WHERE quantityproduct_id=%2")
+                                          .arg(total, row),
+                                      {now()})
+                   && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                                        "'quantityproducts', %1, ?")
+                                             .arg(row),
+                                         {now()});
+        };
+        // Whatever the case leaves, the server's counts are as they were.
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < totals.size(); ++i)
+                serverHolds(products.at(i), QString::number(base.value(products.at(i))));
+            serverHolds(other, QString::number(base.value(other)));
+        });
+        Device &a = *device('A');
+        QVERIFY(move(a, "+2", moved));
+        for (int i = 0; i < totals.size(); ++i)
+            QVERIFY(serverHolds(products.at(i), totals.at(i)));
+        QVERIFY(serverHolds(other, QString::number(base.value(other) + 5)));
+        if (refused) {
+            for (int i = 0; i < totals.size(); ++i)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("beyond what a count can hold"));
+        }
+        QVERIFY(single ? syncSingle(a) : run(a, "syncupload"));
+        for (int i = 0; i < totals.size(); ++i) {
+            const int p = products.at(i);
+            if (refused)
+                QCOMPARE(shown(a, p), base.value(p));
+            else
+                QCOMPARE(QString::number(shown(a, p)), totals.at(i));
+            // Nothing of it waits to go up: the row is as the server last held it well.
+            QCOMPARE(scalar("SELECT COUNT(*) FROM ravel_localchanges c JOIN quantityproducts qp ON "
+                            "qp.quantityproduct_id=c.rowkey JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+                            "c.tablename='quantityproducts' AND l.location_id=? AND qp.product_id=?",
+                            {kShop, p})
+                         .toInt(),
+                     0);
+        }
+        QCOMPARE(shown(a, other), base.value(other) + 5);
+        QCOMPARE(shown(a, moved), base.value(moved) + 2);
+        QCOMPARE(serverTotal(moved), base.value(moved) + 2);
+        // The movement's line runs from the count it moved.
+        QCOMPARE(scalar("SELECT lp.old_quantity||'>'||lp.new_quantity FROM locationhistoryproducts lp JOIN "
+                        "locationhistory h ON h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND "
+                        "lp.product_id=? ORDER BY lp.locationhistoryproduct_id DESC LIMIT 1",
+                        {kShop, moved})
+                     .toString(),
+                 QStringLiteral("%1>%2").arg(base.value(moved)).arg(base.value(moved) + 2));
+    }
+
     // A current stock typed on the planogram page says what is in the
     // area: a set, as a location's typed total is. The handheld, which had
     // not heard of it, sold one of the area's tags (the setting that takes
