@@ -322,7 +322,10 @@ class TestCountMovements : public QObject
             sale.setRemovestockconfirm(true);
             return !m_printed.value(printer).isEmpty() && sale.markTagsSold(true);
         }
-        const bool packing = what == QLatin1String("b") || (what.size() == 2 && what.at(0) == QLatin1Char('b'));
+        // "b/Y": the tag device Y's last label run made, alone.
+        const bool alone = what.size() == 3 && what.startsWith(QLatin1String("b/"));
+        const bool packing =
+            what == QLatin1String("b") || (what.size() == 2 && what.at(0) == QLatin1Char('b')) || alone;
         if (packing || what == QLatin1String("n")) {
             // A shipment of the tag this device's last label run made, from
             // the shop to another location, packed ("b"; "bY": in one line
@@ -332,7 +335,7 @@ class TestCountMovements : public QObject
             if (packing) {
                 const int recipient =
                     scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
-                QStringList epcs{m_printed.value(device.name)};
+                QStringList epcs{m_printed.value(alone ? this->device(what.at(2))->name : device.name)};
                 if (what.size() == 2) {
                     const Device *with = this->device(what.at(1));
                     if (!with || with == &device)
@@ -2296,6 +2299,41 @@ private slots:
                                 << (sale ? (cancelled ? "=1" : "=0") : (cancelled ? "=2" : "=0")) << true;
                         }
                     }
+                }
+            }
+        }
+        // A tag the scan missed, packed alone and the shipment cancelled on
+        // the device that did not count, before a completion made not
+        // knowing of either: the trip reaching the server before the
+        // completion or after it, the handheld counting or packing, paged or
+        // by single messages. The tag came back: it is live in the shop, on
+        // top of the count.
+        for (const bool handheldPacks : {false, true}) {
+            for (const bool tripFirst : {true, false}) {
+                for (const bool single : {false, true}) {
+                    const QChar counter = QLatin1Char(handheldPacks ? 'A' : 'H');
+                    const QChar packer = QLatin1Char(handheldPacks ? 'H' : 'A');
+                    const auto sync = [&](QChar d) {
+                        return QStringLiteral("%1%2").arg(d).arg(QLatin1Char(single && d == QLatin1Char('H') ? '.' : ':'));
+                    };
+                    const QString complete = single && counter == QLatin1Char('H')
+                                                 ? QStringLiteral("Hr H.")
+                                                 : QStringLiteral("%1c").arg(counter);
+                    const QString trip = QStringLiteral("%1b/%2 %1n").arg(packer).arg(counter);
+                    const QString acts = tripFirst ? QStringLiteral("%1 %2 %3 %4").arg(trip, sync(packer), complete,
+                                                                                        sync(counter))
+                                                   : QStringLiteral("%1 %2 %3 %4").arg(trip, complete, sync(counter),
+                                                                                        sync(packer));
+                    const QString script = QStringLiteral("Ap A: %1 %2p %2_ %2sp=1 %3 %4 %5 %6 %7 %2?")
+                                               .arg(sync('H'), counter, sync(counter), sync(packer), acts,
+                                                    sync(counter), sync(packer));
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("a tag the scan missed, packed alone and cancelled on the %1 before a "
+                                       "completion made unknowing, the %2 reaching the server first, %3")
+                            .arg(QLatin1String(handheldPacks ? "handheld" : "desktop"),
+                                 QLatin1String(tripFirst ? "trip" : "completion"),
+                                 QLatin1String(single ? "by single messages" : "paged"))))
+                        << "fresh" << script << "=2" << true;
                 }
             }
         }
