@@ -258,6 +258,24 @@ class TestCountMovements : public QObject
         return m.getQuantity(product);
     }
 
+    // The server's row of `product` at the shop holds `total` (SQL text),
+    // untagged, as changed now.
+    bool serverHolds(int product, const QString &total)
+    {
+        const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l ON "
+                                           "l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.product_id=%2)")
+                                .arg(kShop)
+                                .arg(product);
+        return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
+                                                 "modified=? WHERE quantityproduct_id=%2")
+                                      .arg(total, row),
+                                  {now()})
+               && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                                    "'quantityproducts', %1, ?")
+                                         .arg(row),
+                                     {now()});
+    }
+
     int serverTotal(int product)
     {
         return m_server
@@ -3768,21 +3786,7 @@ private slots:
         const qint64 firstLine = lastLine();
         Device &a = *device('A');
         QVERIFY(move(a, "+2", product));
-        const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l ON "
-                                           "l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.product_id=%2)")
-                                .arg(kShop)
-                                .arg(product);
-        const auto serverHolds = [&](const QString &total) {
-            return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
-                                                     "modified=? WHERE quantityproduct_id=%2")
-                                          .arg(total, row),
-                                      {now()})
-                   && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
-                                                        "'quantityproducts', %1, ?")
-                                             .arg(row),
-                                         {now()});
-        };
-        QVERIFY(serverHolds(QStringLiteral("9223372036854775807")));
+        QVERIFY(serverHolds(product, QStringLiteral("9223372036854775807")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("beyond what a count can hold"));
         QVERIFY(run(a, "syncupload", true));
         QCOMPARE(shown(a, product), base + 2);
@@ -3837,21 +3841,6 @@ private slots:
         QHash<int, int> base;
         for (const int p : qAsConst(products))
             base[p] = serverTotal(p);
-        const auto serverHolds = [&](int product, const QString &total) {
-            const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l "
-                                               "ON l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND "
-                                               "qp.product_id=%2)")
-                                    .arg(kShop)
-                                    .arg(product);
-            return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
-                                                     "modified=? WHERE quantityproduct_id=%2")
-                                          .arg(total, row),
-                                      {now()})
-                   && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
-                                                        "'quantityproducts', %1, ?")
-                                             .arg(row),
-                                         {now()});
-        };
         // Whatever the case leaves, the server's counts are as they were.
         const auto restore = qScopeGuard([&] {
             for (int i = 0; i < totals.size(); ++i)
