@@ -3799,7 +3799,12 @@ bool chainHistory(sqlite3 *handle, QString *error)
     // The history is chained again where a row the chain reads was written
     // since this connection last chained it: for the products and
     // locations written, when the connection's notes tell which.
-    return foldFirstRows(handle, error) && foldDoubled(handle, error)
+    // What the batch's own deletions kept is no server row's to put back.
+    const auto forgetKept = [&] {
+        return !LocalChanges::hasTable(handle, kRefused)
+               || step(handle, QStringLiteral("DELETE FROM %1").arg(QLatin1String(kRefused)), {}, error);
+    };
+    return foldFirstRows(handle, error) && foldDoubled(handle, error) && forgetKept()
            && untriggered(
                handle, "ravel_chain",
                [&] {
