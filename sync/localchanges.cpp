@@ -1864,7 +1864,7 @@ QSet<QString> &takenTables()
 }
 }
 
-int beginApplying(sqlite3 *handle, bool counts)
+int beginApplying(sqlite3 *handle)
 {
     if (!handle)
         return Untouched;
@@ -1891,7 +1891,7 @@ int beginApplying(sqlite3 *handle, bool counts)
         keepWaiting(t);
     t.applying = any;
     t.chained = false;
-    if (any || counts) {
+    if (any) {
         setApplying(handle, true);
         watchArrivals(handle, true);
         return Shielded;

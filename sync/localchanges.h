@@ -176,12 +176,10 @@ bool dropStandIns(QString *error = nullptr);
 // While the synchronisation applies the server's statements on `handle`
 // (inside its write transaction), the triggers record nothing and leave rows
 // with entries untouched; with no entry at all, the connection runs the
-// batch without triggers, unless `counts` (the batch writes stock counts,
-// which the record's triggers judge: CountMovements::triggersOf).
-// endApplying takes what beginApplying returned.
+// batch without triggers. endApplying takes what beginApplying returned.
 // Whether table `table` exists on `handle` (its statements prepare).
 bool hasTable(sqlite3 *handle, const char *table);
-int beginApplying(sqlite3 *handle, bool counts = false);
+int beginApplying(sqlite3 *handle);
 // The same for a clean copy's page: with nothing saved here meanwhile it
 // goes in as into a copy with no record.
 int beginCopyPage(sqlite3 *handle);

@@ -1346,17 +1346,7 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     QString failure;
     bool analysed = false;
     const bool copyPage = applying && scope == Scope::Data && g_copyPages;
-    // A batch of stock counts runs the record's triggers, which refuse a
-    // count no count can hold.
-    const auto counts = [&] {
-        const QByteArray name = QByteArrayLiteral("quantityproducts");
-        return std::any_of(statements.cbegin(), statements.cend(),
-                           [&](const Statement &s) { return s.text.contains(QLatin1String(name)); })
-               || std::any_of(rows.cbegin(), rows.cend(), [&](const QByteArray &r) { return r.contains(name); });
-    };
-    const int applyState = !applying ? 0
-                           : copyPage ? LocalChanges::beginCopyPage(handle)
-                                      : LocalChanges::beginApplying(handle, counts());
+    const int applyState = !applying ? 0 : copyPage ? LocalChanges::beginCopyPage(handle) : LocalChanges::beginApplying(handle);
     g_written.clear();
     QSet<QByteArray> written;
     // Nor may they grow the file by more than their text could hold.
