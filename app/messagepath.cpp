@@ -56,6 +56,7 @@ const char *kDeviceProperty = "ravelDevice";
 const char *kMessageProperty = "ravelMessage";
 const char *kDownloadOnlyProperty = "ravelDownloadOnly";
 const char *kAskedAloneProperty = "ravelAskedAlone";
+const char *kNamesDownloadProperty = "ravelNamesDownload";
 constexpr int kRequestTimeoutMs = 120000;
 
 bool syncTimeValid(const QJsonValue &value)
@@ -185,12 +186,69 @@ struct HeldDownload
     quint64 epoch = 0;
     int device = 0;
     QString since; // the last synchronisation it left
+    QString download; // the time its own message named
 };
 
 HeldDownload &heldDownload()
 {
     static HeldDownload download;
     return download;
+}
+
+// The message being applied named the download before it, not the last
+// synchronisation (HeldDownload): what that one held back comes later.
+bool &namedDownload()
+{
+    static bool named = false;
+    return named;
+}
+
+// The last message here that carried changes, and the time it named: one
+// sent again after its answer never came goes from the same time, as the
+// server tells a resend by (its rows of that message stay unanswered).
+struct SentFrom
+{
+    quint64 epoch = 0;
+    int device = 0;
+    QString since; // the last synchronisation as it went
+    QString named;
+};
+
+SentFrom &lastSentFrom()
+{
+    static SentFrom sent;
+    return sent;
+}
+
+// Whether an unsent change of a server row was made as a whole: a download
+// holds the server's version of such a row back rather than merge it column
+// by column, and the server judges its columns by the writes since the last
+// synchronisation, which a later time would let it forget. True when that
+// cannot be read.
+bool wholeRowsWait()
+{
+    QSqlQuery q;
+    return !q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE inserted=0 AND "
+                                  "changedcolumns=-1)"))
+           || !q.next() || q.value(0).toBool();
+}
+
+// Whether some of the rows `sent` (table to key to change) went in a
+// message whose answer never came; true when that cannot be read.
+bool resendsUnanswered(const QHash<QString, QHash<qint64, qint64>> &sent)
+{
+    for (auto it = sent.constBegin(); it != sent.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        QSqlQuery q;
+        q.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localunanswered WHERE tablename=? AND rowkey IN "
+                                 "(SELECT value FROM json_each(?)))"));
+        q.addBindValue(it.key());
+        q.addBindValue(SyncDatabase::keyArray(it.value().keys()));
+        if (!q.exec() || !q.next() || q.value(0).toBool())
+            return true;
+    }
+    return false;
 }
 
 // Sets were left out of the last message that carried changes: the next
@@ -569,6 +627,9 @@ void AppSettings::dispatchMessage(const QString &message)
     msg.insert(QStringLiteral("task"), message);
 
     QString section;
+    bool namesDownload = false;
+    bool sendsChanges = false;
+    SentFrom sentFrom;
     bool downloadOnly = false;
     bool setsLeftOut = false;
     QStringList setAsideBy;
@@ -613,7 +674,7 @@ void AppSettings::dispatchMessage(const QString &message)
         msg.insert(QStringLiteral("device_title"), m_device_title);
     } else if (message == QLatin1String("sync")) {
         setProcessingmessage(QStringLiteral("Generating Sync Message"));
-        msg.insert(QStringLiteral("lastsyncdate"), SessionState::lastSynced());
+        QString named = SessionState::lastSynced();
         const QDateTime started = ServerClock::operationStart();
         msg.insert(QStringLiteral("thissyncdate"), started.toString(QString::fromLatin1(kTimeFormat)));
         RavelSyncController::noteUploadSecond(SessionState::deviceId(), started);
@@ -713,6 +774,30 @@ void AppSettings::dispatchMessage(const QString &message)
             syncdata.insert(QStringLiteral("interactionproducts"), interactionProducts);
         }
         msg.insert(QStringLiteral("syncdata"), syncdata);
+        // The changes that follow a download go onto what it brought, so they
+        // name its time, as the server judges them by, even where it held
+        // rows back and the last synchronisation stays behind it. Not a row
+        // sent again whose answer never came: that names what its message
+        // named. Nor while a row changed here as a whole waits
+        // (wholeRowsWait).
+        sendsChanges = !asksLevels && !downloadOnly;
+        if (followsLevels && sendsChanges) {
+            const HeldDownload &d = heldDownload();
+            if (d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
+                && d.since == named && d.download > named) {
+                const SentFrom &lost = lastSentFrom();
+                if (resendsUnanswered(upload().sent())) {
+                    if (lost.epoch == SessionState::epoch() && lost.device == SessionState::deviceId()
+                        && lost.since == named && !lost.named.isEmpty())
+                        named = lost.named;
+                } else if (!wholeRowsWait()) {
+                    named = d.download;
+                }
+                namesDownload = named != SessionState::lastSynced();
+            }
+        }
+        msg.insert(QStringLiteral("lastsyncdate"), named);
+        sentFrom = SentFrom{SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced(), named};
     } else if (message == QLatin1String("permissionoverride")) {
         section = m_posection;
         if (section.startsWith(QLatin1String("permissions/")))
@@ -764,6 +849,9 @@ void AppSettings::dispatchMessage(const QString &message)
         reply->setProperty(kRetryProperty, followsLevels);
         reply->setProperty(kSetAsideProperty, followsLevels ? QStringList() : setAsideBy);
         reply->setProperty(kSetsLeftProperty, setsLeftOut);
+        reply->setProperty(kNamesDownloadProperty, namesDownload);
+        if (sendsChanges)
+            lastSentFrom() = sentFrom;
     }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();
@@ -1147,7 +1235,9 @@ void AppSettings::replyRead(QNetworkReply *reply, SingleReply &read)
     }
     bool applied = true;
     if (task == QLatin1String("sync")) {
+        namedDownload() = reply->property(kNamesDownloadProperty).toBool();
         applied = processSync(obj);
+        namedDownload() = false;
         if (applied && answersUpload(reply) && !reply->property(kLevelsProperty).toBool())
             checkRefusalRetried() = false;
         levelsAsk().replied = reply->property(kLevelsProperty).toBool();
@@ -1454,13 +1544,15 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (late)
         checkNotice() = RavelSyncController::checkCompletedFirstNotice();
     upload().clear();
-    // Server rows left out for unsent changes here come again next time.
-    const bool held = LocalChanges::takeHeldBack();
-    heldDownload() = held ? HeldDownload{true, SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced()}
+    // Server rows left out for unsent changes here come again next time, as
+    // do those of the download a message that named it went after.
+    const bool held = LocalChanges::takeHeldBack() || namedDownload();
+    const QDateTime echoed = RavelClock::storedUtc(thisSync);
+    heldDownload() = held ? HeldDownload{true, SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced(),
+                                         echoed.isValid() ? echoed.toString(QString::fromLatin1(kTimeFormat)) : thisSync}
                           : HeldDownload();
     if (!held) {
         // The time the server echoes, earlier by what the clock was found fast since.
-        const QDateTime echoed = RavelClock::storedUtc(thisSync);
         setLastSyncedValue(echoed.isValid()
                                ? ServerClock::syncedSince(echoed).toString(QString::fromLatin1(kTimeFormat))
                                : thisSync,

@@ -105,6 +105,11 @@ const char *kSentMoves = "ravel_sentmoves";
 // the server to copy the check's set over the area (awaitPutBack): the
 // later set and the moves after it, which the copy erases (standOnAreaCopy).
 const char *kAreaKept = "ravel_areakept";
+// The items an area check counted whose sale since its scan left their rows
+// live in the area (the seller's setting kept sold tags on the planograms),
+// by check, as the device held them when it asked the server for the copy
+// (keepAreaSets): the copy moved nothing of them, its put-back neither.
+const char *kAreaLeft = "ravel_arealeft";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
 // of rowkey 0 holds in base_total the highest key looked through (the rows
@@ -315,9 +320,10 @@ void split(qint64 total, qint64 tagged, qint64 out[3])
     out[2] = total - out[1];
 }
 
-// One row of integers from `sql` (binds in order); false on an error.
-bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds, QVector<QVariant> *out,
-             QString *error)
+// Each row of `sql` (binds in order) to `take`, until it returns false;
+// false on an error.
+bool eachRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds,
+             const std::function<bool(const QVector<QVariant> &)> &take, QString *error)
 {
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
@@ -335,23 +341,35 @@ bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant
             rc = sqlite3_bind_int64(stmt, n, b.toLongLong());
         }
     }
-    out->clear();
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                out->append(sqlite3_column_type(stmt, i) == SQLITE_NULL
-                                ? QVariant()
-                                : sqlite3_column_type(stmt, i) == SQLITE_TEXT
-                                      ? QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))))
-                                      : QVariant(sqlite3_column_int64(stmt, i)));
-            rc = SQLITE_DONE;
-        }
+    QVector<QVariant> row;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        row.clear();
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            row.append(sqlite3_column_type(stmt, i) == SQLITE_NULL
+                           ? QVariant()
+                           : sqlite3_column_type(stmt, i) == SQLITE_TEXT
+                                 ? QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))))
+                                 : QVariant(sqlite3_column_int64(stmt, i)));
+        rc = take(row) ? SQLITE_OK : SQLITE_DONE;
     }
     if (rc != SQLITE_DONE && error)
         *error = QString::fromUtf8(sqlite3_errmsg(handle)) + QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
+}
+
+// One row of integers from `sql` (binds in order); false on an error.
+bool readRow(sqlite3 *handle, const QString &sql, std::initializer_list<QVariant> binds, QVector<QVariant> *out,
+             QString *error)
+{
+    out->clear();
+    return eachRow(
+        handle, sql, binds,
+        [out](const QVector<QVariant> &row) {
+            *out = row;
+            return false;
+        },
+        error);
 }
 
 // The history causes of a count a person sets: a typed total, a stock check.
@@ -659,6 +677,38 @@ bool tripsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64
 // count below zero.
 const char *kCorrectionCauses = "(7, 8, 9)";
 
+// A move of a product in the order a count takes them: what it moves, and
+// for a correction to judge, what its removal takes and how much of the
+// count stands on top of it unknown to it.
+struct CountedLine
+{
+    qint64 moves = 0;
+    bool judge = false;
+    qint64 target = 0, unknown = 0;
+};
+
+// The one judging of a correction made on a count its device held: walked
+// from `count` through `lines`, a correction takes only what the count as
+// of it (less what it did not know) lacks of what its removal takes, and
+// nothing on a count below zero or holding that already. A judged line's
+// `moves` becomes what it moves now; returns how much that moves the count.
+qint64 judgeOnCount(qint64 count, QVector<CountedLine> *lines)
+{
+    qint64 change = 0;
+    for (CountedLine &l : *lines) {
+        if (l.judge) {
+            const qint64 judged = count - l.unknown;
+            const qint64 wanted = judged >= 0 && judged < l.target ? l.target - judged : 0;
+            change += wanted - l.moves;
+            l.moves = wanted;
+        }
+        count += l.moves;
+    }
+    return change;
+}
+
+QString correctionTarget(const QString &h, const QString &l, bool unsent);
+
 // Another device's corrections among the moves of product `product` after
 // check `check`'s scan (lines `eligible`), each made on the count as that
 // device held it, judged again on the check's count: from `base` (after
@@ -728,18 +778,44 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                        "c.rowkey=l.locationhistoryproduct_id) AND NOT %3")
             .arg(ownTime(QStringLiteral("MIN(?3, IFNULL((SELECT MAX(%2) %1), ?3))").arg(own, lineTime(QStringLiteral("l")))),
                  own, knownTo(QStringLiteral("l"), QStringLiteral("t.act")), lineTime(QStringLiteral("l")));
-    QVector<QVariant> row;
-    if (!readRow(handle,
-                 QString(since).replace(QLatin1String("@columns@"),
-                                        QStringLiteral("IFNULL(MAX(h.cause IN %1 AND %2>t.at), 0), IFNULL(SUM(CASE WHEN "
-                                                       "h.cause IN %1 THEN 0 ELSE IFNULL(l.new_quantity, "
-                                                       "0)-IFNULL(l.old_quantity, 0) END), 0)")
-                                            .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")))),
-                 {quantity_id, product_id, when}, &row, error)
-        || row.size() != 2)
+    // Each of them in the order a count takes them: a later set; what it
+    // moves; a correction's target, where its removal is here.
+    struct Since
+    {
+        qint64 key, units, set, value;
+        bool later, correction;
+        QVariant target;
+        QString at;
+    };
+    QVector<Since> lines;
+    qint64 moved = 0;
+    *later = false;
+    if (!eachRow(handle,
+                 QString(since).replace(
+                     QLatin1String("@columns@"),
+                     QStringLiteral("l.locationhistoryproduct_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), "
+                                    "CASE WHEN h.cause IN %1 THEN h.cause ELSE -1 END, IFNULL(l.new_quantity, 0), h.cause "
+                                    "IN %1 AND %2>t.at, h.cause IN %3, CASE WHEN h.cause IN %3 AND IFNULL(l.new_quantity, "
+                                    "0)>=IFNULL(l.old_quantity, 0) THEN %4 END, %5")
+                         .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
+                              QLatin1String(kCorrectionCauses),
+                              correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
+                              lineTime(QStringLiteral("l"))))
+                     + QStringLiteral(" ORDER BY %1, l.locationhistoryproduct_id").arg(lineTime(QStringLiteral("l"))),
+                 {quantity_id, product_id, when},
+                 [&](const QVector<QVariant> &r) {
+                     const Since l{r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toLongLong(),
+                                   r.at(3).toLongLong(), r.at(4).toLongLong() != 0, r.at(5).toLongLong() != 0,
+                                   r.at(6), r.at(7).toString()};
+                     *later = *later || l.later;
+                     if (l.set < 0)
+                         moved += l.units;
+                     lines.append(l);
+                     return true;
+                 },
+                 error))
         return false;
-    *later = row.at(0).toLongLong() != 0;
-    qint64 moved = row.at(1).toLongLong();
+    QVector<QVariant> row;
     // A whole-location check's count applied here (its line the latest
     // unsent set there): the leavings of the items its scan missed are not
     // on top of it.
@@ -766,21 +842,84 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
         moved += off;
         // Another device's corrections among them are judged on the
         // check's count, as its copy's put-back judges them.
-        if (!readRow(handle,
-                     QString(since).replace(QLatin1String("@columns@"),
-                                            QLatin1String("IFNULL(GROUP_CONCAT(l.locationhistoryproduct_id), '')"))
-                         + QStringLiteral(" AND h.cause IN %1 AND IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0)")
-                               .arg(QLatin1String(kCorrectionCauses)),
-                     {quantity_id, product_id, when}, &row, error)
-            || row.size() != 1)
-            return false;
         QSet<qint64> corrections;
-        for (const QString &key : row.at(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            corrections.insert(key.toLongLong());
+        for (const Since &l : qAsConst(lines)) {
+            if (l.correction && l.units > 0)
+                corrections.insert(l.key);
+        }
         qint64 change = 0;
         if (!correctionsOnCheck(handle, check, location, quantity_id, product_id, corrections, &change, error))
             return false;
         moved += change;
+    } else if (!*later) {
+        // A typed total: another device's corrections since are judged on
+        // it, as of each, with this device's own movements since the set.
+        // The set's line is this device's unsent one, else (its answer
+        // heard) the server's line of it.
+        if (!readRow(handle,
+                     QStringLiteral("SELECT IFNULL(l.new_quantity, 0), l.locationhistoryproduct_id, h.cause %1 ORDER BY "
+                                    "l.locationhistoryproduct_id DESC LIMIT 1")
+                         .arg(own),
+                     {quantity_id, product_id}, &row, error))
+            return false;
+        int from = 0; // the first of `lines` on top of the set
+        qint64 base = 0;
+        bool typed = row.size() == 3 && row.at(2).toLongLong() == 0;
+        if (typed) {
+            base = row.at(0).toLongLong();
+        } else if (row.isEmpty()) {
+            for (int i = lines.size() - 1; i >= 0 && !typed; --i) {
+                if (lines.at(i).set == 0) {
+                    typed = true;
+                    base = lines.at(i).value;
+                    from = i + 1;
+                }
+            }
+        }
+        bool judged = false;
+        for (int i = from; i < lines.size() && !judged; ++i)
+            judged = lines.at(i).correction && !lines.at(i).target.isNull();
+        if (typed && judged) {
+            struct Walked
+            {
+                QString at;
+                CountedLine line;
+            };
+            QVector<Walked> walked;
+            for (int i = from; i < lines.size(); ++i) {
+                const Since &l = lines.at(i);
+                const bool judge = l.correction && !l.target.isNull();
+                walked.append({l.at, CountedLine{l.set < 0 ? l.units : 0, judge, judge ? l.target.toLongLong() : 0}});
+            }
+            if (row.size() == 3
+                && !eachRow(handle,
+                            QStringLiteral("SELECT %1, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0) FROM "
+                                           "locations lo JOIN locationhistory h ON h.location_id=lo.location_id AND "
+                                           "h.cause NOT IN %2 JOIN locationhistoryproducts l ON "
+                                           "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN "
+                                           "ravel_localchanges c ON c.tablename='locationhistoryproducts' AND "
+                                           "c.rowkey=l.locationhistoryproduct_id WHERE lo.quantity_id=?1 AND "
+                                           "lo.quantity_id<>0 AND l.locationhistoryproduct_id>?3 ORDER BY "
+                                           "l.locationhistoryproduct_id")
+                                .arg(lineTime(QStringLiteral("l")), QLatin1String(kSetCauses)),
+                            {quantity_id, product_id, row.at(1).toLongLong()},
+                            [&](const QVector<QVariant> &r) {
+                                walked.append({r.at(0).toString(), CountedLine{r.at(1).toLongLong()}});
+                                return true;
+                            },
+                            error))
+                return false;
+            std::stable_sort(walked.begin(), walked.end(),
+                             [](const Walked &a, const Walked &b) { return a.at < b.at; });
+            QVector<CountedLine> counted;
+            for (const Walked &w : qAsConst(walked))
+                counted.append(w.line);
+            const qint64 change = judgeOnCount(base, &counted);
+            if (change != 0)
+                qDebug() << "CountMovements: another device's correction of product" << product_id
+                         << "judged on the total set at" << when << "moves by" << change;
+            moved += change;
+        }
     }
     // A planogram area's set has no lines: its items sold since, and a
     // set the server's row holds since (`seen`, its stamp).
@@ -897,7 +1036,8 @@ bool ownOnTopOfCheck(sqlite3 *handle, qint64 quantity_id, qint64 product_id, con
 }
 
 // The unsent lines `lines` names (a WITH clause of x(id, entry, v)) move
-// nothing from now on, and their entries that much less.
+// v less from now on (nothing, where v is what the line moved), and their
+// entries that much less.
 bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &binds, QString *error)
 {
     return step(handle,
@@ -910,13 +1050,19 @@ bool moveNothing(sqlite3 *handle, const QString &lines, const QVariantList &bind
                                        "rowkey=locationhistory.locationhistory_id AND inserted=1)"),
                 binds, error)
            && step(handle,
-                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=new_quantity, variance=0 "
-                                          "WHERE locationhistoryproduct_id IN (SELECT id FROM x)"),
+                   lines + QStringLiteral("UPDATE locationhistoryproducts SET old_quantity=CASE WHEN (SELECT x.v FROM x "
+                                          "WHERE x.id=locationhistoryproduct_id)=IFNULL(new_quantity, "
+                                          "0)-IFNULL(old_quantity, 0) THEN new_quantity ELSE IFNULL(old_quantity, "
+                                          "0)+(SELECT x.v FROM x WHERE x.id=locationhistoryproduct_id) END, "
+                                          "variance=IFNULL(new_quantity, 0)-IFNULL(old_quantity, 0)-(SELECT x.v FROM x "
+                                          "WHERE x.id=locationhistoryproduct_id) WHERE locationhistoryproduct_id IN "
+                                          "(SELECT id FROM x)"),
                    binds, error);
 }
 
-// Whether unsent line `u` of settleUnder is the leaving of tagged items
-// the latest set the server holds there never counted (SQL): a check's
+// How many units of unsent line `u` of settleUnder are the leaving of
+// tagged items the latest set the server holds there never counted (SQL,
+// at most what the line took; each item judged alone): a check's
 // scan, before the line, that held no live tag of them though they were
 // at the location then, and whose confirmed figure is its tags alone (a
 // unit counted by hand may be one of them), that left by the line: sold
@@ -931,24 +1077,17 @@ QString uncountedLeaving()
     if (shipmentPagesAhead().load())
         return QStringLiteral("0");
     const QString scanAt = setTime(QStringLiteral("ch"), QStringLiteral("ch"));
+    // Of the tagged items the line took (n of them the scan never
+    // counted), the others' leaving stays on top. A line that took more
+    // than its tagged items comes off only when the uncounted are all it
+    // took, as a whole; so does a line of this device's whose check's copy
+    // awaits its put-back here, which judges its missed items itself.
     return QStringLiteral(
-               "(u.v<0 AND EXISTS (SELECT 1 FROM locationhistory ch JOIN stockinventory cs ON "
-               "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
-               "ch.location_id=u.loc AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
-               "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=u.at AND "
-               "IFNULL(%2, '')<=%1 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
-               "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=u.pid), 0)<=(SELECT COUNT(DISTINCT "
-               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
-               "cp.productinstance_id=c.productinstance_id AND cp.product_id=u.pid WHERE "
-               "c.quantity_id=cs.confirmedquantity_id AND c.status=0) AND (SELECT COUNT(DISTINCT "
-               "pi.productinstance_id) FROM locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN "
-               "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN "
-               "transponders t ON t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
-               "lo.quantity_id<>0 AND (((pi.status<>0 OR t.status<>0) AND %3=u.made) OR EXISTS (SELECT 1 FROM "
-               "locationhistory uh JOIN shipments us ON us.shipment_id=uh.cause_id AND us.sender=u.loc AND "
-               "us.quantity_id<>0 JOIN quantitytags ut ON ut.quantity_id=us.quantity_id AND "
-               "ut.productinstance_id=pi.productinstance_id WHERE uh.locationhistory_id=u.entry AND uh.cause=1)) AND "
-               "NOT EXISTS (SELECT 1 FROM "
+               "(CASE WHEN u.v<0 THEN IFNULL((SELECT MAX((SELECT CASE WHEN -u.v<=k.t AND NOT EXISTS (SELECT 1 FROM "
+               "ravel_scanheld pb WHERE pb.checkid=cs.stockinventory_id AND pb.line=%6) THEN MIN(k.n, MAX(0, "
+               "-u.v-(k.t-k.n))) "
+               "WHEN k.n>=-u.v THEN -u.v ELSE 0 END FROM (SELECT COUNT(DISTINCT pi.productinstance_id) AS t, "
+               "COUNT(DISTINCT CASE WHEN NOT EXISTS (SELECT 1 FROM "
                "quantitytags sc WHERE sc.quantity_id IN (cs.confirmedquantity_id, cs.scan1quantity_id, "
                "cs.scan2quantity_id) AND sc.quantity_id<>0 AND sc.status=0 AND "
                "sc.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM locationhistory ah JOIN "
@@ -959,16 +1098,34 @@ QString uncountedLeaving()
                "st.productinstance_id=pi.productinstance_id JOIN shipmenthistory hh ON hh.shipment_id=sh.shipment_id "
                "AND hh.shipmentstatus_id=6 WHERE sh.sender=u.loc AND hh.created>=%1 AND NOT EXISTS (SELECT 1 FROM "
                "ravel_localchanges hc WHERE hc.tablename='shipmenthistory' AND "
-               "hc.rowkey=hh.shipmenthistory_id)))>=-u.v))")
+               "hc.rowkey=hh.shipmenthistory_id)) THEN pi.productinstance_id END) AS n FROM "
+               "locations lo JOIN quantitytags qt ON qt.quantity_id=lo.quantity_id JOIN productinstances pi ON "
+               "pi.productinstance_id=qt.productinstance_id AND pi.product_id=u.pid LEFT JOIN transponders t ON "
+               "t.transponder_id=pi.transponder_id WHERE lo.location_id=u.loc AND "
+               "lo.quantity_id<>0 AND (((pi.status<>0 OR t.status<>0) AND %3=u.made) OR EXISTS (SELECT 1 FROM "
+               "locationhistory uh JOIN shipments us ON us.shipment_id=uh.cause_id AND us.sender=u.loc AND "
+               "us.quantity_id<>0 JOIN quantitytags ut ON ut.quantity_id=us.quantity_id AND "
+               "ut.productinstance_id=pi.productinstance_id WHERE uh.locationhistory_id=u.entry AND uh.cause=1))) k))"
+               " FROM locationhistory ch JOIN stockinventory cs ON "
+               "cs.stockinventory_id=ch.cause_id AND cs.area_id=0 AND cs.confirmedquantity_id<>0 WHERE "
+               "ch.location_id=u.loc AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc WHERE "
+               "cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id) AND %1<=u.at AND "
+               "IFNULL(%2, '')<=%1 AND IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE "
+               "cq.quantity_id=cs.confirmedquantity_id AND cq.product_id=u.pid), 0)<=(SELECT COUNT(DISTINCT "
+               "c.productinstance_id) FROM quantitytags c JOIN productinstances cp ON "
+               "cp.productinstance_id=c.productinstance_id AND cp.product_id=u.pid WHERE "
+               "c.quantity_id=cs.confirmedquantity_id AND c.status=0)), 0) ELSE 0 END)")
         .arg(scanAt, laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")), soldAt(),
-             QLatin1String(kSetCauses), lineTime(QStringLiteral("al")));
+             QLatin1String(kSetCauses), lineTime(QStringLiteral("al")), QLatin1String(kAwaitsPutBack));
 }
 
 // The movements this device made (its lines no message carried yet) that
 // a set the server holds was made after, whenever its line arrives: the set
 // counted the shelf without them. They come off the count; their lines move
 // nothing from then on (the set's line is where the count went), and their
-// entries that much less. In proportion to the unsent lines.
+// entries that much less. In proportion to the unsent lines. Of a leaving
+// after a check's scan, only the units of the items the scan never counted
+// come off (uncountedLeaving); the rest stays on top.
 bool settleUnder(sqlite3 *handle, QString *error)
 {
     // Only where the server holds a set made since this device's first
@@ -1002,7 +1159,8 @@ bool settleUnder(sqlite3 *handle, QString *error)
         "FROM ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
         "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND h.cause NOT IN %1 WHERE "
         "c.tablename='locationhistoryproducts' AND c.inserted=1 AND l.new_quantity IS NOT l.old_quantity), "
-        "x AS (SELECT u.* FROM u WHERE u.at<%2 OR %4) ")
+        "w AS (SELECT u.id, u.entry, u.loc, u.pid, u.at, u.made, CASE WHEN u.at<%2 THEN u.v ELSE -%4 END AS v FROM u), "
+        "x AS (SELECT * FROM w WHERE w.v<>0) ")
                               .arg(QLatin1String(kSetCauses),
                                    laterServerSet(QStringLiteral("u.loc"), QStringLiteral("u.pid"), QStringLiteral("u.id")),
                                    ownTime(lineTime(QStringLiteral("l"))), uncountedLeaving());
@@ -1385,36 +1543,6 @@ QString afterCorrection(const QString &mh, const QString &m, const QString &h, c
 {
     return QStringLiteral("(%1>%2 OR (%1=%2 AND (%3.cause=%4.cause OR %5 OR %3.locationhistory_id=%6)))")
         .arg(lineTime(m), lineTime(l), mh, h, own, removalOf(h, false));
-}
-
-// A move of a product in the order a count takes them: what it moves, and
-// for a correction to judge, what its removal takes and how much of the
-// count stands on top of it unknown to it.
-struct CountedLine
-{
-    qint64 moves = 0;
-    bool judge = false;
-    qint64 target = 0, unknown = 0;
-};
-
-// The one judging of a correction made on a count its device held: walked
-// from `count` through `lines`, a correction takes only what the count as
-// of it (less what it did not know) lacks of what its removal takes, and
-// nothing on a count below zero or holding that already. A judged line's
-// `moves` becomes what it moves now; returns how much that moves the count.
-qint64 judgeOnCount(qint64 count, QVector<CountedLine> *lines)
-{
-    qint64 change = 0;
-    for (CountedLine &l : *lines) {
-        if (l.judge) {
-            const qint64 judged = count - l.unknown;
-            const qint64 wanted = judged >= 0 && judged < l.target ? l.target - judged : 0;
-            change += wanted - l.moves;
-            l.moves = wanted;
-        }
-        count += l.moves;
-    }
-    return change;
 }
 
 // The corrections this device made of a product at the location of stock
@@ -3099,6 +3227,7 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kScanHeld), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kAreaLeft), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kCopied), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kRefused), Qt::CaseInsensitive) == 0;
 }
@@ -3188,6 +3317,8 @@ QStringList indexSql()
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_scanheld_line ON ravel_scanheld (line)"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areakept (checkid INTEGER NOT NULL, product_id INTEGER NOT "
                            "NULL, figure INTEGER NOT NULL, PRIMARY KEY (checkid, product_id)) WITHOUT ROWID"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_arealeft (checkid INTEGER NOT NULL, item INTEGER NOT NULL, "
+                           "PRIMARY KEY (checkid, item)) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_checkcopied (checkid INTEGER NOT NULL, tablename TEXT NOT "
                            "NULL, rowkey INTEGER NOT NULL, prior INTEGER, value INTEGER, had INTEGER NOT NULL DEFAULT 0, "
                            "PRIMARY KEY (checkid, tablename, rowkey)) WITHOUT ROWID"),
@@ -4248,14 +4379,21 @@ bool checkArea(QSqlDatabase &db, qint64 check, qint64 *area, qint64 *confirmed, 
 // where its row is stamped at or after the sale (one that took it off the
 // area stamped it so, and a row keeps its latest stamp), not where the
 // sale left the area as it was, nor where a copy of the check completed
-// after the sale stamped it live (the copy did not tell the sale's way:
-// one made knowing a sale that took the tag off retires it). So do those of a
+// in the sale's second or after it stamped it live (the copy did not tell
+// the sale's way: one made knowing a sale that took the tag off retires
+// it, and the seller's retirement goes up on its own; a sale in the
+// completion's second may have left the area as it was). So do those of a
 // whole location that left it in a shipment packed at or after the scan
 // and not back (packed, on its way or checked in, not cancelled): the
 // count holds the packing, and the tag is in the shipment's set. A copy of
 // the confirmed set may have made them live again (one applied on a device
 // that had not heard of the sale or the packing). So do an area's tags the
-// check did not count that another device placed before its scan.
+// check did not count that another device placed before its scan, and a
+// whole location's it did not count that went up after its copy, written
+// before its scan (a tag made where its scan could not know it), where
+// its figure of their product is its found tags (no unit counted by hand
+// that could be one) and the location holds more live tags of it than
+// its count.
 bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QString *error)
 {
     const QString scanned = QStringLiteral("(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
@@ -4279,7 +4417,7 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
                        "((pi.status<>0 OR t.status<>0) AND %1>=%2 AND (s.area_id=0 OR (qt.modified>=%1 AND NOT "
-                       "(%1<s.modified AND qt.modified>=s.modified))) OR %3) "
+                       "(%1<=s.modified AND qt.modified>=s.modified))) OR %3) "
                        // And an area's tags it did not count, last written
                        // before its scan by another device (placed where
                        // its scan could not know them): the count left
@@ -4293,7 +4431,27 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "s.scan2quantity_id) AND sq.quantity_id<>0) AND NOT EXISTS (SELECT 1 FROM quantitytags c WHERE "
                        "c.quantity_id=s.confirmedquantity_id AND c.status=0 AND c.productinstance_id=qt.productinstance_id) "
                        "AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE tc.tablename='quantitytags' AND "
-                       "tc.rowkey=qt.quantitytag_id)")
+                       "tc.rowkey=qt.quantitytag_id) "
+                       "UNION SELECT qt.quantitytag_id FROM stockinventory s JOIN locations lo ON "
+                       "lo.location_id=s.location_id AND s.area_id=0 AND lo.quantity_id<>0 JOIN quantitytags qt ON "
+                       "qt.quantity_id=lo.quantity_id AND qt.status=0 JOIN productinstances pi ON "
+                       "pi.productinstance_id=qt.productinstance_id WHERE s.status=8 AND s.confirmedquantity_id<>0 AND "
+                       "s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM stockinventory l WHERE l.status=8 AND "
+                       "l.location_id=s.location_id AND l.area_id=0) AND EXISTS (SELECT 1 FROM locationhistory c WHERE "
+                       "c.cause=2 AND c.cause_id=s.stockinventory_id AND NOT EXISTS (SELECT 1 FROM ravel_localchanges cc "
+                       "WHERE cc.tablename='locationhistory' AND cc.rowkey=c.locationhistory_id)) AND qt.modified<%2 AND "
+                       "qt.created<%2 AND NOT EXISTS (SELECT 1 FROM quantitytags c WHERE c.quantity_id IN "
+                       "(s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) AND c.quantity_id<>0 AND "
+                       "c.status=0 AND c.productinstance_id=qt.productinstance_id) AND NOT EXISTS (SELECT 1 FROM "
+                       "ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id) AND "
+                       "IFNULL((SELECT SUM(cq.total) FROM quantityproducts cq WHERE cq.quantity_id=s.confirmedquantity_id "
+                       "AND cq.product_id=pi.product_id), 0)<=(SELECT COUNT(DISTINCT c.productinstance_id) FROM "
+                       "quantitytags c JOIN productinstances cp ON cp.productinstance_id=c.productinstance_id AND "
+                       "cp.product_id=pi.product_id WHERE c.quantity_id=s.confirmedquantity_id AND c.status=0) AND "
+                       "(SELECT COUNT(DISTINCT lt.productinstance_id) FROM quantitytags lt JOIN productinstances lp ON "
+                       "lp.productinstance_id=lt.productinstance_id AND lp.product_id=pi.product_id AND lp.status=0 WHERE "
+                       "lt.quantity_id=lo.quantity_id AND lt.status=0)>IFNULL((SELECT SUM(lq.total) FROM quantityproducts "
+                       "lq WHERE lq.quantity_id=lo.quantity_id AND lq.product_id=pi.product_id), 0)")
             .arg(soldAt(), scanned, packed);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT EXISTS (%1)").arg(rows)) || !q.next()) {
@@ -4315,7 +4473,8 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
 
 // The server copied area check `check`'s confirmed set over the area: an
 // item it counted that was sold here since the scan, its tag live in the
-// area again, comes off it again (as its sale took it off), once. Where the
+// area again, comes off it again (as its sale took it off), once; one whose
+// sale left it in the area (noted before the copy) stays. Where the
 // product's row is still this device's set (the copy met it as the earlier
 // set), the count holds the sales after the scan already: only the tag
 // comes off.
@@ -4328,12 +4487,14 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     *shown = true;
     QSqlQuery q(db);
     // Its tag row here may be live again (the download brought the copy)
-    // or still as the count applied here left it (retired).
+    // or still as the count applied here left it (retired). One whose sale
+    // left it in the area, as the area stood before the copy, stays.
+    const bool left = LocalChanges::hasTable(Database::handleOf(db), kAreaLeft);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
                              "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
-                             "GROUP BY pi.productinstance_id "
+                             "%1GROUP BY pi.productinstance_id "
                              // A tag placed after the scan is on top of the copy,
                              // live again where the copy took it off (its row,
                              // made after the scan, retired in the copy's step),
@@ -4348,7 +4509,12 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                              "FROM quantitytags c WHERE c.quantity_id=:confirmed2 AND c.status=0 AND "
                              "c.productinstance_id=pi.productinstance_id) AND NOT EXISTS (SELECT 1 FROM quantitytags o "
                              "WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND o.quantity_id IN (SELECT "
-                             "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) GROUP BY pi.productinstance_id ORDER BY 2"));
+                             "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) GROUP BY pi.productinstance_id ORDER BY 2")
+                  .arg(left ? QStringLiteral("AND pi.productinstance_id NOT IN (SELECT item FROM ravel_arealeft WHERE "
+                                             "checkid=:check0) ")
+                            : QString()));
+    if (left)
+        q.bindValue(QStringLiteral(":check0"), check);
     q.bindValue(QStringLiteral(":area"), area);
     q.bindValue(QStringLiteral(":since"), scanned);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
@@ -4371,6 +4537,27 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     while (q.next())
         sold.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toBool()});
     q.finish();
+    // Those whose rows a copy that knew of the sale retired: live again, as
+    // the sale left them (the copy's figure holds them).
+    QList<int> stayed;
+    if (left) {
+        q.prepare(QStringLiteral("SELECT DISTINCT l.item FROM ravel_arealeft l WHERE l.checkid=:check AND EXISTS (SELECT 1 "
+                                 "FROM quantitytags c WHERE c.quantity_id=:confirmed AND c.status=0 AND "
+                                 "c.productinstance_id=l.item) AND NOT EXISTS (SELECT 1 FROM quantitytags qt WHERE "
+                                 "qt.quantity_id=:area AND qt.status=0 AND qt.productinstance_id=l.item) ORDER BY l.item"));
+        q.bindValue(QStringLiteral(":check"), check);
+        q.bindValue(QStringLiteral(":confirmed"), confirmed);
+        q.bindValue(QStringLiteral(":area"), area);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            stayed.append(q.value(0).toInt());
+        q.finish();
+        if (!exec(db, QStringLiteral("DELETE FROM ravel_arealeft WHERE checkid=?"), {check}, error))
+            return false;
+    }
     // What the area held before the copy where the check's count was not
     // it (a set made after the scan, the moves since): that figure again,
     // where the row holds the copy's.
@@ -4404,13 +4591,16 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         if (!exec(db, QStringLiteral("DELETE FROM ravel_areakept WHERE checkid=?"), {check}, error))
             return false;
     }
-    if (sold.isEmpty() && kept.isEmpty())
+    if (sold.isEmpty() && kept.isEmpty() && stayed.isEmpty())
         return true;
     qDebug() << "CountMovements: area check" << check << "puts" << sold.size() << "items moved after its scan and"
              << kept.size() << "counts it did not set back";
     return [&](QString *error) {
         bool ok = true;
         StockSql::SetWriter writer(db, user, now);
+        for (const int item : qAsConst(stayed))
+            if (!writer.tag(int(area), item, 0, error))
+                return false;
         {
             QSqlQuery read(db);
             read.prepare(QStringLiteral("SELECT IFNULL(SUM(tagged), 0) FROM quantityproducts WHERE quantity_id=? AND "
@@ -5089,6 +5279,15 @@ bool keepAreaSets(qint64 check, QString *error)
     if (check <= 0 || !LocalChanges::hasTable(Database::handleOf(db), kAreaKept)
         || !checkArea(db, check, &area, &confirmed, &scanned))
         return true;
+    // The counted items whose sale left them in the area, as it stands
+    // here now: a sale that took its item off retired the row.
+    if (LocalChanges::hasTable(Database::handleOf(db), kAreaLeft)
+        && !exec(db,
+                 QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, productinstance_id "
+                                "FROM quantitytags WHERE quantity_id=? AND %1")
+                     .arg(leftBySale(QStringLiteral("?"), QStringLiteral("?"))),
+                 {check, area, confirmed, scanned}, error))
+        return false;
     QSet<int> later;
     if (!setSinceScanOfArea(db, area, scanned, &later, error))
         return false;
@@ -6713,6 +6912,16 @@ bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before
                                           "tablename='quantityproducts'")
                                .arg(QLatin1String(kCopied)),
                            {check, set}, error)));
+}
+
+QString leftBySale(const QString &confirmed, const QString &scanned)
+{
+    return QStringLiteral("(status=0 AND productinstance_id IN (SELECT c.productinstance_id FROM quantitytags c JOIN "
+                          "productinstances lp ON lp.productinstance_id=c.productinstance_id LEFT JOIN transponders lt "
+                          "ON lt.transponder_id=lp.transponder_id WHERE c.quantity_id=%1 AND c.status=0 AND (lp.status<>0 "
+                          "OR IFNULL(lt.status, 0)<>0) AND (CASE WHEN lt.status<>0 THEN lt.modified ELSE lp.modified "
+                          "END)>=%2))")
+        .arg(confirmed, scanned);
 }
 
 QString notedTagRows()

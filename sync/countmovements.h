@@ -264,7 +264,8 @@ bool awaitPutBack(qint64 check, QString *error = nullptr);
 bool isAreaCheck(qint64 check);
 // An area check's note of what the area holds of the products a count typed
 // there since its scan counted (its put-back sets them again after the
-// server's copy); nothing for another check.
+// server's copy), and of the items it counted whose sale since left them
+// in the area (its put-back leaves them); nothing for another check.
 bool keepAreaSets(qint64 check, QString *error = nullptr);
 // A durable note, written before this device's own step asks the server to
 // copy check `check`'s confirmed set over a count applied here already: the
@@ -311,6 +312,11 @@ bool forgoTrips(qint64 check, QString *error = nullptr);
 // The tag rows it changed of an area, and those of a location this device
 // had changed and not sent; an area's figure of each product.
 bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before, QString *error = nullptr);
+// The condition on a planogram area's `quantitytags` row (unaliased) that
+// a counted item's sale left it there: live, its item live in the check's
+// confirmed set `confirmed` and sold or untagged at or after the scan
+// `scanned` (SQL values). A sale that took the item off retired the row.
+QString leftBySale(const QString &confirmed, const QString &scanned);
 // Whether check `check` has a copy noted.
 bool copyNoted(qint64 check);
 // SQL that names the tag rows noted of check `check`'s copy (its key

@@ -380,11 +380,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     // (its row still live): the copy leaves its row as the sale found it,
     // stamped before the sale.
     const QString leftBySale =
-        area ? QStringLiteral(" AND NOT (status=0 AND productinstance_id IN (SELECT c.productinstance_id FROM "
-                              "quantitytags c JOIN productinstances lp ON lp.productinstance_id=c.productinstance_id "
-                              "LEFT JOIN transponders lt ON lt.transponder_id=lp.transponder_id WHERE "
-                              "c.quantity_id=:leftsource AND c.status=0 AND (lp.status<>0 OR IFNULL(lt.status, 0)<>0) "
-                              "AND (CASE WHEN lt.status<>0 THEN lt.modified ELSE lp.modified END)>=:leftscanned))")
+        area ? QStringLiteral(" AND NOT ") + CountMovements::leftBySale(QStringLiteral(":leftsource"),
+                                                                        QStringLiteral(":leftscanned"))
              : QString();
     const auto bindLeft = [&](QSqlQuery &q) {
         if (!area)

@@ -1911,21 +1911,32 @@ private slots:
     // holds them; the rest never were in the count. figure: the check's
     // count of the product; found: its live tags in the confirmed set (all
     // still there); fates: each missed tag after the scan, "s" still
-    // there, "x" sold, "b" packed.
+    // there, "x" sold, "b" packed. soldFound: the first found tag is sold
+    // before them; from a figure of none it is corrected up to it first,
+    // so its sale moves nothing.
     void checkFigureHoldsMissedTags_data()
     {
         QTest::addColumn<int>("figure");
         QTest::addColumn<int>("found");
         QTest::addColumn<QString>("fates");
+        QTest::addColumn<bool>("soldFound");
         QTest::addColumn<int>("count");
         const QStringList fates{"s s", "s x", "s b", "x x", "x b", "b b"};
         for (int figure = 0; figure <= 3; ++figure) {
-            for (int found = 0; found <= 1; ++found) {
-                for (const QString &f : fates) {
-                    const int gone = f.count(QLatin1Char('x')) + f.count(QLatin1Char('b'));
-                    const int held = qMin(gone, qMax(0, figure - found));
-                    QTest::newRow(qPrintable(QStringLiteral("figure %1, %2 found, missed: %3").arg(figure).arg(found).arg(f)))
-                        << figure << found << f << figure - held;
+            for (int found = 0; found <= 2; ++found) {
+                for (const bool soldFound : {false, true}) {
+                    if ((found == 2 && !soldFound) || (found == 0 && soldFound))
+                        continue;
+                    for (const QString &f : fates) {
+                        const int gone = f.count(QLatin1Char('x')) + f.count(QLatin1Char('b'));
+                        const int held = qMin(gone, qMax(0, figure - found));
+                        QTest::newRow(qPrintable(QStringLiteral("figure %1, %2 found%3, missed: %4")
+                                                     .arg(figure)
+                                                     .arg(found)
+                                                     .arg(QLatin1String(soldFound ? ", one sold" : ""), f)))
+                            << figure << found << f << soldFound
+                            << figure - held - (soldFound && figure > 0 ? 1 : 0);
+                    }
                 }
             }
         }
@@ -1936,6 +1947,7 @@ private slots:
         QFETCH(int, figure);
         QFETCH(int, found);
         QFETCH(QString, fates);
+        QFETCH(bool, soldFound);
         QFETCH(int, count);
         const int warehouse = SoakWrites::movementLocation();
         const SoakCheck::CountStart start = SoakCheck::countStart("soakserver");
@@ -1959,7 +1971,7 @@ private slots:
         const QStringList missed = fates.split(QLatin1Char(' '));
         for (int i = 0; i < found + missed.size(); ++i) {
             const QString epc = QStringLiteral("3E70A4B398%1%2").arg(product, 8, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'));
-            const QString fate = i < found ? QStringLiteral("s") : missed.at(i - found);
+            const QString fate = i < found ? QLatin1String(soldFound && i == 0 ? "x" : "s") : missed.at(i - found);
             QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)",
                                         {epc, fate == QLatin1String("x") ? 1 : 0}));
             QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id, status) SELECT ?, "
@@ -1969,7 +1981,7 @@ private slots:
                 QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT ?, "
                                             "MAX(productinstance_id), 0 FROM productinstances",
                                             {confirmed}));
-            if (i < found)
+            if (i < found && fate == QLatin1String("s"))
                 QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT "
                                             "(SELECT quantity_id FROM locations WHERE location_id=?), "
                                             "MAX(productinstance_id), 0 FROM productinstances",
@@ -2003,25 +2015,42 @@ private slots:
     // placed before it that its page did not list (their placement not yet
     // heard of on the typing device): the figure holds them as far as it
     // exceeds the listed tags, and then their rows stay live; beyond that
-    // the figure never counted them. figure: the typed count; listed: the
-    // page's tags; unlisted: tags placed before it it did not list; live:
-    // whether those tags' rows are live in the area on the server.
+    // the figure never counted them, nor an item that is not there when it
+    // is typed (sold or packed since, or left out by an area check scanned
+    // after its placement). figure: the typed count; listed: the page's
+    // tags; unlisted: tags placed before it it did not list; before: what
+    // befell those tags between their placement and the figure; live:
+    // whether their rows are live in the area on the server.
     void typedAreaFigureHoldsUnlistedTags_data()
     {
         QTest::addColumn<int>("figure");
         QTest::addColumn<int>("listed");
         QTest::addColumn<int>("unlisted");
+        QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("live");
         QTest::addColumn<int>("off");
+        // Whether the item is in the area when the figure is typed.
+        const struct
+        {
+            const char *acts;
+            bool there;
+        } befores[] = {{"", true},
+                       {"sold", false},
+                       {"packed", false},
+                       {"packed returned", true},
+                       {"missed", false}};
         for (int figure = 0; figure <= 3; ++figure)
             for (int listed = 0; listed <= qMin(1, figure); ++listed)
                 for (int unlisted = 1; unlisted <= 2; ++unlisted)
-                    for (const bool live : {true, false}) {
-                        const bool held = unlisted <= figure - listed;
-                        QTest::addRow("figure %d, %d listed, %d unlisted, their rows %s", figure, listed, unlisted,
-                                      live ? "live" : "retired")
-                            << figure << listed << unlisted << live << (live == held ? 0 : unlisted);
-                    }
+                    for (const auto &before : befores)
+                        for (const bool live : {true, false}) {
+                            const bool held = before.there && unlisted <= figure - listed;
+                            QTest::addRow("figure %d, %d listed, %d unlisted%s%s, their rows %s", figure, listed,
+                                          unlisted, *before.acts ? ", then " : "", before.acts,
+                                          live ? "live" : "retired")
+                                << figure << listed << unlisted << QString::fromLatin1(before.acts) << live
+                                << (live == held ? 0 : unlisted);
+                        }
     }
 
     void typedAreaFigureHoldsUnlistedTags()
@@ -2029,9 +2058,9 @@ private slots:
         QFETCH(int, figure);
         QFETCH(int, listed);
         QFETCH(int, unlisted);
+        QFETCH(QString, before);
         QFETCH(bool, live);
         QFETCH(int, off);
-        const int warehouse = SoakWrites::movementLocation();
         const int area = newArea();
         QVERIFY(area > 0);
         const qint64 set = m_server->storeRows("SELECT actualquantity_id FROM areas WHERE area_id=?", {area})
@@ -2044,12 +2073,14 @@ private slots:
                                     {set, product, figure, figure}));
         QList<QJsonObject> events;
         QJsonArray page;
+        const bool sold = before == QLatin1String("sold");
         for (int i = 0; i < listed + unlisted; ++i) {
             const QString epc = QStringLiteral("3E70A4B397%1%2").arg(product, 8, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'));
-            QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, 0)", {epc}));
-            QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id) SELECT ?, "
-                                        "MAX(transponder_id) FROM transponders",
-                                        {product}));
+            const int state = i >= listed && sold ? 1 : 0;
+            QVERIFY(m_server->storeExec("INSERT INTO transponders (epc, status) VALUES (?, ?)", {epc, state}));
+            QVERIFY(m_server->storeExec("INSERT INTO productinstances (product_id, transponder_id, status) SELECT ?, "
+                                        "MAX(transponder_id), ? FROM transponders",
+                                        {product, state}));
             QVERIFY(m_server->storeExec("INSERT INTO quantitytags (quantity_id, productinstance_id, status) SELECT ?, "
                                         "MAX(productinstance_id), ? FROM productinstances",
                                         {set, i < listed || live ? 0 : 1}));
@@ -2057,10 +2088,27 @@ private slots:
                 page.append(epc);
             events << QJsonObject{{"epc", epc}, {"product", product}, {"event", "made"}, {"device", "w2"}, {"t", 1000}}
                    << QJsonObject{{"epc", epc}, {"product", product}, {"event", "placed"}, {"device", "w2"}, {"t", 1000}};
+            if (i < listed || before == QLatin1String("missed"))
+                continue;
+            double t = 2000;
+            for (const QString &act : before.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                events << QJsonObject{{"epc", epc}, {"product", product}, {"event", act}, {"device", "d1"}, {"t", t += 500}};
         }
-        const QJsonObject typed{{"kind", "typed"}, {"product", product}, {"set", figure}, {"t", 5000}, {"found", page}};
+        QList<QJsonObject> sets;
+        if (before == QLatin1String("missed")) {
+            // An area check scanned after the placements, on a device that
+            // did not know them: its confirmed set holds none of them.
+            QVERIFY(m_server->storeExec("INSERT INTO quantities (owner) VALUES ('scconfirmed')"));
+            const qint64 confirmed = m_server->storeRows("SELECT MAX(quantity_id) FROM quantities").value(0).toLongLong();
+            const QString created = QStringLiteral("2030-01-02 00:00:%1").arg(area % 60, 2, 10, QLatin1Char('0'));
+            QVERIFY(m_server->storeExec("INSERT INTO stockinventory (location_id, area_id, confirmedquantity_id, status, "
+                                        "created) VALUES (?, ?, ?, 8, ?)",
+                                        {SoakWrites::movementLocation(), area, confirmed, created}));
+            sets << QJsonObject{{"kind", "scan"}, {"created", created}, {"t", 2500}};
+        }
+        sets << QJsonObject{{"kind", "typed"}, {"product", product}, {"set", figure}, {"t", 5000}, {"found", page}};
         SoakCheck::Figures figures;
-        const QStringList faults = SoakCheck::checkArea("soakserver", area, events, {typed}, &figures);
+        const QStringList faults = SoakCheck::checkArea("soakserver", area, events, sets, &figures);
         QVERIFY2(figures.tagRowsOff == off, qPrintable(faults.join(QStringLiteral("; "))));
         QVERIFY2(figures.areaCountsOff == 0, qPrintable(faults.join(QStringLiteral("; "))));
     }

@@ -1405,6 +1405,47 @@ private slots:
         }
         // Xu: X's Update Location of its last check (the handheld's): the
         // server copies the confirmed set onto the location.
+        // A tag another device printed a second before a scan that found
+        // none of its product: the set is 0, and the tag is not in the
+        // shop (X?-), whichever reaches the server first, on each page and
+        // message path, also where the printer's download brings the
+        // completion before its print goes up (X!: a fresh copy carrying
+        // its unsent changes; X%: the upload refused after the download).
+        {
+            const struct {
+                const char *name, *start, *scan, *completion, *end;
+                char printer, other;
+            } paths[] = {
+                {"the desktop's discrepancy page", "", "As-", "Ac", "A: H:", 'H', 'A'},
+                {"the desktop's discrepancy page by a single message", "A. ", "As-", "Ar A.", "A. H:", 'H', 'A'},
+                {"the handheld's discrepancy page", "", "Hs-", "Hc", "A: H:", 'A', 'H'},
+                {"the discrepancy page by a single message", "H. ", "Hs-", "Hr H.", "A: H.", 'A', 'H'},
+                {"the handheld's Update Location", "", "Hs-", "Hu", "A: H:", 'A', 'H'},
+            };
+            const struct {
+                const char *name, *before, *after; // %1 the printer
+            } arrivals[] = {
+                {"synced before the completion", "%1: ", ""},
+                {"synced after the completion", "", "%1: "},
+                {"its fresh copy taken after the completion", "", "%1! %1: "},
+                {"its upload refused after a download that brought the completion", "", "%1% %1: "},
+            };
+            for (const auto &path : paths)
+                for (const auto &arrival : arrivals) {
+                    const QString printer(QLatin1Char(path.printer));
+                    const QString other(QLatin1Char(path.other));
+                    const QString steps = QLatin1String(path.start) + printer + QStringLiteral("p _ ")
+                                          + QLatin1String(path.scan) + QLatin1Char(' ')
+                                          + QString::fromLatin1(arrival.before).arg(printer)
+                                          + QLatin1String(path.completion) + QLatin1Char(' ')
+                                          + QString::fromLatin1(arrival.after).arg(printer) + QLatin1String(path.end)
+                                          // What the printer's sync took off goes up with its next.
+                                          + QStringLiteral(" %1: %2: %1?-").arg(printer, other);
+                    QTest::newRow(qPrintable(QStringLiteral("%1, a tag printed a second before a scan that found none, %2")
+                                                 .arg(QLatin1String(path.name), QLatin1String(arrival.name))))
+                        << "fresh" << steps << "=0" << true;
+                }
+        }
         QTest::newRow("a sale synced while the handheld's check waits for Update Location")
             << "" << "Hs=5 A-1 A: Hu H: A:" << "=4" << true;
         QTest::newRow("a sale synced after the handheld's Update Location")
@@ -1890,15 +1931,12 @@ private slots:
         // or after the sale; either reaches the server first, the seller
         // or the typist syncing by single messages or paged. The total is a
         // set as of when it was typed: a sale after it comes off it, once;
-        // a sale before it is in it. Left out: a total typed before a
-        // correction that reached the server first (the correction is not
-        // judged on the total yet).
+        // a sale before it is in it, and a correction before the sale is
+        // judged on the total (needless on one that holds the unit).
         for (const char *page : {"x", "qx"}) {
             for (const bool none : {true, false}) {
                 for (const bool setFirst : {true, false}) {
                     for (const bool saleUp : {true, false}) {
-                        if (none && setFirst && saleUp)
-                            continue;
                         // The seller and the typist; the handheld among them by single messages.
                         const struct {
                             char seller, typist;
@@ -1930,6 +1968,48 @@ private slots:
                                              : QStringLiteral("paged"))))
                                 << "" << script << (setFirst ? "=4" : "=5") << true;
                         }
+                    }
+                }
+            }
+        }
+        // Two sales on a count of none, each corrected up first: the
+        // handheld sells A's tag and A the handheld's, or both sell A's tag
+        // (the later refused: it left once); B, not knowing of them, types
+        // 5 before or after them. Every order in which the three reach the
+        // server, the handheld paged or by single messages. The shelf: the
+        // 5 typed, less each tag that left after it.
+        for (const char *page : {"x", "qx"}) {
+            for (const bool same : {false, true}) {
+                for (const bool setFirst : {true, false}) {
+                    for (const bool single : {false, true}) {
+                        QString order = QStringLiteral("ABH");
+                        do {
+                            // Left out: the handheld on single messages the
+                            // last to sell the tag A sold (ends 3 for 4), and
+                            // two order-page sales both up before the total
+                            // (4 for 3).
+                            if (setFirst
+                                && ((same && single && order.endsWith(QLatin1Char('H')))
+                                    || (!same && *page == 'q' && order.endsWith(QLatin1Char('B')))))
+                                continue;
+                            const QString hs = QLatin1String(single ? "H." : "H:");
+                            const QString sales = QStringLiteral("H%1A A%1%2").arg(QLatin1String(page),
+                                                                                    QLatin1String(same ? "" : "H"));
+                            QString script = QStringLiteral("Ap A: Hp %1 A: B: %1 A=0 A: B: %1 ").arg(hs);
+                            script += setFirst ? QStringLiteral("B=5 _ ") + sales : sales + QStringLiteral(" _ B=5");
+                            for (const QChar d : order)
+                                script += QLatin1Char(' ') + (d == QLatin1Char('H') ? hs : QString(d) + QLatin1Char(':'));
+                            script += QStringLiteral(" A: B: %1").arg(hs);
+                            const int left = setFirst ? (same ? 1 : 2) : 0;
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("%1 by the %2 page on a count of none, a total typed elsewhere %3 "
+                                               "them, reaching the server as %4, the handheld %5")
+                                    .arg(QLatin1String(same ? "one tag sold twice" : "two tags sold"),
+                                         QLatin1String(*page == 'q' ? "order" : "sales"),
+                                         QLatin1String(setFirst ? "before" : "after"), order,
+                                         QLatin1String(single ? "by single messages" : "paged"))))
+                                << "" << script << QStringLiteral("=%1").arg(5 - left) << true;
+                        } while (std::next_permutation(order.begin(), order.end()));
                     }
                 }
             }
@@ -2261,13 +2341,10 @@ private slots:
                         continue;
                     for (const bool cancelled : {false, true}) {
                         for (const bool single : {false, true}) {
-                            // Not yet sound: a trip made on the desktop before a completion by
-                            // single messages leaves the missed tag retired on the server; the
-                            // line is judged whole where the desktop's trip reaches the server
-                            // after the completion, or the found tag was sold first.
-                            if ((single && cancelled && w == QLatin1String("on the desktop before"))
-                                || w == QLatin1String("on the desktop after")
-                                || (sale && QLatin1String(soldTag) == QLatin1String("found")))
+                            // Not yet sound: a trip packed and cancelled on the desktop, sent
+                            // before a completion by single messages, leaves the missed tag
+                            // retired on the server.
+                            if (single && cancelled && w == QLatin1String("on the desktop before"))
                                 continue;
                             const QString sync = QLatin1String(single ? "H." : "H:");
                             const QString complete = QLatin1String(single ? "Hr H." : "Hc");
@@ -2357,6 +2434,58 @@ private slots:
                                  QLatin1String(tripFirst ? "trip" : "completion"),
                                  QLatin1String(single ? "by single messages" : "paged"))))
                         << "fresh" << script << "=2" << true;
+                }
+            }
+        }
+        // A figure confirmed against tags its scan found (found 0..2 of
+        // them, the figure 0 to one above), then the desktop's tag leaves:
+        // sold by either page, packed, or packed and cancelled, before the
+        // completion (sent before it or after it) or after it (the desktop
+        // knowing of it or not). The leaving is on top of the figure, and
+        // one from a count short of what it takes corrects the count up
+        // to that first, as the pages do: whenever it is made and
+        // whichever reaches the server first, the count ends at the
+        // figure less the tag, never below none (a cancel puts the tag
+        // back on top). With no found tag, the tag leaving is one printed
+        // after the scan.
+        for (int found = 0; found <= 2; ++found) {
+            for (int figure = 0; figure <= found + 1; ++figure) {
+                const QString prints = found == 0   ? QString()
+                                       : found == 1 ? QStringLiteral("Ap A: H: ")
+                                                    : QStringLiteral("Ap Hp A: H: A: ");
+                const QString scan = QStringLiteral("Hs=%1 ").arg(figure) + QLatin1String(found == 0 ? "Ap " : "");
+                const struct {
+                    const char *name, *acts;
+                    bool back;
+                } leavings[] = {{"sold by the sales page", "AxA", false},
+                                {"sold by the order page", "AqxA", false},
+                                {"packed", "Ab", false},
+                                {"packed and cancelled", "Ab An", true}};
+                const struct {
+                    const char *name, *steps;
+                    bool knowing;
+                } whens[] = {{"before the completion, sent before it", "%1 A: Hc A: H:", false},
+                             {"before the completion, sent after it", "%1 Hc A: H: A:", false},
+                             {"after the completion, knowing of it", "Hc A: %1 A: H:", true},
+                             {"after the completion, not knowing of it", "Hc %1 A: H: A:", false}};
+                const int left = found == 0 ? figure : qMax(figure - 1, 0);
+                for (const auto &l : leavings) {
+                    for (const auto &w : whens) {
+                        // Not yet sound: a found tag's leaving made on a count that held it, not
+                        // knowing a figure of none, is not corrected up on the count as of the
+                        // figure: it stays on top, the count at -1 (0 after a cancel), whichever
+                        // reaches the server first. Only the page that knows the figure corrects.
+                        if (figure == 0 && found > 0 && !w.knowing)
+                            continue;
+                        const QString script = prints + scan + QString::fromLatin1(w.steps).arg(QLatin1String(l.acts))
+                                               + QLatin1String(l.back ? " A?" : "");
+                        QTest::newRow(qPrintable(QStringLiteral("a figure of %1 over %2 found tags, the %3 tag %4 %5")
+                                                     .arg(figure)
+                                                     .arg(found)
+                                                     .arg(QLatin1String(found == 0 ? "later" : "found"),
+                                                          QLatin1String(l.name), QLatin1String(w.name))))
+                            << "fresh" << script << QStringLiteral("=%1").arg(left + (l.back ? 1 : 0)) << true;
+                    }
                 }
             }
         }
@@ -2857,6 +2986,52 @@ private slots:
         QTest::newRow("a desktop's Update Location whose answer was cut, then a single-message page, a sale synced")
             << "" << "H. As=5 H. B-1 B: Au~ Hr H. A: H. B: A:" << "=4" << true;
         staleSaleCorrected({"a packing", "A=0 A: B: H~ Bp B: ", "Bb", 0, -1});
+        // Xh: X's next download holds a row back, as one of a change here
+        // that is set aside does: its last synchronisation stays. A and B
+        // move the case's product the two ways (a check-in, a sale, a sale
+        // of A's new tag by the sales or the order page): B after it
+        // downloaded A's movement (held back or not), or before A sent it,
+        // B's message reaching the server first; paged or by single
+        // messages; the answer to the message carrying B's movement lost or
+        // not, B sending it again. Both movements stay, once.
+        const struct {
+            const char *name, *a, *b;
+            bool knows; // B's movement needs A's
+        } backs[] = {{"a sale undone by a check-in", "A-1", "B+1", false},
+                     {"a check-in undone by a sale", "A+1", "B-1", false},
+                     {"a new tag sold by the sales page", "Ap", "BxA", true},
+                     {"a new tag sold by the order page", "Ap", "BqxA", true}};
+        for (const auto &back : backs) {
+            for (const bool single : {false, true}) {
+                for (const bool held : {true, false}) {
+                    for (const bool lost : {false, true}) {
+                        for (const bool bFirst : {false, true}) {
+                            if (bFirst && back.knows)
+                                continue;
+                            const QString b = single ? QStringLiteral("B.") : QStringLiteral("B:");
+                            const QString h = held ? QStringLiteral("Bh ") : QString();
+                            const QString send =
+                                lost ? QStringLiteral("%1%2 %1%3").arg(h, single ? QStringLiteral("B.~") : QStringLiteral("B~"), b)
+                                     : h + b;
+                            const QString script =
+                                bFirst ? QStringLiteral("%1 %3 %2 %4 A: %5%1 A:")
+                                             .arg(b, QLatin1String(back.a), QLatin1String(back.b), send, h)
+                                       : QStringLiteral("%1 %2 A: %5%1 %3 %4 %5%1 A:")
+                                             .arg(b, QLatin1String(back.a), QLatin1String(back.b), send, h);
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("%1, %2%3%4%5")
+                                    .arg(QLatin1String(back.name),
+                                         bFirst ? QStringLiteral("made before the other went up, sent first")
+                                                : QStringLiteral("made after it came down"),
+                                         held ? QStringLiteral(", the downloads holding a row back") : QString(),
+                                         lost ? QStringLiteral(", its answer lost") : QString(),
+                                         single ? QStringLiteral(", by single messages") : QString())))
+                                << "" << script << "+0" << true;
+                        }
+                    }
+                }
+            }
+        }
     }
 
     void movementsMeet()
@@ -2898,7 +3073,9 @@ private slots:
             QVERIFY(typeTotal(*device('A'), product, apart));
             settle();
         }
-        QVERIFY2(!figures.contains(serverTotal(product)), "the case's product holds one of its figures");
+        // (A fresh product starts at none: its script moves it before a figure.)
+        QVERIFY2(start == QLatin1String("fresh") || !figures.contains(serverTotal(product)),
+                 "the case's product holds one of its figures");
         // The tags of the product that left (sold, untagged, or in a box
         // of a shipment from the shop still packed) but stand live in the
         // shop's set as the case begins (earlier cases' doing): the case
@@ -3040,6 +3217,7 @@ private slots:
             }
         }
         QHash<QChar, QString> told;
+        QSet<QChar> holdsBack; // whose next download holds rows back (Xh)
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("w0")) {
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("warehousemode", false);
@@ -3148,6 +3326,19 @@ private slots:
                 if (confirming && m_session)
                     m_session->synccontroller()->dismissNotice(-1);
                 const QStringList before = m_session ? m_session->synccontroller()->notices() : QStringList();
+                const bool holds = holdsBack.remove(d->name.at(0)) && what == QLatin1String(":");
+                const auto noHook = qScopeGuard([holds] {
+                    if (holds)
+                        NetworkAccess::setRequestHook({});
+                });
+                if (holds) {
+                    NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                        if (!request.url().path().endsWith(QLatin1String("syncapi/getsync")))
+                            return;
+                        NetworkAccess::setRequestHook({});
+                        exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1");
+                    });
+                }
                 if (what == QLatin1String(":"))
                     QVERIFY2(run(*d, "syncupload"), qPrintable(d->controller->errormsg()));
                 else
@@ -3382,6 +3573,12 @@ private slots:
             } else if (what.startsWith(QLatin1Char('='))) {
                 const int typed = what == QLatin1String("=b") ? base : what.mid(1).toInt();
                 QVERIFY2(typeTotal(*d, product, typed), qPrintable(step));
+            } else if (what == QLatin1String("h")) {
+                // By single messages the next download takes the mark; a
+                // paged operation clears it as it starts, and is marked as
+                // its download goes.
+                QVERIFY(use(*d) && exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"));
+                holdsBack.insert(d->name.at(0));
             } else if (what == QLatin1String("o")) {
                 const int other = otherProduct(product);
                 QVERIFY(other > 0 && use(*d));
@@ -3520,9 +3717,10 @@ private slots:
                 QCOMPARE(d->controller->errormsg(), QString());
                 QVERIFY2(d->controller->noticemsg().startsWith("This stock check was taken further on another device"),
                          qPrintable(d->controller->noticemsg()));
-            } else if (what == QLatin1String("?")) {
+            } else if (what == QLatin1String("?") || what == QLatin1String("?-")) {
                 // X?: the tag X printed last is live in the shop's set, on
-                // the server and on every device of the script.
+                // the server and on every device of the script; X?-: live
+                // nowhere there.
                 const QString live = QStringLiteral(
                     "SELECT COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt JOIN locations l ON "
                     "l.quantity_id=qt.quantity_id AND l.location_id=? JOIN productinstances pi ON "
@@ -3530,12 +3728,13 @@ private slots:
                     "WHERE qt.status=0 AND t.epc=?");
                 const QString epc = m_printed.value(d->name);
                 QVERIFY(!epc.isEmpty());
-                QCOMPARE(m_server.storeRows(live, {kShop, epc}).value(0), QStringLiteral("1"));
+                const int want = what == QLatin1String("?") ? 1 : 0;
+                QCOMPARE(m_server.storeRows(live, {kShop, epc}).value(0), QString::number(want));
                 for (Device &each : m_devices) {
                     if (!script.contains(QRegularExpression(QStringLiteral("(^| )%1").arg(each.name.at(0)))))
                         continue;
                     QVERIFY(use(each));
-                    QVERIFY2(scalar(live, {kShop, epc}).toInt() == 1, qPrintable(each.name));
+                    QVERIFY2(scalar(live, {kShop, epc}).toInt() == want, qPrintable(each.name));
                 }
             } else if (what == QLatin1String("l")) {
                 QVERIFY2(run(*d, "login"), qPrintable(d->controller->errormsg()));
@@ -4102,15 +4301,11 @@ private slots:
         QTest::newRow("sold on the counting desktop, the check finished on the server") << "As Af";
         QTest::newRow("sold on the handheld unsent, the check finished on the server") << "Hs Af H:";
         // Af=: the server's copy falls in the second of the sale (sold,
-        // confirmed and finished within one second).
-        QTest::newRow("sold on the counting desktop, the server's copy in the second of the sale") << "As Af=";
-        QTest::newRow("sold on the counting desktop and synced, the server's copy in the second of the sale")
-            << "As A: Af=";
-        QTest::newRow("sold on the handheld and synced, the server's copy in the second of the sale") << "Hs H: Af=";
+        // confirmed and finished within one second; more such rows are
+        // generated below).
         QTest::newRow("sold on the handheld and synced to the counting desktop, the server's copy in the second of the "
                       "sale")
             << "Hs H: A: Af=";
-        QTest::newRow("sold on the handheld unsent, the server's copy in the second of the sale") << "Hs Af= H:";
         // Xt: X places a new tag of the product in the area on the
         // planogram page after the scan, a movement that stays on top.
         QTest::newRow("placed on the counting desktop") << "At Ac";
@@ -4259,11 +4454,46 @@ private slots:
                                   sync == QLatin1String(".") ? ", by single messages" : "")
                         << script;
                 }
-        // The counted tag sold after the scan on the counting desktop, whose
-        // setting is off, which then completes the check itself.
-        for (const char *steps : {"As Ac A:", "As A: Ac A:"})
-            QTest::addRow("sold on the counting desktop whose setting is off, then completed there: %s", steps)
-                << QStringLiteral("A~ ") + QString::fromLatin1(steps);
+        // The counted tag sold after the scan, its seller's setting on or
+        // off, on the counting desktop or on the handheld (synced or by
+        // single messages), the counting desktop completing the check: the
+        // copy made there (Ac A:) or on the server (Af, Af= in the sale's
+        // second), in the sale's second or the next. The sale made before
+        // the completion, sent before it or after it (with it, from the
+        // desktop); or after it, by a seller that has not heard of it (the
+        // handheld's sent before the desktop's completion goes up, or after).
+        for (const bool after : {false, true})
+            for (const char *seller : {"A", "H:", "H."})
+                for (const bool off : {false, true})
+                    for (const bool synced : {false, true})
+                        for (const bool nextSecond : {false, true})
+                            for (const bool onServer : {false, true}) {
+                                const QChar by = QLatin1Char(seller[0]);
+                                const bool desktop = by == QLatin1Char('A');
+                                if (after && (desktop || onServer) && synced)
+                                    continue;
+                                const QString send = desktop ? QStringLiteral("A:") : QString::fromLatin1(seller);
+                                const QString sale = QString(by) + QLatin1Char('s');
+                                const QString second = nextSecond ? QStringLiteral(" _") : QString();
+                                QString steps;
+                                if (!after)
+                                    steps = sale + (synced ? QLatin1Char(' ') + send : QString()) + second
+                                            + (onServer ? (nextSecond ? QStringLiteral(" Af") : QStringLiteral(" Af="))
+                                                        : QStringLiteral(" Ac A:"))
+                                            + (!synced && !desktop ? QLatin1Char(' ') + send : QString());
+                                else
+                                    steps = (onServer ? QStringLiteral("Af") : QStringLiteral("Ac")) + second
+                                            + QLatin1Char(' ') + sale
+                                            + (desktop || onServer ? QString(QLatin1Char(' ') + send)
+                                               : synced ? QString(QLatin1Char(' ') + send + QStringLiteral(" A:"))
+                                                        : QString(QStringLiteral(" A: ") + send));
+                                QTest::addRow("sold on the %s whose setting is %s%s: %s",
+                                              desktop ? "counting desktop" : "handheld", off ? "off" : "on",
+                                              after ? " after the counting desktop's completion"
+                                                    : ", then completed on the counting desktop",
+                                              qPrintable(steps))
+                                    << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
+                            }
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.

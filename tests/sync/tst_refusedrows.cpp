@@ -8,6 +8,7 @@
 #include "app/core/sessionstate.h"
 #include "sync/carriedchanges.h"
 #include "sync/localchanges.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
 #include "common/devserverprocess.h"
 #include "common/qmlwindowhost.h"
@@ -687,6 +688,107 @@ private slots:
         QCOMPARE(sync()->unsentCount(), 0);
         QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights));
         QVERIFY2(syncNow(true), qPrintable(m_app->errormsg()));
+    }
+
+    void heldRowKeepsAnotherDevicesColumn_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::addColumn<bool>("held"); // the downloads hold rows back
+        QTest::addColumn<bool>("whole"); // the title's change recorded as one of the whole row
+        for (const bool single : {false, true}) {
+            for (const bool held : {false, true}) {
+                for (const bool whole : {false, true}) {
+                    // Paged, the server counts the operation's own download
+                    // as seen by its upload, the row it held back too.
+                    if (whole && !single)
+                        continue;
+                    QTest::addRow("%s%s%s", single ? "single messages" : "paged",
+                                  held ? ", the downloads holding rows back" : "",
+                                  whole ? ", the row changed as a whole" : "")
+                        << single << held << whole;
+                }
+            }
+        }
+    }
+
+    // The keeper changes the title of a product the rights refuse (set
+    // aside) and moves stock; another user changes the product's code on
+    // the server meanwhile. The keeper's syncs (their downloads holding rows
+    // back or not, so that its messages name the last synchronisation or the
+    // download before them) take the code, or, for a row changed as a whole,
+    // hold the server's version back; once the right returns, the title goes
+    // up and the code stays the other user's.
+    void heldRowKeepsAnotherDevicesColumn()
+    {
+        QFETCH(bool, singleMessage);
+        QFETCH(bool, held);
+        QFETCH(bool, whole);
+        const int product = number("SELECT MIN(product_id) FROM products WHERE IFNULL(createdby, 0)<>?", {kKeeper});
+        QVERIFY(product > 0);
+        const QString tag = QStringLiteral("%1-%2-%3").arg(singleMessage).arg(held).arg(whole);
+        const QString title = QStringLiteral("Keeper's title ") + tag;
+        const QString sku = QStringLiteral("OTHER-") + tag;
+        const int stock = stockRow(2);
+        const QString skuBefore = m_server.storeRows("SELECT sku FROM products WHERE product_id=?", {product}).value(0);
+        QVERIFY(exec("UPDATE products SET title=?, modified=? WHERE product_id=?", {title, now(), product}));
+        if (whole)
+            QVERIFY(exec("UPDATE ravel_localchanges SET changedcolumns=-1 WHERE tablename='products' AND rowkey=?",
+                         {product}));
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+1, modified=? WHERE quantityproduct_id=?", {now(), stock}));
+        // Another user's device sends the code: the server records the write.
+        QVERIFY(serverChanges("products", "product_id", product, "sku", sku));
+        QVERIFY(m_server.storeExec("INSERT INTO srv_columnwrites (tbl, id, col, was, device_id, written, user_id) "
+                                   "VALUES ('products', ?, 'sku', ?, 999, ?, 1)",
+                                   {product, skuBefore, now()}));
+        const QString serverTitle =
+            m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
+        QVERIFY(serverTitle != title);
+
+        // The next download holds rows back: marked as it goes.
+        const auto holdBack = [&] {
+            if (!held)
+                return;
+            QVERIFY(exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"));
+            if (!singleMessage) {
+                NetworkAccess::setRequestHook([](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                    if (!request.url().path().endsWith(QLatin1String("syncapi/getsync")))
+                        return;
+                    NetworkAccess::setRequestHook({});
+                    exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1");
+                });
+            }
+        };
+        const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+        holdBack();
+        QVERIFY2(syncNow(singleMessage), qPrintable(m_app->errormsg()));
+        QVERIFY2(reasonOf("products", product).startsWith("You do not have the right to change products"),
+                 qPrintable(reasonOf("products", product)));
+        QCOMPARE(serverTotal(stock), QString::number(localTotal(stock)));
+        QCOMPARE(m_server.storeRows("SELECT title, sku FROM products WHERE product_id=?", {product}).value(0),
+                 serverTitle + QLatin1Char(',') + sku);
+        QCOMPARE(SqlTest::scalar("SELECT title || '|' || sku FROM products WHERE product_id=?", {product}).toString(),
+                 title + QLatin1Char('|') + (whole ? skuBefore : sku));
+
+        // The right returns; a movement here goes with the title.
+        const QString catalogue = keeperRights("\"products\":\"restrictedwrite\"", "\"products\":\"write\"");
+        QVERIFY(catalogue != m_keeperRights);
+        QVERIFY(serverChanges("users", "user_id", kKeeper, "permissions", catalogue));
+        const auto rightsBack = qScopeGuard([&] {
+            serverChanges("users", "user_id", kKeeper, "permissions", m_keeperRights);
+            syncNow(singleMessage);
+        });
+        QVERIFY(exec("UPDATE quantityproducts SET total=total+1, modified=? WHERE quantityproduct_id=?", {now(), stock}));
+        for (int round = 0; round < 2; ++round) {
+            holdBack();
+            QVERIFY2(syncNow(singleMessage), qPrintable(m_app->errormsg()));
+        }
+        QCOMPARE(m_server.storeRows("SELECT title, sku FROM products WHERE product_id=?", {product}).value(0),
+                 title + QLatin1Char(',') + sku);
+        QCOMPARE(SqlTest::scalar("SELECT title || '|' || sku FROM products WHERE product_id=?", {product}).toString(),
+                 title + QLatin1Char('|') + sku);
+        QCOMPARE(serverTotal(stock), QString::number(localTotal(stock)));
+        QVERIFY(sync()->setaside().isEmpty());
+        QCOMPARE(sync()->unsentCount(), 0);
     }
 
     // The desktop's report lists the change by table and row, and gives it

@@ -14,6 +14,9 @@
 #include <QSqlQuery>
 #include <QVector>
 
+#include <algorithm>
+#include <functional>
+
 namespace SoakCheck {
 
 namespace {
@@ -523,6 +526,13 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
                                                         : QStringLiteral("at the warehouse"));
         }
     }
+    // The latest check's live tags of a product in its confirmed set.
+    const auto foundTags = [&](int product) {
+        return serverCount(server, QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM quantitytags qt "
+                                                  "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id "
+                                                  "WHERE qt.quantity_id=? AND qt.status=0 AND pi.product_id=?"),
+                           {latest->confirmed, product});
+    };
     // A unit counted by hand is a tag the scan missed as far as the figure
     // exceeds its found tags: as many of those gone since come off it,
     // never more than that excess (the rest it never held).
@@ -530,12 +540,90 @@ QStringList checkMovements(const QString &server, const CountStart &start, const
         const auto set = lastSet.constFind(it.key());
         if (set == lastSet.constEnd() || set->t != latest->t)
             continue;
-        const int tagged = serverCount(server, QStringLiteral("SELECT COUNT(DISTINCT qt.productinstance_id) FROM "
-                                                              "quantitytags qt JOIN productinstances pi ON "
-                                                              "pi.productinstance_id=qt.productinstance_id WHERE "
-                                                              "qt.quantity_id=? AND qt.status=0 AND pi.product_id=?"),
-                                       {latest->confirmed, it.key()});
-        moved[it.key()] -= qMin(it.value(), qMax(0, set->value - tagged));
+        moved[it.key()] -= qMin(it.value(), qMax(0, set->value - foundTags(it.key())));
+    }
+    // A tag that leaves a count of none (the latest check's figure and
+    // what moved after it, in the order made) is first corrected up to it,
+    // as the sales and order pages and the shipment page do: its leaving
+    // moves nothing. Walked from the check's figure where that is the
+    // product's latest set.
+    if (latest) {
+        struct Step
+        {
+            qint64 t;
+            int product;
+            int moved;       // a movement's units
+            QString epc;     // else a tag's act
+            QString event;
+        };
+        QVector<Step> steps;
+        for (const QJsonObject &m : movements)
+            if (!m.contains("scan") && !m.contains("set") && qint64(m.value("t").toDouble()) >= latest->t)
+                steps.append({qint64(m.value("t").toDouble()), intOf(m.value("product")), intOf(m.value("moved")),
+                              QString(), QString()});
+        QHash<QString, QChar> at;     // where each tag is as the walk goes
+        QHash<QString, bool> counted; // whether the count holds it
+        for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
+            QList<QJsonObject> before;
+            for (const QJsonObject &e : it.value()) {
+                if (qint64(e.value("t").toDouble()) >= latest->t)
+                    steps.append({qint64(e.value("t").toDouble()), intOf(e.value("product")), 0, it.key(),
+                                  e.value("event").toString()});
+                else
+                    before << e;
+            }
+            at.insert(it.key(), whereAfter(before));
+            counted.insert(it.key(), found.contains(it.key()));
+        }
+        std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.t < b.t; });
+        QHash<int, int> count, hand; // by product: the walked count; units counted by hand left to go
+        QSet<int> walked;
+        for (auto it = lastSet.constBegin(); it != lastSet.constEnd(); ++it) {
+            if (it->t != latest->t)
+                continue;
+            walked.insert(it.key());
+            count.insert(it.key(), it->value);
+            hand.insert(it.key(), qMax(0, it->value - foundTags(it.key())));
+        }
+        for (const Step &s : qAsConst(steps)) {
+            if (!walked.contains(s.product))
+                continue;
+            int &c = count[s.product];
+            if (s.epc.isEmpty()) {
+                c += s.moved;
+                continue;
+            }
+            QChar &where = at[s.epc];
+            bool &holds = counted[s.epc];
+            if (s.event == QLatin1String("made")) {
+                where = QLatin1Char('W');
+                holds = true;
+                ++c;
+            } else if (s.event == QLatin1String("returned") && where == QLatin1Char('P')) {
+                where = QLatin1Char('W');
+                holds = true;
+                ++c;
+            } else if (s.event == QLatin1String("sold") || s.event == QLatin1String("packed")) {
+                const bool leaves = where == QLatin1Char('W');
+                if (s.event == QLatin1String("sold") || leaves)
+                    where = QLatin1Char(s.event == QLatin1String("sold") ? 'S' : 'P');
+                if (!leaves)
+                    continue;
+                // A missed tag is in the count only as a unit counted by
+                // hand, and only one that stays gone.
+                const bool held = holds
+                                  || (hand.value(s.product) > 0 && whereAfter(byTag.value(s.epc)) != QLatin1Char('W'));
+                if (!holds && held)
+                    --hand[s.product];
+                holds = false;
+                if (!held)
+                    continue;
+                if (c == 0)
+                    ++moved[s.product]; // corrected up to the tag first
+                else
+                    --c;
+            }
+        }
     }
     QSqlQuery q(QSqlDatabase::database(server));
     for (auto it = moved.constBegin(); it != moved.constEnd(); ++it) {
@@ -648,9 +736,11 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
         QString what;
         bool typed = false;
     };
-    QHash<int, Set> latest; // product -> its latest set
+    QHash<int, Set> latest;       // product -> its latest set
+    QHash<int, QList<Set>> setsOf; // product -> each of its sets
     QSet<int> products;
-    const auto offer = [&latest](int product, const Set &set) {
+    const auto offer = [&latest, &setsOf](int product, const Set &set) {
+        setsOf[product] << set;
         if (set.t > latest.value(product).t)
             latest.insert(product, set);
     };
@@ -710,30 +800,61 @@ QStringList checkArea(const QString &server, int area, const QList<QJsonObject> 
     QHash<int, int> moved;
     for (const QString &epc : byTag.keys())
         products.insert(productOf.value(epc));
+    // Where each tag's item is (its acts off the area).
+    QHash<QString, QList<QJsonObject>> actsOf;
+    for (const QJsonObject &e : tags)
+        if (e.value("event").toString() != QLatin1String("placed") && e.value("event").toString() != QLatin1String("areaout"))
+            actsOf[e.value("epc").toString()] << e;
     // A typed figure counts what is there, its page listing the tags its
-    // device knew there: a tag placed before it that the page did not list
-    // (its placement not yet heard of) is among the units typed, as far as
-    // the figure exceeds the listed tags.
-    QSet<QString> heldByFigure;
-    {
-        QHash<int, QStringList> unlisted;
-        for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
-            const int product = productOf.value(it.key());
-            const Set set = latest.value(product);
-            if (!set.typed || set.found.contains(it.key()))
-                continue;
-            QString last;
-            for (const QJsonObject &e : it.value())
-                if (qint64(e.value("t").toDouble()) < set.t)
-                    last = e.value("event").toString();
-            if (last == QLatin1String("placed"))
-                unlisted[product] << it.key();
+    // device knew there: a tag in the area just before it by these rules,
+    // its item still at the warehouse, that the page did not list (its
+    // placement not yet heard of) is among the units typed, as far as the
+    // figure exceeds the listed tags. A sold or packed item is not there,
+    // nor a tag an earlier set left out.
+    QHash<QPair<int, qint64>, QSet<QString>> heldMemo;
+    std::function<QSet<QString>(int, const Set &)> heldBy;
+    const QList<Set> noSets;
+    const auto inBefore = [&](const QString &epc, qint64 t) {
+        const auto of = setsOf.constFind(productOf.value(epc));
+        const QList<Set> &sets = of == setsOf.constEnd() ? noSets : of.value();
+        const Set *before = nullptr;
+        for (const Set &s : sets)
+            if (s.t < t && (!before || s.t > before->t))
+                before = &s;
+        bool in = before && (before->found.contains(epc) || heldBy(productOf.value(epc), *before).contains(epc));
+        for (const QJsonObject &e : byTag.value(epc)) {
+            const qint64 at = qint64(e.value("t").toDouble());
+            if (at < t && (!before || at >= before->t))
+                in = e.value("event").toString() == QLatin1String("placed");
         }
-        for (auto it = unlisted.constBegin(); it != unlisted.constEnd(); ++it)
-            if (it.value().size() <= latest.value(it.key()).value - latest.value(it.key()).found.size())
-                for (const QString &epc : it.value())
-                    heldByFigure.insert(epc);
-    }
+        return in;
+    };
+    heldBy = [&](int product, const Set &set) {
+        const QPair<int, qint64> key{product, set.t};
+        const auto known = heldMemo.constFind(key);
+        if (known != heldMemo.constEnd())
+            return known.value();
+        QSet<QString> unlisted;
+        if (set.typed) {
+            for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
+                if (productOf.value(it.key()) != product || set.found.contains(it.key()))
+                    continue;
+                QList<QJsonObject> acts;
+                for (const QJsonObject &e : actsOf.value(it.key()))
+                    if (qint64(e.value("t").toDouble()) < set.t)
+                        acts << e;
+                if (whereAfter(acts) == QLatin1Char('W') && inBefore(it.key(), set.t))
+                    unlisted.insert(it.key());
+            }
+            if (unlisted.size() > set.value - set.found.size())
+                unlisted.clear();
+        }
+        heldMemo.insert(key, unlisted);
+        return unlisted;
+    };
+    QSet<QString> heldByFigure;
+    for (auto it = latest.constBegin(); it != latest.constEnd(); ++it)
+        heldByFigure.unite(heldBy(it.key(), it.value()));
     for (auto it = byTag.constBegin(); it != byTag.constEnd(); ++it) {
         const QString &epc = it.key();
         const int product = productOf.value(epc);
