@@ -1,5 +1,8 @@
+// The pre-update hook notes the counts a batch without triggers writes.
+#define SQLITE_ENABLE_PREUPDATE_HOOK
 #include "countmovements.h"
 
+#include "app/core/connectionhooks.h"
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
@@ -3901,6 +3904,172 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
                      QStringLiteral("INSERT INTO ravel_areaseen (quantity_id, product_id, seen) VALUES (?, ?, ?) ON "
                                     "CONFLICT (quantity_id, product_id) DO UPDATE SET seen=MAX(seen, excluded.seen)"),
                      {m.set, m.product, seen}, error))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A row as it stood before a write, its values copied.
+struct HeldRow
+{
+    bool had = false; // false: the write made the row
+    QVector<sqlite3_value *> values;
+};
+
+// What a batch run without the record's triggers wrote of the count rows
+// that no count can hold, and what those rows held before (watchUnfit).
+struct UnfitWatch
+{
+    sqlite3 *handle = nullptr;
+    int count[3] = {-1, -1, -1}; // the count columns' places in a row
+    QHash<qint64, HeldRow> deleted; // rows the batch took out, as they were
+    QHash<qint64, HeldRow> held; // rows given a count no count holds, as before
+};
+
+thread_local UnfitWatch t_unfit;
+const char kUnfitHook = 0;
+
+void freeRow(HeldRow &row)
+{
+    for (sqlite3_value *v : qAsConst(row.values))
+        sqlite3_value_free(v);
+    row.values.clear();
+}
+
+void forgetUnfit()
+{
+    for (HeldRow &row : t_unfit.deleted)
+        freeRow(row);
+    for (HeldRow &row : t_unfit.held)
+        freeRow(row);
+    t_unfit = UnfitWatch();
+}
+
+bool unfitValue(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type != SQLITE_NULL && (type != SQLITE_INTEGER || !fits(sqlite3_value_int64(v)));
+}
+
+HeldRow copyOld(sqlite3 *handle)
+{
+    HeldRow row;
+    row.had = true;
+    const int n = sqlite3_preupdate_count(handle);
+    for (int i = 0; i < n; ++i) {
+        sqlite3_value *v = nullptr;
+        row.values.append(sqlite3_preupdate_old(handle, i, &v) == SQLITE_OK && v ? sqlite3_value_dup(v) : nullptr);
+    }
+    return row;
+}
+
+void noteUnfit(void *, sqlite3 *handle, int op, const char *database, const char *table, sqlite3_int64 fromKey,
+               sqlite3_int64 toKey)
+{
+    if (handle != t_unfit.handle || qstrcmp(database, "main") != 0 || qstricmp(table, kCounted) != 0)
+        return;
+    if (op == SQLITE_DELETE) {
+        if (!t_unfit.held.contains(fromKey) && !t_unfit.deleted.contains(fromKey))
+            t_unfit.deleted.insert(fromKey, copyOld(handle));
+        return;
+    }
+    bool unfit = false;
+    for (const int c : t_unfit.count) {
+        sqlite3_value *v = nullptr;
+        unfit = unfit || (c >= 0 && sqlite3_preupdate_new(handle, c, &v) == SQLITE_OK && v && unfitValue(v));
+    }
+    if (!unfit || t_unfit.held.contains(toKey))
+        return;
+    if (op == SQLITE_UPDATE && fromKey == toKey)
+        t_unfit.held.insert(toKey, copyOld(handle));
+    else if (op == SQLITE_INSERT && t_unfit.deleted.contains(toKey))
+        t_unfit.held.insert(toKey, t_unfit.deleted.take(toKey));
+    else if (op == SQLITE_INSERT)
+        t_unfit.held.insert(toKey, HeldRow());
+}
+
+} // namespace
+
+void watchUnfit(sqlite3 *handle, bool on)
+{
+    if (t_unfit.handle)
+        Database::Hooks::remove(t_unfit.handle, Database::Hooks::PreupdateHook, &kUnfitHook);
+    forgetUnfit();
+    if (!on || !handle)
+        return;
+    const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns.at(c).compare(countColumns().at(i), Qt::CaseInsensitive) == 0)
+                t_unfit.count[i] = c;
+        }
+    }
+    if (Database::Hooks::addPreupdate(handle, &kUnfitHook, noteUnfit, nullptr))
+        t_unfit.handle = handle;
+}
+
+bool refuseUnfit(sqlite3 *handle, QString *error)
+{
+    if (!handle || handle != t_unfit.handle || t_unfit.held.isEmpty()) {
+        watchUnfit(handle, false);
+        return true;
+    }
+    const QHash<qint64, HeldRow> held = t_unfit.held;
+    t_unfit.held.clear(); // its values are freed below
+    Database::Hooks::remove(handle, Database::Hooks::PreupdateHook, &kUnfitHook);
+    const auto release = qScopeGuard([&] {
+        for (HeldRow row : held)
+            freeRow(row);
+        watchUnfit(handle, false);
+    });
+    QStringList columns, marks;
+    for (const QString &c : SyncDatabase::columns(QLatin1String(kCounted))) {
+        columns << SyncDatabase::quoted(c);
+        marks << QStringLiteral("?");
+    }
+    QList<qint64> keys = held.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const qint64 k : qAsConst(keys)) {
+        // Only a row that still holds such a count when the batch ends.
+        QVector<QVariant> now;
+        QStringList unfit;
+        for (const QString &c : countColumns())
+            unfit << QStringLiteral("(typeof(%1) NOT IN ('integer', 'null') OR %1 NOT BETWEEN %2 AND %3)")
+                         .arg(SyncDatabase::quoted(c))
+                         .arg(std::numeric_limits<int>::min())
+                         .arg(std::numeric_limits<int>::max());
+        if (!readRow(handle,
+                     QStringLiteral("SELECT 1 FROM %1 WHERE rowid=? AND (%2)")
+                         .arg(QLatin1String(kCounted), unfit.join(QLatin1String(" OR "))),
+                     {k}, &now, error))
+            return false;
+        if (now.isEmpty())
+            continue;
+        sayRefused(k);
+        if (!step(handle, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(QLatin1String(kCounted)), {k}, error))
+            return false;
+        const HeldRow &row = held.value(k);
+        if (!row.had)
+            continue;
+        // The row as it was before the batch.
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(QLatin1String(kCounted), columns.join(QLatin1Char(',')),
+                                        marks.join(QLatin1Char(',')))
+                                   .toUtf8();
+        bool ok = row.values.size() == columns.size()
+                  && sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK;
+        for (int i = 0; ok && i < row.values.size(); ++i)
+            ok = (row.values.at(i) ? sqlite3_bind_value(stmt, i + 1, row.values.at(i))
+                                   : sqlite3_bind_null(stmt, i + 1))
+                 == SQLITE_OK;
+        ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
+        if (!ok && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        if (!ok)
             return false;
     }
     return true;

@@ -118,6 +118,15 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr)
 // connection, inside the caller's transaction, before the rows apply.
 bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *error = nullptr);
 
+// A download's batch run on `handle` without the record's triggers (nothing
+// unsent here): watchUnfit notes the count rows it writes that no count can
+// hold; refuseUnfit, inside the batch's transaction once its statements
+// ran, refuses each row that still holds such a count, as the triggers
+// refuse it where they run: the row keeps what it held before the batch
+// (a row the batch made goes), and the rest of the download goes on.
+void watchUnfit(sqlite3 *handle, bool on);
+bool refuseUnfit(sqlite3 *handle, QString *error = nullptr);
+
 // Where the download meets rows changed here (inside its transaction, on
 // `handle`, while applying, before the server's versions of those rows are
 // merged): each count column changed here takes the server's value plus the

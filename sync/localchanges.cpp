@@ -1924,6 +1924,11 @@ int beginCopyPage(sqlite3 *handle)
     return TriggersOff;
 }
 
+bool runsUntriggered(int state)
+{
+    return state == TriggersOff;
+}
+
 void endApplying(sqlite3 *handle, int state)
 {
     if (state == Shielded) {

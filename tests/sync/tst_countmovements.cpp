@@ -4019,10 +4019,6 @@ private slots:
         };
         for (const auto &c : cases) {
             for (const bool single : {false, true}) {
-                // Not yet sound: a page applied with nothing unsent here runs
-                // without the record's triggers, which refuse the count.
-                if (!single && c.refused)
-                    continue;
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.name),
                                                                       QLatin1String(single ? "single message" : "paged"))))
                     << c.totals << c.refused << single;
