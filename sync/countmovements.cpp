@@ -4092,6 +4092,59 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
         error);
 }
 
+bool noteTripsUnknownToCompletions(sqlite3 *handle, QString *error)
+{
+    if (!handle || !recordExists(handle) || !LocalChanges::hasTable(handle, kScanHeld))
+        return true;
+    // The checks whose completion applied here is still to go up.
+    QList<qint64> checks;
+    if (!eachRow(handle,
+                 QStringLiteral("SELECT DISTINCT h.cause_id FROM ravel_localchanges c JOIN locationhistory h ON "
+                                "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1 AND "
+                                "h.cause=2"),
+                 {},
+                 [&](const QVector<QVariant> &row) {
+                     checks << row.value(0).toLongLong();
+                     return true;
+                 },
+                 error))
+        return false;
+    if (checks.isEmpty())
+        return true;
+    // A missed item the server holds back from a cancel after the scan,
+    // whose row the count applied here took out of the set.
+    const QString back = QStringLiteral("SELECT EXISTS (SELECT 1 %1 AND pi.status=0 AND IFNULL(t.status, 0)=0 AND EXISTS "
+                                        "(SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:set AND "
+                                        "qt.productinstance_id=pi.productinstance_id AND qt.status<>0 AND %2))")
+                             .arg(missedAfterScan(handle, true), backFromCancel());
+    for (const qint64 check : qAsConst(checks)) {
+        QVector<QVariant> row;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT s.location_id, l.quantity_id FROM stockinventory s JOIN locations l ON "
+                                    "l.location_id=s.location_id WHERE s.stockinventory_id=? AND s.area_id=0 AND "
+                                    "l.quantity_id<>0"),
+                     {check}, &row, error))
+            return false;
+        if (row.size() != 2)
+            continue;
+        const qint64 location = row.at(0).toLongLong(), set = row.at(1).toLongLong();
+        if (!readRow(handle, withKeys(back, check, location, set, 0), {}, &row, error))
+            return false;
+        // Its return goes on top once the count went up (putTripsOnTop).
+        if (!row.value(0).toBool())
+            continue;
+        if (!step(handle,
+                  QStringLiteral("INSERT OR IGNORE INTO %1 (checkid, line) SELECT ?, %2 WHERE NOT EXISTS (SELECT 1 "
+                                 "FROM %1 WHERE checkid=? AND line IN (%3, %2))")
+                      .arg(QLatin1String(kScanHeld), QLatin1String(kAwaitsTripTags), QLatin1String(kAwaitsTrip)),
+                  {check, check}, error))
+            return false;
+        qDebug() << "CountMovements: stock check" << check
+                 << "applied here took out an item back from a shipment cancelled after its scan: it goes back on top";
+    }
+    return true;
+}
+
 bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))

@@ -140,6 +140,11 @@ bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
 // in key order: of the products and locations the batch's rows met; the
 // rest waits for a later page that meets it, or for chainUnsent.
 bool chainHistory(sqlite3 *handle, QString *error = nullptr);
+// A check's completion applied here and still to go up that did not take a
+// trip (a packing and its cancel) of an item its scan missed, which the
+// download brought: the cancel's return goes on top of it once it went up,
+// the item's tag live again. Inside the download's transaction.
+bool noteTripsUnknownToCompletions(sqlite3 *handle, QString *error = nullptr);
 // A clean copy's page (inside its transaction): only the new rows saved
 // here while the copy comes in join the server's rows of their product and
 // set, as chainHistory joins them; the chain waits for the copy's end.
