@@ -2341,11 +2341,6 @@ private slots:
                         continue;
                     for (const bool cancelled : {false, true}) {
                         for (const bool single : {false, true}) {
-                            // Not yet sound: a trip packed and cancelled on the desktop, sent
-                            // before a completion by single messages, leaves the missed tag
-                            // retired on the server.
-                            if (single && cancelled && w == QLatin1String("on the desktop before"))
-                                continue;
                             const QString sync = QLatin1String(single ? "H." : "H:");
                             const QString complete = QLatin1String(single ? "Hr H." : "Hc");
                             const QString packer = QLatin1String(desktop ? "A" : "H");
@@ -2406,11 +2401,6 @@ private slots:
         for (const bool handheldPacks : {false, true}) {
             for (const bool tripFirst : {true, false}) {
                 for (const bool single : {false, true}) {
-                    // Not yet sound: the handheld's completion applied before
-                    // the desktop's trip came down goes up by a single message
-                    // with the tag's row retired, over the cancel's return.
-                    if (!handheldPacks && tripFirst && single)
-                        continue;
                     const QChar counter = QLatin1Char(handheldPacks ? 'A' : 'H');
                     const QChar packer = QLatin1Char(handheldPacks ? 'H' : 'A');
                     const auto sync = [&](QChar d) {
@@ -4003,25 +3993,29 @@ private slots:
         QTest::addColumn<QStringList>("totals"); // the server's counts of the first products
         QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("single");
+        QTest::addColumn<bool>("added"); // the first count is of a new server row beside the product's
         const struct
         {
             const char *name;
             QStringList totals;
             bool refused;
+            bool added;
         } cases[] = {
-            {"the 64-bit limit", {"9223372036854775807"}, true},
-            {"one past the 64-bit limit", {"9223372036854775808"}, true},
-            {"the negative 64-bit limit", {"-9223372036854775808"}, true},
-            {"two lines whose sum is past the 64-bit limit", {"4611686018427387904", "4611686018427387904"}, true},
-            {"one past what a count holds", {"2147483648"}, true},
-            {"below what a count holds", {"-2147483649"}, true},
-            {"what a count holds", {"2147483647"}, false},
+            {"the 64-bit limit", {"9223372036854775807"}, true, false},
+            {"one past the 64-bit limit", {"9223372036854775808"}, true, false},
+            {"the negative 64-bit limit", {"-9223372036854775808"}, true, false},
+            {"two lines whose sum is past the 64-bit limit", {"4611686018427387904", "4611686018427387904"}, true, false},
+            {"one past what a count holds", {"2147483648"}, true, false},
+            {"below what a count holds", {"-2147483649"}, true, false},
+            {"what a count holds", {"2147483647"}, false, false},
+            {"a new row one past what a count holds", {"2147483648"}, true, true},
+            {"a new row of text", {"'many'"}, true, true},
         };
         for (const auto &c : cases) {
             for (const bool single : {false, true}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.name),
                                                                       QLatin1String(single ? "single message" : "paged"))))
-                    << c.totals << c.refused << single;
+                    << c.totals << c.refused << single << c.added;
             }
         }
     }
@@ -4031,6 +4025,7 @@ private slots:
         QFETCH(QStringList, totals);
         QFETCH(bool, refused);
         QFETCH(bool, single);
+        QFETCH(bool, added);
         settle();
         QList<int> products;
         for (int i = 0; i < totals.size() + 2; ++i)
@@ -4041,16 +4036,37 @@ private slots:
         QHash<int, int> base;
         for (const int p : qAsConst(products))
             base[p] = serverTotal(p);
+        qint64 newRow = 0;
         // Whatever the case leaves, the server's counts are as they were.
         const auto restore = qScopeGuard([&] {
             for (int i = 0; i < totals.size(); ++i)
                 serverHolds(products.at(i), QString::number(base.value(products.at(i))));
             serverHolds(other, QString::number(base.value(other)));
+            if (newRow != 0) {
+                m_server.storeExec("DELETE FROM quantityproducts WHERE quantityproduct_id=?", {newRow});
+                m_server.storeExec("DELETE FROM srv_changes WHERE tbl='quantityproducts' AND id=?", {newRow});
+                m_server.storeExec("INSERT OR REPLACE INTO srv_deleted (tbl, id, deleted) VALUES ('quantityproducts', ?, ?)",
+                                   {newRow, now()});
+            }
         });
         Device &a = *device('A');
         QVERIFY(move(a, "+2", moved));
-        for (int i = 0; i < totals.size(); ++i)
-            QVERIFY(serverHolds(products.at(i), totals.at(i)));
+        for (int i = 0; i < totals.size(); ++i) {
+            if (i > 0 || !added) {
+                QVERIFY(serverHolds(products.at(i), totals.at(i)));
+                continue;
+            }
+            QVERIFY(m_server.storeExec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total, "
+                                                      "tagged, untagged, created, modified) SELECT l.quantity_id, ?, %1, "
+                                                      "0, %1, ?, ? FROM locations l WHERE l.location_id=?")
+                                           .arg(totals.at(i)),
+                                       {products.at(i), now(), now(), kShop}));
+            newRow = m_server.storeRows("SELECT MAX(quantityproduct_id) FROM quantityproducts").value(0).toLongLong();
+            QVERIFY(newRow > 0);
+            QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES "
+                                       "('quantityproducts', ?, ?)",
+                                       {newRow, now()}));
+        }
         QVERIFY(serverHolds(other, QString::number(base.value(other) + 5)));
         if (refused) {
             for (int i = 0; i < totals.size(); ++i)
@@ -4071,6 +4087,9 @@ private slots:
                          .toInt(),
                      0);
         }
+        // A refused new row never arrives.
+        if (newRow != 0)
+            QCOMPARE(scalar("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id=?", {newRow}).toInt(), 0);
         QCOMPARE(shown(a, other), base.value(other) + 5);
         QCOMPARE(shown(a, moved), base.value(moved) + 2);
         QCOMPARE(serverTotal(moved), base.value(moved) + 2);
