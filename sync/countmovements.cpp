@@ -1,5 +1,8 @@
+// The pre-update hook notes the counts a batch without triggers writes.
+#define SQLITE_ENABLE_PREUPDATE_HOOK
 #include "countmovements.h"
 
+#include "app/core/connectionhooks.h"
 #include "app/core/database.h"
 #include "app/core/ravelclock.h"
 #include "app/core/sessionstate.h"
@@ -79,6 +82,9 @@ const char *kScanHeld = "ravel_scanheld";
 // What a stock check's copy onto a place wrote there, by check, for its
 // give-up (noteCopy).
 const char *kCopied = "ravel_checkcopied";
+// The server's count rows refused while a download applies, by key, with
+// what the row held here before the download took it out (keepRefused).
+const char *kRefused = "ravel_countrefused";
 const char *kAwaitsPutBack = "0"; // a check's note in ravel_scanheld: its copy awaits its put-back
 // A check's note in ravel_scanheld: this device's own step asked the copy
 // over a count applied here already (awaitOwnCopy).
@@ -2097,16 +2103,64 @@ QString textOf(sqlite3 *handle, const SyncDatabase::QuotedRow &row, int i)
 
 // A row the server holds a count of that no count can hold: refused, as
 // a bad row, and held back (the sync says so).
-bool refuse(sqlite3 *handle, qint64 row, QString *error)
+void sayRefused(qint64 row)
 {
     qWarning().noquote() << QStringLiteral("CountMovements: the server's stock row quantityproducts %1 holds a count "
                                            "beyond what a count can hold: the row is refused")
                                 .arg(row);
+}
+
+bool refuse(sqlite3 *handle, qint64 row, QString *error)
+{
+    sayRefused(row);
     return step(handle,
                 QStringLiteral("DELETE FROM ravel_localmerges WHERE tablename=%1 AND rowkey=?")
                     .arg(literal(QLatin1String(kCounted))),
                 {row}, error)
            && step(handle, QStringLiteral("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"), {}, error);
+}
+
+// The server's count rows refused as a download applied (the record's
+// triggers) are said, and each row it took out first is back as it was
+// here. Inside the download's transaction, while applying.
+bool keepRefused(sqlite3 *handle, QString *error)
+{
+    if (!LocalChanges::hasTable(handle, kRefused))
+        return true;
+    QVector<QPair<qint64, QString>> rows;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT rowkey, kept FROM %1 WHERE refused=1 ORDER BY rowkey")
+                                   .arg(QLatin1String(kRefused))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows.append({sqlite3_column_int64(stmt, 0),
+                         sqlite3_column_type(stmt, 1) == SQLITE_NULL
+                             ? QString()
+                             : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))});
+        sqlite3_finalize(stmt);
+    }
+    QStringList columns;
+    for (const QString &c : SyncDatabase::columns(QLatin1String(kCounted)))
+        columns << SyncDatabase::quoted(c);
+    for (const auto &row : qAsConst(rows)) {
+        sayRefused(row.first);
+        // The row as it was here (its values quoted by the trigger), unless
+        // the download left it in place.
+        if (!row.second.isEmpty()
+            && !step(handle,
+                     QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %4=?)")
+                         .arg(QLatin1String(kCounted), columns.join(QLatin1Char(',')), row.second, key()),
+                     {row.first}, error))
+            return false;
+    }
+    return step(handle, QStringLiteral("DELETE FROM %1").arg(QLatin1String(kRefused)), {}, error);
 }
 
 // The count of a row set as counted (at `when`, the set's own counts
@@ -3288,7 +3342,8 @@ bool isOwnTable(const QString &name)
            || name.compare(QLatin1String(kSentMoves), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaKept), Qt::CaseInsensitive) == 0
            || name.compare(QLatin1String(kAreaLeft), Qt::CaseInsensitive) == 0
-           || name.compare(QLatin1String(kCopied), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String(kCopied), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String(kRefused), Qt::CaseInsensitive) == 0;
 }
 
 QString tableSql()
@@ -3384,6 +3439,8 @@ QStringList indexSql()
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_sentmoves (location_id INTEGER NOT NULL, product_id INTEGER "
                            "NOT NULL, old_quantity INTEGER NOT NULL, new_quantity INTEGER NOT NULL, created TEXT NOT NULL, "
                            "noted TEXT NOT NULL, UNIQUE (location_id, product_id, old_quantity, new_quantity, created))"),
+            QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_countrefused (rowkey INTEGER PRIMARY KEY, kept TEXT, "
+                           "refused INTEGER NOT NULL DEFAULT 0)"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_prepared ON ravel_localcounts (sentstate) WHERE "
                            "sentstate=1"),
             QStringLiteral("CREATE INDEX IF NOT EXISTS ravel_localcounts_met ON ravel_localcounts (tablename, rowkey) "
@@ -3478,7 +3535,37 @@ QStringList triggersOf(const QString &table, const QString &keyColumn, const QSt
                  from.isEmpty() ? QString() : QStringLiteral(" AND r.%1=NEW.%1").arg(k))
             .arg(updates.join(QLatin1String(", ")));
     };
+    // A server's count that no count can hold is refused where the row
+    // holds no change of its own (one that does meets it in rebase): the
+    // row keeps what it held here, which keepRefused puts back should the
+    // download have taken it out first.
+    const auto own = [&](const char *row) {
+        return QStringLiteral("EXISTS (SELECT 1 FROM ravel_localchanges WHERE tablename=%1 AND rowkey=%2.%3)")
+            .arg(name, QLatin1String(row), k);
+    };
+    QStringList unfit;
+    for (const QString &c : countColumns())
+        unfit << QStringLiteral("typeof(NEW.%1) NOT IN ('integer', 'null') OR NEW.%1 NOT BETWEEN %2 AND %3")
+                     .arg(SyncDatabase::quoted(c))
+                     .arg(std::numeric_limits<int>::min())
+                     .arg(std::numeric_limits<int>::max());
+    QStringList held;
+    for (const QString &c : columns)
+        held << QStringLiteral("quote(OLD.%1)").arg(SyncDatabase::quoted(c));
+    const auto refuseRow = [&](const char *row) {
+        return QStringLiteral("INSERT INTO %1 (rowkey, refused) VALUES (IFNULL(%2.%3, 0), 1) ON CONFLICT (rowkey) DO "
+                              "UPDATE SET refused=1; SELECT RAISE(IGNORE);")
+            .arg(QLatin1String(kRefused), QLatin1String(row), k);
+    };
     return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 WHEN %3 AND NOT %4 BEGIN INSERT INTO %5 "
+                       "(rowkey, kept) VALUES (OLD.%6, %7) ON CONFLICT (rowkey) DO UPDATE SET kept=excluded.kept; END")
+            .arg(trigger("rd"), t, applying, own("OLD"), QLatin1String(kRefused), k,
+                 held.join(QLatin1String("||','||"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN %3 AND (%4) AND NOT %5 BEGIN %6 END")
+            .arg(trigger("ri"), t, applying, unfit.join(QLatin1String(" OR ")), own("NEW"), refuseRow("NEW")),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN %3 AND (%4) AND NOT %5 BEGIN %6 END")
+            .arg(trigger("ru"), t, applying, unfit.join(QLatin1String(" OR ")), own("OLD"), refuseRow("OLD")),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE ON %2 WHEN NOT %3 BEGIN %4 END")
             .arg(trigger("cu"), t, applying, keep(QStringLiteral("OLD."), QString(), QStringLiteral("OLD.") + k)),
         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN NOT %3 BEGIN %4 END")
@@ -3933,10 +4020,178 @@ bool noteAreaTags(sqlite3 *handle, QString *error)
     return true;
 }
 
+namespace {
+
+// A row as it stood before a write, its values copied.
+struct HeldRow
+{
+    bool had = false; // false: the write made the row
+    QVector<sqlite3_value *> values;
+};
+
+// What a batch run without the record's triggers wrote of the count rows
+// that no count can hold, and what those rows held before (watchUnfit).
+struct UnfitWatch
+{
+    sqlite3 *handle = nullptr;
+    int count[3] = {-1, -1, -1}; // the count columns' places in a row
+    QHash<qint64, HeldRow> deleted; // rows the batch took out, as they were
+    QHash<qint64, HeldRow> held; // rows given a count no count holds, as before
+};
+
+thread_local UnfitWatch t_unfit;
+const char kUnfitHook = 0;
+
+void freeRow(HeldRow &row)
+{
+    for (sqlite3_value *v : qAsConst(row.values))
+        sqlite3_value_free(v);
+    row.values.clear();
+}
+
+void forgetUnfit()
+{
+    for (HeldRow &row : t_unfit.deleted)
+        freeRow(row);
+    for (HeldRow &row : t_unfit.held)
+        freeRow(row);
+    t_unfit = UnfitWatch();
+}
+
+bool unfitValue(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type != SQLITE_NULL && (type != SQLITE_INTEGER || !fits(sqlite3_value_int64(v)));
+}
+
+HeldRow copyOld(sqlite3 *handle)
+{
+    HeldRow row;
+    row.had = true;
+    const int n = sqlite3_preupdate_count(handle);
+    for (int i = 0; i < n; ++i) {
+        sqlite3_value *v = nullptr;
+        row.values.append(sqlite3_preupdate_old(handle, i, &v) == SQLITE_OK && v ? sqlite3_value_dup(v) : nullptr);
+    }
+    return row;
+}
+
+void noteUnfit(void *, sqlite3 *handle, int op, const char *database, const char *table, sqlite3_int64 fromKey,
+               sqlite3_int64 toKey)
+{
+    if (handle != t_unfit.handle || qstrcmp(database, "main") != 0 || qstricmp(table, kCounted) != 0)
+        return;
+    if (op == SQLITE_DELETE) {
+        if (!t_unfit.held.contains(fromKey) && !t_unfit.deleted.contains(fromKey))
+            t_unfit.deleted.insert(fromKey, copyOld(handle));
+        return;
+    }
+    bool unfit = false;
+    for (const int c : t_unfit.count) {
+        sqlite3_value *v = nullptr;
+        unfit = unfit || (c >= 0 && sqlite3_preupdate_new(handle, c, &v) == SQLITE_OK && v && unfitValue(v));
+    }
+    if (!unfit || t_unfit.held.contains(toKey))
+        return;
+    if (op == SQLITE_UPDATE && fromKey == toKey)
+        t_unfit.held.insert(toKey, copyOld(handle));
+    else if (op == SQLITE_INSERT && t_unfit.deleted.contains(toKey))
+        t_unfit.held.insert(toKey, t_unfit.deleted.take(toKey));
+    else if (op == SQLITE_INSERT)
+        t_unfit.held.insert(toKey, HeldRow());
+}
+
+} // namespace
+
+void watchUnfit(sqlite3 *handle, bool on)
+{
+    if (t_unfit.handle)
+        Database::Hooks::remove(t_unfit.handle, Database::Hooks::PreupdateHook, &kUnfitHook);
+    forgetUnfit();
+    if (!on || !handle)
+        return;
+    const QStringList columns = SyncDatabase::columns(QLatin1String(kCounted));
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns.at(c).compare(countColumns().at(i), Qt::CaseInsensitive) == 0)
+                t_unfit.count[i] = c;
+        }
+    }
+    if (Database::Hooks::addPreupdate(handle, &kUnfitHook, noteUnfit, nullptr))
+        t_unfit.handle = handle;
+}
+
+bool refuseUnfit(sqlite3 *handle, QString *error)
+{
+    if (!handle || handle != t_unfit.handle || t_unfit.held.isEmpty()) {
+        watchUnfit(handle, false);
+        return true;
+    }
+    const QHash<qint64, HeldRow> held = t_unfit.held;
+    t_unfit.held.clear(); // its values are freed below
+    Database::Hooks::remove(handle, Database::Hooks::PreupdateHook, &kUnfitHook);
+    const auto release = qScopeGuard([&] {
+        for (HeldRow row : held)
+            freeRow(row);
+        watchUnfit(handle, false);
+    });
+    QStringList columns, marks;
+    for (const QString &c : SyncDatabase::columns(QLatin1String(kCounted))) {
+        columns << SyncDatabase::quoted(c);
+        marks << QStringLiteral("?");
+    }
+    QList<qint64> keys = held.keys();
+    std::sort(keys.begin(), keys.end());
+    for (const qint64 k : qAsConst(keys)) {
+        // Only a row that still holds such a count when the batch ends.
+        QVector<QVariant> now;
+        QStringList unfit;
+        for (const QString &c : countColumns())
+            unfit << QStringLiteral("(typeof(%1) NOT IN ('integer', 'null') OR %1 NOT BETWEEN %2 AND %3)")
+                         .arg(SyncDatabase::quoted(c))
+                         .arg(std::numeric_limits<int>::min())
+                         .arg(std::numeric_limits<int>::max());
+        if (!readRow(handle,
+                     QStringLiteral("SELECT 1 FROM %1 WHERE rowid=? AND (%2)")
+                         .arg(QLatin1String(kCounted), unfit.join(QLatin1String(" OR "))),
+                     {k}, &now, error))
+            return false;
+        if (now.isEmpty())
+            continue;
+        sayRefused(k);
+        if (!step(handle, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(QLatin1String(kCounted)), {k}, error))
+            return false;
+        const HeldRow &row = held.value(k);
+        if (!row.had)
+            continue;
+        // The row as it was before the batch.
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(QLatin1String(kCounted), columns.join(QLatin1Char(',')),
+                                        marks.join(QLatin1Char(',')))
+                                   .toUtf8();
+        bool ok = row.values.size() == columns.size()
+                  && sqlite3_prepare_v2(handle, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK;
+        for (int i = 0; ok && i < row.values.size(); ++i)
+            ok = (row.values.at(i) ? sqlite3_bind_value(stmt, i + 1, row.values.at(i))
+                                   : sqlite3_bind_null(stmt, i + 1))
+                 == SQLITE_OK;
+        ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
+        if (!ok && error)
+            *error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(stmt);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 bool takeServerCounts(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
+    if (!keepRefused(handle, error))
+        return false;
     // The rows of a message that went are on their way.
     const bool went = !isMarked(leavingMark(handle));
     return untriggered(
@@ -3948,6 +4203,59 @@ bool takeServerCounts(sqlite3 *handle, QString *error)
         error);
 }
 
+bool noteTripsUnknownToCompletions(sqlite3 *handle, QString *error)
+{
+    if (!handle || !recordExists(handle) || !LocalChanges::hasTable(handle, kScanHeld))
+        return true;
+    // The checks whose completion applied here is still to go up.
+    QList<qint64> checks;
+    if (!eachRow(handle,
+                 QStringLiteral("SELECT DISTINCT h.cause_id FROM ravel_localchanges c JOIN locationhistory h ON "
+                                "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1 AND "
+                                "h.cause=2"),
+                 {},
+                 [&](const QVector<QVariant> &row) {
+                     checks << row.value(0).toLongLong();
+                     return true;
+                 },
+                 error))
+        return false;
+    if (checks.isEmpty())
+        return true;
+    // A missed item the server holds back from a cancel after the scan,
+    // whose row the count applied here took out of the set.
+    const QString back = QStringLiteral("SELECT EXISTS (SELECT 1 %1 AND pi.status=0 AND IFNULL(t.status, 0)=0 AND EXISTS "
+                                        "(SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:set AND "
+                                        "qt.productinstance_id=pi.productinstance_id AND qt.status<>0 AND %2))")
+                             .arg(missedAfterScan(handle, true), backFromCancel());
+    for (const qint64 check : qAsConst(checks)) {
+        QVector<QVariant> row;
+        if (!readRow(handle,
+                     QStringLiteral("SELECT s.location_id, l.quantity_id FROM stockinventory s JOIN locations l ON "
+                                    "l.location_id=s.location_id WHERE s.stockinventory_id=? AND s.area_id=0 AND "
+                                    "l.quantity_id<>0"),
+                     {check}, &row, error))
+            return false;
+        if (row.size() != 2)
+            continue;
+        const qint64 location = row.at(0).toLongLong(), set = row.at(1).toLongLong();
+        if (!readRow(handle, withKeys(back, check, location, set, 0), {}, &row, error))
+            return false;
+        // Its return goes on top once the count went up (putTripsOnTop).
+        if (!row.value(0).toBool())
+            continue;
+        if (!step(handle,
+                  QStringLiteral("INSERT OR IGNORE INTO %1 (checkid, line) SELECT ?, %2 WHERE NOT EXISTS (SELECT 1 "
+                                 "FROM %1 WHERE checkid=? AND line IN (%3, %2))")
+                      .arg(QLatin1String(kScanHeld), QLatin1String(kAwaitsTripTags), QLatin1String(kAwaitsTrip)),
+                  {check, check}, error))
+            return false;
+        qDebug() << "CountMovements: stock check" << check
+                 << "applied here took out an item back from a shipment cancelled after its scan: it goes back on top";
+    }
+    return true;
+}
+
 bool chainHistory(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
@@ -3955,7 +4263,12 @@ bool chainHistory(sqlite3 *handle, QString *error)
     // The history is chained again where a row the chain reads was written
     // since this connection last chained it: for the products and
     // locations written, when the connection's notes tell which.
-    return foldFirstRows(handle, error) && foldDoubled(handle, error)
+    // What the batch's own deletions kept is no server row's to put back.
+    const auto forgetKept = [&] {
+        return !LocalChanges::hasTable(handle, kRefused)
+               || step(handle, QStringLiteral("DELETE FROM %1").arg(QLatin1String(kRefused)), {}, error);
+    };
+    return foldFirstRows(handle, error) && foldDoubled(handle, error) && forgetKept()
            && untriggered(
                handle, "ravel_chain",
                [&] {
@@ -3976,6 +4289,8 @@ bool joinFirstRows(sqlite3 *handle, QString *error)
 {
     if (!handle || !recordExists(handle))
         return true;
+    if (!keepRefused(handle, error))
+        return false;
     // Nothing new here, nothing to join.
     QVector<QVariant> fresh;
     if (!readRow(handle,

@@ -118,6 +118,15 @@ bool refused(const QHash<QString, QSet<qint64>> &rows, QString *error = nullptr)
 // connection, inside the caller's transaction, before the rows apply.
 bool judgeUnheard(const QJsonObject &toinsert, bool *storedNothing, QString *error = nullptr);
 
+// A download's batch run on `handle` without the record's triggers (nothing
+// unsent here): watchUnfit notes the count rows it writes that no count can
+// hold; refuseUnfit, inside the batch's transaction once its statements
+// ran, refuses each row that still holds such a count, as the triggers
+// refuse it where they run: the row keeps what it held before the batch
+// (a row the batch made goes), and the rest of the download goes on.
+void watchUnfit(sqlite3 *handle, bool on);
+bool refuseUnfit(sqlite3 *handle, QString *error = nullptr);
+
 // Where the download meets rows changed here (inside its transaction, on
 // `handle`, while applying, before the server's versions of those rows are
 // merged): each count column changed here takes the server's value plus the
@@ -131,6 +140,11 @@ bool takeServerCounts(sqlite3 *handle, QString *error = nullptr);
 // in key order: of the products and locations the batch's rows met; the
 // rest waits for a later page that meets it, or for chainUnsent.
 bool chainHistory(sqlite3 *handle, QString *error = nullptr);
+// A check's completion applied here and still to go up that did not take a
+// trip (a packing and its cancel) of an item its scan missed, which the
+// download brought: the cancel's return goes on top of it once it went up,
+// the item's tag live again. Inside the download's transaction.
+bool noteTripsUnknownToCompletions(sqlite3 *handle, QString *error = nullptr);
 // A clean copy's page (inside its transaction): only the new rows saved
 // here while the copy comes in join the server's rows of their product and
 // set, as chainHistory joins them; the chain waits for the copy's end.

@@ -1924,6 +1924,11 @@ int beginCopyPage(sqlite3 *handle)
     return TriggersOff;
 }
 
+bool runsUntriggered(int state)
+{
+    return state == TriggersOff;
+}
+
 void endApplying(sqlite3 *handle, int state)
 {
     if (state == Shielded) {
@@ -3237,7 +3242,8 @@ bool resolveClashes(sqlite3 *handle, QString *error)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, enabled, nullptr);
     // What another device did first is taken back here; then the unsent
     // stock history starts where the counts now stand.
-    return ok && OnceActions::meet(handle, error) && CountMovements::chainHistory(handle, error);
+    return ok && OnceActions::meet(handle, error) && CountMovements::noteTripsUnknownToCompletions(handle, error)
+           && CountMovements::chainHistory(handle, error);
 }
 
 bool keepSavedRows(sqlite3 *handle, QString *error)

@@ -180,6 +180,8 @@ bool dropStandIns(QString *error = nullptr);
 // Whether table `table` exists on `handle` (its statements prepare).
 bool hasTable(sqlite3 *handle, const char *table);
 int beginApplying(sqlite3 *handle);
+// Whether the batch begun so runs without the triggers.
+bool runsUntriggered(int state);
 // The same for a clean copy's page: with nothing saved here meanwhile it
 // goes in as into a copy with no record.
 int beginCopyPage(sqlite3 *handle);

@@ -1347,6 +1347,10 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     bool analysed = false;
     const bool copyPage = applying && scope == Scope::Data && g_copyPages;
     const int applyState = !applying ? 0 : copyPage ? LocalChanges::beginCopyPage(handle) : LocalChanges::beginApplying(handle);
+    // Without the triggers, which refuse a count no count can hold, such
+    // counts are watched for here.
+    const bool watchCounts = applying && LocalChanges::runsUntriggered(applyState);
+    CountMovements::watchUnfit(handle, watchCounts);
     g_written.clear();
     QSet<QByteArray> written;
     // Nor may they grow the file by more than their text could hold.
@@ -1449,6 +1453,15 @@ bool runBatch(const QVector<Statement> &statements, const QVector<QByteArray> &r
     if (pageLimit > 0)
         setPragma(handle, "max_page_count", pageLimit);
 
+    if (watchCounts) {
+        QString refusal;
+        if ((failure.isEmpty() || keepPartial) && !CountMovements::refuseUnfit(handle, &refusal)) {
+            qDebug() << "One of the query failed to execute. Error detail: " << refusal;
+            if (failure.isEmpty())
+                failure = refusal;
+        }
+        CountMovements::watchUnfit(handle, false);
+    }
     if (applying && written.contains("quantityproducts"))
         LocalChanges::noteStockWritten(handle);
     // Local inserts whose keys server rows took move out of their way.

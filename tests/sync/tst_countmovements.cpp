@@ -258,6 +258,24 @@ class TestCountMovements : public QObject
         return m.getQuantity(product);
     }
 
+    // The server's row of `product` at the shop holds `total` (SQL text),
+    // untagged, as changed now.
+    bool serverHolds(int product, const QString &total)
+    {
+        const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l ON "
+                                           "l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.product_id=%2)")
+                                .arg(kShop)
+                                .arg(product);
+        return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
+                                                 "modified=? WHERE quantityproduct_id=%2")
+                                      .arg(total, row),
+                                  {now()})
+               && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
+                                                    "'quantityproducts', %1, ?")
+                                         .arg(row),
+                                     {now()});
+    }
+
     int serverTotal(int product)
     {
         return m_server
@@ -322,7 +340,10 @@ class TestCountMovements : public QObject
             sale.setRemovestockconfirm(true);
             return !m_printed.value(printer).isEmpty() && sale.markTagsSold(true);
         }
-        const bool packing = what == QLatin1String("b") || (what.size() == 2 && what.at(0) == QLatin1Char('b'));
+        // "b/Y": the tag device Y's last label run made, alone.
+        const bool alone = what.size() == 3 && what.startsWith(QLatin1String("b/"));
+        const bool packing =
+            what == QLatin1String("b") || (what.size() == 2 && what.at(0) == QLatin1Char('b')) || alone;
         if (packing || what == QLatin1String("n")) {
             // A shipment of the tag this device's last label run made, from
             // the shop to another location, packed ("b"; "bY": in one line
@@ -332,7 +353,7 @@ class TestCountMovements : public QObject
             if (packing) {
                 const int recipient =
                     scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
-                QStringList epcs{m_printed.value(device.name)};
+                QStringList epcs{m_printed.value(alone ? this->device(what.at(2))->name : device.name)};
                 if (what.size() == 2) {
                     const Device *with = this->device(what.at(1));
                     if (!with || with == &device)
@@ -2323,11 +2344,6 @@ private slots:
                         continue;
                     for (const bool cancelled : {false, true}) {
                         for (const bool single : {false, true}) {
-                            // Not yet sound: a trip packed and cancelled on the desktop, sent
-                            // before a completion by single messages, leaves the missed tag
-                            // retired on the server.
-                            if (single && cancelled && w == QLatin1String("on the desktop before"))
-                                continue;
                             const QString sync = QLatin1String(single ? "H." : "H:");
                             const QString complete = QLatin1String(single ? "Hr H." : "Hc");
                             const QString packer = QLatin1String(desktop ? "A" : "H");
@@ -2376,6 +2392,41 @@ private slots:
                                 << (sale ? (cancelled ? "=1" : "=0") : (cancelled ? "=2" : "=0")) << true;
                         }
                     }
+                }
+            }
+        }
+        // A tag the scan missed, packed alone and the shipment cancelled on
+        // the device that did not count, before a completion made not
+        // knowing of either: the trip reaching the server before the
+        // completion or after it, the handheld counting or packing, paged or
+        // by single messages. The tag came back: it is live in the shop, on
+        // top of the count.
+        for (const bool handheldPacks : {false, true}) {
+            for (const bool tripFirst : {true, false}) {
+                for (const bool single : {false, true}) {
+                    const QChar counter = QLatin1Char(handheldPacks ? 'A' : 'H');
+                    const QChar packer = QLatin1Char(handheldPacks ? 'H' : 'A');
+                    const auto sync = [&](QChar d) {
+                        return QStringLiteral("%1%2").arg(d).arg(QLatin1Char(single && d == QLatin1Char('H') ? '.' : ':'));
+                    };
+                    const QString complete = single && counter == QLatin1Char('H')
+                                                 ? QStringLiteral("Hr H.")
+                                                 : QStringLiteral("%1c").arg(counter);
+                    const QString trip = QStringLiteral("%1b/%2 %1n").arg(packer).arg(counter);
+                    const QString acts = tripFirst ? QStringLiteral("%1 %2 %3 %4").arg(trip, sync(packer), complete,
+                                                                                        sync(counter))
+                                                   : QStringLiteral("%1 %2 %3 %4").arg(trip, complete, sync(counter),
+                                                                                        sync(packer));
+                    const QString script = QStringLiteral("Ap A: %1 %2p %2_ %2sp=1 %3 %4 %5 %6 %7 %2?")
+                                               .arg(sync('H'), counter, sync(counter), sync(packer), acts,
+                                                    sync(counter), sync(packer));
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("a tag the scan missed, packed alone and cancelled on the %1 before a "
+                                       "completion made unknowing, the %2 reaching the server first, %3")
+                            .arg(QLatin1String(handheldPacks ? "handheld" : "desktop"),
+                                 QLatin1String(tripFirst ? "trip" : "completion"),
+                                 QLatin1String(single ? "by single messages" : "paged"))))
+                        << "fresh" << script << "=2" << true;
                 }
             }
         }
@@ -3921,26 +3972,131 @@ private slots:
         const qint64 firstLine = lastLine();
         Device &a = *device('A');
         QVERIFY(move(a, "+2", product));
-        const QString row = QStringLiteral("(SELECT qp.quantityproduct_id FROM quantityproducts qp JOIN locations l ON "
-                                           "l.quantity_id=qp.quantity_id WHERE l.location_id=%1 AND qp.product_id=%2)")
-                                .arg(kShop)
-                                .arg(product);
-        const auto serverHolds = [&](const QString &total) {
-            return m_server.storeExec(QStringLiteral("UPDATE quantityproducts SET total=%1, untagged=%1, tagged=0, "
-                                                     "modified=? WHERE quantityproduct_id=%2")
-                                          .arg(total, row),
-                                      {now()})
-                   && m_server.storeExec(QStringLiteral("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) SELECT "
-                                                        "'quantityproducts', %1, ?")
-                                             .arg(row),
-                                         {now()});
-        };
-        QVERIFY(serverHolds(QStringLiteral("9223372036854775807")));
+        QVERIFY(serverHolds(product, QStringLiteral("9223372036854775807")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("beyond what a count can hold"));
         QVERIFY(run(a, "syncupload", true));
         QCOMPARE(shown(a, product), base + 2);
         settle();
         verifyEnds(product, base, base + 2, firstLine);
+    }
+
+    // A server count no count can hold, for rows this device has not
+    // changed, while it has a movement of another product of the same
+    // place unsent: each such row is refused with its message and keeps
+    // what it held here; the sync goes on, its movement goes up and the
+    // server's other rows arrive.
+    void aServerCountBeyondWhatACountHoldsOnAnUnchangedRow_data()
+    {
+        QTest::addColumn<QStringList>("totals"); // the server's counts of the first products
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<bool>("added"); // the first count is of a new server row beside the product's
+        const struct
+        {
+            const char *name;
+            QStringList totals;
+            bool refused;
+            bool added;
+        } cases[] = {
+            {"the 64-bit limit", {"9223372036854775807"}, true, false},
+            {"one past the 64-bit limit", {"9223372036854775808"}, true, false},
+            {"the negative 64-bit limit", {"-9223372036854775808"}, true, false},
+            {"two lines whose sum is past the 64-bit limit", {"4611686018427387904", "4611686018427387904"}, true, false},
+            {"one past what a count holds", {"2147483648"}, true, false},
+            {"below what a count holds", {"-2147483649"}, true, false},
+            {"what a count holds", {"2147483647"}, false, false},
+            {"a new row one past what a count holds", {"2147483648"}, true, true},
+            {"a new row of text", {"'many'"}, true, true},
+        };
+        for (const auto &c : cases) {
+            for (const bool single : {false, true}) {
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.name),
+                                                                      QLatin1String(single ? "single message" : "paged"))))
+                    << c.totals << c.refused << single << c.added;
+            }
+        }
+    }
+
+    void aServerCountBeyondWhatACountHoldsOnAnUnchangedRow()
+    {
+        QFETCH(QStringList, totals);
+        QFETCH(bool, refused);
+        QFETCH(bool, single);
+        QFETCH(bool, added);
+        settle();
+        QList<int> products;
+        for (int i = 0; i < totals.size() + 2; ++i)
+            products << productFor(30 + i);
+        QCOMPARE(QSet<int>(products.begin(), products.end()).size(), products.size());
+        const int moved = products.at(totals.size()); // moved on the device
+        const int other = products.at(totals.size() + 1); // changed well on the server
+        QHash<int, int> base;
+        for (const int p : qAsConst(products))
+            base[p] = serverTotal(p);
+        qint64 newRow = 0;
+        // Whatever the case leaves, the server's counts are as they were.
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < totals.size(); ++i)
+                serverHolds(products.at(i), QString::number(base.value(products.at(i))));
+            serverHolds(other, QString::number(base.value(other)));
+            if (newRow != 0) {
+                m_server.storeExec("DELETE FROM quantityproducts WHERE quantityproduct_id=?", {newRow});
+                m_server.storeExec("DELETE FROM srv_changes WHERE tbl='quantityproducts' AND id=?", {newRow});
+                m_server.storeExec("INSERT OR REPLACE INTO srv_deleted (tbl, id, deleted) VALUES ('quantityproducts', ?, ?)",
+                                   {newRow, now()});
+            }
+        });
+        Device &a = *device('A');
+        QVERIFY(move(a, "+2", moved));
+        for (int i = 0; i < totals.size(); ++i) {
+            if (i > 0 || !added) {
+                QVERIFY(serverHolds(products.at(i), totals.at(i)));
+                continue;
+            }
+            QVERIFY(m_server.storeExec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, total, "
+                                                      "tagged, untagged, created, modified) SELECT l.quantity_id, ?, %1, "
+                                                      "0, %1, ?, ? FROM locations l WHERE l.location_id=?")
+                                           .arg(totals.at(i)),
+                                       {products.at(i), now(), now(), kShop}));
+            newRow = m_server.storeRows("SELECT MAX(quantityproduct_id) FROM quantityproducts").value(0).toLongLong();
+            QVERIFY(newRow > 0);
+            QVERIFY(m_server.storeExec("INSERT OR REPLACE INTO srv_changes (tbl, id, changed) VALUES "
+                                       "('quantityproducts', ?, ?)",
+                                       {newRow, now()}));
+        }
+        QVERIFY(serverHolds(other, QString::number(base.value(other) + 5)));
+        if (refused) {
+            for (int i = 0; i < totals.size(); ++i)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("beyond what a count can hold"));
+        }
+        QVERIFY(single ? syncSingle(a) : run(a, "syncupload"));
+        for (int i = 0; i < totals.size(); ++i) {
+            const int p = products.at(i);
+            if (refused)
+                QCOMPARE(shown(a, p), base.value(p));
+            else
+                QCOMPARE(QString::number(shown(a, p)), totals.at(i));
+            // Nothing of it waits to go up: the row is as the server last held it well.
+            QCOMPARE(scalar("SELECT COUNT(*) FROM ravel_localchanges c JOIN quantityproducts qp ON "
+                            "qp.quantityproduct_id=c.rowkey JOIN locations l ON l.quantity_id=qp.quantity_id WHERE "
+                            "c.tablename='quantityproducts' AND l.location_id=? AND qp.product_id=?",
+                            {kShop, p})
+                         .toInt(),
+                     0);
+        }
+        // A refused new row never arrives.
+        if (newRow != 0)
+            QCOMPARE(scalar("SELECT COUNT(*) FROM quantityproducts WHERE quantityproduct_id=?", {newRow}).toInt(), 0);
+        QCOMPARE(shown(a, other), base.value(other) + 5);
+        QCOMPARE(shown(a, moved), base.value(moved) + 2);
+        QCOMPARE(serverTotal(moved), base.value(moved) + 2);
+        // The movement's line runs from the count it moved.
+        QCOMPARE(scalar("SELECT lp.old_quantity||'>'||lp.new_quantity FROM locationhistoryproducts lp JOIN "
+                        "locationhistory h ON h.locationhistory_id=lp.locationhistory_id WHERE h.location_id=? AND "
+                        "lp.product_id=? ORDER BY lp.locationhistoryproduct_id DESC LIMIT 1",
+                        {kShop, moved})
+                     .toString(),
+                 QStringLiteral("%1>%2").arg(base.value(moved)).arg(base.value(moved) + 2));
     }
 
     // A current stock typed on the planogram page says what is in the
