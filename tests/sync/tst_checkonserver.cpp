@@ -96,6 +96,17 @@ class TestCheckOnServer : public QObject, public ServerDevice
         return reply.value("result").toString() == QLatin1String("success");
     }
 
+    // The discrepancy page of `check`, at the confirmation, saved.
+    void saveReport(int check)
+    {
+        StockDiscrepancyTableModel page;
+        page.load(check);
+        QCOMPARE(page.status_id(), 7);
+        QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
+        page.save();
+        QCOMPARE(saved.count(), 1);
+    }
+
     // The single-message sync of `c`'s session, until its reply is handled.
     void postSingle(RavelSyncController &c)
     {
@@ -320,14 +331,12 @@ private slots:
                                  .arg(now())));
             QVERIFY(QSqlDatabase::database().commit());
         }
-        if (operation == "finishdiscrepancies") {
-            StockDiscrepancyTableModel reasons;
-            reasons.load(check);
-            QCOMPARE(reasons.status_id(), 7);
-            QSignalSpy saved(&reasons, &StockDiscrepancyTableModel::saveSuccessful);
-            reasons.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        if (operation == "finishdiscrepancies")
+            saveReport(check);
+        if (QTest::currentTestFailed())
+            return;
+        if (QTest::currentTestFailed())
+            return;
 
         if (first == "unreached") {
             // Its copy step goes to an address where nothing listens.
@@ -502,14 +511,9 @@ private slots:
         const QString completionsSql =
             QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
 
-        {
-            StockDiscrepancyTableModel page;
-            page.load(check);
-            QCOMPARE(page.status_id(), 7);
-            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
-            page.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        saveReport(check);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(localStatus(check), 8);
         QCOMPARE(number(completionsSql), 0);
         if (single)
@@ -593,14 +597,9 @@ private slots:
         SettingsStore::write(QStringLiteral("multipartsync"), false);
         SettingsStore::write(QStringLiteral("user_id"), c.user_id());
         const auto paged = qScopeGuard([] { SettingsStore::write(QStringLiteral("multipartsync"), true); });
-        {
-            StockDiscrepancyTableModel page;
-            page.load(check);
-            QCOMPARE(page.status_id(), 7);
-            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
-            page.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        saveReport(check);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(localStatus(check), 8);
         QCOMPARE(number(stockSql), before + 2);
         postSingle(c);
@@ -649,14 +648,9 @@ private slots:
         if (single)
             SettingsStore::write(QStringLiteral("multipartsync"), false);
         const auto paged = qScopeGuard([] { SettingsStore::write(QStringLiteral("multipartsync"), true); });
-        {
-            StockDiscrepancyTableModel page;
-            page.load(second);
-            QCOMPARE(page.status_id(), 7);
-            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
-            page.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        saveReport(second);
+        if (QTest::currentTestFailed())
+            return;
         if (single) {
             postSingle(c);
             QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
