@@ -148,8 +148,8 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
                                              message.value("lastsyncdate").toString());
     // Rows go up whole: a column another device changed since this one's
     // last synchronisation, sent as it was then, keeps that device's value,
-    // unless the download that synchronisation names brought a count that
-    // change already (the count sent is then built on it: writesSeenBy).
+    // unless the download that synchronisation names brought the device
+    // that change already (the device's value is then its own, built on it).
     const QString sentSince = message.value("lastsyncdate").toString();
     QJsonObject named = message;
     named.insert("thissyncdate", sentSince);

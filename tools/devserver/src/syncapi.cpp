@@ -1335,8 +1335,8 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         // Rows go up whole on this path too, and a login's upload goes
         // before its download: a column another device changed since this
         // one's last synchronisation, sent as it was then, keeps that value,
-        // unless a count built on the download of the same operation brought
-        // the device that change already (writesSeenBy).
+        // unless the download of the same operation brought the device that
+        // change already (its value is then the device's own).
         m_writesSeen = writesSeen(message, device_id);
         const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again,
                                      message.value("lastsyncdate").toString());
@@ -1498,16 +1498,7 @@ bool SyncApi::heardOfCheck(qint64 check, qint64 device_id, qint64 user_id, const
     return heard.next() && heard.toInt(0) != 0;
 }
 
-qint64 SyncApi::writesSeenBy(const QString &table, qint64 localId, qint64 target) const
-{
-    // A download leaves a row the device changed as it was here (a change
-    // made as a whole takes none of its columns): only a stock count held
-    // under the server's key goes up as the server's plus what moved there,
-    // built on what the download brought.
-    return localId == target && table == QLatin1String("quantityproducts") ? m_writesSeen : 0;
-}
-
-void SyncApi::keepOthersColumns(const QString &table, qint64 localId, qint64 target, qint64 device_id, qint64 user_id,
+void SyncApi::keepOthersColumns(const QString &table, qint64 target, qint64 device_id, qint64 user_id,
                                 const QString &since, const QStringList &names, const QVariantList &stored,
                                 QVariantList *values)
 {
@@ -1516,14 +1507,14 @@ void SyncApi::keepOthersColumns(const QString &table, qint64 localId, qint64 tar
     // writes never count: on a device, the same user's; without a device,
     // the same user's messages of the chain that led to the last
     // synchronisation this one names (the message whose answer gave it,
-    // and those sent from it whose answer never came). Nor do the writes a
-    // download brought a count built on it (writesSeenBy).
+    // and those sent from it whose answer never came). Nor do the writes
+    // this operation's own download brought the device (m_writesSeen).
     Statement &find = prepared("SELECT col, was FROM srv_columnwrites WHERE tbl=:tbl AND id=:id AND written>=:since AND "
                                "NOT IFNULL(CASE WHEN :device>0 THEN device_id=:device AND IFNULL(user_id, :user)=:user "
                                "ELSE device_id<=0 AND user_id=:user AND (operation=:since OR (openedlast=:since AND "
                                "operation>:since)) END, 0) AND rowid>:seen ORDER BY written, rowid");
     find.bind(":tbl", table).bind(":id", target).bind(":since", since).bind(":device", device_id).bind(":user", user_id)
-        .bind(":seen", writesSeenBy(table, localId, target));
+        .bind(":seen", m_writesSeen);
     QHash<QString, QVariant> was;
     while (find.next()) {
         const QString column = find.toText(0);
@@ -1562,11 +1553,10 @@ void SyncApi::keepLaterChanges(qint64 attempt, const QString &table, qint64 loca
     // writes this operation's download brought it (m_writesSeen) are under
     // what it sends, as for a first attempt, and it stands.
     QSet<QString> unseen;
-    const qint64 seen = writesSeenBy(table, localId, target);
-    const bool builtOn = seen > 0;
+    const bool builtOn = m_writesSeen > 0 && localId == target && table == QLatin1String("quantityproducts");
     if (builtOn) {
         Statement &later = prepared("SELECT DISTINCT col FROM srv_columnwrites WHERE tbl=? AND id=? AND rowid>?");
-        later.bind(1, table).bind(2, target).bind(3, seen);
+        later.bind(1, table).bind(2, target).bind(3, m_writesSeen);
         while (later.next())
             unseen.insert(later.toText(0));
     }
@@ -2206,7 +2196,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
             }
             const QString since = normaliseTime(sentSince);
             if (!before.isEmpty() && validTime(since) && since > kNever)
-                keepOthersColumns(table, localId, target, device_id, user_id, since, names, before, &values);
+                keepOthersColumns(table, target, device_id, user_id, since, names, before, &values);
         }
         // The row is stored under the signed-in user's name: as its last
         // writer, and as its maker when it is new; a change keeps its maker.

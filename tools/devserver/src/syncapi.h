@@ -235,14 +235,10 @@ private:
     // it stored none; mappedId gives `localId` then.
     qint64 uploadedId(qint64 sync_id, const QString &table, qint64 localId);
     qint64 mappedId(qint64 sync_id, const QString &table, qint64 localId);
-    // The column writes the download of the request in hand brought a row
-    // sent as `localId` for `target`, as far as what it sends is built on them.
-    qint64 writesSeenBy(const QString &table, qint64 localId, qint64 target) const;
     // Columns of row `target` that a device other than `device_id` wrote
     // since `since`: those `values` gives as they were then take the stored value.
-    void keepOthersColumns(const QString &table, qint64 localId, qint64 target, qint64 device_id, qint64 user_id,
-                           const QString &since, const QStringList &names, const QVariantList &stored,
-                           QVariantList *values);
+    void keepOthersColumns(const QString &table, qint64 target, qint64 device_id, qint64 user_id, const QString &since,
+                           const QStringList &names, const QVariantList &stored, QVariantList *values);
     // A row sent again whose earlier write (upload `attempt`) stored it as
     // `target`: the columns that changed since that write, and that the
     // device did not change itself, keep their stored values in *values.
