@@ -553,6 +553,8 @@ void AppSettings::dispatchMessage(const QString &message)
     // when the controller meets the same error as last time.
     setErrormsg(QString());
     m_synccontroller->setErrormsg(QString());
+    // So does a check's notice an earlier operation left: this one tells its own.
+    m_synccontroller->dropCheckTakenFurtherNotice();
     if (message == QLatin1String("login"))
         m_loginPending = true;
 
@@ -692,7 +694,8 @@ void AppSettings::dispatchMessage(const QString &message)
             // A scan of a check the server holds further on stays here.
             QString staleError;
             bool staleGiven = false;
-            if (!RavelSyncController::giveUpStaleScans(&staleGiven, &staleError)) {
+            QList<qint64> further;
+            if (!RavelSyncController::giveUpStaleScans(&staleGiven, &staleError, &further)) {
                 replyFailed(tr("The local database could not take the server's stage of a stock check: %1").arg(staleError),
                             false);
                 return;
@@ -705,9 +708,10 @@ void AppSettings::dispatchMessage(const QString &message)
                     return;
                 }
                 staleGiven = true;
+                further << check;
             }
             if (staleGiven)
-                checkNotice() = RavelSyncController::checkTakenFurtherNotice();
+                checkNotice() = RavelSyncController::checkTakenFurtherNotice(further);
             // A completion made here of a check the server copied already
             // adds no second copy: the download shows the outcome.
             if (!RavelSyncController::giveUpCopiedCompletions(&staleError)) {

@@ -527,6 +527,9 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     setPrimaryid(primaryid);
     noteCheck(primaryid);
     m_checkTakenFurther = false;
+    m_furtherChecks.clear();
+    // What an earlier operation told of a check taken further is not this one's.
+    dropCheckTakenFurtherNotice();
     m_discrepancyStaleDue = false;
     m_deleteGivenUp = false;
     m_checkStepRefused = false;
@@ -860,7 +863,7 @@ void RavelSyncController::endSettledOperation()
     if (m_discrepancyPageRefused) {
         QString error;
         bool given = false;
-        if (!giveUpStaleScans(&given, &error)) {
+        if (!giveUpStaleScans(&given, &error, &m_furtherChecks)) {
             m_failed = true;
             setErrormsg(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
         } else if (given && !(m_ownCompletionRefused && completedFromHere())) {
@@ -880,7 +883,7 @@ void RavelSyncController::endSettledOperation()
         qDebug() << "RavelSyncController: stock check" << m_primaryid << "was completed by this user's earlier request";
         m_failed = false;
         setErrormsg(QString());
-        if (m_noticemsg == QLatin1String(kCheckFurtherNotice))
+        if (isCheckTakenFurtherNotice(m_noticemsg))
             setNoticemsg(QString());
     } else if (m_checkTakenFurther || otherCompletion || (m_checkStepRefused && checkPassedHere())) {
         if ((m_checkStepRefused && !m_answerLost) || otherCompletion)
@@ -893,9 +896,14 @@ void RavelSyncController::endSettledOperation()
             m_failed = true;
             setErrormsg(QStringLiteral("Database Error: the stock check's completion could not be noted: ") + error);
         }
-        setNoticemsg(QString::fromLatin1(kCheckFurtherNotice));
-        postNotice(QString::fromLatin1(kCheckFurtherNotice));
-    } else if (m_noticemsg == QLatin1String(kCheckFurtherNotice)) {
+        // The operation's own check, refused its step, or the checks met.
+        if ((otherCompletion || m_checkStepRefused || m_furtherChecks.isEmpty()) && m_primaryid > 0
+            && !m_furtherChecks.contains(m_primaryid))
+            m_furtherChecks.prepend(m_primaryid);
+        const QString notice = checkTakenFurtherNotice(m_furtherChecks);
+        setNoticemsg(notice);
+        postNotice(notice);
+    } else if (isCheckTakenFurtherNotice(m_noticemsg)) {
         setNoticemsg(QString());
     }
     // A completion's refusal held for the download: the step was not this
@@ -2297,6 +2305,8 @@ void RavelSyncController::replyReceived(QNetworkReply *reply)
             // Nothing failed: no later failure is taken for this refusal.
             m_checkStepRefused = stepRefusedBefore;
             m_checkTakenFurther = true;
+            if (!m_furtherChecks.contains(own))
+                m_furtherChecks << own;
             return;
         }
         if (holdOwnCopyRefusal(text))
@@ -2994,7 +3004,7 @@ bool RavelSyncController::discrepanciesStillDue()
 {
     QString error;
     bool given = false;
-    if (!giveUpStaleScans(&given, &error)) {
+    if (!giveUpStaleScans(&given, &error, &m_furtherChecks)) {
         fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
         return false;
     }
@@ -3073,7 +3083,7 @@ bool RavelSyncController::putBackAfterCopy(bool mayUpload)
     const bool ownCopy = (asked && m_checkAppliedBefore && !SettingsStore::read(QStringLiteral("warehousemode")).toBool())
                          || std::exchange(m_heldCopyAsked, false);
     if (ownCopy
-        && !(giveUpStaleScans(&stale, &error) && (m_checkTakenFurther = m_checkTakenFurther || stale, true)
+        && !(giveUpStaleScans(&stale, &error, &m_furtherChecks) && (m_checkTakenFurther = m_checkTakenFurther || stale, true)
              && giveUpCopiedCompletions(&error, &given))) {
         m_failed = true;
         setErrormsg(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
@@ -3316,7 +3326,7 @@ void RavelSyncController::takeCheckAsServerHolds()
     // Any other check whose scan here the server's stages passed.
     QString error;
     bool given = false;
-    if (!giveUpStaleScans(&given, &error)) {
+    if (!giveUpStaleScans(&given, &error, &m_furtherChecks)) {
         fail(QStringLiteral("Database Error: the stock check could not take the server's stage: ") + error);
         return;
     }
@@ -3472,11 +3482,37 @@ void RavelSyncController::takeOperationsCheck()
     qDebug() << "RavelSyncController: stock check" << m_primaryid << "was taken further on another device;"
              << m_operation << "sends nothing of its scan";
     m_checkTakenFurther = true;
+    if (!m_furtherChecks.contains(m_primaryid))
+        m_furtherChecks << m_primaryid;
 }
 
-QString RavelSyncController::checkTakenFurtherNotice()
+QString RavelSyncController::checkTakenFurtherNotice(QList<qint64> checks)
 {
-    return QString::fromLatin1(kCheckFurtherNotice);
+    QString text = QString::fromLatin1(kCheckFurtherNotice);
+    checks.removeAll(0);
+    if (checks.isEmpty())
+        return text;
+    std::sort(checks.begin(), checks.end());
+    checks.erase(std::unique(checks.begin(), checks.end()), checks.end());
+    QStringList numbers;
+    for (const qint64 check : qAsConst(checks))
+        numbers << QString::number(check);
+    text.chop(1);
+    return text + QStringLiteral(" (stock count%1 %2).")
+                      .arg(numbers.size() > 1 ? QStringLiteral("s") : QString(), numbers.join(QStringLiteral(", ")));
+}
+
+bool RavelSyncController::isCheckTakenFurtherNotice(const QString &text)
+{
+    QString start = QString::fromLatin1(kCheckFurtherNotice);
+    start.chop(1);
+    return text.startsWith(start);
+}
+
+void RavelSyncController::dropCheckTakenFurtherNotice()
+{
+    if (isCheckTakenFurtherNotice(m_noticemsg))
+        setNoticemsg(QString());
 }
 
 QString RavelSyncController::checkCompletedFirstNotice()
@@ -3779,7 +3815,7 @@ bool RavelSyncController::giveUpCopiedCompletions(QString *error, QVector<qint64
     return true;
 }
 
-bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
+bool RavelSyncController::giveUpStaleScans(bool *given, QString *error, QList<qint64> *checks)
 {
     *given = false;
     QSqlDatabase db = QSqlDatabase::database();
@@ -3919,6 +3955,8 @@ bool RavelSyncController::giveUpStaleScans(bool *given, QString *error)
         qDebug() << "RavelSyncController: stock check" << s.check
                  << "is further on the server: what was changed of it here goes back to the server's";
         *given = true;
+        if (checks && !checks->contains(s.check))
+            checks->append(s.check);
     }
     return true;
 }

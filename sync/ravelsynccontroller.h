@@ -169,9 +169,9 @@ public:
     // The unsent scans (and, of a check deleted there, the discrepancy rows)
     // of stock checks the server holds past the scan's stage go back to the
     // server's versions, and the check with them, as does a completion made
-    // here of a check another device completed meanwhile. *given: some did.
-    // Before an upload reads its rows, after its download.
-    static bool giveUpStaleScans(bool *given, QString *error = nullptr);
+    // here of a check another device completed meanwhile. *given: some did,
+    // *checks gains them. Before an upload reads its rows, after its download.
+    static bool giveUpStaleScans(bool *given, QString *error = nullptr, QList<qint64> *checks = nullptr);
     // A completion made here whose entry the server refused, the check
     // taken further there: it goes back to the server's, what moved here
     // since stays on top.
@@ -187,8 +187,13 @@ public:
     // none) are noted at the stage held here: the server's as this device
     // last had it. Before anything downloads.
     static void noteUnnotedChecks();
-    // What the user is told when that happened.
-    static QString checkTakenFurtherNotice();
+    // What the user is told when that happened to `checks` (named by their
+    // numbers), and whether `text` begins as such a notice.
+    static QString checkTakenFurtherNotice(QList<qint64> checks = {});
+    static bool isCheckTakenFurtherNotice(const QString &text);
+    // A new attempt that is no step of a check: a notice of a check taken
+    // further that an earlier operation showed goes.
+    void dropCheckTakenFurtherNotice();
     // What the user is told when a completion sent from here landed after
     // another device's of the same check.
     static QString checkCompletedFirstNotice();
@@ -469,6 +474,7 @@ private:
     CheckFollow m_check; // the operation's stock check, empty when none
     QList<QUrl> m_stepsAfterDownload; // a new check's steps, after the pages of its copy
     bool m_checkTakenFurther = false;  // another device took the check past this operation's stages
+    QList<qint64> m_furtherChecks; // the checks this operation found taken further
     bool m_discrepancyStaleDue = false; // a discrepancy page or delete waits for the download's stage of its check
     bool m_deleteGivenUp = false;       // the delete of the operation's check went back to the server's check
     bool m_checkStepRefused = false;   // the server refused a step of the check

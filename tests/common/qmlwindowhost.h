@@ -57,10 +57,13 @@ public:
     }
 
     // After each test: destroys the window and fails on any QML warning
-    // logged since the last check.
+    // logged since the last check. Before setUp nothing was made or
+    // captured: there is nothing to check.
     void checkAndClose()
     {
         m_object.reset();
+        if (!m_log)
+            return;
         const QStringList warnings = m_log->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }

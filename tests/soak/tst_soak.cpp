@@ -921,7 +921,11 @@ class TestSoak : public QObject
         const QString told = r.value("error").toString() + r.value("notice").toString();
         // The handheld's page hears it with the single message's answer.
         const QString heard = told + (d.single && !update ? r.value("success").toString() : QString());
-        const bool further = heard.contains(QLatin1String("taken further on another device"));
+        // Told of this check: a notice that names checks names it.
+        const QRegularExpression numbered(QStringLiteral("[Ss]tock counts? [0-9]"));
+        const QRegularExpression named(QStringLiteral("[Ss]tock counts? ([0-9]+, )*%1\\b").arg(r.value("check").toInt()));
+        const bool further = heard.contains(QLatin1String("taken further on another device"))
+                             && (!heard.contains(numbered) || heard.contains(named));
         if (further && !storedElsewhere) {
             m_faults << QStringLiteral("a completion told \"%1\" where no other device's may be stored: %2")
                             .arg(heard, m_history.last());

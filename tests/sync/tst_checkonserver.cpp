@@ -82,6 +82,31 @@ class TestCheckOnServer : public QObject, public ServerDevice
         return number(QStringLiteral("SELECT status FROM stockinventory WHERE stockinventory_id=%1").arg(check));
     }
 
+    // Another device of `c`'s user completes `check`: its own step, under
+    // its own id.
+    bool completedElsewhere(const RavelSyncController &c, int check)
+    {
+        const QJsonObject reply = m_server.postJson(
+            QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check),
+            QJsonObject{{"username", DevServerProcess::AdminUser},
+                        {"password", DevServerProcess::AdminPassword},
+                        {"device_id", c.device_id() + 1000},
+                        {"lastsyncdate", now()},
+                        {"thissyncdate", now()}});
+        return reply.value("result").toString() == QLatin1String("success");
+    }
+
+    // The discrepancy page of `check`, at the confirmation, saved.
+    void saveReport(int check)
+    {
+        StockDiscrepancyTableModel page;
+        page.load(check);
+        QCOMPARE(page.status_id(), 7);
+        QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
+        page.save();
+        QCOMPARE(saved.count(), 1);
+    }
+
     // The single-message sync of `c`'s session, until its reply is handled.
     void postSingle(RavelSyncController &c)
     {
@@ -306,14 +331,12 @@ private slots:
                                  .arg(now())));
             QVERIFY(QSqlDatabase::database().commit());
         }
-        if (operation == "finishdiscrepancies") {
-            StockDiscrepancyTableModel reasons;
-            reasons.load(check);
-            QCOMPARE(reasons.status_id(), 7);
-            QSignalSpy saved(&reasons, &StockDiscrepancyTableModel::saveSuccessful);
-            reasons.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        if (operation == "finishdiscrepancies")
+            saveReport(check);
+        if (QTest::currentTestFailed())
+            return;
+        if (QTest::currentTestFailed())
+            return;
 
         if (first == "unreached") {
             // Its copy step goes to an address where nothing listens.
@@ -335,15 +358,7 @@ private slots:
             QCOMPARE(serverStatus(check), 7);
         }
         if (elsewhere) {
-            // The other device's own step, under this user and its own id.
-            const QJsonObject reply = m_server.postJson(
-                QStringLiteral("syncapi/stockcount/%1/updatelocation").arg(check),
-                QJsonObject{{"username", DevServerProcess::AdminUser},
-                            {"password", DevServerProcess::AdminPassword},
-                            {"device_id", c.device_id() + 1000},
-                            {"lastsyncdate", now()},
-                            {"thissyncdate", now()}});
-            QCOMPARE(reply.value("result").toString(), QString("success"));
+            QVERIFY(completedElsewhere(c, check));
         } else {
             const QString cutPath = QStringLiteral("syncapi/stockcount/%1/%2").arg(check).arg(cut);
             const int asked = m_server.requestPaths().count(cutPath);
@@ -496,14 +511,9 @@ private slots:
         const QString completionsSql =
             QStringLiteral("SELECT COUNT(*) FROM locationhistory WHERE cause=2 AND cause_id=%1").arg(check);
 
-        {
-            StockDiscrepancyTableModel page;
-            page.load(check);
-            QCOMPARE(page.status_id(), 7);
-            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
-            page.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        saveReport(check);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(localStatus(check), 8);
         QCOMPARE(number(completionsSql), 0);
         if (single)
@@ -587,14 +597,9 @@ private slots:
         SettingsStore::write(QStringLiteral("multipartsync"), false);
         SettingsStore::write(QStringLiteral("user_id"), c.user_id());
         const auto paged = qScopeGuard([] { SettingsStore::write(QStringLiteral("multipartsync"), true); });
-        {
-            StockDiscrepancyTableModel page;
-            page.load(check);
-            QCOMPARE(page.status_id(), 7);
-            QSignalSpy saved(&page, &StockDiscrepancyTableModel::saveSuccessful);
-            page.save();
-            QCOMPARE(saved.count(), 1);
-        }
+        saveReport(check);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(localStatus(check), 8);
         QCOMPARE(number(stockSql), before + 2);
         postSingle(c);
@@ -604,6 +609,63 @@ private slots:
         QCOMPARE(serverCount(completionsSql), 1);
         QCOMPARE(number(completionsSql), 1);
         QCOMPARE(c.unsentCount(), 0);
+    }
+
+    // A check whose completion from here another device made first is told
+    // taken further, by its number; the completion of another check that
+    // follows on the same session, paged or by single message, is not told
+    // so, and the notice that stays names the first check alone.
+    void furtherNoticeNamesItsCheck_data()
+    {
+        QTest::addColumn<bool>("single"); // the second completion by single message, else paged
+        QTest::newRow("then a paged completion") << false;
+        QTest::newRow("then a completion by single message") << true;
+    }
+
+    void furtherNoticeNamesItsCheck()
+    {
+        QFETCH(bool, single);
+        RavelSyncController &c = *m_app->synccontroller();
+        int first = 0;
+        QVERIFY(newCheckAtLocation2(c, &first));
+        // The next check, made here too; both at the confirmation.
+        QVERIFY(run(c, "createstockcount"));
+        const int second = serverCount("SELECT MAX(stockinventory_id) FROM stockinventory WHERE location_id=2");
+        QVERIFY(second > first);
+        QVERIFY(serverStage(first, 7) && serverStage(second, 7));
+        QVERIFY(run(c, "syncupload"));
+        QCOMPARE(localStatus(first), 7);
+        QCOMPARE(localStatus(second), 7);
+        QVERIFY(completedElsewhere(c, first));
+        QVERIFY(run(c, "updatelocation", first));
+        const QString named = QStringLiteral("stock count %1").arg(first);
+        QVERIFY2(c.noticemsg().startsWith("This stock check was taken further on another device")
+                     && c.noticemsg().contains(named),
+                 qPrintable(c.noticemsg()));
+
+        // The second, completed here next.
+        SettingsStore::write(QStringLiteral("user_id"), c.user_id());
+        if (single)
+            SettingsStore::write(QStringLiteral("multipartsync"), false);
+        const auto paged = qScopeGuard([] { SettingsStore::write(QStringLiteral("multipartsync"), true); });
+        saveReport(second);
+        if (QTest::currentTestFailed())
+            return;
+        if (single) {
+            postSingle(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        } else {
+            QVERIFY(run(c, "finishdiscrepancies", second));
+            QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
+        }
+        QCOMPARE(serverStatus(second), 8);
+        for (const QString &told : {c.noticemsg(), m_app->successmsg(), c.errormsg()})
+            QVERIFY2(!told.contains("taken further"), qPrintable(told));
+        const QStringList further = c.notices().filter("taken further");
+        QCOMPARE(further.size(), 1);
+        QVERIFY2(further.first().contains(named) && !further.first().contains(QStringLiteral("stock count %1").arg(second)),
+                 qPrintable(further.first()));
+        c.dismissNotice();
     }
 
     void staleScanPage_data()

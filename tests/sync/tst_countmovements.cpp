@@ -3388,11 +3388,11 @@ private slots:
                 Device &other = *device(what.at(2));
                 // A count its completion applied here, not yet sent.
                 QVERIFY(use(*d));
-                const bool applied = scalar("SELECT COUNT(*) FROM locationhistory h JOIN ravel_localchanges c ON "
-                                            "c.tablename='locationhistory' AND c.rowkey=h.locationhistory_id AND "
-                                            "c.inserted=1 WHERE h.cause=2")
-                                         .toInt()
-                                     > 0;
+                const qint64 appliedCheck = scalar("SELECT IFNULL(MAX(h.cause_id), 0) FROM locationhistory h JOIN "
+                                                   "ravel_localchanges c ON c.tablename='locationhistory' AND "
+                                                   "c.rowkey=h.locationhistory_id AND c.inserted=1 WHERE h.cause=2")
+                                                .toLongLong();
+                const bool applied = appliedCheck > 0;
                 bool completed = false;
                 const QString base = QUrl(m_proxy.baseUrl()).path();
                 NetworkAccess::setRequestHook([&](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
@@ -3434,7 +3434,7 @@ private slots:
                     QVERIFY(m_session);
                     QCOMPARE(m_session->errormsg(), QString());
                     const QStringList told = m_session->synccontroller()->notices();
-                    QCOMPARE(told, QStringList{RavelSyncController::checkTakenFurtherNotice()});
+                    QCOMPARE(told, QStringList{RavelSyncController::checkTakenFurtherNotice({appliedCheck})});
                 }
             } else if (what == QLatin1String(".~") || what == QLatin1String(".0")) {
                 QVERIFY2(syncSingle(*d, true, what == QLatin1String(".0")), qPrintable(step));

@@ -699,7 +699,8 @@ private slots:
             for (const bool held : {false, true}) {
                 for (const bool whole : {false, true}) {
                     // Paged, the server counts the operation's own download
-                    // as seen by its upload, the row it held back too.
+                    // as seen by its upload, the row it held back too; not
+                    // counting it for any row loses a revert built on it.
                     if (whole && !single)
                         continue;
                     QTest::addRow("%s%s%s", single ? "single messages" : "paged",
