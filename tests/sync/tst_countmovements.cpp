@@ -4355,11 +4355,11 @@ private slots:
                             }
         // A count typed on the handheld after the scan lists a tag the scan
         // missed (placed there unsent a second before it, the count one
-        // above what the handheld holds), or the counting
-        // desktop then places a tag and sells it with its setting off (the
-        // sale leaves it in the area): the later set holds them whatever
-        // the check counted, once the server's copy or the desktop's is
-        // made, the typed count paged or by a single message.
+        // above what the handheld holds), or the counting desktop then
+        // places a tag and sells it with its setting off (the sale leaves it
+        // in the area): the later set holds them whatever the check
+        // counted, once the server's copy or the desktop's is made, the
+        // typed count paged or by a single message.
         for (const bool missed : {true, false})
             for (const bool leftBySale : {false, true})
                 for (const char *path : {":", "."})
