@@ -110,8 +110,9 @@ const char *kSentMoves = "ravel_sentmoves";
 const char *kAreaKept = "ravel_areakept";
 // The items an area check counted whose sale since its scan left their rows
 // live in the area (the seller's setting kept sold tags on the planograms),
-// by check, as the device held them when it asked the server for the copy
-// (keepAreaSets): the copy moved nothing of them, its put-back neither.
+// and the live tags there of the products a count typed after its scan
+// set, by check, as the device held them when it asked the server for the
+// copy (keepAreaSets): the copy moved nothing of them, its put-back neither.
 const char *kAreaLeft = "ravel_arealeft";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -4870,16 +4871,15 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     while (q.next())
         sold.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toBool()});
     q.finish();
-    // Those whose rows a copy that knew of the sale retired: live again, as
-    // the sale left them (the copy's figure holds them).
+    // Those whose rows a copy retired: live again, as the sale left them
+    // (the copy's figure holds them) or as the later set held them (its
+    // figure is put back).
     QList<int> stayed;
     if (left) {
-        q.prepare(QStringLiteral("SELECT DISTINCT l.item FROM ravel_arealeft l WHERE l.checkid=:check AND EXISTS (SELECT 1 "
-                                 "FROM quantitytags c WHERE c.quantity_id=:confirmed AND c.status=0 AND "
-                                 "c.productinstance_id=l.item) AND NOT EXISTS (SELECT 1 FROM quantitytags qt WHERE "
-                                 "qt.quantity_id=:area AND qt.status=0 AND qt.productinstance_id=l.item) ORDER BY l.item"));
+        q.prepare(QStringLiteral("SELECT DISTINCT l.item FROM ravel_arealeft l WHERE l.checkid=:check AND NOT EXISTS "
+                                 "(SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:area AND qt.status=0 AND "
+                                 "qt.productinstance_id=l.item) ORDER BY l.item"));
         q.bindValue(QStringLiteral(":check"), check);
-        q.bindValue(QStringLiteral(":confirmed"), confirmed);
         q.bindValue(QStringLiteral(":area"), area);
         if (!q.exec()) {
             *error = q.lastError().text();
@@ -5630,12 +5630,23 @@ bool keepAreaSets(qint64 check, QString *error)
     QJsonArray ids;
     for (const int product : qAsConst(later))
         ids.append(product);
+    const QString listed = QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+    // The tags of those products live in the area now: the later set holds
+    // them, whatever the check counted (the copy made here leaves them).
+    if (!later.isEmpty() && LocalChanges::hasTable(Database::handleOf(db), kAreaLeft)
+        && !exec(db,
+                 QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, "
+                                "qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
+                                "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=? AND qt.status=0 AND "
+                                "pi.product_id IN (SELECT value FROM json_each(?))"),
+                 {check, area, listed}, error))
+        return false;
     return later.isEmpty()
            || exec(db,
                    QStringLiteral("INSERT OR REPLACE INTO ravel_areakept (checkid, product_id, figure) SELECT ?, "
                                   "r.product_id, SUM(r.total) FROM quantityproducts r WHERE r.quantity_id=? AND "
                                   "r.product_id IN (SELECT value FROM json_each(?)) GROUP BY r.product_id"),
-                   {check, area, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}, error);
+                   {check, area, listed}, error);
 }
 
 bool awaitPutBack(qint64 check, QString *error)

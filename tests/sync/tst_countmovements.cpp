@@ -4506,6 +4506,35 @@ private slots:
                                               qPrintable(steps))
                                     << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
                             }
+        // A count typed on the handheld after the scan lists a tag the scan
+        // missed (placed there unsent a second before it, the count one
+        // above what the handheld holds), or the counting desktop then
+        // places a tag and sells it with its setting off (the sale leaves it
+        // in the area): the later set holds them whatever the check
+        // counted, once the server's copy or the desktop's is made, the
+        // typed count paged or by a single message.
+        for (const bool missed : {true, false})
+            for (const bool leftBySale : {false, true})
+                for (const char *path : {":", "."})
+                    for (const bool onServer : {true, false}) {
+                        if (!missed && !leftBySale)
+                            continue;
+                        const QString sync = QString::fromLatin1(path);
+                        QString script = missed ? QStringLiteral("Ht^ ") : QString();
+                        // (Two above the count: one above what the handheld holds.)
+                        script += QStringLiteral("%1H=%2 H%3 A%3")
+                                      .arg(leftBySale ? QStringLiteral("A~ ") : QString(),
+                                           QString::number(missed ? 2 : 1), sync);
+                        if (leftBySale)
+                            script += QStringLiteral(" At A%1 Ap").arg(sync);
+                        script += onServer ? QStringLiteral(" Af") : QStringLiteral(" Ac A%1").arg(sync);
+                        QTest::addRow("a count typed on the handheld after the scan%s%s, %s, %s",
+                                      missed ? ", listing a tag the scan missed" : "",
+                                      leftBySale ? ", then a tag placed and sold on the desktop whose setting is off" : "",
+                                      onServer ? "the check finished on the server" : "the report confirmed and sent",
+                                      sync == QLatin1String(".") ? "by single messages" : "synced")
+                            << script;
+                    }
         // The sale of a counted tag made before the completion on the
         // handheld, which has not heard of it: its copy of the set is
         // written after the sale.
