@@ -674,6 +674,15 @@ bool tripsOff(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64
 // count below zero.
 const char *kCorrectionCauses = "(7, 8, 9)";
 
+} // namespace
+
+QString correctionCauses()
+{
+    return QLatin1String(kCorrectionCauses);
+}
+
+namespace {
+
 // A move of a product in the order a count takes them: what it moves, and
 // for a correction to judge, what its removal takes and how much of the
 // count stands on top of it unknown to it.

@@ -1963,13 +1963,9 @@ private slots:
                     for (const bool single : {false, true}) {
                         QString order = QStringLiteral("ABH");
                         do {
-                            // Left out: the handheld on single messages the
-                            // last to sell the tag A sold (ends 3 for 4), and
-                            // two order-page sales both up before the total
-                            // (4 for 3).
-                            if (setFirst
-                                && ((same && single && order.endsWith(QLatin1Char('H')))
-                                    || (!same && *page == 'q' && order.endsWith(QLatin1Char('B')))))
+                            // Left out: two order-page sales both up before
+                            // the total (4 for 3).
+                            if (setFirst && !same && *page == 'q' && order.endsWith(QLatin1Char('B')))
                                 continue;
                             const QString hs = QLatin1String(single ? "H." : "H:");
                             const QString sales = QStringLiteral("H%1A A%1%2").arg(QLatin1String(page),
