@@ -1177,7 +1177,7 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "tr.transponder_id=pi.transponder_id JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND "
             "l.quantity_id<>0 WHERE r.once_id=?1 AND r.tablename='quantitytags' AND r.rowkey=?2 AND EXISTS (SELECT 1 FROM "
             "ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=r.once_id "
-            "AND m.tablename='quantityproducts' AND m.d_total<0 AND qp.quantity_id=qt.quantity_id AND "
+            "AND m.tablename='quantityproducts' AND m.d_total<=0 AND qp.quantity_id=qt.quantity_id AND "
             "qp.product_id=pi.product_id) AND EXISTS (SELECT 1 FROM quantitytags o WHERE "
             "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>qt.quantity_id AND "
             "o.quantity_id<>0 AND %1 AND NOT EXISTS (SELECT 1 FROM shipments cs WHERE cs.quantity_id=o.quantity_id AND "
