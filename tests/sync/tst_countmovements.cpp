@@ -3148,12 +3148,17 @@ private slots:
         }
         // The device that packed (Xb) or cancelled (Xn) a shipment of a tag
         // another device had sold (YxZ, YqxZ: Z's tag) and synced before X
-        // heard of it: it is told once that the sale came first.
-        QChar stale;
+        // heard of it: it is told once that the sale came first. The device
+        // whose sale of a tag another device sold too (Yx, YxZ, YqxZ: Y's
+        // own tag or Z's), neither knowing of the other's, went up second:
+        // it is told once that the tag left once, the others not so.
+        QChar stale, soldSecond;
         {
             QHash<QChar, int> synced;
             QHash<QChar, int> soldUp; // by printer: when the sale of its tag went up
             QHash<QChar, QChar> soldBy; // by printer: who sold its tag, not yet synced
+            QHash<QChar, QList<QChar>> selling; // by printer: whose sales of its tag are not sent yet
+            QHash<QChar, QChar> soldFirst; // by printer: whose sale of its tag went up first
             QChar packer, packedWith; // who packed, and whose tag went in the same line (XbY)
             const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int i = 0; i < steps.size(); ++i) {
@@ -3162,6 +3167,8 @@ private slots:
                 const QString sold = what.startsWith(QLatin1String("qx")) ? what.mid(2)
                                      : what.startsWith(QLatin1Char('x'))  ? what.mid(1)
                                                                           : QString();
+                if ((what.startsWith(QLatin1Char('x')) || what.startsWith(QLatin1String("qx"))) && sold.size() <= 1)
+                    selling[sold.isEmpty() ? by : sold.at(0)] << by;
                 if (sold.size() == 1) {
                     soldBy[sold.at(0)] = by;
                 } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
@@ -3174,6 +3181,14 @@ private slots:
                             ++it;
                         }
                     }
+                    for (auto it = selling.begin(); it != selling.end(); ++it) {
+                        if (!it.value().removeAll(by))
+                            continue;
+                        if (!soldFirst.contains(it.key()))
+                            soldFirst.insert(it.key(), by);
+                        else if (soldFirst.value(it.key()) != by)
+                            soldSecond = by;
+                    }
                 } else if (what == QLatin1String("b") || what == QLatin1String("n")
                            || (what.size() == 2 && what.at(0) == QLatin1Char('b'))) {
                     if (what != QLatin1String("n")) {
@@ -3183,35 +3198,6 @@ private slots:
                     for (const QChar printer : {packer, packedWith}) {
                         if (!printer.isNull() && soldUp.contains(printer) && synced.value(by, -1) < soldUp.value(printer))
                             stale = by;
-                    }
-                }
-            }
-        }
-        // The device whose sale of a tag another device sold too (Yx, YxZ,
-        // YqxZ: Y's own tag or Z's), neither knowing of the other's, went up
-        // second: it is told once that the tag left once; the other devices
-        // are not told so.
-        QChar soldSecond;
-        {
-            QHash<QChar, QList<QChar>> selling; // by printer: whose sale of its tag is not sent yet
-            QHash<QChar, QChar> soldFirst; // by printer: whose sale of its tag went up first
-            const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (int i = 0; i < steps.size(); ++i) {
-                const QChar by = steps.at(i).at(0);
-                const QString what = steps.at(i).mid(1);
-                const QString sold = what.startsWith(QLatin1String("qx")) ? what.mid(2)
-                                     : what.startsWith(QLatin1Char('x'))  ? what.mid(1)
-                                                                          : QString();
-                if ((what.startsWith(QLatin1Char('x')) || what.startsWith(QLatin1String("qx"))) && sold.size() <= 1) {
-                    selling[sold.isEmpty() ? by : sold.at(0)] << by;
-                } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
-                    for (auto it = selling.begin(); it != selling.end(); ++it) {
-                        if (!it.value().removeAll(by))
-                            continue;
-                        if (!soldFirst.contains(it.key()))
-                            soldFirst.insert(it.key(), by);
-                        else if (soldFirst.value(it.key()) != by)
-                            soldSecond = by;
                     }
                 }
             }
