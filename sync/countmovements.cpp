@@ -702,6 +702,15 @@ QString foundTaken(const QString &l, const QString &h, const QString &check)
         .arg(l, h, check, QLatin1String(kSetCauses), QLatin1String(kCorrectionCauses), soldAt());
 }
 
+} // namespace
+
+QString correctionCauses()
+{
+    return QLatin1String(kCorrectionCauses);
+}
+
+namespace {
+
 // A move of a product in the order a count takes them: what it moves, and
 // for a correction to judge, what its removal takes and how much of the
 // count stands on top of it unknown to it.

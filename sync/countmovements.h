@@ -410,6 +410,9 @@ bool acknowledgingLines(const QList<qint64> &lines, const std::function<bool()> 
 // check's copy erased put back on top of it, the time of the moves it
 // stands for (standOnCopy). `created` is never rewritten once it went up.
 QString lineTime(const QString &alias);
+// The history causes of a correction written before a removal that takes
+// a count below zero, as an SQL list.
+QString correctionCauses();
 // The device's clock was found ahead of what it stamped: the unsent lines
 // and entries stamped after now count as made now, when they go up (their
 // `modified` says so to every device). Default connection.

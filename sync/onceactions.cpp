@@ -861,15 +861,34 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
                            "l.locationhistoryproduct_id LIMIT 1"),
             {direction, action, product, direction}, &ok);
     };
+    // The action's unsent correction line of the product, up to the sale,
+    // and its location's set: one judged again since may move less, or
+    // nothing.
+    const auto correctionOf = [&] {
+        return rowsOf(
+            handle,
+            QStringLiteral("SELECT l.locationhistoryproduct_id, c.change_id, IFNULL(l.new_quantity, 0)-IFNULL("
+                           "l.old_quantity, 0), l.locationhistory_id, lo.quantity_id FROM ravel_localoncerows r JOIN "
+                           "ravel_localchanges c ON c.tablename=r.tablename AND c.change_id=r.change_id JOIN "
+                           "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
+                           "h.locationhistory_id=l.locationhistory_id AND h.cause IN %1 JOIN locations lo ON "
+                           "lo.location_id=h.location_id WHERE r.once_id=? AND r.tablename='locationhistoryproducts' AND "
+                           "l.product_id=? AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) ORDER BY "
+                           "l.locationhistoryproduct_id LIMIT 1")
+                .arg(CountMovements::correctionCauses()),
+            {action, product}, &ok);
+    };
     QVector<Written> counts = movedBy("<0");
     // +1: the unit goes back in; -1: a return's unit goes back out.
     int d = counts.isEmpty() ? -1 : 1;
     // A sale from a count the action first corrected up to it (the shop
     // held too few) moved no set down: its unit leaves the sale's line and
-    // the correction's, and the count stays.
+    // the correction's, and the count stays. What a judging of the
+    // correction since took off it comes back onto the count: the
+    // correction goes with its sale.
     bool corrected = false;
     if (ok && counts.isEmpty()) {
-        corrected = !lineOf(-1).isEmpty() && ok && !lineOf(1).isEmpty() && ok;
+        corrected = !lineOf(-1).isEmpty() && ok && !correctionOf().isEmpty() && ok;
         if (corrected)
             d = 1;
         else
@@ -877,6 +896,44 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
     }
     if (!ok || (counts.isEmpty() && !corrected))
         return ok;
+    // Set `set`'s count of the product rises by `n` units untagged, and the
+    // action's note of the row with it.
+    const auto raiseCount = [&](qint64 set, qint64 n) {
+        if (n == 0)
+            return true;
+        qint64 row = 0, note = 0;
+        for (const Written &w : written(handle, action,
+                                        QStringLiteral(" AND r.tablename='quantityproducts' AND r.rowkey IN (SELECT "
+                                                       "quantityproduct_id FROM quantityproducts WHERE product_id=%1 AND "
+                                                       "quantity_id=%2)")
+                                            .arg(product)
+                                            .arg(set),
+                                        &ok)) {
+            if (row == 0) {
+                row = w.now != 0 ? w.now : w.since;
+                note = w.id;
+            }
+        }
+        if (ok && row == 0) {
+            const QVector<QVariantList> r = rowsOf(
+                handle,
+                QStringLiteral("SELECT MIN(quantityproduct_id) FROM quantityproducts WHERE quantity_id=? AND product_id=?"),
+                {set, product}, &ok);
+            row = r.isEmpty() ? 0 : r.first().at(0).toLongLong();
+        }
+        ok = ok
+             && (row == 0
+                 || step(handle,
+                         QStringLiteral("UPDATE quantityproducts SET total=IFNULL(total, 0)+?1, "
+                                        "untagged=IFNULL(untagged, 0)+?1 WHERE quantityproduct_id=?2"),
+                         {n, row}, error))
+             && (row == 0 || note == 0
+                 || step(handle,
+                         QStringLiteral("UPDATE ravel_localoncerows SET d_total=IFNULL(d_total, 0)+?1, "
+                                        "d_untagged=IFNULL(d_untagged, 0)+?1 WHERE rowid=?2"),
+                         {n, note}, error));
+        return ok;
+    };
     const auto moveBack = [&](const QVector<Written> &counts, int d, bool corrected) {
         // The unit returns to every set the action took it from (the shop's,
         // a planogram area's), once each; a set the action moved by this unit
@@ -918,12 +975,37 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
             return ok;
         // The unit leaves the history line of its product that took it (and
         // the correction's line that put it there first).
+        bool saleGone = false;
         for (const int direction : corrected ? QVector<int>{-d, d} : QVector<int>{-d}) {
-            const QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
+            QVector<QVariantList> line = ok ? lineOf(direction) : QVector<QVariantList>();
+            if (ok && corrected && direction == d) {
+                line = correctionOf();
+                if (!ok || line.isEmpty())
+                    return ok;
+                // What the correction no longer moves of the unit was taken
+                // off the count when it was judged: it comes back.
+                const qint64 moves = line.first().at(2).toLongLong();
+                const qint64 off = qMin<qint64>(d, moves);
+                if (!raiseCount(line.first().at(4).toLongLong(), d - off))
+                    return false;
+                if (off == 0 && !saleGone)
+                    continue;
+                line.first()[2] = moves - off;
+                if (off == 0) {
+                    // It moves nothing, and its sale went.
+                    ok = step(handle,
+                              QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
+                              {line.first().at(0)}, error)
+                         && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
+                                 {line.first().at(1).toLongLong()}, error);
+                    continue;
+                }
+            }
             if (!ok || line.isEmpty())
                 return ok;
             const qint64 lineKey = line.first().at(0).toLongLong();
             if (line.first().at(2).toLongLong() == 0) {
+                saleGone = saleGone || direction == -d;
                 ok = step(handle, QStringLiteral("DELETE FROM locationhistoryproducts WHERE locationhistoryproduct_id=?"),
                           {lineKey}, error)
                      && step(handle, QStringLiteral("DELETE FROM ravel_localchanges WHERE change_id=?"),
@@ -1095,7 +1177,7 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             "tr.transponder_id=pi.transponder_id JOIN locations l ON l.quantity_id=qt.quantity_id AND l.status=0 AND "
             "l.quantity_id<>0 WHERE r.once_id=?1 AND r.tablename='quantitytags' AND r.rowkey=?2 AND EXISTS (SELECT 1 FROM "
             "ravel_localoncerows m JOIN quantityproducts qp ON qp.quantityproduct_id=m.rowkey WHERE m.once_id=r.once_id "
-            "AND m.tablename='quantityproducts' AND m.d_total<0 AND qp.quantity_id=qt.quantity_id AND "
+            "AND m.tablename='quantityproducts' AND m.d_total<=0 AND qp.quantity_id=qt.quantity_id AND "
             "qp.product_id=pi.product_id) AND EXISTS (SELECT 1 FROM quantitytags o WHERE "
             "o.productinstance_id=qt.productinstance_id AND o.status=0 AND o.quantity_id<>qt.quantity_id AND "
             "o.quantity_id<>0 AND %1 AND NOT EXISTS (SELECT 1 FROM shipments cs WHERE cs.quantity_id=o.quantity_id AND "

@@ -1988,10 +1988,6 @@ private slots:
                     for (const bool single : {false, true}) {
                         QString order = QStringLiteral("ABH");
                         do {
-                            // Left out: the handheld on single messages the
-                            // last to sell the tag A sold (ends 3 for 4).
-                            if (setFirst && same && single && order.endsWith(QLatin1Char('H')))
-                                continue;
                             const QString hs = QLatin1String(single ? "H." : "H:");
                             const QString sales = *page == 'b' ? QStringLiteral("Hb Ab")
                                                                : QStringLiteral("H%1A A%1%2").arg(QLatin1String(page),
@@ -2015,6 +2011,28 @@ private slots:
                         } while (std::next_permutation(order.begin(), order.end()));
                     }
                 }
+            }
+        }
+        // The same with the handheld packing its tag that A sells (by the
+        // sales page or the order page), neither knowing of the other: the
+        // tag left once, by the packing where it went up first.
+        for (const char *page : {"x", "qx"}) {
+            for (const bool single : {false, true}) {
+                QString order = QStringLiteral("ABH");
+                do {
+                    const QString hs = QLatin1String(single ? "H." : "H:");
+                    QString script = QStringLiteral("Ap A: Hp %1 A: B: %1 A=0 A: B: %1 B=5 _ A%2H Hb")
+                                         .arg(hs, QLatin1String(page));
+                    for (const QChar d : order)
+                        script += QLatin1Char(' ') + (d == QLatin1Char('H') ? hs : QString(d) + QLatin1Char(':'));
+                    script += QStringLiteral(" A: B: %1").arg(hs);
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("one tag sold by the %1 page and packed on the handheld on a count of none, a "
+                                       "total typed elsewhere before them, reaching the server as %2, the handheld %3")
+                            .arg(QLatin1String(*page == 'q' ? "order" : "sales"), order,
+                                 QLatin1String(single ? "by single messages" : "paged"))))
+                        << "" << script << "=4" << true;
+                } while (std::next_permutation(order.begin(), order.end()));
             }
         }
         // Xa+n: X's measure of the server's clock runs n seconds ahead; its
@@ -3133,10 +3151,14 @@ private slots:
             QSet<QChar> cancelling; // made a cancel not sent yet
             bool cancelUp = false;
             bool saleOut = false; // the unknowing sale not sent yet
+            QHash<QChar, QChar> unsentSale; // by seller: the printer of the tag it sold, not sent yet
             const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int i = 0; i < steps.size(); ++i) {
                 const QChar by = steps.at(i).at(0);
                 const QString what = steps.at(i).mid(1);
+                if ((what.size() == 2 && what.at(0) == QLatin1Char('x'))
+                    || (what.size() == 3 && what.startsWith(QLatin1String("qx"))))
+                    unsentSale[by] = what.back();
                 if (what == QLatin1String("b") || (what.size() == 2 && what.at(0) == QLatin1Char('b'))) {
                     packer = by;
                     packedWith = what.size() == 2 ? what.at(1) : QChar();
@@ -3146,8 +3168,18 @@ private slots:
                     cancelling.insert(by);
                 } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
                     synced[by] = i;
-                    if (by == packer && packedUp < 0)
+                    if (by == packer && packedUp < 0) {
                         packedUp = i;
+                        // A sale of the packed tag made before, not sent yet.
+                        for (auto it = unsentSale.cbegin(); it != unsentSale.cend(); ++it) {
+                            if (it.key() != packer
+                                && (it.value() == packer || (!packedWith.isNull() && it.value() == packedWith))) {
+                                unknowing = it.key();
+                                saleOut = true;
+                            }
+                        }
+                    }
+                    unsentSale.remove(by);
                     cancelUp = cancelUp || cancelling.remove(by);
                     if (by == unknowing && saleOut) {
                         saleOut = false;
@@ -3164,12 +3196,17 @@ private slots:
         }
         // The device that packed (Xb) or cancelled (Xn) a shipment of a tag
         // another device had sold (YxZ, YqxZ: Z's tag) and synced before X
-        // heard of it: it is told once that the sale came first.
-        QChar stale;
+        // heard of it: it is told once that the sale came first. The device
+        // whose sale of a tag another device sold too (Yx, YxZ, YqxZ: Y's
+        // own tag or Z's), neither knowing of the other's, went up second:
+        // it is told once that the tag left once, the others not so.
+        QChar stale, soldSecond;
         {
             QHash<QChar, int> synced;
             QHash<QChar, int> soldUp; // by printer: when the sale of its tag went up
             QHash<QChar, QChar> soldBy; // by printer: who sold its tag, not yet synced
+            QHash<QChar, QList<QChar>> selling; // by printer: whose sales of its tag are not sent yet
+            QHash<QChar, QChar> soldFirst; // by printer: whose sale of its tag went up first
             QChar packer, packedWith; // who packed, and whose tag went in the same line (XbY)
             const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int i = 0; i < steps.size(); ++i) {
@@ -3178,6 +3215,8 @@ private slots:
                 const QString sold = what.startsWith(QLatin1String("qx")) ? what.mid(2)
                                      : what.startsWith(QLatin1Char('x'))  ? what.mid(1)
                                                                           : QString();
+                if ((what.startsWith(QLatin1Char('x')) || what.startsWith(QLatin1String("qx"))) && sold.size() <= 1)
+                    selling[sold.isEmpty() ? by : sold.at(0)] << by;
                 if (sold.size() == 1) {
                     soldBy[sold.at(0)] = by;
                 } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
@@ -3189,6 +3228,14 @@ private slots:
                         } else {
                             ++it;
                         }
+                    }
+                    for (auto it = selling.begin(); it != selling.end(); ++it) {
+                        if (!it.value().removeAll(by))
+                            continue;
+                        if (!soldFirst.contains(it.key()))
+                            soldFirst.insert(it.key(), by);
+                        else if (soldFirst.value(it.key()) != by)
+                            soldSecond = by;
                     }
                 } else if (what == QLatin1String("b") || what == QLatin1String("n")
                            || (what.size() == 2 && what.at(0) == QLatin1Char('b'))) {
@@ -3893,6 +3940,14 @@ private slots:
             QVERIFY2(heard.count(QLatin1String("on another device before shipment")) == 1, qPrintable(heard));
             const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
             QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop")), qPrintable(heard));
+        }
+        if (!soldSecond.isNull()) {
+            for (const Device &d : m_devices) {
+                const QString &heard = told.value(d.name.at(0));
+                QVERIFY2(heard.count(QLatin1String("was already sold or untagged on another device"))
+                             == (d.name.at(0) == soldSecond ? 1 : 0),
+                         qPrintable(d.name + QStringLiteral(": ") + heard));
+            }
         }
         if (QTest::currentTestFailed())
             return;
