@@ -761,10 +761,13 @@ int main(int argc, char *argv[])
             }
             whole.push_back(all.nsecsElapsed() / 1e6);
             upload.clear();
-            // Every line read ended at its product's count.
+            // Every line read ended at its product's count (the lines this
+            // device holds unsent: another device's lines stay as stored).
             chained = chained
-                      && Bench::number("SELECT COUNT(*) FROM locationhistoryproducts l JOIN quantityproducts q ON "
-                                       "q.quantity_id=1 AND q.product_id=l.product_id WHERE l.new_quantity<>q.total")
+                      && Bench::number("SELECT COUNT(*) FROM locationhistoryproducts l JOIN ravel_localchanges c ON "
+                                       "c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id "
+                                       "JOIN quantityproducts q ON q.quantity_id=1 AND q.product_id=l.product_id WHERE "
+                                       "l.new_quantity<>q.total")
                              == 0;
         }
         report("upload after a stock edit of every count: preparation", prepared);
