@@ -764,9 +764,10 @@ bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set
 // Of the moves of product `product` after check `check`'s scan (at
 // `location`, set `set`), the corrections `lines` judged on the check's
 // count (its confirmed figure, the leavings of the items its scan missed
-// off): `change` tells how much that moves the count.
+// off), and with `raiseFound` the removals among `lines` of items the
+// count holds raised as of it: `change` tells how much that moves the count.
 bool correctionsOnCheck(sqlite3 *handle, qint64 check, qint64 location, qint64 set, qint64 product,
-                        const QSet<qint64> &lines, qint64 *change, QString *error)
+                        const QSet<qint64> &lines, qint64 *change, QString *error, bool raiseFound = false)
 {
     *change = 0;
     if (lines.isEmpty())
@@ -780,7 +781,7 @@ bool correctionsOnCheck(sqlite3 *handle, qint64 check, qint64 location, qint64 s
     JudgedCorrections judged;
     if (!readRow(handle, withKeys(sql, check, location, set, product), {}, &row, error) || row.size() != 2
         || !judgeCorrections(handle, check, location, set, product, row.at(0).toLongLong(), QString(), 0,
-                             row.at(1).toLongLong(), missed, lines, &judged, error))
+                             row.at(1).toLongLong(), missed, lines, &judged, error, raiseFound))
         return false;
     *change = judged.change;
     return true;
@@ -876,14 +877,16 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
             return false;
         moved += off;
         // Another device's corrections among them are judged on the
-        // check's count, as its copy's put-back judges them.
-        QSet<qint64> corrections;
+        // check's count, as its copy's put-back judges them, and so are
+        // its removals of items the count holds made on a count that held
+        // them: corrected up to them first.
+        QSet<qint64> judged;
         for (const Since &l : qAsConst(lines)) {
-            if (l.correction && l.units > 0)
-                corrections.insert(l.key);
+            if ((l.correction && l.units > 0) || (l.set < 0 && l.units < 0))
+                judged.insert(l.key);
         }
         qint64 change = 0;
-        if (!correctionsOnCheck(handle, check, location, quantity_id, product_id, corrections, &change, error))
+        if (!correctionsOnCheck(handle, check, location, quantity_id, product_id, judged, &change, error, true))
             return false;
         moved += change;
     } else if (!*later) {

@@ -2494,6 +2494,53 @@ private slots:
                 }
             }
         }
+        // The same over one found tag (printed on either device), the
+        // handheld or the desktop leaving it and the other completing
+        // (scanned, confirmed and sent), one of the two by single messages:
+        // a single message that carries a leaving made before its device
+        // has the copy brings the copy in its reply.
+        for (int role = 0; role < 4; ++role) {
+            const bool handheldLeaves = role < 2, singleLeaves = role % 2 == 0;
+            const QString leaver = QLatin1String(handheldLeaves ? "H" : "A"), completer = QLatin1String(handheldLeaves ? "A" : "H");
+            const QString leaverSync = leaver + QLatin1Char(singleLeaves ? '.' : ':');
+            const QString completerSync = completer + QLatin1Char(singleLeaves ? ':' : '.');
+            const QString completion = singleLeaves ? completer + QLatin1Char('c') : QStringLiteral("%1r %1.").arg(completer);
+            for (const QString &printer : {leaver, completer}) {
+                const QString other = printer == leaver ? completer : leaver;
+                const QString prints = QStringLiteral("%1p %2 %3 ").arg(printer, printer == leaver ? leaverSync : completerSync,
+                                                                      other == leaver ? leaverSync : completerSync);
+                for (int figure = 0; figure <= 1; ++figure) {
+                    const QString scan = QStringLiteral("%1s%2=%3 ").arg(completer, QLatin1String(singleLeaves ? "" : ".")).arg(figure);
+                    const struct {
+                        const char *name, *acts;
+                    } leavings[] = {{"sold by the sales page", "%1x%2"}, {"sold by the order page", "%1qx%2"}, {"packed", "%1b/%2"}};
+                    const struct {
+                        const char *name, *steps;
+                    } whens[] = {{"before the completion, sent before it", "%1 %2 %3 %2 %4"},
+                                 {"before the completion, sent after it", "%1 %3 %2 %4 %2"},
+                                 {"after the completion, knowing of it", "%3 %2 %1 %2 %4"},
+                                 {"after the completion, not knowing of it", "%3 %1 %2 %4 %2"}};
+                    for (const auto &l : leavings) {
+                        for (const auto &w : whens) {
+                            const QString acts = QString::fromLatin1(l.acts).arg(leaver, printer);
+                            const QString script = prints + scan
+                                                   + QString::fromLatin1(w.steps).arg(acts, leaverSync, completion, completerSync);
+                            const auto named = [&](const QString &d, bool single) {
+                                return QLatin1String(d == QLatin1String("H") ? "handheld" : "desktop")
+                                       + QLatin1String(single ? " by single messages" : "");
+                            };
+                            QTest::newRow(qPrintable(QStringLiteral("a figure of %1 over a found tag printed on the %2, %3 on the %4 "
+                                                                    "%5, the %6 completing")
+                                                         .arg(figure)
+                                                         .arg(named(printer, false), QLatin1String(l.name),
+                                                              named(leaver, singleLeaves), QLatin1String(w.name),
+                                                              named(completer, !singleLeaves))))
+                                << "fresh" << script << QStringLiteral("=%1").arg(qMax(figure - 1, 0)) << true;
+                        }
+                    }
+                }
+            }
+        }
         // A tag packed on a desktop (Ab) after the handheld's scan, the tag
         // printed before the scan (which found it) or after it, the
         // handheld completing its check not knowing of the packing (its
