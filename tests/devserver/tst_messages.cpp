@@ -255,6 +255,8 @@ void TestDevServerMessages::historyFollowsTheKeyItsCauseTakes_data()
         const char *how = split == 0 ? "one message" : split == 1 ? "its page before the removal's" : "its page after";
         QTest::addRow("a shipment's correction, %s", how) << 8 << 2 << 1 << false << "shipments" << split;
         QTest::addRow("a sale's correction, %s", how) << 9 << 2 << 3 << false << "orders" << split;
+        QTest::addRow("a sale's correction judged again to move nothing, %s", how)
+            << 9 << 0 << 3 << false << "orders" << split;
         // Tags marked sold under "Untracked Transfer" or "Defective" in the
         // second of a sale or a packing of the same number, either side.
         for (const bool first : {false, true}) {

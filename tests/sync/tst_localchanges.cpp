@@ -327,6 +327,8 @@ private slots:
             QTest::addRow("printed tags, %s", when) << 5 << qint64(0) << 1 << 0 << false << qint64(0) << qint64(0) << first;
             QTest::addRow("a shipment's correction, %s", when) << 8 << qint64(42) << 2 << 1 << false << qint64(52) << qint64(52) << first;
             QTest::addRow("a sale's correction, %s", when) << 9 << qint64(41) << 2 << 3 << false << qint64(51) << qint64(51) << first;
+            QTest::addRow("a sale's correction judged again to move nothing, %s", when)
+                << 9 << qint64(40) << 0 << 3 << false << qint64(60) << qint64(60) << first;
             QTest::addRow("a shipment's correction under the location's number, %s", when)
                 << 8 << qint64(40) << 2 << 1 << false << qint64(70) << qint64(70) << first;
             QTest::addRow("a sale's correction under the location's number, %s", when)

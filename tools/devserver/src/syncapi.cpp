@@ -181,10 +181,10 @@ qint64 jsonInt(const QJsonValue &value)
 }
 
 // Whether a history entry raises its location's count, as a correction
-// before a removal does.
+// before a removal does (or, judged again, moves nothing).
 static bool correctionRaises(const QJsonObject &row)
 {
-    return jsonInt(row.value("new_quantity")) > jsonInt(row.value("old_quantity"));
+    return jsonInt(row.value("new_quantity")) >= jsonInt(row.value("old_quantity"));
 }
 
 QString sinceToPath(const QString &since)
@@ -2432,7 +2432,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                     "SELECT h.locationhistory_id FROM srv_idmap m JOIN locationhistory h ON "
                     "h.locationhistory_id=m.serverid WHERE m.sync_id=? AND m.tbl='locationhistory' AND h.cause=? AND "
                     "h.location_id=? AND h.cause_id=? AND h.created=? AND h.locationhistory_id<>? AND "
-                    "IFNULL(h.new_quantity, 0)>IFNULL(h.old_quantity, 0)");
+                    "IFNULL(h.new_quantity, 0)>=IFNULL(h.old_quantity, 0)");
                 earlier.bind(1, sync_id).bind(2, removalCause == 1 ? 8 : 9);
                 earlier.bind(3, mappedId(sync_id, "locations", jsonInt(row.value("location_id"))));
                 earlier.bind(4, causeId).bind(5, row.value("created").toString()).bind(6, serverId);
