@@ -1551,13 +1551,16 @@ bool lineForSet(sqlite3 *handle, qint64 row, qint64 held, qint64 from, qint64 to
 // The entry of the removal that correction entry `h` comes before (SQL):
 // the next of the same record, user and time at its location, unsent here
 // as the correction is, or not; NULL where it is not here, as for a line
-// that came off or onto another device's correction.
+// that came off or onto another device's correction. A correction raises
+// the count (or, judged again, moves nothing); tags marked sold under a
+// correction's cause lower it.
 QString removalOf(const QString &h, bool unsent)
 {
     return QStringLiteral("(SELECT th.locationhistory_id FROM locationhistory th WHERE th.location_id=%1.location_id "
                           "AND th.cause_id=%1.cause_id AND th.created=%1.created AND th.createdby=%1.createdby AND "
                           "th.locationhistory_id>%1.locationhistory_id AND th.cause=CASE %1.cause WHEN 9 THEN 3 WHEN 8 "
-                          "THEN 1 ELSE th.cause END AND th.cause NOT IN %2 AND %3 EXISTS (SELECT 1 FROM "
+                          "THEN 1 ELSE th.cause END AND NOT (th.cause IN %2 AND IFNULL(th.new_quantity, "
+                          "0)>=IFNULL(th.old_quantity, 0)) AND %3 EXISTS (SELECT 1 FROM "
                           "ravel_localchanges tc WHERE tc.tablename='locationhistory' AND "
                           "tc.rowkey=th.locationhistory_id AND tc.inserted<>0) ORDER BY th.locationhistory_id LIMIT 1)")
         .arg(h, QLatin1String(kCorrectionCauses), unsent ? QString() : QStringLiteral("NOT"));

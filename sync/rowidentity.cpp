@@ -35,23 +35,30 @@ QString sameAsSent(const QString &value, const QString &version, const QString &
 }
 
 // The kind of cause a history row names tells which table its cause_id
-// keys. A correction (8, 9) names its removal's shipment or order where that
-// removal is here (cause 1 or 3, the same location, time, user and
-// cause_id): marking tags sold writes those causes too, with a location's
-// id. The correction moves first, while the removal's key has not.
+// keys: 1 a shipment, 2 a stock check, 3 and 4 an order, 5 none. A
+// correction (8, 9) raises the count (or, judged again, moves nothing)
+// before its shipment's or sale's removal (1, 3, the same location, time,
+// user and cause_id) and names that record; it moves first, while the
+// removal's key has not. Every other entry names its location (a user's
+// adjustment, tags marked sold under any reason, 8 and 9 among them,
+// lowering the count, and their correction 7), or 0.
 QList<QPair<QString, QString>> references(const QString &target, const QString &targetKey, const QString &table,
                                           const QStringList &columns)
 {
     const auto correction = [](int cause, int removal) {
-        return QStringLiteral("cause=%1 AND (location_id, cause_id, created, createdby) IN (SELECT location_id, "
-                              "cause_id, created, createdby FROM locationhistory WHERE cause=%2)")
+        return QStringLiteral("cause=%1 AND IFNULL(new_quantity, 0)>=IFNULL(old_quantity, 0) AND (location_id, "
+                              "cause_id, created, createdby) IN (SELECT location_id, cause_id, created, createdby FROM "
+                              "locationhistory WHERE cause=%2)")
             .arg(cause)
             .arg(removal);
     };
     static const QHash<QString, QStringList> causes{
         {QStringLiteral("shipments"), {correction(8, 1), QStringLiteral("cause=1")}},
         {QStringLiteral("stockinventory"), {QStringLiteral("cause=2")}},
-        {QStringLiteral("orders"), {correction(9, 3), QStringLiteral("cause IN (3, 4)")}}};
+        {QStringLiteral("orders"), {correction(9, 3), QStringLiteral("cause IN (3, 4)")}},
+        {QStringLiteral("locations"),
+         {QStringLiteral("cause NOT IN (1, 2, 3, 4, 5) AND NOT (cause IN (8, 9) AND IFNULL(new_quantity, "
+                         "0)>=IFNULL(old_quantity, 0))")}}};
     const QString ownKey = SyncDatabase::keyColumn(table);
     QList<QPair<QString, QString>> out;
     for (const QString &c : columns) {

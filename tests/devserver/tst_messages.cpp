@@ -232,33 +232,53 @@ void TestDevServerMessages::syncUploadsAndSendsServerCopies()
         QVERIFY(todelete.value(it.key()).toArray().size() >= it.value().toArray().size());
 }
 
-// A device's new order and shipment take keys of the server's; a history
-// row that names one follows it. A correction (8, 9) names its removal's
-// record where the removal came beside it, under the location's own key
-// too; marking tags sold writes those causes with the location's id.
+// A device's new location, order and shipment take keys of the server's; a
+// history row's cause_id follows the record its cause names. A correction
+// (8, 9) raises the count before its removal (1, 3) of the same location,
+// time, user and cause_id, and names the removal's record; marking tags
+// sold writes 8 and 9 too, lowering the count, with the location's id, as
+// a user's adjustment (0) and every other reason does: that follows the
+// location, even beside a removal of a record under the same number.
 void TestDevServerMessages::historyFollowsTheKeyItsCauseTakes_data()
 {
     QTest::addColumn<int>("cause");
-    QTest::addColumn<int>("removal"); // the cause of the entry sent after it; 0: none
-    QTest::addColumn<QString>("names"); // "orders", "shipments", or "" (the location's id stays)
-    QTest::addColumn<int>("split"); // 0: one message; 1: pages, the correction's first; 2: the removal's first
+    QTest::addColumn<int>("variance"); // of the entry under test
+    QTest::addColumn<int>("removal");  // the cause of the entry beside it; 0: none
+    QTest::addColumn<bool>("removalFirst"); // the entry beside it written (and sent) before it
+    QTest::addColumn<QString>("names"); // "orders", "shipments", "locations"
+    QTest::addColumn<int>("split"); // 0: one message; 1: pages, the entry's first; 2: the other's first
 
-    QTest::newRow("a shipment's removal") << 1 << 0 << "shipments" << 0;
-    QTest::newRow("a sale's removal") << 3 << 0 << "orders" << 0;
-    QTest::newRow("a return") << 4 << 0 << "orders" << 0;
+    QTest::newRow("a shipment's removal") << 1 << -1 << 0 << false << "shipments" << 0;
+    QTest::newRow("a sale's removal") << 3 << -1 << 0 << false << "orders" << 0;
+    QTest::newRow("a return") << 4 << 1 << 0 << false << "orders" << 0;
     for (const int split : {0, 1, 2}) {
         const char *how = split == 0 ? "one message" : split == 1 ? "its page before the removal's" : "its page after";
-        QTest::addRow("a shipment's correction, %s", how) << 8 << 1 << "shipments" << split;
-        QTest::addRow("a sale's correction, %s", how) << 9 << 3 << "orders" << split;
+        QTest::addRow("a shipment's correction, %s", how) << 8 << 2 << 1 << false << "shipments" << split;
+        QTest::addRow("a sale's correction, %s", how) << 9 << 2 << 3 << false << "orders" << split;
+        QTest::addRow("a sale's correction judged again to move nothing, %s", how)
+            << 9 << 0 << 3 << false << "orders" << split;
+        // Tags marked sold under "Untracked Transfer" or "Defective" in the
+        // second of a sale or a packing of the same number, either side.
+        for (const bool first : {false, true}) {
+            const char *side = first ? "after" : "before";
+            QTest::addRow("tags sold with cause 8 %s a packing of the same number, %s", side, how)
+                << 8 << -1 << 1 << first << "locations" << split;
+            QTest::addRow("tags sold with cause 9 %s a sale of the same number, %s", side, how)
+                << 9 << -1 << 3 << first << "locations" << split;
+        }
     }
-    for (const int cause : {6, 7, 8, 9, 10, 11, 12})
-        QTest::newRow(qPrintable(QStringLiteral("tags sold with cause %1").arg(cause))) << cause << 0 << "" << 0;
+    QTest::newRow("a user's adjustment") << 0 << 3 << 0 << false << "locations" << 0;
+    for (const int cause : {6, 8, 9, 10, 11, 12, 13})
+        QTest::addRow("tags sold with cause %d", cause) << cause << -1 << 0 << false << "locations" << 0;
+    QTest::newRow("tags sold after their correction") << 7 << 1 << 6 << false << "locations" << 0;
 }
 
 void TestDevServerMessages::historyFollowsTheKeyItsCauseTakes()
 {
     QFETCH(int, cause);
+    QFETCH(int, variance);
     QFETCH(int, removal);
+    QFETCH(bool, removalFirst);
     QFETCH(QString, names);
     QFETCH(int, split);
 
@@ -268,66 +288,86 @@ void TestDevServerMessages::historyFollowsTheKeyItsCauseTakes()
     const qint64 device = asInt(send(copy).value("device_id"));
     QVERIFY(device > 0);
 
-    // The device's new order and shipment under the shop's own key, which
-    // the server's rows hold.
-    const qint64 shop = 1;
+    // The device's new location, order and shipment under one key, which
+    // the server's rows hold; each takes a key of its own, far apart.
+    const qint64 mine = 1;
     QVERIFY(m_srv.storeExec("INSERT OR IGNORE INTO orders (order_id, location_id, created, modified) VALUES (?, ?, "
                             "'2026-12-01 10:00:00', '2026-12-01 10:00:00')",
-                            {shop, shop}));
+                            {mine, mine}));
+    QVERIFY(m_srv.storeExec("INSERT OR IGNORE INTO orders (order_id, location_id, created, modified) VALUES (800000, "
+                            "?, '2026-12-01 10:00:00', '2026-12-01 10:00:00')",
+                            {mine}));
     QVERIFY(m_srv.storeExec("INSERT OR IGNORE INTO shipments (shipment_id, title, created, modified) VALUES (?, "
                             "'Theirs', '2026-12-01 10:00:00', '2026-12-01 10:00:00')",
-                            {shop}));
+                            {mine}));
+    QVERIFY(m_srv.storeExec("INSERT OR IGNORE INTO shipments (shipment_id, title, created, modified) VALUES (900000, "
+                            "'Theirs', '2026-12-01 10:00:00', '2026-12-01 10:00:00')"));
     const QString tag = QStringLiteral("%1 %2").arg(QTest::currentDataTag()).arg(QDateTime::currentMSecsSinceEpoch());
     const qint64 mark = QDateTime::currentMSecsSinceEpoch() % 1000000000;
     const QString t = nowText();
-    const auto entry = [&](qint64 id, int c) {
-        return QJsonObject{{"locationhistory_id", id}, {"location_id", shop}, {"cause", c}, {"cause_id", shop},
-                           {"old_quantity", mark}, {"new_quantity", mark}, {"variance", 0},
+    const auto entry = [&](qint64 id, int c, int moved) {
+        return QJsonObject{{"locationhistory_id", id}, {"location_id", mine}, {"cause", c}, {"cause_id", mine},
+                           {"old_quantity", mark}, {"new_quantity", mark + moved}, {"variance", moved},
                            {"created", t}, {"modified", t}};
     };
-    QJsonArray history{entry(970004, cause)};
-    if (removal)
-        history.append(entry(970005, removal));
+    QJsonArray history{entry(970004, cause, variance)};
+    if (removal) {
+        const QJsonObject beside = entry(removalFirst ? 970003 : 970005, removal, -1);
+        if (removalFirst)
+            history.prepend(beside);
+        else
+            history.append(beside);
+    }
+    const int tested = removalFirst ? 1 : 0;
     QJsonObject data;
-    data.insert("orders", QJsonArray{QJsonObject{{"order_id", shop}, {"location_id", shop}, {"saledate", tag},
+    data.insert("locations", QJsonArray{QJsonObject{{"location_id", mine}, {"title", tag}, {"status", 0},
+                                                    {"created", t}, {"modified", t}}});
+    data.insert("orders", QJsonArray{QJsonObject{{"order_id", mine}, {"location_id", mine}, {"saledate", tag},
                                                  {"status", 0}, {"created", t}, {"modified", t}}});
-    data.insert("shipments", QJsonArray{QJsonObject{{"shipment_id", shop}, {"title", tag}, {"sender", shop},
+    data.insert("shipments", QJsonArray{QJsonObject{{"shipment_id", mine}, {"title", tag}, {"sender", mine},
                                                     {"recipient", 2}, {"status", 0}, {"created", t}, {"modified", t}}});
     QJsonObject m = base("sync");
     m.insert("device_id", device);
     m.insert("lastsyncdate", nowText(-2));
     m.insert("thissyncdate", t);
-    if (split == 0) {
+    if (split == 0 || !removal) {
         data.insert("locationhistory", history);
         m.insert("syncdata", data);
         QCOMPARE(send(m).value("result").toString(), QString("success"));
     } else {
-        // One upload in two pages, the correction and its removal apart.
+        // One upload in two pages, the entry and the one beside it apart.
         m.remove("task");
         QJsonObject start = m;
-        start.insert("dbtotals", QJsonObject{{"orders", 1}, {"shipments", 1}, {"locationhistory", 2}});
+        start.insert("dbtotals", QJsonObject{{"locations", 1}, {"orders", 1}, {"shipments", 1}, {"locationhistory", 2}});
         const qint64 upload = asInt(post("syncapi/syncupload", start).value("sync_id"));
         QVERIFY(upload > 0);
-        data.insert("locationhistory", QJsonArray{history.at(split == 1 ? 0 : 1)});
+        const int first = split == 1 ? tested : 1 - tested;
+        data.insert("locationhistory", QJsonArray{history.at(first)});
         QJsonObject page = m;
         page.insert("syncdata", data);
         QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(upload), page).value("result").toString(),
                  QString("success"));
-        page.insert("syncdata", QJsonObject{{"locationhistory", QJsonArray{history.at(split == 1 ? 1 : 0)}}});
+        page.insert("syncdata", QJsonObject{{"locationhistory", QJsonArray{history.at(1 - first)}}});
         QCOMPARE(post(QStringLiteral("syncapi/syncupload/%1").arg(upload), page).value("result").toString(),
                  QString("success"));
         QCOMPARE(post(QStringLiteral("syncapi/synccomplete/%1").arg(upload), m).value("result").toString(),
                  QString("success"));
     }
 
-    QString held = QString::number(shop);
-    if (names == QLatin1String("orders"))
-        held = m_srv.storeRows("SELECT order_id FROM orders WHERE saledate=?", {tag}).value(0);
-    else if (!names.isEmpty())
-        held = m_srv.storeRows("SELECT shipment_id FROM shipments WHERE title=?", {tag}).value(0);
-    QVERIFY(held.toLongLong() > 0 && (names.isEmpty() || held.toLongLong() != shop));
-    QCOMPARE(m_srv.storeRows("SELECT cause_id FROM locationhistory WHERE old_quantity=? AND cause=?", {mark, cause}),
-             QStringList{held});
+    const QHash<QString, QString> key{
+        {"locations", m_srv.storeRows("SELECT location_id FROM locations WHERE title=?", {tag}).value(0)},
+        {"orders", m_srv.storeRows("SELECT order_id FROM orders WHERE saledate=?", {tag}).value(0)},
+        {"shipments", m_srv.storeRows("SELECT shipment_id FROM shipments WHERE title=?", {tag}).value(0)}};
+    QCOMPARE(QSet<QString>(key.cbegin(), key.cend()).size(), 3);
+    for (const QString &k : key)
+        QVERIFY2(k.toLongLong() > mine, qPrintable(k));
+    const auto named = [&](int c) {
+        return m_srv.storeRows("SELECT cause_id FROM locationhistory WHERE old_quantity=? AND cause=? AND location_id=?",
+                               {mark, c, key.value("locations")});
+    };
+    QCOMPARE(named(cause), QStringList{key.value(names)});
+    if (removal)
+        QCOMPARE(named(removal), QStringList{key.value(removal == 1 ? "shipments" : removal == 3 ? "orders" : "locations")});
 }
 
 void TestDevServerMessages::syncNamesRowsTheServerDeleted()

@@ -330,14 +330,20 @@ class TestCountMovements : public QObject
             o.save();
             return saved.count() == 1;
         }
-        if (what == QLatin1String("x") || (what.size() == 2 && what.at(0) == QLatin1Char('x'))) {
+        const QString reason = what.startsWith(QLatin1Char('x')) && what.size() > 1 && what.at(1).isDigit()
+                                   ? what.mid(1, 1)
+                                   : QString();
+        const QString sold = reason.isEmpty() ? what : QLatin1Char('x') + what.mid(2);
+        if (sold == QLatin1String("x") || (sold.size() == 2 && sold.at(0) == QLatin1Char('x'))) {
             // A sale of the tag this device's last label run made ("x") or
             // device Y's ("xY"), its stock removal confirmed as the sales
-            // page asks.
-            const QString printer = what.size() == 2 ? this->device(what.at(1))->name : device.name;
+            // page asks; "x9", "x9Y": marked with reason 9 ("Defective").
+            const QString printer = sold.size() == 2 ? this->device(sold.at(1))->name : device.name;
             ProductQuantityTableModel sale;
             sale.addTags({m_printed.value(printer)});
             sale.setRemovestockconfirm(true);
+            if (!reason.isEmpty())
+                sale.setUntagcause(reason.toInt());
             return !m_printed.value(printer).isEmpty() && sale.markTagsSold(true);
         }
         // "b/Y": the tag device Y's last label run made, alone.
@@ -1932,8 +1938,10 @@ private slots:
         // or the typist syncing by single messages or paged. The total is a
         // set as of when it was typed: a sale after it comes off it, once;
         // a sale before it is in it, and a correction before the sale is
-        // judged on the total (needless on one that holds the unit).
-        for (const char *page : {"x", "qx"}) {
+        // judged on the total (needless on one that holds the unit). "x8",
+        // "x9": the sales page marks the tag sold as "Untracked Transfer" or
+        // "Defective", which write the causes of corrections.
+        for (const char *page : {"x", "qx", "x8", "x9"}) {
             for (const bool none : {true, false}) {
                 for (const bool setFirst : {true, false}) {
                     for (const bool saleUp : {true, false}) {
@@ -1956,9 +1964,12 @@ private slots:
                                              : QStringLiteral(" %1 %2").arg(sync(typist), sync(seller));
                             script += QStringLiteral(" A: B: %1").arg(hs);
                             QTest::newRow(qPrintable(
-                                QStringLiteral("a tag sold by the %1 page on a count %2, a total typed elsewhere "
+                                QStringLiteral("a tag sold %1 on a count %2, a total typed elsewhere "
                                                "%3 it, the %4 reaching the server first, %5")
-                                    .arg(QLatin1String(*page == 'q' ? "order" : "sales"),
+                                    .arg(QLatin1String(*page == 'q'     ? "by the order page"
+                                                       : page[1] == '8' ? "as an untracked transfer by the sales page"
+                                                       : page[1] == '9' ? "as defective by the sales page"
+                                                                        : "by the sales page"),
                                          QLatin1String(none ? "of none" : "above none"),
                                          QLatin1String(setFirst ? "before" : "after"),
                                          QLatin1String(saleUp ? "sale" : "total"),

@@ -300,32 +300,55 @@ private slots:
     }
 
     // New rows' keys move (another device's took them): an unsent history
-    // row follows the shipment or order its cause names, whichever moves
-    // first. A correction (8, 9) names its removal's record where the
-    // removal is beside it, even under the location's own key; marking tags
-    // sold writes those causes too, naming the location: it stays.
+    // row follows the record its cause names, whichever moves first. A
+    // correction (8, 9) raises the count before its removal (1, 3) of the
+    // same location, time, user and cause_id, and names the removal's
+    // record, even under the location's own number; marking tags sold
+    // writes 8 and 9 too, lowering the count, with the location's id, as a
+    // user's adjustment (0) and every other reason do: they follow the
+    // location, even beside a removal of a record of the same number.
     void historyFollowsTheKeyItsCauseTakes_data()
     {
         QTest::addColumn<int>("cause");
         QTest::addColumn<qint64>("causeId");
-        QTest::addColumn<int>("removal"); // the cause of the entry written after it; 0: none
+        QTest::addColumn<int>("variance");
+        QTest::addColumn<int>("removal"); // the cause of the entry beside it; 0: none
+        QTest::addColumn<bool>("removalFirst"); // that entry written before it
         QTest::addColumn<qint64>("after");
+        QTest::addColumn<qint64>("removalAfter");
         QTest::addColumn<bool>("locationFirst");
         // Location 40 moves to 50; orders 41 and 40 to 51 and 60; shipments 42 and 40 to 52 and 70.
         for (const bool first : {true, false}) {
             const char *when = first ? "the location moved first" : "the location moved last";
-            QTest::addRow("a shipment's removal, %s", when) << 1 << qint64(42) << 0 << qint64(52) << first;
-            QTest::addRow("a sale's removal, %s", when) << 3 << qint64(41) << 0 << qint64(51) << first;
-            QTest::addRow("a return, %s", when) << 4 << qint64(41) << 0 << qint64(51) << first;
-            QTest::addRow("a shipment's correction, %s", when) << 8 << qint64(42) << 1 << qint64(52) << first;
-            QTest::addRow("a sale's correction, %s", when) << 9 << qint64(41) << 3 << qint64(51) << first;
-            QTest::addRow("a shipment's correction under the location's key, %s", when)
-                << 8 << qint64(40) << 1 << qint64(70) << first;
-            QTest::addRow("a sale's correction under the location's key, %s", when)
-                << 9 << qint64(40) << 3 << qint64(60) << first;
-            for (const int cause : {6, 7, 8, 9, 10, 11, 12})
+            QTest::addRow("a shipment's removal, %s", when) << 1 << qint64(42) << -1 << 0 << false << qint64(52) << qint64(0) << first;
+            QTest::addRow("a sale's removal, %s", when) << 3 << qint64(41) << -1 << 0 << false << qint64(51) << qint64(0) << first;
+            QTest::addRow("a return, %s", when) << 4 << qint64(41) << 1 << 0 << false << qint64(51) << qint64(0) << first;
+            QTest::addRow("a stock check's copy, %s", when) << 2 << qint64(40) << 1 << 0 << false << qint64(40) << qint64(0) << first;
+            QTest::addRow("printed tags, %s", when) << 5 << qint64(0) << 1 << 0 << false << qint64(0) << qint64(0) << first;
+            QTest::addRow("a shipment's correction, %s", when) << 8 << qint64(42) << 2 << 1 << false << qint64(52) << qint64(52) << first;
+            QTest::addRow("a sale's correction, %s", when) << 9 << qint64(41) << 2 << 3 << false << qint64(51) << qint64(51) << first;
+            QTest::addRow("a sale's correction judged again to move nothing, %s", when)
+                << 9 << qint64(40) << 0 << 3 << false << qint64(60) << qint64(60) << first;
+            QTest::addRow("a shipment's correction under the location's number, %s", when)
+                << 8 << qint64(40) << 2 << 1 << false << qint64(70) << qint64(70) << first;
+            QTest::addRow("a sale's correction under the location's number, %s", when)
+                << 9 << qint64(40) << 2 << 3 << false << qint64(60) << qint64(60) << first;
+            QTest::addRow("a user's adjustment, %s", when) << 0 << qint64(40) << 3 << 0 << false << qint64(50) << qint64(0) << first;
+            QTest::addRow("a tag rewritten, %s", when) << 0 << qint64(0) << 1 << 0 << false << qint64(0) << qint64(0) << first;
+            for (const int cause : {6, 8, 9, 10, 11, 12, 13})
                 QTest::addRow("tags sold with cause %d, %s", cause, when)
-                    << cause << qint64(40) << (cause == 7 ? 6 : 0) << qint64(40) << first;
+                    << cause << qint64(40) << -1 << 0 << false << qint64(50) << qint64(0) << first;
+            QTest::addRow("tags sold after their correction, %s", when)
+                << 7 << qint64(40) << 1 << 6 << false << qint64(50) << qint64(50) << first;
+            // "Untracked Transfer" or "Defective" in the second of a packing
+            // or a sale of the location's number, either side of it.
+            for (const bool before : {false, true}) {
+                const char *side = before ? "after" : "before";
+                QTest::addRow("tags sold with cause 8 %s a packing of the same number, %s", side, when)
+                    << 8 << qint64(40) << -1 << 1 << before << qint64(50) << qint64(70) << first;
+                QTest::addRow("tags sold with cause 9 %s a sale of the same number, %s", side, when)
+                    << 9 << qint64(40) << -1 << 3 << before << qint64(50) << qint64(60) << first;
+            }
         }
     }
 
@@ -333,16 +356,21 @@ private slots:
     {
         QFETCH(int, cause);
         QFETCH(qint64, causeId);
+        QFETCH(int, variance);
         QFETCH(int, removal);
+        QFETCH(bool, removalFirst);
         QFETCH(qint64, after);
+        QFETCH(qint64, removalAfter);
         QFETCH(bool, locationFirst);
         QVERIFY(LocalChanges::setAuthor(5));
         const QString insert = QStringLiteral("INSERT INTO locationhistory (locationhistory_id, location_id, cause, "
-                                              "cause_id, created, createdby, modified, modifiedby) VALUES (%1, 40, %2, "
-                                              "%3, '2027-01-01 00:00:00', 5, '2027-01-01 00:00:00', 5)");
-        QVERIFY(exec(insert.arg(7).arg(cause).arg(causeId)));
+                                              "cause_id, old_quantity, new_quantity, variance, created, createdby, "
+                                              "modified, modifiedby) VALUES (%1, 40, %2, %3, 4, 4+%4, %4, "
+                                              "'2027-01-01 00:00:00', 5, '2027-01-01 00:00:00', 5)");
+        const int tested = removalFirst ? 8 : 7;
+        QVERIFY(exec(insert.arg(tested).arg(cause).arg(causeId).arg(variance)));
         if (removal)
-            QVERIFY(exec(insert.arg(8).arg(removal).arg(causeId)));
+            QVERIFY(exec(insert.arg(removalFirst ? 7 : 8).arg(removal).arg(causeId).arg(removal == 6 ? -1 : -2)));
         sqlite3 *handle = Database::handleOf(QSqlDatabase::database());
         const QHash<qint64, qint64> location{{40, 50}};
         QString error;
@@ -352,8 +380,14 @@ private slots:
         QVERIFY2(RowIdentity::repoint(handle, "shipments", {{42, 52}, {40, 70}}, &error), qPrintable(error));
         if (!locationFirst)
             QVERIFY2(RowIdentity::repoint(handle, "locations", location, &error), qPrintable(error));
-        QCOMPARE(scalar("SELECT location_id FROM locationhistory WHERE locationhistory_id=7").toLongLong(), qint64(50));
-        QCOMPARE(scalar("SELECT cause_id FROM locationhistory WHERE locationhistory_id=7").toLongLong(), after);
+        const auto at = [&](const char *column, int row) {
+            return scalar(QStringLiteral("SELECT %1 FROM locationhistory WHERE locationhistory_id=%2").arg(column).arg(row))
+                .toLongLong();
+        };
+        QCOMPARE(at("location_id", tested), qint64(50));
+        QCOMPARE(at("cause_id", tested), after);
+        if (removal)
+            QCOMPARE(at("cause_id", removalFirst ? 7 : 8), removalAfter);
     }
 };
 

@@ -180,6 +180,13 @@ qint64 jsonInt(const QJsonValue &value)
     return 0;
 }
 
+// Whether a history entry raises its location's count, as a correction
+// before a removal does (or, judged again, moves nothing).
+static bool correctionRaises(const QJsonObject &row)
+{
+    return jsonInt(row.value("new_quantity")) >= jsonInt(row.value("old_quantity"));
+}
+
 QString sinceToPath(const QString &since)
 {
     QString digits = since;
@@ -1444,12 +1451,24 @@ QString SyncApi::referencedTable(const QString &table, const QString &column, co
     if (column == "billingaddress_id" || column == "shippingaddress_id")
         return "addresses";
     if (table == "locationhistory" && column == "cause_id") {
+        // Every entry but these names its location (a user's adjustment,
+        // tags marked sold under any reason, their correction 7).
+        if (!row.contains("cause"))
+            return QString();
         switch (jsonInt(row.value("cause"))) {
         case 1: return "shipments";
         case 2: return "stockinventory";
         case 3:
         case 4: return "orders";
-        default: return QString();
+        case 5: return QString();
+        case 8:
+        case 9:
+            // A correction raises the count before its removal, whose record
+            // it names (applyRows pairs them); tags sold under 8 or 9 lower it.
+            if (!row.contains("old_quantity") || !row.contains("new_quantity") || correctionRaises(row))
+                return QString();
+            return "locations";
+        default: return "locations";
         }
     }
     if (table == "stockinventorydiscrepancies" && column == "reason")
@@ -2093,11 +2112,12 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
         }
     }
 
-    // A correction before a shipment's (8) or a sale's (9) removal names the
-    // removal's record where that removal came too: the entry of the same
-    // location, time and cause_id with cause 1 or 3, in this page or stored
-    // by this upload before. Marking tags sold writes those causes with a
-    // location's id, and no removal beside them.
+    // A correction before a shipment's (8) or a sale's (9) removal raises
+    // the count and names the removal's record where that removal came too:
+    // the entry of the same location, time and cause_id with cause 1 or 3,
+    // in this page or stored by this upload before. Marking tags sold writes
+    // those causes lowering the count, with a location's id, which a removal
+    // of a record of the same number beside them does not change.
     QSet<QString> pageRemovals;
     const auto removalKey = [](qint64 cause, qint64 location, qint64 causeId, const QString &created) {
         return QStringLiteral("%1|%2|%3|%4").arg(cause).arg(location).arg(causeId).arg(created);
@@ -2113,7 +2133,7 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
     }
     const auto correctionOf = [&](const QJsonObject &r) -> QString {
         const qint64 cause = jsonInt(r.value("cause"));
-        if (cause != 8 && cause != 9)
+        if ((cause != 8 && cause != 9) || !correctionRaises(r))
             return QString();
         const qint64 removal = cause == 8 ? 1 : 3;
         const QString target = cause == 8 ? QStringLiteral("shipments") : QStringLiteral("orders");
@@ -2411,7 +2431,8 @@ int SyncApi::applyRows(qint64 sync_id, const QString &table, const QJsonArray &r
                 Statement &earlier = prepared(
                     "SELECT h.locationhistory_id FROM srv_idmap m JOIN locationhistory h ON "
                     "h.locationhistory_id=m.serverid WHERE m.sync_id=? AND m.tbl='locationhistory' AND h.cause=? AND "
-                    "h.location_id=? AND h.cause_id=? AND h.created=? AND h.locationhistory_id<>?");
+                    "h.location_id=? AND h.cause_id=? AND h.created=? AND h.locationhistory_id<>? AND "
+                    "IFNULL(h.new_quantity, 0)>=IFNULL(h.old_quantity, 0)");
                 earlier.bind(1, sync_id).bind(2, removalCause == 1 ? 8 : 9);
                 earlier.bind(3, mappedId(sync_id, "locations", jsonInt(row.value("location_id"))));
                 earlier.bind(4, causeId).bind(5, row.value("created").toString()).bind(6, serverId);
