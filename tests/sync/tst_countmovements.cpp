@@ -2178,28 +2178,34 @@ private slots:
         // knowing of the other, the sale or the packing reaching the server
         // first; or only packed; paged or by single messages. The check
         // never counted the tag: its leaving, once, moves nothing.
+        // Or the packing made first and sent after the sale.
         for (const char *page : {"x", "qx", ""}) {
             for (const bool saleFirst : {true, false}) {
-                for (const bool single : {false, true}) {
-                    const bool sold = *page != 0;
-                    if (!sold && !saleFirst)
-                        continue;
-                    const QString s = QLatin1String(single ? "." : ":");
-                    const QString sale = QStringLiteral("A%1H A%2").arg(QLatin1String(page), s);
-                    const QString packing = QStringLiteral("Hb H%1").arg(s);
-                    const QString acts = !sold       ? packing
-                                         : saleFirst ? sale + QLatin1Char(' ') + packing
-                                                     : packing + QLatin1Char(' ') + sale;
-                    const QString script =
-                        QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 %2 A%1 H%1").arg(s, acts);
-                    const QString what = !sold ? QStringLiteral("packed, not sold")
-                                               : QStringLiteral("sold by the %1 page and packed on another device "
-                                                                "unknowing, the %2 reaching the server first")
-                                                     .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
-                                                          QLatin1String(saleFirst ? "sale" : "packing"));
-                    QTest::newRow(qPrintable(QStringLiteral("a tag a completed check missed, %1, %2")
-                                                 .arg(what, QLatin1String(single ? "by single messages" : "paged"))))
-                        << "fresh" << script << "=1" << true;
+                for (const bool packedFirst : {false, true}) {
+                    for (const bool single : {false, true}) {
+                        const bool sold = *page != 0;
+                        if ((!sold && !saleFirst) || (packedFirst && (!sold || !saleFirst)))
+                            continue;
+                        const QString s = QLatin1String(single ? "." : ":");
+                        const QString sale = QStringLiteral("A%1H A%2").arg(QLatin1String(page), s);
+                        const QString packing = QStringLiteral("Hb H%1").arg(s);
+                        const QString acts = !sold         ? packing
+                                             : packedFirst ? QStringLiteral("Hb %1 H%2").arg(sale, s)
+                                             : saleFirst   ? sale + QLatin1Char(' ') + packing
+                                                           : packing + QLatin1Char(' ') + sale;
+                        const QString script =
+                            QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 %2 A%1 H%1").arg(s, acts);
+                        const QString what = !sold ? QStringLiteral("packed, not sold")
+                                                   : QStringLiteral("sold by the %1 page and packed on another device "
+                                                                    "unknowing, the %2 reaching the server first%3")
+                                                         .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
+                                                              QLatin1String(saleFirst ? "sale" : "packing"),
+                                                              QLatin1String(packedFirst ? ", the packing made before it"
+                                                                                        : ""));
+                        QTest::newRow(qPrintable(QStringLiteral("a tag a completed check missed, %1, %2")
+                                                     .arg(what, QLatin1String(single ? "by single messages" : "paged"))))
+                            << "fresh" << script << "=1" << true;
+                    }
                 }
             }
         }
