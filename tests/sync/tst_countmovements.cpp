@@ -2156,46 +2156,67 @@ private slots:
         // Bn: B cancels the shop's last packed shipment. The packed tag sold
         // from the box at the shop, the shipment cancelled by a device that
         // did not know of the sale (or the sale made not knowing of the
-        // cancel), the shop's check scanned before the packing and
-        // completed after both: the sold tag returns nowhere.
-        QTest::newRow("the handheld's discrepancy page, a packed tag sold from the box, the shipment cancelled unknowing")
-            << "" << "Ap A: H: Hs=5 Ab A: B: H: HxA H: Bn B: Hc A: H: B:" << "=4" << true;
-        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box unknowing")
-            << "" << "Ap A: H: Hs=5 Ab A: B: H: Bn B: HxA H: Hc A: H: B:" << "=4" << true;
-        QTest::newRow("the handheld's discrepancy page, a packed tag sold from the box, the shipment cancelled "
-                      "unknowing, by single messages")
-            << "" << "Ap A: H. Hs.=5 Ab A: B: H. HxA H. Bn B: Hr H. A: H. B:" << "=4" << true;
-        QTest::newRow("the handheld's discrepancy page, a packed shipment cancelled, its tag sold from the box "
-                      "unknowing, by single messages")
-            << "" << "Ap A: H. Hs.=5 Ab A: B: H. Bn B: HxA H. Hr H. A: H. B:" << "=4" << true;
+        // cancel), either reaching the server first, the one reaching it
+        // second made before the other went up or after; the shop's check
+        // scanned before the packing and completed after both: the sold tag
+        // returns nowhere.
+        for (const bool single : {false, true}) {
+            const QString h = QLatin1String(single ? "H." : "H:");
+            const struct {
+                const char *name, *steps;
+            } orders[] = {{"a packed tag sold from the box, the shipment cancelled unknowing", "HxA %1 Bn B:"},
+                          {"a packed shipment cancelled, its tag sold from the box unknowing", "Bn B: HxA %1"},
+                          {"a packed shipment cancelled, its tag sold from the box before the cancel went up, the "
+                           "sale reaching the server first",
+                           "Bn HxA %1 B:"},
+                          {"a packed tag sold from the box, the shipment cancelled before the sale went up, the "
+                           "cancel reaching the server first",
+                           "HxA Bn B: %1"}};
+            for (const auto &o : orders) {
+                const QString script = QStringLiteral("Ap A: %1 Hs%2=5 Ab A: B: %1 %3 %4 A: %1 B:")
+                                           .arg(h, QLatin1String(single ? "." : ""),
+                                                QString::fromLatin1(o.steps).arg(h),
+                                                QLatin1String(single ? "Hr H." : "Hc"));
+                QTest::newRow(qPrintable(QStringLiteral("the handheld's discrepancy page, %1%2")
+                                             .arg(QLatin1String(o.name),
+                                                  QLatin1String(single ? ", by single messages" : ""))))
+                    << "" << script << "=4" << true;
+            }
+        }
         // A tag of the handheld's that its check missed, a desktop
         // completing the check: sold afterwards on that desktop (by the
         // sales page or the order page) and packed on the handheld, neither
         // knowing of the other, the sale or the packing reaching the server
         // first; or only packed; paged or by single messages. The check
         // never counted the tag: its leaving, once, moves nothing.
+        // Or the packing made first and sent after the sale.
         for (const char *page : {"x", "qx", ""}) {
             for (const bool saleFirst : {true, false}) {
-                for (const bool single : {false, true}) {
-                    const bool sold = *page != 0;
-                    if (!sold && !saleFirst)
-                        continue;
-                    const QString s = QLatin1String(single ? "." : ":");
-                    const QString sale = QStringLiteral("A%1H A%2").arg(QLatin1String(page), s);
-                    const QString packing = QStringLiteral("Hb H%1").arg(s);
-                    const QString acts = !sold       ? packing
-                                         : saleFirst ? sale + QLatin1Char(' ') + packing
-                                                     : packing + QLatin1Char(' ') + sale;
-                    const QString script =
-                        QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 %2 A%1 H%1").arg(s, acts);
-                    const QString what = !sold ? QStringLiteral("packed, not sold")
-                                               : QStringLiteral("sold by the %1 page and packed on another device "
-                                                                "unknowing, the %2 reaching the server first")
-                                                     .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
-                                                          QLatin1String(saleFirst ? "sale" : "packing"));
-                    QTest::newRow(qPrintable(QStringLiteral("a tag a completed check missed, %1, %2")
-                                                 .arg(what, QLatin1String(single ? "by single messages" : "paged"))))
-                        << "fresh" << script << "=1" << true;
+                for (const bool packedFirst : {false, true}) {
+                    for (const bool single : {false, true}) {
+                        const bool sold = *page != 0;
+                        if ((!sold && !saleFirst) || (packedFirst && (!sold || !saleFirst)))
+                            continue;
+                        const QString s = QLatin1String(single ? "." : ":");
+                        const QString sale = QStringLiteral("A%1H A%2").arg(QLatin1String(page), s);
+                        const QString packing = QStringLiteral("Hb H%1").arg(s);
+                        const QString acts = !sold         ? packing
+                                             : packedFirst ? QStringLiteral("Hb %1 H%2").arg(sale, s)
+                                             : saleFirst   ? sale + QLatin1Char(' ') + packing
+                                                           : packing + QLatin1Char(' ') + sale;
+                        const QString script =
+                            QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 %2 A%1 H%1").arg(s, acts);
+                        const QString what = !sold ? QStringLiteral("packed, not sold")
+                                                   : QStringLiteral("sold by the %1 page and packed on another device "
+                                                                    "unknowing, the %2 reaching the server first%3")
+                                                         .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
+                                                              QLatin1String(saleFirst ? "sale" : "packing"),
+                                                              QLatin1String(packedFirst ? ", the packing made before it"
+                                                                                        : ""));
+                        QTest::newRow(qPrintable(QStringLiteral("a tag a completed check missed, %1, %2")
+                                                     .arg(what, QLatin1String(single ? "by single messages" : "paged"))))
+                            << "fresh" << script << "=1" << true;
+                    }
                 }
             }
         }
@@ -3244,8 +3265,9 @@ private slots:
                         if (cancelUp)
                             unknowing = QChar();
                     }
-                } else if (what.size() == 2 && what.at(0) == QLatin1Char('x')
-                           && (what.at(1) == packer || (!packedWith.isNull() && what.at(1) == packedWith))
+                } else if (((what.size() == 2 && what.at(0) == QLatin1Char('x'))
+                            || (what.size() == 3 && what.startsWith(QLatin1String("qx"))))
+                           && (what.back() == packer || (!packedWith.isNull() && what.back() == packedWith))
                            && packedUp >= 0 && synced.value(by, -1) < packedUp) {
                     unknowing = by;
                     saleOut = true;
@@ -3253,8 +3275,9 @@ private slots:
             }
         }
         // The device that packed (Xb) or cancelled (Xn) a shipment of a tag
-        // another device had sold (YxZ, YqxZ: Z's tag) and synced before X
-        // heard of it: it is told once that the sale came first. The device
+        // another device sold (YxZ, YqxZ: Z's tag), the sale going up before
+        // X's step did (made before X heard of it, or before the sale went
+        // up): it is told once that the sale came first. The device
         // whose sale of a tag another device sold too (Yx, YxZ, YqxZ: Y's
         // own tag or Z's), neither knowing of the other's, went up second:
         // it is told once that the tag left once, the others not so.
@@ -3262,10 +3285,20 @@ private slots:
         {
             QHash<QChar, int> synced;
             QHash<QChar, int> soldUp; // by printer: when the sale of its tag went up
+            QHash<QChar, QChar> soldUpBy; // by printer: whose sale of its tag went up
+            QHash<QChar, QPair<QList<QChar>, int>> stepOut; // by device: its unsent step's printers, its last sync then
             QHash<QChar, QChar> soldBy; // by printer: who sold its tag, not yet synced
             QHash<QChar, QList<QChar>> selling; // by printer: whose sales of its tag are not sent yet
             QHash<QChar, QChar> soldFirst; // by printer: whose sale of its tag went up first
             QChar packer, packedWith; // who packed, and whose tag went in the same line (XbY)
+            // X's unsent steps go up after another's sale X did not know of.
+            const auto stepSent = [&](QChar by) {
+                const QPair<QList<QChar>, int> out = stepOut.take(by);
+                for (const QChar printer : out.first) {
+                    if (soldUp.value(printer, -1) > out.second && soldUpBy.value(printer) != by)
+                        stale = by;
+                }
+            };
             const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int i = 0; i < steps.size(); ++i) {
                 const QChar by = steps.at(i).at(0);
@@ -3277,16 +3310,21 @@ private slots:
                     selling[sold.isEmpty() ? by : sold.at(0)] << by;
                 if (sold.size() == 1) {
                     soldBy[sold.at(0)] = by;
+                } else if (what == QLatin1String("c") || what == QLatin1String("u") || what.startsWith(QLatin1String("c/"))
+                           || what.startsWith(QLatin1String("u/"))) {
+                    stepSent(by); // a check's page sends them with the completion
                 } else if (what == QLatin1String(":") || what == QLatin1String(".")) {
                     synced[by] = i;
                     for (auto it = soldBy.begin(); it != soldBy.end();) {
                         if (it.value() == by) {
                             soldUp[it.key()] = i;
+                            soldUpBy[it.key()] = by;
                             it = soldBy.erase(it);
                         } else {
                             ++it;
                         }
                     }
+                    stepSent(by);
                     for (auto it = selling.begin(); it != selling.end(); ++it) {
                         if (!it.value().removeAll(by))
                             continue;
@@ -3302,8 +3340,13 @@ private slots:
                         packedWith = what.size() == 2 ? what.at(1) : QChar();
                     }
                     for (const QChar printer : {packer, packedWith}) {
-                        if (!printer.isNull() && soldUp.contains(printer) && synced.value(by, -1) < soldUp.value(printer))
+                        if (printer.isNull())
+                            continue;
+                        if (soldUp.contains(printer) && synced.value(by, -1) < soldUp.value(printer))
                             stale = by;
+                        QPair<QList<QChar>, int> &out = stepOut[by];
+                        out.first << printer;
+                        out.second = synced.value(by, -1);
                     }
                 }
             }
@@ -3987,17 +4030,26 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        if (!unknowing.isNull()) {
-            const QString &heard = told.value(unknowing);
-            QVERIFY2(heard.count(QLatin1String("packed on another device")) == 1, qPrintable(heard));
+        // Each told once, naming the product, the shop and the shipment; no
+        // other device told of a packing or of a sale before its step.
+        {
             const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
-            QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop")), qPrintable(heard));
-        }
-        if (!stale.isNull()) {
-            const QString &heard = told.value(stale);
-            QVERIFY2(heard.count(QLatin1String("on another device before shipment")) == 1, qPrintable(heard));
-            const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
-            QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop")), qPrintable(heard));
+            const QString shipment = QStringLiteral("shipment ")
+                                     + m_server.storeRows("SELECT IFNULL(NULLIF(title, ''), shipment_id) FROM shipments "
+                                                          "ORDER BY shipment_id DESC LIMIT 1")
+                                           .value(0);
+            for (const Device &d : m_devices) {
+                const QChar name = d.name.at(0);
+                const QString &heard = told.value(name);
+                const int packedElsewhere = heard.count(QLatin1String("packed on another device"));
+                const int soldBefore = heard.count(QLatin1String("on another device before shipment"));
+                QVERIFY2(packedElsewhere == (name == unknowing ? 1 : 0) && soldBefore == (name == stale ? 1 : 0),
+                         qPrintable(d.name + QStringLiteral(": ") + heard));
+                if (name == unknowing || name == stale)
+                    QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop"))
+                                 && heard.contains(shipment),
+                             qPrintable(heard));
+            }
         }
         if (!soldSecond.isNull()) {
             for (const Device &d : m_devices) {

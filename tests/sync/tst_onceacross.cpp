@@ -3067,7 +3067,8 @@ private slots:
 
     // A tag of a shipment sold by H (the order page or the sales page)
     // while another device steps the shipment, neither knowing of the
-    // other's act, the sale reaching the server first or second: A packs
+    // other's act, the sale reaching the server first or second (the act
+    // that reaches it second made before the other or after it): A packs
     // the shipment (from the sender, where the tag is sold; B checks it in
     // after), or B cancels it after its packing (the tag sold from the box
     // at the sender) or after its check-in (sold at the recipient). The tag
@@ -3079,20 +3080,27 @@ private slots:
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("page");
-        QTest::addColumn<bool>("saleFirst");
+        QTest::addColumn<bool>("saleFirst"); // the sale reaches the server first
+        QTest::addColumn<bool>("madeFirst"); // the act reaching it second is made before the other
         QTest::addColumn<bool>("single"); // H sends the single message
         QTest::addColumn<bool>("actorSingle"); // so does the device that steps the shipment
         // "packing and cancel": A packs and cancels the shipment before its sync.
         for (const char *step : {"packing", "cancel after packing", "cancel after check-in", "packing and cancel"}) {
             for (const char *page : {"order page", "sales page"}) {
                 for (const bool saleFirst : {true, false}) {
-                    for (const bool single : {false, true})
-                        for (const bool actorSingle : {false, true})
-                            QTest::addRow("%s, sold by the %s %s, H %s%s", step, page, saleFirst ? "first" : "second",
-                                          single ? "single message" : "paged",
-                                          actorSingle ? ", the shipment's step by single message" : "")
-                                << QString::fromLatin1(step) << QString::fromLatin1(page) << saleFirst << single
-                                << actorSingle;
+                    for (const bool madeFirst : {false, true}) {
+                        for (const bool single : {false, true})
+                            for (const bool actorSingle : {false, true})
+                                QTest::addRow("%s, sold by the %s %s%s, H %s%s", step, page,
+                                              saleFirst ? "first" : "second",
+                                              !madeFirst ? ""
+                                              : saleFirst ? ", the step made before the sale"
+                                                          : ", the sale made before the step",
+                                              single ? "single message" : "paged",
+                                              actorSingle ? ", the shipment's step by single message" : "")
+                                    << QString::fromLatin1(step) << QString::fromLatin1(page) << saleFirst << madeFirst
+                                    << single << actorSingle;
+                    }
                 }
             }
         }
@@ -3103,6 +3111,7 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QString, page);
         QFETCH(bool, saleFirst);
+        QFETCH(bool, madeFirst);
         QFETCH(bool, single);
         QFETCH(bool, actorSingle);
         static int row = 160;
@@ -3151,32 +3160,37 @@ private slots:
                 t.setRemovestockconfirm(true);
                 QVERIFY(t.markTagsSold(true));
             }
-            QVERIFY(sync(h, single));
         };
         const auto stepIt = [&] {
             QVERIFY(use(actor));
             QVERIFY(moveShipment(shipment, packing ? 2 : 6));
             if (packedAndCancelled)
                 QVERIFY(moveShipment(shipment, 6));
-            QVERIFY(sync(actor, actorSingle));
         };
+        // The first act made and sent, then the second; or the second made
+        // first, sent after the first.
+        Device &first = saleFirst ? h : actor;
+        Device &second = saleFirst ? actor : h;
+        const bool firstSingle = saleFirst ? single : actorSingle;
+        const bool secondSingle = saleFirst ? actorSingle : single;
+        const auto make = [&](bool sale) { sale ? sell() : stepIt(); };
+        if (madeFirst)
+            make(!saleFirst);
+        make(saleFirst);
+        QVERIFY(!QTest::currentTestFailed() && sync(first, firstSingle));
+        // What the device that came first was told, then and since.
+        QString firstTold = m_told;
+        if (!madeFirst)
+            make(!saleFirst);
+        QVERIFY(!QTest::currentTestFailed() && sync(second, secondSingle));
         // What the device that came second was told at its sync, and shows
         // as still to be seen.
-        QString told, shownThen;
-        if (saleFirst) {
-            sell();
-            stepIt();
-            shownThen = notices(actor, actorSingle);
-        } else {
-            stepIt();
-            sell();
-            shownThen = notices(h, single);
-        }
-        told = m_told;
-        if (QTest::currentTestFailed())
-            return;
+        const QString told = m_told;
+        const QString shownThen = notices(second, secondSingle);
         settle();
         QVERIFY(run(b, "syncupload"));
+        firstTold += QLatin1Char(' ') + notices(first, false);
+        QVERIFY2(!firstTold.contains(sold), qPrintable(firstTold));
         if (packing && !packedAndCancelled) {
             // Checked in after, the sold tag does not arrive.
             QVERIFY(use(b) && moveShipment(shipment, 5));
