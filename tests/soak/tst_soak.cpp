@@ -768,9 +768,12 @@ class TestSoak : public QObject
         // if either did it. Both held the record after their syncs, so
         // neither doing it is a fault of its own.
         QStringList notDone;
+        bool allTold = true; // every device that could not do it was told why
         for (Device *d : {&a, &b}) {
             const QJsonObject r = operate(*d, QStringLiteral("once %1 %2 %3").arg(o.kind).arg(o.record).arg(o.epc),
                                           QString(), false, &died);
+            if (!r.value("done").toBool())
+                allTold = allTold && !r.value("told").toString().isEmpty();
             if (!r.value("done").toBool())
                 notDone << QStringLiteral("%1 (status %2, told \"%3\")")
                                .arg(d->name)
@@ -780,8 +783,10 @@ class TestSoak : public QObject
         m_lastMoveSecond = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
         m_lastMoveMs = QDateTime::currentMSecsSinceEpoch();
         // A tag of a product trashed on another device (before the tag was
-        // made where that was not heard of yet) is no item any page sells.
-        const bool trashed = o.kind == QLatin1String("tagsale")
+        // made where that was not heard of yet) is no item any page sells;
+        // a request of such a product has nothing a shipment can send: both
+        // devices are told it cannot be accepted.
+        const bool trashed = (o.kind == QLatin1String("tagsale") || (o.kind == QLatin1String("accept") && allTold))
                              && m_server->storeRows("SELECT status FROM products WHERE product_id=?", {o.product}).value(0)
                                     != QLatin1String("0");
         if (notDone.size() == 2 && trashed) {

@@ -1072,8 +1072,10 @@ private:
             answer.acceptedquantity()->addFromExistingQuantity(answer.requestedquantity_id());
             answer.setResponse(QStringLiteral("ACCEPTED"));
             QSignalSpy made(&answer, &StockTransferRequestModel::saveAndRedirect);
+            QSignalSpy failed(&answer, &StockTransferRequestModel::saveFailed);
             answer.save();
             done = made.count() == 1;
+            error = failed.isEmpty() ? QString() : failed.first().at(0).toString();
         }
         return {{"ok", true}, {"done", done}, {"told", error}};
     }
