@@ -4609,12 +4609,16 @@ bool setSinceScanOfArea(QSqlDatabase &db, qint64 set, const QString &at, QSet<in
     // device wrote since; or this device's own set.
     QSqlQuery q(db);
     const bool record = recordExists(Database::handleOf(db));
+    // Without the sync record (no local changes kept) every row is another's.
+    const bool hasChanges = LocalChanges::hasTable(Database::handleOf(db), "ravel_localchanges");
     q.prepare(QStringLiteral("SELECT DISTINCT pi.product_id FROM quantitytags qt JOIN productinstances pi ON "
                              "pi.productinstance_id=qt.productinstance_id AND pi.status=0 JOIN transponders t ON "
                              "t.transponder_id=pi.transponder_id AND t.status=0 WHERE qt.quantity_id=:set AND qt.status=0 "
-                             "AND qt.created<:at AND qt.modified>:at2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc "
-                             "WHERE tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)%1")
-                  .arg(record ? QStringLiteral(" UNION SELECT r.product_id FROM quantityproducts r JOIN ravel_localcounts b "
+                             "AND qt.created<:at AND qt.modified>:at2%1%2")
+                  .arg(hasChanges ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
+                                                   "tc.tablename='quantitytags' AND tc.rowkey=qt.quantitytag_id)")
+                                  : QString(),
+                       record ? QStringLiteral(" UNION SELECT r.product_id FROM quantityproducts r JOIN ravel_localcounts b "
                                                "ON b.tablename=%1 AND b.rowkey=r.%2 WHERE r.quantity_id=:set2 AND "
                                                "b.countedat>:at3%3")
                                     .arg(literal(QLatin1String(kCounted)), key(),
