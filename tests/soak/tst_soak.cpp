@@ -772,10 +772,10 @@ class TestSoak : public QObject
         for (Device *d : {&a, &b}) {
             const QJsonObject r = operate(*d, QStringLiteral("once %1 %2 %3").arg(o.kind).arg(o.record).arg(o.epc),
                                           QString(), false, &died);
-            if (!r.value("done").toBool())
-                allTold = allTold && !r.value("told").toString().isEmpty();
-            if (!r.value("done").toBool())
-                notDone << QStringLiteral("%1 (status %2, told \"%3\")")
+            if (r.value("done").toBool())
+                continue;
+            allTold = allTold && !r.value("told").toString().isEmpty();
+            notDone << QStringLiteral("%1 (status %2, told \"%3\")")
                                .arg(d->name)
                                .arg(r.value("status").toInt())
                                .arg(r.value("told").toString());
