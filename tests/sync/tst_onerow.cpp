@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -139,12 +140,14 @@ class TestOneRow : public QObject, public ServerDevice
 
     // The administrator's catalogue right on the server, as an
     // administrator's tool would set it.
-    bool catalogueRight(bool write)
+    // With `stamp`, the user's row carries it, and a download brings the change.
+    bool catalogueRight(bool write, const QString &stamp = QString())
     {
         return m_server.storeExec(QStringLiteral("UPDATE users SET permissions=json_set(permissions, "
-                                                 "'$.usergroup_id', %1, '$.products', '%2') WHERE user_id=1")
+                                                 "'$.usergroup_id', %1, '$.products', '%2')%3 WHERE user_id=1")
                                       .arg(write ? 1 : 0)
-                                      .arg(write ? "write" : "read"));
+                                      .arg(write ? "write" : "read")
+                                      .arg(stamp.isEmpty() ? QString() : QStringLiteral(", modified='%1'").arg(stamp)));
     }
 
     // The settings' fresh copy: one message, answered with the whole database.
@@ -740,6 +743,116 @@ private slots:
             QVERIFY2(c.lastOperationSucceeded(), qPrintable(c.errormsg()));
         }
         eachOnceEverywhere({ours, theirs});
+        QCOMPARE(c.unsentCount(), 0);
+    }
+
+    void unansweredRowWaitsSetAside_data()
+    {
+        QTest::addColumn<bool>("singleMessage");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("otherFirst");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("copy");
+        for (const bool single : {false, true}) {
+            for (const bool stored : {false, true}) {
+                for (const bool otherFirst : {false, true}) {
+                    for (const bool edited : {false, true}) {
+                        for (const bool copy : {false, true})
+                            QTest::addRow("%s %s, the answer lost, the other device storing %s%s, then %s",
+                                          single ? "a single message" : "a page of an upload",
+                                          stored ? "stored" : "refused", otherFirst ? "first" : "after",
+                                          edited ? (stored ? ", ours edited there" : ", theirs edited there") : "",
+                                          copy ? "a fresh copy" : "ordinary syncs")
+                                << single << stored << otherFirst << edited << copy;
+                    }
+                }
+            }
+        }
+    }
+
+    // This device's new brand goes in a message that the server refuses
+    // for its rights or stores, and the answer is lost; another device of
+    // the same login stores its own new brand of the same second under the
+    // same key, before or after. The right stays taken for the next sync,
+    // whose download brings it: the brand waits set aside, and the server's
+    // row under its key is held back. Once the right is back, every row is
+    // once on the server and here, under the server's key, with the other
+    // device's edit.
+    void unansweredRowWaitsSetAside()
+    {
+        QFETCH(bool, singleMessage);
+        QFETCH(bool, stored);
+        QFETCH(bool, otherFirst);
+        QFETCH(bool, edited);
+        QFETCH(bool, copy);
+        RavelSyncController c;
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+        if (QTest::currentTestFailed())
+            return;
+        const auto rightBack = qScopeGuard([this] { catalogueRight(true); });
+        const auto sync = [&] {
+            if (singleMessage) {
+                postSingle(c, "sync");
+                return m_app->errormsg().isEmpty();
+            }
+            return run(c, "syncupload") && c.lastOperationSucceeded();
+        };
+        const QString ours = QStringLiteral("Set aside, ours, %1").arg(QTest::currentDataTag());
+        const QString theirs = QStringLiteral("Set aside, theirs, %1").arg(QTest::currentDataTag());
+        const qint64 key = nextServerBrand();
+        const QString created = at(2);
+        addBrand(key, ours, created);
+        if (otherFirst)
+            QVERIFY(otherDeviceSends(key, theirs, created));
+
+        if (!stored)
+            QVERIFY(catalogueRight(false));
+        m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload/", 0);
+        const int cuts = m_proxy.cuts();
+        if (singleMessage)
+            postSingle(c, "sync");
+        else
+            QVERIFY(run(c, "syncupload"));
+        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(catalogueRight(true));
+        QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), stored ? 1 : 0);
+        if (!otherFirst)
+            QVERIFY(otherDeviceSends(key, theirs, created));
+        const QString editedTitle = stored ? ours : theirs;
+        if (edited) {
+            QVERIFY(otherDeviceSyncs({}));
+            QVERIFY(otherDeviceSends(
+                serverCount(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(editedTitle)), editedTitle,
+                created, {{"description", "Edited elsewhere"}}));
+        }
+
+        // The right taken again, stamped so that a download brings it. An
+        // unsent stock change here has the sync download first: the levels
+        // come, the server's row under the brand's key is held back, and
+        // the change goes up in the sync that follows, the brand left out.
+        QVERIFY(catalogueRight(false, at(0)));
+        QVERIFY(exec(QStringLiteral("UPDATE quantityproducts SET total=total+1, untagged=untagged+1, modified='%1' "
+                                    "WHERE quantityproduct_id=(SELECT MIN(quantityproduct_id) FROM quantityproducts "
+                                    "WHERE quantity_id=(SELECT quantity_id FROM locations WHERE location_id=%2))")
+                         .arg(at(0))
+                         .arg(store().value("location_id").toLongLong())));
+        QVERIFY(sync());
+        QCOMPARE(store().value("permissions/products").toString(), QStringLiteral("read"));
+        QVERIFY(catalogueRight(true, at(0)));
+        if (copy) {
+            settingsCopy(c);
+            QVERIFY2(m_app->errormsg().isEmpty(), qPrintable(m_app->errormsg()));
+        }
+        for (int round = 0; round < 3; ++round)
+            QVERIFY2(sync(), qPrintable(singleMessage ? m_app->errormsg() : c.errormsg()));
+        eachOnceEverywhere({ours, theirs});
+        const QString described =
+            QStringLiteral("SELECT IFNULL(description, '') FROM brands WHERE title='%1'").arg(editedTitle);
+        const QString expected = edited ? QStringLiteral("Edited elsewhere") : QString();
+        QCOMPARE(m_server.storeRows(described).value(0), expected);
+        QCOMPARE(SqlTest::scalar(described).toString(), expected);
         QCOMPARE(c.unsentCount(), 0);
     }
 
