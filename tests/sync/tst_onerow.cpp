@@ -67,9 +67,10 @@ class TestOneRow : public QObject, public ServerDevice
 
     // One sync of the other device: it sends `brands` and then downloads
     // what the server holds.
-    bool otherDeviceSyncs(const QJsonArray &brands)
+    bool otherDeviceSyncs(const QJsonArray &brands, int device = 0)
     {
-        const int device = otherDevice();
+        if (device == 0)
+            device = otherDevice();
         const QJsonObject reply = m_server.postJson(QString(), {{"username", DevServerProcess::AdminUser},
                                                                  {"password", DevServerProcess::AdminPassword},
                                                                  {"device_id", device},
@@ -822,10 +823,21 @@ private slots:
             QVERIFY(otherDeviceSends(key, theirs, created));
         const QString editedTitle = stored ? ours : theirs;
         if (edited) {
-            QVERIFY(otherDeviceSyncs({}));
-            QVERIFY(otherDeviceSends(
-                serverCount(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(editedTitle)), editedTitle,
-                created, {{"description", "Edited elsewhere"}}));
+            // A third device of the login, which downloads the row and
+            // changes it: no new row of its own ever had the key.
+            static int editor = 0;
+            if (editor == 0)
+                editor = m_server.registerDevice(QStringLiteral("Editing Device"), 1).value("device_id").toInt();
+            QVERIFY(editor > 0);
+            QVERIFY(otherDeviceSyncs({}, editor));
+            const qint64 where = serverCount(QStringLiteral("SELECT brand_id FROM brands WHERE title='%1'").arg(editedTitle));
+            QVERIFY(otherDeviceSyncs({QJsonObject{{"brand_id", where},
+                                                  {"title", editedTitle},
+                                                  {"created", created},
+                                                  {"modified", created},
+                                                  {"description", "Edited elsewhere"}}},
+                                     editor));
+            QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(editedTitle)), 1);
         }
 
         // The right taken again, stamped so that a download brings it. An
