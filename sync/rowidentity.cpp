@@ -253,12 +253,12 @@ QString copiesTaken(const QString &tableLiteral, const QString &key)
 
 bool unansweredWaits(sqlite3 *handle)
 {
-    sqlite3_stmt *stmt = nullptr;
-    const char *sql = "SELECT EXISTS (SELECT 1 FROM ravel_localunanswered u JOIN ravel_localchanges c ON "
-                      "c.tablename=u.tablename AND c.rowkey=u.rowkey AND c.inserted=2)";
     // Without the record (a database of an older build) nothing waits.
     if (!LocalChanges::hasTable(handle, "ravel_localunanswered") || !LocalChanges::hasTable(handle, "ravel_localchanges"))
         return false;
+    const char *sql = "SELECT EXISTS (SELECT 1 FROM ravel_localunanswered u JOIN ravel_localchanges c ON "
+                      "c.tablename=u.tablename AND c.rowkey=u.rowkey AND c.inserted=2)";
+    sqlite3_stmt *stmt = nullptr;
     bool waits = true;
     if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         waits = sqlite3_column_int(stmt, 0) != 0;

@@ -151,6 +151,19 @@ class TestOneRow : public QObject, public ServerDevice
                                       .arg(stamp.isEmpty() ? QString() : QStringLiteral(", modified='%1'").arg(stamp)));
     }
 
+    // A sync of `c` on the single-message path or by pages whose message
+    // carrying rows loses its answer.
+    bool syncCut(RavelSyncController &c, bool singleMessage)
+    {
+        m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload/", 0);
+        const int cuts = m_proxy.cuts();
+        if (singleMessage)
+            postSingle(c, "sync");
+        else if (!run(c, "syncupload"))
+            return false;
+        return m_proxy.cuts() == cuts + 1;
+    }
+
     // The settings' fresh copy: one message, answered with the whole database.
     void settingsCopy(RavelSyncController &c) { postSingle(c, "clean_copy"); }
 
@@ -810,13 +823,7 @@ private slots:
 
         if (!stored)
             QVERIFY(catalogueRight(false));
-        m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload/", 0);
-        const int cuts = m_proxy.cuts();
-        if (singleMessage)
-            postSingle(c, "sync");
-        else
-            QVERIFY(run(c, "syncupload"));
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(syncCut(c, singleMessage));
         QVERIFY(catalogueRight(true));
         QCOMPARE(serverCount(QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(ours)), stored ? 1 : 0);
         if (!otherFirst)
@@ -1330,13 +1337,7 @@ private slots:
         QVERIFY(m_server.storeExec("UPDATE sqlite_sequence SET seq=seq+50 WHERE name='brands'"));
 
         QVERIFY(m_server.fail(DevServerProcess::FailCommit, singleMessage ? QString() : QStringLiteral("syncupload/")));
-        m_proxy.arm(singleMessage ? "POST / " : "POST /syncapi/syncupload/", 0);
-        const int cuts = m_proxy.cuts();
-        if (singleMessage)
-            postSingle(c, "sync");
-        else
-            QVERIFY(run(c, "syncupload"));
-        QCOMPARE(m_proxy.cuts(), cuts + 1);
+        QVERIFY(syncCut(c, singleMessage));
         const QString alike = QStringLiteral("SELECT COUNT(*) FROM brands WHERE title='%1'").arg(title);
         QCOMPARE(serverCount(alike), 0);
         QCOMPARE(number(QStringLiteral("SELECT inserted FROM ravel_localchanges WHERE tablename='brands' AND rowkey=%1")
