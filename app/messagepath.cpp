@@ -20,7 +20,6 @@
 #include "sync/onceactions.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/replydump.h"
-#include "sync/rowidentity.h"
 #include "sync/serverclock.h"
 #include "sync/syncdatabase.h"
 #include "sync/uploadbatch.h"
@@ -782,9 +781,8 @@ void AppSettings::dispatchMessage(const QString &message)
         // The changes that follow a download go onto what it brought, so they
         // name its time, as the server judges them by, even where it held
         // rows back and the last synchronisation stays behind it. Not a row
-        // sent again whose answer never came, nor one waiting here that this
-        // message leaves out (RowIdentity::unansweredWaits): that names what
-        // its message named. Nor while a row changed here as a whole waits
+        // sent again whose answer never came: that names what its message
+        // named. Nor while a row changed here as a whole waits
         // (wholeRowsWait).
         sendsChanges = !asksLevels && !downloadOnly;
         if (followsLevels && sendsChanges) {
@@ -792,8 +790,7 @@ void AppSettings::dispatchMessage(const QString &message)
             if (d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
                 && d.since == named && d.download > named) {
                 const SentFrom &lost = lastSentFrom();
-                if (resendsUnanswered(upload().sent())
-                    || RowIdentity::unansweredWaits(Database::handleOf(QSqlDatabase::database()))) {
+                if (resendsUnanswered(upload().sent())) {
                     if (lost.epoch == SessionState::epoch() && lost.device == SessionState::deviceId()
                         && lost.since == named && !lost.named.isEmpty())
                         named = lost.named;

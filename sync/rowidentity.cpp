@@ -1,6 +1,5 @@
 #include "rowidentity.h"
 
-#include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
 
 #include <QSqlDatabase>
@@ -249,21 +248,6 @@ QString copiesTaken(const QString &tableLiteral, const QString &key)
 {
     return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localcopies x WHERE x.tablename=%1 AND x.rowkey=%2)")
         .arg(tableLiteral, key);
-}
-
-bool unansweredWaits(sqlite3 *handle)
-{
-    // Without the record (a database of an older build) nothing waits.
-    if (!LocalChanges::hasTable(handle, "ravel_localunanswered") || !LocalChanges::hasTable(handle, "ravel_localchanges"))
-        return false;
-    const char *sql = "SELECT EXISTS (SELECT 1 FROM ravel_localunanswered u JOIN ravel_localchanges c ON "
-                      "c.tablename=u.tablename AND c.rowkey=u.rowkey AND c.inserted=2)";
-    sqlite3_stmt *stmt = nullptr;
-    bool waits = true;
-    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        waits = sqlite3_column_int(stmt, 0) != 0;
-    sqlite3_finalize(stmt);
-    return waits;
 }
 
 bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *arrived, bool versions,

@@ -24,10 +24,6 @@
 // |                                            |   held back, as under its key     |   the upload it answered  |                       |
 // | inserted=2, the server's answer named it   | stored, under a key the answer    | as an answered inserted=2 | as it                 |
 // |   and it changed here since it left        |   does not tell: still a sent row |   row: its copy's key     |                       |
-// | inserted=2, its message's answer never     | the server tells at its resend:   | its own key               | its own key           |
-// |   came, left out of a message (set aside)  |   the message names no download   |                           |                       |
-// |   while a download's row under its key is  |   that row came in (it would have |                           |                       |
-// |   held back (unansweredWaits)              |   the key taken as the server's)  |                           |                       |
 // | a stand-in (confirmed, its copy lost),     | the copy comes with the download  | goes                      | (none)                |
 // |   unchanged and unnamed                    |                                   |                           |                       |
 // | a stand-in changed here or named since     | it waits below every server key   | its copy's key, known by  | its copy's key        |
@@ -134,15 +130,6 @@ struct SentCopy
     bool asSent = false;  // alike a version it was sent with, not the row as it is
     bool answered = true; // the server answered the message that carried it (LocalChanges::markAnswered)
 };
-
-// Whether a local insert a message carried, whose answer never came,
-// waits here (inserted=2, in ravel_localunanswered). Until a message that
-// carries it is answered, what the server holds of it (its id map, or the
-// refusal that stored nothing) tells which server row it is; a message
-// naming a download that brought another row under its key as taken would
-// have the server count that key as the other row's. True when it cannot
-// be read.
-bool unansweredWaits(sqlite3 *handle);
 
 // The copies of the sent local inserts of `table` among its server rows:
 // among the rows `arrived` (rowids) when given, else among every row of a
