@@ -139,6 +139,14 @@ class TestOneRow : public QObject, public ServerDevice
         QVERIFY(m_app->validateDevice());
     }
 
+    // A fresh device, placed, beside the other device.
+    void freshPlacedDevice(RavelSyncController &c)
+    {
+        freshDevice(c);
+        otherDevice();
+        placeDevice(c);
+    }
+
     // The administrator's catalogue right on the server, as an
     // administrator's tool would set it.
     // With `stamp`, the user's row carries it, and a download brings the change.
@@ -331,9 +339,7 @@ private slots:
         const bool edited = change == "edited";
         const bool productOfUpload = change.startsWith("named by a product of its upload");
         RavelSyncController c;
-        freshDevice(c);
-        otherDevice();
-        placeDevice(c);
+        freshPlacedDevice(c);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(run(c, "syncupload"));
@@ -800,9 +806,7 @@ private slots:
         QFETCH(bool, edited);
         QFETCH(bool, copy);
         RavelSyncController c;
-        freshDevice(c);
-        otherDevice();
-        placeDevice(c);
+        freshPlacedDevice(c);
         if (QTest::currentTestFailed())
             return;
         const auto rightBack = qScopeGuard([this] { catalogueRight(true); });
@@ -911,9 +915,7 @@ private slots:
         QFETCH(bool, copy);
         QFETCH(bool, changedSince);
         RavelSyncController c;
-        freshDevice(c);
-        otherDevice();
-        placeDevice(c);
+        freshPlacedDevice(c);
         if (QTest::currentTestFailed())
             return;
         const QString ours = QStringLiteral("Came down, ours, %1").arg(QTest::currentDataTag());
@@ -1268,9 +1270,7 @@ private slots:
         QFETCH(bool, singleMessage);
         QFETCH(bool, anotherOnKey);
         RavelSyncController c;
-        freshDevice(c);
-        otherDevice();
-        placeDevice(c);
+        freshPlacedDevice(c);
         if (QTest::currentTestFailed())
             return;
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char('\''));
@@ -1339,9 +1339,7 @@ private slots:
     {
         QFETCH(bool, singleMessage);
         RavelSyncController c;
-        freshDevice(c);
-        otherDevice();
-        placeDevice(c);
+        freshPlacedDevice(c);
         if (QTest::currentTestFailed())
             return;
         const QString title = QStringLiteral("Never stored, %1").arg(QTest::currentDataTag());
@@ -1473,9 +1471,7 @@ private slots:
         QFETCH(bool, cut);
         QFETCH(bool, copy);
         RavelSyncController c;
-        freshDevice(c);
-        otherDevice();
-        placeDevice(c);
+        freshPlacedDevice(c);
         if (QTest::currentTestFailed())
             return;
         const qint64 key = nextServerBrand();
@@ -1598,9 +1594,7 @@ private slots:
     void editUnderASentKeyWhileRowsAreHeldBack()
     {
         RavelSyncController c;
-        freshDevice(c);
-        otherDevice();
-        placeDevice(c);
+        freshPlacedDevice(c);
         if (QTest::currentTestFailed())
             return;
         // Another user's change of a brand the server changes too: held back.
