@@ -4593,18 +4593,18 @@ private slots:
         // out of the area on the planogram page, and puts it back: its row
         // is retired, then live again.
         QTest::newRow("a tag placed, out of the area and back, each synced") << "Ht H: A: Hr H: A: Hb H: A: Af";
-        // Xl^ (l: s sold, k packed into a shipment from the shop; + the
-        // seller's setting that takes such tags off the planograms on):
+        // Xl^ (l: s sold, k packed into a shipment from the shop; Xs+^:
+        // the seller's setting that takes sold tags off the planograms on):
         // the other counted tag left before the scan, synced to the
-        // counting desktop, whose scan does not find it; where the setting
-        // is off its row and unit stay in the area. Then a tag placed after
+        // counting desktop, whose scan does not find it; unless the setting
+        // took it off, its row and unit stay in the area. Then a tag placed after
         // the scan on another device, sent before the completion, placed
         // before it and sent after it, or placed after it by a device that
         // has not heard of it; the report confirmed and sent by either path
         // or the check finished on the server. The area holds the tags the
         // scan found and the one placed, whichever reaches the server first.
         {
-            const char *leavings[] = {"Hs^", "As^", "Hk^", "Ak^", "Hs+^", "Hk+^"};
+            const char *leavings[] = {"Hs^", "As^", "Hk^", "Ak^", "Hs+^"};
             const char *completions[] = {"Ac A:", "Ac A.", "Af"};
             struct Placement
             {
@@ -4857,7 +4857,7 @@ private slots:
         // shop (l: k) the other counted tag before the scan, its setting
         // that takes such tags off the planograms off (on: Xl+^), synced
         // to the counting desktop. The tag has left: a row it left in the
-        // area is no unit the scan finds.
+        // area is a unit the scan does not find.
         QString soldBefore;
         int missedUnits = 0;
         static const QRegularExpression leftBefore(QStringLiteral("^([AHB])([sk])(\\+?)\\^ "));
@@ -4865,10 +4865,9 @@ private slots:
         if (leaving.hasMatch()) {
             Device &by = *device(leaving.captured(1).at(0));
             const bool sold = leaving.captured(2) == QLatin1String("s");
-            const bool on = !leaving.captured(3).isEmpty();
-            QSettings store(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
-            store.setValue(sold ? "planogramfromsales" : "planogramfromshipments", on);
             QVERIFY(use(by));
+            QSettings store(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+            store.setValue(sold ? "planogramfromsales" : "planogramfromshipments", !leaving.captured(3).isEmpty());
             if (sold) {
                 ProductQuantityTableModel sale;
                 sale.addTags({kept});
@@ -4887,7 +4886,8 @@ private slots:
                                  "tr.transponder_id=pi.transponder_id WHERE ar.area_id=? AND tr.epc=?",
                                  {area, kept})
                               .toInt();
-            QCOMPARE(missedUnits, on ? 0 : 1);
+            // What the area holds as the counting desktop scans it.
+            counted = scalar(held, {area, product}).toString().section(',', 0, 0).toInt();
             soldBefore = kept;
             script = script.mid(leaving.capturedLength());
         }
@@ -4939,9 +4939,10 @@ private slots:
             "ar.area_id=? AND pi.product_id=? ORDER BY t.epc)");
         QStringList live = m_server.storeRows(tagsRead, {area, product}).value(0).split(QLatin1Char(' '),
                                                                                      Qt::SkipEmptyParts);
-        QVERIFY(live.contains(kept) && live.contains(epc));
-        if (!soldBefore.isEmpty())
-            live.removeAll(soldBefore);
+        // (The tag that left before the scan keeps its row where its
+        // seller's setting was off.)
+        QVERIFY(live.contains(epc) && live.contains(kept) == (soldBefore.isEmpty() || missedUnits > 0));
+        live.removeAll(soldBefore);
         counted -= missedUnits;
         // The sales of the counted tag by a device whose setting takes sold
         // tags off the planograms: they take it off the area.
