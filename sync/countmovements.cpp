@@ -494,15 +494,17 @@ QString areaCopyBefore(const QString &set, const QString &stamp, const QString &
 }
 
 // Whether tag row `tq` (its item `tp`) of an area's set is a placement
-// made after `when` (SQL): a row new since, written once, of an item that
-// had no row in the area before. A placement is a movement, not a set: it
-// writes its own tag and the count its device held, none of the others.
-QString placedSince(const QString &tq, const QString &tp, const QString &set, const QString &when)
+// made after `when` (SQL): a row new since, written once (or, where
+// `written` holds, written again so), of an item that had no row in the
+// area before. A placement is a movement, not a set: it writes its own tag
+// and the count its device held, none of the others.
+QString placedSince(const QString &tq, const QString &tp, const QString &set, const QString &when,
+                    const QString &written = QStringLiteral("0"))
 {
-    return QStringLiteral("(%1.created>%4 AND %1.modified=%1.created AND NOT EXISTS (SELECT 1 FROM quantitytags pq "
-                          "WHERE pq.quantity_id=%3 AND pq.productinstance_id=%2.productinstance_id AND "
+    return QStringLiteral("(%1.created>%4 AND (%1.modified=%1.created OR %5) AND NOT EXISTS (SELECT 1 FROM "
+                          "quantitytags pq WHERE pq.quantity_id=%3 AND pq.productinstance_id=%2.productinstance_id AND "
                           "pq.created<=%4))")
-        .arg(tq, tp, set, when);
+        .arg(tq, tp, set, when, written);
 }
 
 // Whether set `set` holds a tag row nq (its item np) of product `product`
@@ -524,19 +526,22 @@ QString productTag(const QString &set, const QString &product, const QString &wh
 // the items a completed check confirmed are placements.
 QString areaPlacedSince(const QString &set, const QString &product, const QString &when, const QString &seen)
 {
+    const QString retiredBySale =
+        QStringLiteral("(qt.status<>0 AND (pi.status<>0 OR t.status<>0) AND qt.modified=%1)").arg(soldAt());
     return QStringLiteral("(SELECT COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
                           "qt.quantity_id=ar.actualquantity_id JOIN productinstances pi ON "
                           "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 LEFT JOIN transponders t ON "
                           "t.transponder_id=pi.transponder_id WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 "
-                          "AND %4 AND (IFNULL(%3, '')='' OR qt.created<=%3) AND (qt.status=0 OR ((pi.status<>0 OR "
-                          "t.status<>0) AND qt.modified=%5)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
+                          "AND %4 AND (IFNULL(%3, '')='' OR qt.created<=%3) AND (qt.status=0 OR %5) AND NOT EXISTS "
+                          "(SELECT 1 FROM ravel_localchanges qc WHERE "
                           "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id) AND NOT EXISTS (SELECT 1 FROM "
                           "stockinventory si WHERE si.area_id=ar.area_id AND si.area_id<>0 AND si.status=8 AND "
                           "(si.modified=qt.created OR EXISTS (SELECT 1 FROM quantitytags ct WHERE "
                           "ct.quantity_id=si.confirmedquantity_id AND si.confirmedquantity_id<>0 AND ct.status=0 AND "
                           "ct.productinstance_id=pi.productinstance_id))))")
         .arg(set, product, seen.isEmpty() ? QStringLiteral("NULL") : seen,
-             placedSince(QStringLiteral("qt"), QStringLiteral("pi"), set, when), soldAt());
+             placedSince(QStringLiteral("qt"), QStringLiteral("pi"), set, when, retiredBySale),
+             retiredBySale);
 }
 
 // Whether the server's row of product `product` of an area's set `set`
@@ -2254,6 +2259,7 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
     // the sale (here, where this set wrote the row, its state alone comes
     // from the server): the stamp of a set that wrote that tag before it is
     // gone. The server's count above what the moves since explain tells it.
+    // A tag another device placed since and sold is none this set wrote.
     if (!later && !m.legacy && m.base[0] + *after < theirs[0]) {
         QVector<QVariant> erased;
         if (!readRow(handle,
@@ -2263,8 +2269,12 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
                                     "transponders t ON t.transponder_id=pi.transponder_id WHERE "
                                     "ar.actualquantity_id=?1 AND ar.actualquantity_id<>0 AND (pi.status<>0 OR "
                                     "t.status<>0) AND %1>?3 AND (qt.modified=%1 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
-                                    "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)))")
-                         .arg(soldAt()),
+                                    "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)) AND NOT (%2 AND NOT "
+                                    "EXISTS (SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='quantitytags' AND "
+                                    "pc.rowkey=qt.quantitytag_id)))")
+                         .arg(soldAt(), placedSince(QStringLiteral("qt"), QStringLiteral("pi"), QStringLiteral("?1"),
+                                                    QStringLiteral("?3"),
+                                                    QStringLiteral("qt.modified=%1").arg(soldAt()))),
                      {m.quantity_id, m.product_id, m.countedAt}, &erased, error))
             return false;
         later = !erased.isEmpty() && erased.at(0).toLongLong() != 0;
