@@ -493,6 +493,57 @@ QString areaCopyBefore(const QString &set, const QString &stamp, const QString &
         .arg(set, stamp, when);
 }
 
+// Whether tag row `tq` (its item `tp`) of an area's set is a placement
+// made after `when` (SQL): a row new since, written once (or, where
+// `written` holds, written again so), of an item that had no row in the
+// area before. A placement is a movement, not a set: it writes its own tag
+// and the count its device held, none of the others.
+QString placedSince(const QString &tq, const QString &tp, const QString &set, const QString &when,
+                    const QString &written = QStringLiteral("0"))
+{
+    return QStringLiteral("(%1.created>%4 AND (%1.modified=%1.created OR %5) AND NOT EXISTS (SELECT 1 FROM "
+                          "quantitytags pq WHERE pq.quantity_id=%3 AND pq.productinstance_id=%2.productinstance_id AND "
+                          "pq.created<=%4))")
+        .arg(tq, tp, set, when, written);
+}
+
+// Whether set `set` holds a tag row nq (its item np) of product `product`
+// for which `where` holds (SQL).
+QString productTag(const QString &set, const QString &product, const QString &where)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM quantitytags nq JOIN productinstances np ON "
+                          "np.productinstance_id=nq.productinstance_id AND np.product_id=%2 WHERE nq.quantity_id=%1 AND "
+                          "%3)")
+        .arg(set, product, where);
+}
+
+// The tags of product `product` that another device placed in the area of
+// set `set` after `when` and not after `seen` (the server's stamp of the
+// area's row, when known), the set counting none of them (SQL values):
+// their number. Each stays on top of the set, once; one its sale took off
+// the area since (its row retired, stamped as the sale) is counted here
+// and its sale by areaSoldSince. Neither the rows of a check's copy nor
+// the items a completed check confirmed are placements.
+QString areaPlacedSince(const QString &set, const QString &product, const QString &when, const QString &seen)
+{
+    const QString retiredBySale =
+        QStringLiteral("(qt.status<>0 AND (pi.status<>0 OR t.status<>0) AND qt.modified=%1)").arg(soldAt());
+    return QStringLiteral("(SELECT COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
+                          "qt.quantity_id=ar.actualquantity_id JOIN productinstances pi ON "
+                          "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 LEFT JOIN transponders t ON "
+                          "t.transponder_id=pi.transponder_id WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 "
+                          "AND %4 AND (IFNULL(%3, '')='' OR qt.created<=%3) AND (qt.status=0 OR %5) AND NOT EXISTS "
+                          "(SELECT 1 FROM ravel_localchanges qc WHERE "
+                          "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id) AND NOT EXISTS (SELECT 1 FROM "
+                          "stockinventory si WHERE si.area_id=ar.area_id AND si.area_id<>0 AND si.status=8 AND "
+                          "(si.modified=qt.created OR EXISTS (SELECT 1 FROM quantitytags ct WHERE "
+                          "ct.quantity_id=si.confirmedquantity_id AND si.confirmedquantity_id<>0 AND ct.status=0 AND "
+                          "ct.productinstance_id=pi.productinstance_id))))")
+        .arg(set, product, seen.isEmpty() ? QStringLiteral("NULL") : seen,
+             placedSince(QStringLiteral("qt"), QStringLiteral("pi"), set, when, retiredBySale),
+             retiredBySale);
+}
+
 // Whether the server's row of product `product` of an area's set `set`
 // stamped `seen` was written by a set made after `when` (SQL values): a
 // later stamp that no sale or shipment of the area's items carries (either
@@ -511,13 +562,14 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
                           "AND %4=%3) AND NOT EXISTS (SELECT 1 FROM areas la JOIN locations lo ON "
                           "lo.location_id=la.location_id AND lo.quantity_id<>0 JOIN quantityproducts lp ON "
                           "lp.quantity_id=lo.quantity_id AND lp.modified=%3 WHERE la.actualquantity_id=%1) AND NOT "
-                          "EXISTS (SELECT 1 %6 AND %7=%3) AND NOT %8) "
+                          "EXISTS (SELECT 1 %6 AND %7=%3) AND NOT %8 AND NOT (%11 AND NOT %12)) "
                           "OR EXISTS (SELECT 1 FROM quantitytags tq JOIN productinstances tp ON "
                           "tp.productinstance_id=tq.productinstance_id AND tp.product_id=%5 LEFT JOIN transponders tt ON "
                           "tt.transponder_id=tp.transponder_id WHERE tq.quantity_id=%1 AND tq.modified>%2 AND NOT "
                           "(tq.status<>0 AND (tp.status<>0 OR tt.status<>0) AND tq.modified=(CASE WHEN tt.status<>0 "
-                          "THEN tt.modified ELSE tp.modified END)) AND NOT EXISTS (SELECT 1 FROM ravel_localchanges tc WHERE "
-                          "tc.tablename='quantitytags' AND tc.rowkey=tq.quantitytag_id) AND NOT %9) OR EXISTS (SELECT 1 "
+                          "THEN tt.modified ELSE tp.modified END)) AND NOT %13 AND NOT EXISTS (SELECT 1 FROM "
+                          "ravel_localchanges tc WHERE tc.tablename='quantitytags' AND tc.rowkey=tq.quantitytag_id) AND "
+                          "NOT %9) OR EXISTS (SELECT 1 "
                           "FROM ravel_areaseen n WHERE n.quantity_id=%1 AND n.product_id=%5 AND n.seen>%2 AND NOT %10)))")
         .arg(set, when, seen, soldAt(), product,
              areaShipments(set, QStringLiteral("ap.product_id"),
@@ -526,7 +578,13 @@ QString areaSetSince(const QString &set, const QString &product, const QString &
                            QStringLiteral("FROM quantityproducts ap JOIN")),
              lineTime(QStringLiteral("h")), areaCopyBefore(set, seen, when),
              areaCopyBefore(set, QStringLiteral("tq.modified"), when),
-             areaCopyBefore(set, QStringLiteral("n.seen"), when));
+             areaCopyBefore(set, QStringLiteral("n.seen"), when))
+        // The stamp is a placement's (its new tag carries it), unless a
+        // tag the area held before carries it too (a set wrote it again).
+        .arg(productTag(set, product, QStringLiteral("nq.created=%1 AND %2")
+                                          .arg(seen, placedSince(QStringLiteral("nq"), QStringLiteral("np"), set, when))),
+             productTag(set, product, QStringLiteral("nq.modified=%1 AND nq.created<=%2").arg(seen, when)),
+             placedSince(QStringLiteral("tq"), QStringLiteral("tp"), set, when));
 }
 
 // When check :check last saved its scans (SQL).
@@ -963,14 +1021,15 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
     // set the server's row holds since (`seen`, its stamp).
     const QString at = ownTime(QStringLiteral("?3"));
     if (!readRow(handle,
-                 QStringLiteral("SELECT %1, %2, %3")
+                 QStringLiteral("SELECT %1, %2, %3, %4")
                      .arg(areaSoldSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4")),
                           areaShippedSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4")),
-                          areaSetSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4"))),
+                          areaSetSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4")),
+                          areaPlacedSince(QStringLiteral("?1"), QStringLiteral("?2"), at, QStringLiteral("?4"))),
                  {quantity_id, product_id, when, seen.isEmpty() ? QString(QLatin1String("")) : seen}, &row, error)
-        || row.size() != 3)
+        || row.size() != 4)
         return false;
-    moved += row.at(0).toLongLong() + row.at(1).toLongLong();
+    moved += row.at(0).toLongLong() + row.at(1).toLongLong() + row.at(3).toLongLong();
     *later = *later || row.at(2).toLongLong() != 0;
     *after = moved;
     return fits(moved);
@@ -2200,6 +2259,7 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
     // the sale (here, where this set wrote the row, its state alone comes
     // from the server): the stamp of a set that wrote that tag before it is
     // gone. The server's count above what the moves since explain tells it.
+    // A tag another device placed since and sold is none this set wrote.
     if (!later && !m.legacy && m.base[0] + *after < theirs[0]) {
         QVector<QVariant> erased;
         if (!readRow(handle,
@@ -2209,8 +2269,12 @@ bool countedMeets(sqlite3 *handle, const Meeting &m, const qint64 theirs[3], qin
                                     "transponders t ON t.transponder_id=pi.transponder_id WHERE "
                                     "ar.actualquantity_id=?1 AND ar.actualquantity_id<>0 AND (pi.status<>0 OR "
                                     "t.status<>0) AND %1>?3 AND (qt.modified=%1 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
-                                    "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)))")
-                         .arg(soldAt()),
+                                    "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)) AND NOT (%2 AND NOT "
+                                    "EXISTS (SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='quantitytags' AND "
+                                    "pc.rowkey=qt.quantitytag_id)))")
+                         .arg(soldAt(), placedSince(QStringLiteral("qt"), QStringLiteral("pi"), QStringLiteral("?1"),
+                                                    QStringLiteral("?3"),
+                                                    QStringLiteral("qt.modified=%1").arg(soldAt()))),
                      {m.quantity_id, m.product_id, m.countedAt}, &erased, error))
             return false;
         later = !erased.isEmpty() && erased.at(0).toLongLong() != 0;
