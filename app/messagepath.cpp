@@ -220,19 +220,6 @@ SentFrom &lastSentFrom()
     return sent;
 }
 
-// Whether an unsent change of a server row was made as a whole: a download
-// holds the server's version of such a row back rather than merge it column
-// by column, and the server judges its columns by the writes since the last
-// synchronisation, which a later time would let it forget. True when that
-// cannot be read.
-bool wholeRowsWait()
-{
-    QSqlQuery q;
-    return !q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE inserted=0 AND "
-                                  "changedcolumns=-1)"))
-           || !q.next() || q.value(0).toBool();
-}
-
 // Whether some of the rows `sent` (table to key to change) went in a
 // message whose answer never came; true when that cannot be read.
 bool resendsUnanswered(const QHash<QString, QHash<qint64, qint64>> &sent)
@@ -783,7 +770,7 @@ void AppSettings::dispatchMessage(const QString &message)
         // rows back and the last synchronisation stays behind it. Not a row
         // sent again whose answer never came: that names what its message
         // named. Nor while a row changed here as a whole waits
-        // (wholeRowsWait).
+        // (UploadBatch::builtOn).
         sendsChanges = !asksLevels && !downloadOnly;
         if (followsLevels && sendsChanges) {
             const HeldDownload &d = heldDownload();
@@ -794,8 +781,8 @@ void AppSettings::dispatchMessage(const QString &message)
                     if (lost.epoch == SessionState::epoch() && lost.device == SessionState::deviceId()
                         && lost.since == named && !lost.named.isEmpty())
                         named = lost.named;
-                } else if (!wholeRowsWait()) {
-                    named = d.download;
+                } else {
+                    named = UploadBatch::builtOn(named, d.download);
                 }
                 namesDownload = named != SessionState::lastSynced();
             }

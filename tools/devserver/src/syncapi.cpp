@@ -989,12 +989,12 @@ QJsonObject SyncApi::getData(const QStringList &parts, qint64 user_id, qint64 de
     return reply;
 }
 
-qint64 SyncApi::writesSeen(const QJsonObject &message, qint64 device_id)
+qint64 SyncApi::writesSeen(const QString &named, qint64 device_id)
 {
     if (device_id <= 0)
         return 0;
     Statement find(m_store.db(), "SELECT columnwrites FROM srv_devicesync WHERE device_id=? AND operation=?");
-    find.bind(1, device_id).bind(2, normaliseTime(message.value("thissyncdate").toString()));
+    find.bind(1, device_id).bind(2, normaliseTime(named));
     return find.next() ? find.value(0).toLongLong() : 0;
 }
 
@@ -1217,7 +1217,13 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, qint64 u
     static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
                                      "AND u.completed IS NOT NULL AND u.user_id=?)";
     static const QString own = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id AND u.user_id=?)";
-    noteHeard(device_id, user_id, message.value("lastsyncdate").toString());
+    // A time not before the message's own operation is the download of that
+    // operation its rows were read after, not a synchronisation that ended:
+    // the device has heard nothing by it yet.
+    const QString named = normaliseTime(message.value("lastsyncdate").toString());
+    const QString started = normaliseTime(message.value("thissyncdate").toString());
+    if (!validTime(started) || named < started)
+        noteHeard(device_id, user_id, named);
     m_requestTime = normaliseTime(message.value("thissyncdate").toString());
     m_requestFrom = normaliseTime(message.value("lastsyncdate").toString());
     if (message.value("syncdata").isObject()) {
@@ -1342,9 +1348,10 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         // Rows go up whole on this path too, and a login's upload goes
         // before its download: a column another device changed since this
         // one's last synchronisation, sent as it was then, keeps that value,
-        // unless the download of the same operation brought the device that
-        // change already (its value is then the device's own).
-        m_writesSeen = writesSeen(message, device_id);
+        // unless the download the page names (its operation's own, when its
+        // rows were read after it) brought the device that change already
+        // (its value is then the device's own).
+        m_writesSeen = writesSeen(message.value("lastsyncdate").toString(), device_id);
         const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again,
                                      message.value("lastsyncdate").toString());
         m_writesSeen = 0;

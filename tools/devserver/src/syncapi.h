@@ -146,7 +146,10 @@ public:
     QString schemaMismatch(const QJsonObject &deviceSchema) const;
     // Start of the rows a device needs: its last synchronisation as the
     // server and the device know it, whichever is earlier.
-    qint64 writesSeen(const QJsonObject &message, qint64 device_id);
+    // The column writes that reached the device with the download of its
+    // operation `named` (a message's lastsyncdate: the download its rows
+    // were read after); 0 when that download is not the device's last.
+    qint64 writesSeen(const QString &named, qint64 device_id);
     // For the rows a request sends now: the column writes that reached the
     // device already (writesSeen); 0 when none are known.
     void setWritesSeen(qint64 seen) { m_writesSeen = seen; }
