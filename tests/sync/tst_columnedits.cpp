@@ -10,6 +10,7 @@
 #include "sync/ravelsynccontroller.h"
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
+#include "common/singlemessage.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -86,23 +87,13 @@ class TestColumnEdits : public QObject
         return true;
     }
 
-    // The single-message sync of `device`, until its reply is handled;
-    // true when it succeeded.
+    // The single-message sync of `device`; true when it succeeded.
     bool runSingle(Device &device)
     {
         if (!use(device))
             return false;
         SessionState::setUserId(device.controller->user_id());
-        m_app->setMultipartsync(false);
-        m_app->setUsername(DevServerProcess::AdminUser);
-        m_app->setPassword(DevServerProcess::AdminPassword);
-        m_app->setUser_id(device.controller->user_id());
-        m_app->setDevice_id(device.controller->device_id());
-        m_app->setLoggedIn(true);
-        m_app->postMessage("sync");
-        const bool ended = QTest::qWaitFor([this] { return !m_app->isSyncing() && !m_app->isWaiting(); }, 120000);
-        m_app->setMultipartsync(true);
-        if (!ended || !m_app->errormsg().isEmpty())
+        if (!runSingleMessage(*m_app, device.controller->user_id(), device.controller->device_id()))
             return false;
         device.lastSynced = SessionState::lastSynced();
         return true;
