@@ -475,7 +475,12 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         kind = Request::OpensUpload;
     else if (op == "getsync" || op == "syncdata" || (op == "stockcount" && parts.value(3) != "updatediscrepancies"))
         kind = Request::FollowsUp;
-    noteRequest(message, device_id, user_id, kind);
+    // An upload page names the download its rows were read after: the
+    // device's last synchronisation is the one its upload opened with.
+    if (op == "syncupload" && parts.size() == 3)
+        noteRequest(openedWith(message, parts[2].toLongLong(), device_id), device_id, user_id, kind);
+    else
+        noteRequest(message, device_id, user_id, kind);
     if (op == "getschema" && parts.size() == 2)
         return getSchema(user_id, device_id, message.value("thissyncdate").toString());
     if (op == "getdata" && parts.size() == 4)
@@ -1210,6 +1215,19 @@ void SyncApi::forgetUploadRows(const QString &uploads, const QString &records)
     forget.exec();
 }
 
+QJsonObject SyncApi::openedWith(const QJsonObject &message, qint64 sync_id, qint64 device_id)
+{
+    QJsonObject opened = message;
+    Statement find(m_store.db(), "SELECT openedlast FROM srv_uploadops WHERE sync_id=? AND device_id=? AND "
+                                 "openedlast IS NOT NULL");
+    find.bind(1, sync_id).bind(2, device_id);
+    if (find.next())
+        opened.insert("lastsyncdate", find.toText(0));
+    else
+        opened.remove("lastsyncdate"); // nothing is heard by it
+    return opened;
+}
+
 void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, qint64 user_id, Request kind)
 {
     if (device_id <= 0)
@@ -1217,13 +1235,7 @@ void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, qint64 u
     static const QString completed = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id "
                                      "AND u.completed IS NOT NULL AND u.user_id=?)";
     static const QString own = "EXISTS (SELECT 1 FROM srv_uploads u WHERE u.sync_id=srv_uploadops.sync_id AND u.user_id=?)";
-    // A time not before the message's own operation is the download of that
-    // operation its rows were read after, not a synchronisation that ended:
-    // the device has heard nothing by it yet.
-    const QString named = normaliseTime(message.value("lastsyncdate").toString());
-    const QString started = normaliseTime(message.value("thissyncdate").toString());
-    if (!validTime(started) || named < started)
-        noteHeard(device_id, user_id, named);
+    noteHeard(device_id, user_id, message.value("lastsyncdate").toString());
     m_requestTime = normaliseTime(message.value("thissyncdate").toString());
     m_requestFrom = normaliseTime(message.value("lastsyncdate").toString());
     if (message.value("syncdata").isObject()) {

@@ -100,6 +100,9 @@ public:
     // operation: the "thissyncdate" of the device's operation that opens it.
     qint64 openUpload(qint64 user_id, qint64 device_id, const QString &operation = QString(),
                       const QString &lastSynced = QString());
+    // `message`, a page of upload `sync_id`, with the last synchronisation
+    // the upload opened with as its lastsyncdate (none when not known).
+    QJsonObject openedWith(const QJsonObject &message, qint64 sync_id, qint64 device_id);
     // What a request tells of the device's earlier uploads: one whose
     // operation went on after its completion (a request of the same
     // operation that is no upload's), or whose operation the device counts
