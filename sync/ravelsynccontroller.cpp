@@ -1185,10 +1185,10 @@ void RavelSyncController::startNextDownload()
 
 // What the pages of the upload starting now name as their last
 // synchronisation (UploadBatch::builtOn): the download of this operation,
-// whose message time is `operation`, when one came first. A time of the
-// operation's own is no synchronisation that ended: the server hears
-// nothing by it. Not without a device id (the server tells such a device's
-// messages by their times).
+// whose message time is `operation`, when one came first. The upload's
+// first request names the last synchronisation itself, which the server
+// holds the upload's pages to. Not without a device id (the server tells
+// such a device's messages by their times).
 QString RavelSyncController::uploadBuiltOn(const QString &operation) const
 {
     const QString last = SessionState::lastSynced();
