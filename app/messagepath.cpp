@@ -24,6 +24,8 @@
 #include "sync/syncdatabase.h"
 #include "sync/uploadbatch.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QFile>
 #include <QFutureWatcher>
@@ -179,20 +181,20 @@ bool &earlierAsked()
 // before writes it merged. A server that keeps another device's column
 // written since then over a value sent as it stood then would keep it over
 // a set equal to it, and a set is meant to stand: the sets wait, once, for
-// the next message, whose own download comes first.
+// the next message, whose own download comes first. Kept with the record of
+// changes, over a restart (LocalChanges::NamedTimes).
 struct HeldDownload
 {
     bool held = false;
-    quint64 epoch = 0;
     int device = 0;
     QString since; // the last synchronisation it left
     QString download; // the time its own message named
 };
 
-HeldDownload &heldDownload()
+HeldDownload heldDownload()
 {
-    static HeldDownload download;
-    return download;
+    const LocalChanges::NamedTimes times = LocalChanges::namedTimes();
+    return HeldDownload{!times.heldDownload.isEmpty(), times.heldDevice, times.heldSince, times.heldDownload};
 }
 
 // The message being applied named the download before it, not the last
@@ -206,31 +208,18 @@ bool &namedDownload()
 // The last message here that carried changes, and the time it named: one
 // sent again after its answer never came goes from the same time, as the
 // server tells a resend by (its rows of that message stay unanswered).
+// Kept as the held download is.
 struct SentFrom
 {
-    quint64 epoch = 0;
     int device = 0;
     QString since; // the last synchronisation as it went
     QString named;
 };
 
-SentFrom &lastSentFrom()
+SentFrom lastSentFrom()
 {
-    static SentFrom sent;
-    return sent;
-}
-
-// Whether an unsent change of a server row was made as a whole: a download
-// holds the server's version of such a row back rather than merge it column
-// by column, and the server judges its columns by the writes since the last
-// synchronisation, which a later time would let it forget. True when that
-// cannot be read.
-bool wholeRowsWait()
-{
-    QSqlQuery q;
-    return !q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE inserted=0 AND "
-                                  "changedcolumns=-1)"))
-           || !q.next() || q.value(0).toBool();
+    const LocalChanges::NamedTimes times = LocalChanges::namedTimes();
+    return SentFrom{times.sentDevice, times.sentSince, times.sentNamed};
 }
 
 // Whether some of the rows `sent` (table to key to change) went in a
@@ -262,9 +251,8 @@ bool &setsWaited()
 // Whether the message being built leaves this device's sets out.
 bool setsWaitForDownload()
 {
-    const HeldDownload &d = heldDownload();
-    return d.held && !setsWaited() && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
-           && d.since == SessionState::lastSynced();
+    const HeldDownload d = heldDownload();
+    return d.held && !setsWaited() && d.device == SessionState::deviceId() && d.since == SessionState::lastSynced();
 }
 
 const char *kLevelsProperty = "ravelLevelsAsked";
@@ -780,28 +768,30 @@ void AppSettings::dispatchMessage(const QString &message)
         msg.insert(QStringLiteral("syncdata"), syncdata);
         // The changes that follow a download go onto what it brought, so they
         // name its time, as the server judges them by, even where it held
-        // rows back and the last synchronisation stays behind it. Not a row
-        // sent again whose answer never came: that names what its message
-        // named. Nor while a row changed here as a whole waits
-        // (wholeRowsWait).
+        // rows back and the last synchronisation stays behind it: those made
+        // after it, and those of a message that asked for a download first.
+        // What it held back comes with a message that carries none. Not a
+        // row sent again whose answer never came: that names what its
+        // message named. Nor while a row changed here as a whole waits
+        // (UploadBatch::builtOn).
         sendsChanges = !asksLevels && !downloadOnly;
-        if (followsLevels && sendsChanges) {
-            const HeldDownload &d = heldDownload();
-            if (d.held && d.epoch == SessionState::epoch() && d.device == SessionState::deviceId()
-                && d.since == named && d.download > named) {
-                const SentFrom &lost = lastSentFrom();
+        const bool carries = std::any_of(upload().sent().cbegin(), upload().sent().cend(),
+                                         [](const QHash<qint64, qint64> &rows) { return !rows.isEmpty(); });
+        if ((followsLevels || carries) && sendsChanges) {
+            const HeldDownload d = heldDownload();
+            if (d.held && d.device == SessionState::deviceId() && d.since == named && d.download > named) {
+                const SentFrom lost = lastSentFrom();
                 if (resendsUnanswered(upload().sent())) {
-                    if (lost.epoch == SessionState::epoch() && lost.device == SessionState::deviceId()
-                        && lost.since == named && !lost.named.isEmpty())
+                    if (lost.device == SessionState::deviceId() && lost.since == named && !lost.named.isEmpty())
                         named = lost.named;
-                } else if (!wholeRowsWait()) {
-                    named = d.download;
+                } else {
+                    named = UploadBatch::builtOn(named, d.download);
                 }
                 namesDownload = named != SessionState::lastSynced();
             }
         }
         msg.insert(QStringLiteral("lastsyncdate"), named);
-        sentFrom = SentFrom{SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced(), named};
+        sentFrom = SentFrom{SessionState::deviceId(), SessionState::lastSynced(), named};
     } else if (message == QLatin1String("permissionoverride")) {
         section = m_posection;
         if (section.startsWith(QLatin1String("permissions/")))
@@ -832,6 +822,11 @@ void AppSettings::dispatchMessage(const QString &message)
                         false);
             return;
         }
+        // What it names, before it leaves: a resend goes from the same time.
+        if (sendsChanges && !LocalChanges::noteSentFrom(sentFrom.device, sentFrom.since, sentFrom.named, &markError)) {
+            replyFailed(tr("The local database could not record the changes being sent: %1").arg(markError), false);
+            return;
+        }
         if (!upload().left(&markError)) {
             qWarning() << "AppSettings: the rows to be sent could not be marked, not sent:" << markError;
             replyFailed(tr("The local database could not record the changes being sent: %1").arg(markError), false);
@@ -854,8 +849,6 @@ void AppSettings::dispatchMessage(const QString &message)
         reply->setProperty(kSetAsideProperty, followsLevels ? QStringList() : setAsideBy);
         reply->setProperty(kSetsLeftProperty, setsLeftOut);
         reply->setProperty(kNamesDownloadProperty, namesDownload);
-        if (sendsChanges)
-            lastSentFrom() = sentFrom;
     }
     connect(reply, &QNetworkReply::downloadProgress, this, &AppSettings::downloadProgress);
     m_transferClock.restart();
@@ -1539,6 +1532,14 @@ bool AppSettings::processSync(const QJsonObject &reply)
                                            &clashError))
         return fail(tr("The local database could not save the update: %1").arg(clashError));
     restarted = restarted || lateRestarted || unheld;
+    // Server rows left out for unsent changes here come again next time, as
+    // do those of the download a message that named it went after.
+    const bool held = LocalChanges::takeHeldBack() || namedDownload();
+    const QDateTime echoed = RavelClock::storedUtc(thisSync);
+    const QString heldTime = echoed.isValid() ? echoed.toString(QString::fromLatin1(kTimeFormat)) : thisSync;
+    if (!LocalChanges::noteHeldDownload(SessionState::deviceId(), SessionState::lastSynced(), held ? heldTime : QString(),
+                                        &clashError))
+        return fail(tr("The local database could not save the update: %1").arg(clashError));
     qDebug() << "about to set m_lastSynced";
     const bool committed = db.commit();
     LocalChanges::placeMoved(committed);
@@ -1548,13 +1549,6 @@ bool AppSettings::processSync(const QJsonObject &reply)
     if (late)
         checkNotice() = RavelSyncController::checkCompletedFirstNotice();
     upload().clear();
-    // Server rows left out for unsent changes here come again next time, as
-    // do those of the download a message that named it went after.
-    const bool held = LocalChanges::takeHeldBack() || namedDownload();
-    const QDateTime echoed = RavelClock::storedUtc(thisSync);
-    heldDownload() = held ? HeldDownload{true, SessionState::epoch(), SessionState::deviceId(), SessionState::lastSynced(),
-                                         echoed.isValid() ? echoed.toString(QString::fromLatin1(kTimeFormat)) : thisSync}
-                          : HeldDownload();
     if (!held) {
         // The time the server echoes, earlier by what the clock was found fast since.
         setLastSyncedValue(echoed.isValid()

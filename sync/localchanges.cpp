@@ -498,6 +498,15 @@ bool upgrade(QSqlDatabase &db, QString *error)
         && !(exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN clockanchor INTEGER"), {}, error)
              && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN clockboot TEXT"), {}, error)))
         return false;
+    // The times the single messages name, kept over a restart (NamedTimes).
+    if (!hasColumn(state, "helddownload")
+        && !(exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN helddevice INTEGER"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN heldsince TEXT"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN helddownload TEXT"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN sentdevice INTEGER"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN sentsince TEXT"), {}, error)
+             && exec(db, QStringLiteral("ALTER TABLE ravel_localstate ADD COLUMN sentnamed TEXT"), {}, error)))
+        return false;
     if (missing.isEmpty())
         return true;
     QStringList triggers;
@@ -1957,6 +1966,43 @@ void setApplying(bool applying)
     q.prepare(QStringLiteral("UPDATE ravel_localstate SET applying=? WHERE state_id=1"));
     q.addBindValue(applying ? 1 : 0);
     q.exec();
+}
+
+NamedTimes namedTimes()
+{
+    NamedTimes times;
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(QStringLiteral("SELECT helddevice, heldsince, helddownload, sentdevice, sentsince, sentnamed FROM "
+                               "ravel_localstate WHERE state_id=1"))
+        || !q.next())
+        return times;
+    times.heldDevice = q.value(0).toInt();
+    times.heldSince = q.value(1).toString();
+    times.heldDownload = q.value(2).toString();
+    times.sentDevice = q.value(3).toInt();
+    times.sentSince = q.value(4).toString();
+    times.sentNamed = q.value(5).toString();
+    return times;
+}
+
+bool noteHeldDownload(int device, const QString &since, const QString &download, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    return !tableExists(db, QLatin1String(kState))
+           || exec(db,
+                   QStringLiteral("UPDATE ravel_localstate SET helddevice=?, heldsince=?, helddownload=? WHERE "
+                                  "state_id=1"),
+                   {download.isEmpty() ? QVariant() : QVariant(device), download.isEmpty() ? QVariant() : QVariant(since),
+                    download.isEmpty() ? QVariant() : QVariant(download)},
+                   error);
+}
+
+bool noteSentFrom(int device, const QString &since, const QString &named, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    return !tableExists(db, QLatin1String(kState))
+           || exec(db, QStringLiteral("UPDATE ravel_localstate SET sentdevice=?, sentsince=?, sentnamed=? WHERE state_id=1"),
+                   {device, since, named}, error);
 }
 
 bool takeHeldBack()

@@ -190,6 +190,26 @@ void setApplying(sqlite3 *handle, bool applying);
 // The same on the default connection.
 void setApplying(bool applying);
 
+// What the single messages name as their last synchronisation, kept over
+// a restart: the last download applied that held server rows back (its
+// device, the last synchronisation it left and the time its message named;
+// no download when none is held), and the last message that carried changes
+// (its device, the last synchronisation as it went and the time it named).
+struct NamedTimes
+{
+    int heldDevice = 0;
+    QString heldSince;
+    QString heldDownload;
+    int sentDevice = 0;
+    QString sentSince;
+    QString sentNamed;
+};
+// Empty when it cannot be read (no record here).
+NamedTimes namedTimes();
+// `download` empty: none is held. Inside the caller's transaction.
+bool noteHeldDownload(int device, const QString &since, const QString &download, QString *error = nullptr);
+bool noteSentFrom(int device, const QString &since, const QString &named, QString *error = nullptr);
+
 // Whether a server write was skipped since the last call because its row
 // holds an unsent change (for instance a new local row whose id the server
 // gave another device's row); clears the mark.

@@ -504,6 +504,8 @@ void RavelSyncController::performOperation(const QString &operation, int primary
     m_nextBody.clear();
     m_uploader = m_user_id;
     m_uploadAfterDownload.clear();
+    m_operationDownloaded = false;
+    m_uploadBuiltOn.clear();
     m_stepsAfterDownload.clear();
     m_pendingdata.clear();
     m_sync_id = 0;
@@ -1103,8 +1105,10 @@ void RavelSyncController::startNextDownload()
             followCheck();
             setOperationStage(QStringLiteral("upload"));
             addRowCount(message);
+            m_uploadBuiltOn = uploadBuiltOn(message.value(QLatin1String("thissyncdate")).toString());
         } else if (text.contains(QLatin1String("syncapi/syncupload/"))) {
             addUploadPage(message, url);
+            namesBuiltOn(message);
         }
     } else if (m_operation == QLatin1String("login")) {
         qDebug() << "RavelSyncController::startNextDownload operation: login";
@@ -1177,6 +1181,28 @@ void RavelSyncController::startNextDownload()
     m_timeout->start(m_requestTimeout);
     m_deadline->start(m_requestDeadline);
     writeAnswered();
+}
+
+// What the pages of the upload starting now name as their last
+// synchronisation (UploadBatch::builtOn): the download of this operation,
+// whose message time is `operation`, when one came first. The upload's
+// first request names the last synchronisation itself, which the server
+// holds the upload's pages to. Not without a device id (the server tells
+// such a device's messages by their times).
+QString RavelSyncController::uploadBuiltOn(const QString &operation) const
+{
+    const QString last = SessionState::lastSynced();
+    if (!m_operationDownloaded || m_device_id <= 0)
+        return last;
+    return UploadBatch::builtOn(last, operation);
+}
+
+// An upload page's rows were read after the download it names, as the
+// server judges them by.
+void RavelSyncController::namesBuiltOn(QJsonObject &message) const
+{
+    if (!m_uploadBuiltOn.isEmpty())
+        message.insert(QStringLiteral("lastsyncdate"), m_uploadBuiltOn);
 }
 
 // The rows the last answers counted, written while the server takes the
@@ -1622,7 +1648,9 @@ void RavelSyncController::readNextPage()
         QString error;
         if (!m_upload.markAhead(m_nextPage.table, m_nextPage.sent.keys(), &error))
             qWarning() << "RavelSyncController: the next page's rows are marked as it goes:" << error;
-        m_nextJson = messageText(messageBase(), m_nextPage.table, m_nextPage.text);
+        QJsonObject message = messageBase();
+        namesBuiltOn(message);
+        m_nextJson = messageText(message, m_nextPage.table, m_nextPage.text);
         m_nextBody = GzipFraming::gzipCompress(m_nextJson);
     }
 }
@@ -2646,6 +2674,7 @@ bool RavelSyncController::processSyncStart(const QJsonObject &reply)
     }
     if (reply.contains(QLatin1String("dbrequests")))
         queuePages(reply.value(QLatin1String("dbrequests")).toArray());
+    m_operationDownloaded = true;
     // The upload follows the pages of the server's rows it goes up over,
     // and a new check's steps the pages that bring its copy.
     if (!m_uploadAfterDownload.isEmpty() && !m_failed)

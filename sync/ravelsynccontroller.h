@@ -371,6 +371,8 @@ private:
     void abandonWaitingStart();
     void noteOnWire();
     void writeAnswered();
+    QString uploadBuiltOn(const QString &operation) const;
+    void namesBuiltOn(QJsonObject &message) const;
     void takeBackRefused(bool byServer);
     // The stock check a stock-count operation works on, known by its
     // location, area, creation and creator: when its row moves to another
@@ -593,6 +595,8 @@ private:
     QByteArray m_nextBody;
     int m_uploader = 0;                                // the user whose changes the upload carries
     QUrl m_uploadAfterDownload; // the upload's first request, sent once the server's rows are in
+    bool m_operationDownloaded = false; // a download of this operation came (its pages go before what follows)
+    QString m_uploadBuiltOn;            // what the upload's pages name as their last synchronisation
     QString m_noticemsg;
     QString m_onceNotice; // what the last operation took back, as told
     QStringList m_notices;

@@ -75,6 +75,18 @@ bool UploadBatch::begin(int user, QString *error)
     return true;
 }
 
+QString UploadBatch::builtOn(const QString &lastSynced, const QString &download)
+{
+    if (download.isEmpty() || download <= lastSynced)
+        return lastSynced;
+    QSqlQuery q(Database::connection());
+    const bool wholeRowsWait =
+        !q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges WHERE inserted=0 AND "
+                               "changedcolumns=-1)"))
+        || !q.next() || q.value(0).toBool();
+    return wholeRowsWait ? lastSynced : download;
+}
+
 void UploadBatch::clear()
 {
     QString error;

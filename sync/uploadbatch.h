@@ -92,6 +92,15 @@ public:
     // message). Rows of interactionproducts go with their interaction.
     bool applies(const QString &table, const QString &column, qint64 id, bool messageOnly) const;
 
+    // The time an upload's message names as its last synchronisation: the
+    // download its rows were read after, `download` (its message's time;
+    // empty when none came first), once later than `lastSynced`. The server
+    // takes what that download brought as seen by the rows. Not while a row
+    // changed here as a whole waits: a download holds the server's version
+    // of it back, and its columns are judged by the writes since the last
+    // synchronisation (`lastSynced` then; also when that cannot be read).
+    static QString builtOn(const QString &lastSynced, const QString &download);
+
     // Whether `body` is a reply of the server's that refuses its request
     // (a whole JSON object whose result is "error").
     static bool isRefusal(const QByteArray &body);

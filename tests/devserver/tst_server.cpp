@@ -225,7 +225,10 @@ private:
     // A device of its own (registered by a login) with a clean copy in `device`.
     QJsonObject newDevice(LocalDb &device, const QString &title);
     // One whole upload of a table's rows in pages of `pageSize`; the completion's reply.
-    QJsonObject uploadRows(const QJsonObject &message, const QString &table, const QJsonArray &rows, int pageSize = 100);
+    // `builtOn`: what the pages name as their lastsyncdate (the download
+    // their rows were read after), when not the message's.
+    QJsonObject uploadRows(const QJsonObject &message, const QString &table, const QJsonArray &rows, int pageSize = 100,
+                           const QString &builtOn = QString());
 
     QTemporaryDir m_dir;
     DevServerProcess m_srv;
@@ -321,7 +324,7 @@ QJsonObject TestDevServer::newDevice(LocalDb &device, const QString &title)
 }
 
 QJsonObject TestDevServer::uploadRows(const QJsonObject &message, const QString &table, const QJsonArray &rows,
-                                      int pageSize)
+                                      int pageSize, const QString &builtOn)
 {
     QJsonObject first = message;
     first.insert("dbtotals", QJsonObject{{table, rows.size()}});
@@ -332,6 +335,8 @@ QJsonObject TestDevServer::uploadRows(const QJsonObject &message, const QString 
         for (int i = from; i < qMin(rows.size(), from + pageSize); ++i)
             part.append(rows.at(i));
         page.insert("syncdata", QJsonObject{{table, part}});
+        if (!builtOn.isEmpty())
+            page.insert("lastsyncdate", builtOn);
         const QJsonObject reply = post(QStringLiteral("syncapi/syncupload/%1").arg(sync_id), page);
         if (reply.value("result").toString() != "success")
             return reply;
@@ -838,9 +843,12 @@ void TestDevServer::keySentAfterAnUploadWasHeard_data()
     QTest::addColumn<bool>("heard");       // the device read the first upload's completion
     QTest::addColumn<bool>("sameSecond");  // its next operation starts in the first one's second
     QTest::addColumn<QString>("sentTitle"); // what the device's key held for it
-    QTest::newRow("heard, its operation went on to the download") << true << false << "Mine 0";
-    QTest::newRow("heard, the next operation in the same second") << true << true << "Mine 0";
-    QTest::newRow("completion reply lost, the next operation in the same second") << false << true << "Mine 3";
+    QTest::addColumn<bool>("namesDownload"); // the next upload's pages name its operation's download
+    QTest::newRow("heard, its operation went on to the download") << true << false << "Mine 0" << false;
+    QTest::newRow("heard, the next operation in the same second") << true << true << "Mine 0" << false;
+    QTest::newRow("completion reply lost, the next operation in the same second") << false << true << "Mine 3" << false;
+    QTest::newRow("completion reply lost, the next upload's pages naming its download")
+        << false << false << "Mine 3" << true;
 }
 
 void TestDevServer::keySentAfterAnUploadWasHeard()
@@ -853,8 +861,9 @@ void TestDevServer::keySentAfterAnUploadWasHeard()
     QFETCH(bool, heard);
     QFETCH(bool, sameSecond);
     QFETCH(QString, sentTitle);
-    LocalDb here(QStringLiteral("heard%1%2").arg(heard).arg(sameSecond));
-    LocalDb elsewhere(QStringLiteral("heardelsewhere%1%2").arg(heard).arg(sameSecond));
+    QFETCH(bool, namesDownload);
+    LocalDb here(QStringLiteral("heard%1%2%3").arg(heard).arg(sameSecond).arg(namesDownload));
+    LocalDb elsewhere(QStringLiteral("heardelsewhere%1%2%3").arg(heard).arg(sameSecond).arg(namesDownload));
     const QString firstOperation = nowText();
     const QString lastSync = nowText(-3600);
     QJsonObject m = newDevice(here, "Heard");
@@ -877,13 +886,15 @@ void TestDevServer::keySentAfterAnUploadWasHeard()
     if (heard)
         download(here, post("syncapi/getsync", m), m);
 
-    // The next operation downloads first, then sends the key next + 3.
+    // The next operation downloads first, then sends the key next + 3 (its
+    // pages naming that download where the row says).
     QJsonObject later = m;
     later.insert("thissyncdate", sameSecond ? firstOperation : nowText(5));
     later.insert("lastsyncdate", heard && sameSecond ? firstOperation : lastSync);
     download(here, post("syncapi/getsync", later), later);
     const QString edited = QStringLiteral("Edited %1").arg(tag);
-    QCOMPARE(uploadRows(later, "brands", {QJsonObject{{"brand_id", next + 3}, {"title", edited}, {"created", created}}})
+    QCOMPARE(uploadRows(later, "brands", {QJsonObject{{"brand_id", next + 3}, {"title", edited}, {"created", created}}},
+                        100, namesDownload ? later.value("thissyncdate").toString() : QString())
                  .value("result").toString(),
              QString("success"));
     const qint64 meant = sentTitle == "Mine 0" ? next + 3 : next + 6;

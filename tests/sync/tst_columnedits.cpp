@@ -2,11 +2,15 @@
 // of different columns of one row made on different devices all end on the
 // server and on both devices, whoever syncs first; a column both changed
 // keeps the value of the later upload.
+#include "app/appsettings.h"
 #include "app/core/database.h"
 #include "app/core/sessionstate.h"
 #include "sync/localchanges.h"
+#include "sync/networkaccess.h"
 #include "sync/ravelsynccontroller.h"
+#include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
+#include "common/singlemessage.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -14,6 +18,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using SqlTest::exec;
@@ -41,6 +47,9 @@ class TestColumnEdits : public QObject
 
     QTemporaryDir m_dir;
     DevServerProcess m_server;
+    CuttingProxy m_proxy; // the devices reach the server through it
+    QTcpServer m_sink;    // takes a request and closes: it reaches no server
+    AppSettings *m_app = nullptr; // the single-message path
     Device m_devices[2];
 
     // The program works on `device`: its database, its last sync, its user.
@@ -78,6 +87,34 @@ class TestColumnEdits : public QObject
         return true;
     }
 
+    // The single-message sync of `device`; true when it succeeded.
+    bool runSingle(Device &device)
+    {
+        if (!use(device))
+            return false;
+        SessionState::setUserId(device.controller->user_id());
+        if (!runSingleMessage(*m_app, device.controller->user_id(), device.controller->device_id()))
+            return false;
+        device.lastSynced = SessionState::lastSynced();
+        return true;
+    }
+
+    bool sync(Device &device, bool single) { return single ? runSingle(device) : run(device, "syncupload"); }
+
+    // The program of `device` is killed and starts again: what it held in
+    // memory is gone, its database stays.
+    void restart(Device &device)
+    {
+        auto *fresh = new RavelSyncController(this);
+        fresh->setUsername(DevServerProcess::AdminUser);
+        fresh->setPassword(DevServerProcess::AdminPassword);
+        fresh->setUser_id(device.controller->user_id());
+        fresh->setDevice_id(device.controller->device_id());
+        delete std::exchange(device.controller, fresh);
+        QSqlDatabase::database().close();
+        SessionState::endSession();
+    }
+
     bool edit(Device &device, const QString &sql, const QVariantList &values)
     {
         return use(device) && exec(sql, values);
@@ -97,7 +134,24 @@ private slots:
         QVERIFY2(m_server.start(m_dir.path(), {"--demo-products", "40"}),
                  qPrintable(m_server.errorString() + m_server.output()));
         TestEnv::clearSettings();
-        QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("ravelurl", m_server.baseUrl());
+        QVERIFY(m_proxy.listen(quint16(QUrl(m_server.baseUrl()).port())));
+        QVERIFY(m_sink.listen(QHostAddress::LocalHost));
+        connect(&m_sink, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_sink.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->abort();
+                    socket->deleteLater();
+                });
+            }
+        });
+        {
+            QSettings settings(QStringLiteral("Merovant"), QStringLiteral("Ravel"));
+            settings.setValue("ravelurl", m_proxy.baseUrl());
+            settings.setValue("location_id", 1);
+            settings.setValue("user_id", 1);
+        }
+        m_app = new AppSettings;
         for (int i = 0; i < 2; ++i) {
             Device &device = m_devices[i];
             QVERIFY(QDir(m_dir.path()).mkpath(QString::number(i)));
@@ -113,6 +167,8 @@ private slots:
 
     void cleanupTestCase()
     {
+        NetworkAccess::setRequestHook({});
+        delete m_app;
         m_server.stop();
     }
 
@@ -189,6 +245,101 @@ private slots:
         QCOMPARE(m_server.storeRows(select, {id}).value(0), expected);
         for (Device *device : {&a, &b}) {
             QCOMPARE(localValue(*device, select, {id}), expected);
+            QCOMPARE(device->controller->unsentCount(), 0);
+        }
+    }
+
+    void revertAfterAHeldDownload_data()
+    {
+        QTest::addColumn<bool>("single"); // A by single messages
+        QTest::addColumn<QString>("mishap"); // of A's sync that sends the revert
+        QTest::addColumn<bool>("restarted"); // A's program starts again after it
+        for (const bool single : {false, true}) {
+            for (const char *mishap : {"none", "the request cut", "the answer lost"}) {
+                for (const bool restarted : {false, true}) {
+                    if (restarted && QLatin1String(mishap) == QLatin1String("none"))
+                        continue;
+                    QTest::addRow("%s, %s%s", single ? "single messages" : "paged", mishap,
+                                  restarted ? ", the program restarted" : "")
+                        << single << QString::fromLatin1(mishap) << restarted;
+                }
+            }
+        }
+    }
+
+    // B changes a product's code v0 to v1; A's sync brings it, its download
+    // holding another row back (its last synchronisation stays); A sets v0
+    // again and syncs: a change made on v1, not a stale value. Whatever
+    // became of that sync, v0 ends on the server and both devices.
+    void revertAfterAHeldDownload()
+    {
+        QFETCH(bool, single);
+        QFETCH(QString, mishap);
+        QFETCH(bool, restarted);
+        static int row = 10;
+        Device &a = m_devices[0];
+        Device &b = m_devices[1];
+        QVERIFY(use(a));
+        const qint64 id = scalar("SELECT product_id FROM products ORDER BY product_id LIMIT 1 OFFSET ?", {row++}).toLongLong();
+        QVERIFY(id > 0);
+        const QString select = QStringLiteral("SELECT sku FROM products WHERE product_id=?");
+        const QString v0 = m_server.storeRows(select, {id}).value(0);
+        const QString v1 = QStringLiteral("B's code %1").arg(row);
+        QVERIFY(edit(b, "UPDATE products SET sku=?, modified=? WHERE product_id=?", {v1, now(), id}));
+        QVERIFY2(run(b, "syncupload"), qPrintable(b.controller->errormsg()));
+
+        // A's download holds a row back as it goes.
+        const QString before = a.lastSynced;
+        const auto noHook = qScopeGuard([] { NetworkAccess::setRequestHook({}); });
+        QVERIFY(use(a));
+        if (single) {
+            QVERIFY(exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1"));
+        } else {
+            NetworkAccess::setRequestHook([](QNetworkAccessManager::Operation, QNetworkRequest &request) {
+                if (!request.url().path().endsWith(QLatin1String("syncapi/getsync")))
+                    return;
+                NetworkAccess::setRequestHook({});
+                exec("UPDATE ravel_localstate SET heldback=1 WHERE state_id=1");
+            });
+        }
+        QVERIFY(sync(a, single));
+        QCOMPARE(a.lastSynced, before);
+        QCOMPARE(localValue(a, select, {id}), v1);
+
+        QVERIFY(edit(a, "UPDATE products SET sku=?, modified=? WHERE product_id=?", {v0, now(), id}));
+        if (mishap == QLatin1String("the request cut")) {
+            // The request that carries the change reaches no server; its
+            // answer never comes.
+            const quint16 sink = m_sink.serverPort();
+            NetworkAccess::setRequestHook([single, sink](QNetworkAccessManager::Operation op, QNetworkRequest &request) {
+                const QString path = request.url().path();
+                if (op != QNetworkAccessManager::PostOperation
+                    || (single ? path != QLatin1String("/") : !path.contains(QLatin1String("syncapi/syncupload/"))))
+                    return;
+                NetworkAccess::setRequestHook({});
+                QUrl url = request.url();
+                url.setPort(sink);
+                request.setUrl(url);
+            });
+            QVERIFY(!sync(a, single));
+        } else if (mishap == QLatin1String("the answer lost")) {
+            const int cuts = m_proxy.cuts();
+            m_proxy.arm(single ? "POST / " : "POST /syncapi/syncupload/", 0);
+            QVERIFY(!sync(a, single));
+            m_proxy.disarm();
+            QCOMPARE(m_proxy.cuts(), cuts + 1);
+        }
+        // What the server holds of it then.
+        if (mishap != QLatin1String("none"))
+            QCOMPARE(m_server.storeRows(select, {id}).value(0), mishap == QLatin1String("the request cut") ? v1 : v0);
+        if (restarted)
+            restart(a);
+        QVERIFY2(sync(a, single), qPrintable(single ? m_app->errormsg() : a.controller->errormsg()));
+        QVERIFY2(run(b, "syncupload"), qPrintable(b.controller->errormsg()));
+
+        QCOMPARE(m_server.storeRows(select, {id}).value(0), v0);
+        for (Device *device : {&a, &b}) {
+            QCOMPARE(localValue(*device, select, {id}), v0);
             QCOMPARE(device->controller->unsentCount(), 0);
         }
     }

@@ -36,6 +36,7 @@
 #include "sync/syncdatabase.h"
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
+#include "common/singlemessage.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -133,17 +134,7 @@ class TestOnceAcross : public QObject
     {
         if (!use(device))
             return false;
-        m_app->setMultipartsync(false);
-        m_app->setUsername(DevServerProcess::AdminUser);
-        m_app->setPassword(DevServerProcess::AdminPassword);
-        m_app->setUser_id(device.controller->user_id());
-        m_app->setDevice_id(device.controller->device_id());
-        m_app->setLoggedIn(true);
-        m_app->postMessage("sync");
-        if (!QTest::qWaitFor([this] { return !m_app->isSyncing() && !m_app->isWaiting(); }, 120000))
-            return false;
-        m_app->setMultipartsync(true);
-        if (!m_app->errormsg().isEmpty()) {
+        if (!runSingleMessage(*m_app, device.controller->user_id(), device.controller->device_id())) {
             qWarning() << device.name << "single message failed:" << m_app->errormsg();
             return false;
         }

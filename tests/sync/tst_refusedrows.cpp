@@ -698,11 +698,6 @@ private slots:
         for (const bool single : {false, true}) {
             for (const bool held : {false, true}) {
                 for (const bool whole : {false, true}) {
-                    // Paged, the server counts the operation's own download
-                    // as seen by its upload, the row it held back too; not
-                    // counting it for any row loses a revert built on it.
-                    if (whole && !single)
-                        continue;
                     QTest::addRow("%s%s%s", single ? "single messages" : "paged",
                                   held ? ", the downloads holding rows back" : "",
                                   whole ? ", the row changed as a whole" : "")

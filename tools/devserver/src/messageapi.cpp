@@ -151,9 +151,7 @@ QJsonObject MessageApi::sync(const QJsonObject &message, qint64 user_id)
     // unless the download that synchronisation names brought the device
     // that change already (the device's value is then its own, built on it).
     const QString sentSince = message.value("lastsyncdate").toString();
-    QJsonObject named = message;
-    named.insert("thissyncdate", sentSince);
-    m_sync.setWritesSeen(m_sync.writesSeen(named, device_id));
+    m_sync.setWritesSeen(m_sync.writesSeen(sentSince, device_id));
     const auto seenEnds = qScopeGuard([this] { m_sync.setWritesSeen(0); });
     for (const QString &table : m_sync.uploadOrder()) {
         const QJsonArray rows = data.value(table).toArray();

@@ -475,7 +475,12 @@ QJsonObject SyncApi::handle(const QString &path, const QJsonObject &message, boo
         kind = Request::OpensUpload;
     else if (op == "getsync" || op == "syncdata" || (op == "stockcount" && parts.value(3) != "updatediscrepancies"))
         kind = Request::FollowsUp;
-    noteRequest(message, device_id, user_id, kind);
+    // An upload page names the download its rows were read after: the
+    // device's last synchronisation is the one its upload opened with.
+    if (op == "syncupload" && parts.size() == 3)
+        noteRequest(openedWith(message, parts[2].toLongLong(), device_id), device_id, user_id, kind);
+    else
+        noteRequest(message, device_id, user_id, kind);
     if (op == "getschema" && parts.size() == 2)
         return getSchema(user_id, device_id, message.value("thissyncdate").toString());
     if (op == "getdata" && parts.size() == 4)
@@ -989,12 +994,12 @@ QJsonObject SyncApi::getData(const QStringList &parts, qint64 user_id, qint64 de
     return reply;
 }
 
-qint64 SyncApi::writesSeen(const QJsonObject &message, qint64 device_id)
+qint64 SyncApi::writesSeen(const QString &named, qint64 device_id)
 {
     if (device_id <= 0)
         return 0;
     Statement find(m_store.db(), "SELECT columnwrites FROM srv_devicesync WHERE device_id=? AND operation=?");
-    find.bind(1, device_id).bind(2, normaliseTime(message.value("thissyncdate").toString()));
+    find.bind(1, device_id).bind(2, normaliseTime(named));
     return find.next() ? find.value(0).toLongLong() : 0;
 }
 
@@ -1210,6 +1215,19 @@ void SyncApi::forgetUploadRows(const QString &uploads, const QString &records)
     forget.exec();
 }
 
+QJsonObject SyncApi::openedWith(const QJsonObject &message, qint64 sync_id, qint64 device_id)
+{
+    QJsonObject opened = message;
+    Statement find(m_store.db(), "SELECT openedlast FROM srv_uploadops WHERE sync_id=? AND device_id=? AND "
+                                 "openedlast IS NOT NULL");
+    find.bind(1, sync_id).bind(2, device_id);
+    if (find.next())
+        opened.insert("lastsyncdate", find.toText(0));
+    else
+        opened.remove("lastsyncdate"); // nothing is heard by it
+    return opened;
+}
+
 void SyncApi::noteRequest(const QJsonObject &message, qint64 device_id, qint64 user_id, Request kind)
 {
     if (device_id <= 0)
@@ -1342,9 +1360,10 @@ QJsonObject SyncApi::uploadPage(qint64 sync_id, const QJsonObject &message, qint
         // Rows go up whole on this path too, and a login's upload goes
         // before its download: a column another device changed since this
         // one's last synchronisation, sent as it was then, keeps that value,
-        // unless the download of the same operation brought the device that
-        // change already (its value is then the device's own).
-        m_writesSeen = writesSeen(message, device_id);
+        // unless the download the page names (its operation's own, when its
+        // rows were read after it) brought the device that change already
+        // (its value is then the device's own).
+        m_writesSeen = writesSeen(message.value("lastsyncdate").toString(), device_id);
         const int stored = applyRows(sync_id, table, rows, user_id, &refused, &again,
                                      message.value("lastsyncdate").toString());
         m_writesSeen = 0;

@@ -100,6 +100,9 @@ public:
     // operation: the "thissyncdate" of the device's operation that opens it.
     qint64 openUpload(qint64 user_id, qint64 device_id, const QString &operation = QString(),
                       const QString &lastSynced = QString());
+    // `message`, a page of upload `sync_id`, with the last synchronisation
+    // the upload opened with as its lastsyncdate (none when not known).
+    QJsonObject openedWith(const QJsonObject &message, qint64 sync_id, qint64 device_id);
     // What a request tells of the device's earlier uploads: one whose
     // operation went on after its completion (a request of the same
     // operation that is no upload's), or whose operation the device counts
@@ -146,7 +149,10 @@ public:
     QString schemaMismatch(const QJsonObject &deviceSchema) const;
     // Start of the rows a device needs: its last synchronisation as the
     // server and the device know it, whichever is earlier.
-    qint64 writesSeen(const QJsonObject &message, qint64 device_id);
+    // The column writes that reached the device with the download of its
+    // operation `named` (a message's lastsyncdate: the download its rows
+    // were read after); 0 when that download is not the device's last.
+    qint64 writesSeen(const QString &named, qint64 device_id);
     // For the rows a request sends now: the column writes that reached the
     // device already (writesSeen); 0 when none are known.
     void setWritesSeen(qint64 seen) { m_writesSeen = seen; }
