@@ -1212,8 +1212,9 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
                      QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=? AND tablename='quantitytags' AND "
                                     "rowkey=?"),
                      {r.at(0), r.at(1)}, error);
-        const QString message = QStringLiteral("Tag %1 (%2) had left %3 in shipment %4, packed on another device before "
-                                               "its sale here: %3 was lowered once.")
+        // Which act came first is not claimed: either may have.
+        const QString message = QStringLiteral("Tag %1 (%2), sold here, was also packed from %3 into shipment %4 on "
+                                               "another device: %3 was lowered once.")
                                     .arg(r.at(5).toString(), names.first, r.at(4).toString(), names.second);
         if (ok && !told->contains(message))
             *told << message;
@@ -1281,8 +1282,8 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
         const QVector<QVariantList> product = rowsOf(handle, name, {r.at(1)}, &ok);
         ok = ok && takeBackTag(handle, r.at(0).toLongLong(), r.at(1).toLongLong(), error);
         const QString shipment = r.at(4).toString().isEmpty() ? r.at(3).toString() : r.at(4).toString();
-        const QString message = QStringLiteral("Tag %1 (%2) did not arrive with shipment %3: it was sold before the "
-                                               "check-in, so it was not counted in.")
+        const QString message = QStringLiteral("Tag %1 (%2) did not arrive with shipment %3: it was sold on another "
+                                               "device, so it was not counted in.")
                                     .arg(r.at(2).toString(),
                                          product.isEmpty() ? QString() : product.first().at(0).toString(), shipment);
         if (ok && !told->contains(message))
@@ -1317,9 +1318,10 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
             .arg(kCarried);
     QVector<QVariantList> steps = rowsOf(handle, stepsSql, {}, &ok);
     // A packing and a cancel of one shipment met by one sale are told once,
-    // whichever pass of the download meets them.
+    // whichever pass of the download meets them. Neither text claims which
+    // act came first: either may have.
     const auto toldOf = [&](const QString &epc, const QString &shipment) {
-        const QString of = QStringLiteral(" before shipment %1 was ").arg(shipment);
+        const QString of = QStringLiteral(" of shipment %1, ").arg(shipment);
         const QStringList *lists[] = {told, &notices()};
         for (const QStringList *list : lists) {
             for (const QString &m : *list) {
@@ -1345,7 +1347,7 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
                          QStringLiteral("DELETE FROM ravel_localoncerows WHERE once_id=? AND tablename='quantitytags' AND "
                                         "rowkey=?"),
                          {r.at(0), r.at(1)}, error);
-            message = QStringLiteral("Tag %1 (%2) was sold at %3 on another device before shipment %4 was packed here: "
+            message = QStringLiteral("Tag %1 (%2) of shipment %4, packed here, was also sold at %3 on another device: "
                                      "%3 was lowered once.")
                           .arg(r.at(3).toString(), r.at(8).toString(), r.at(7).toString(), r.at(9).toString());
         } else {
@@ -1356,7 +1358,7 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
                                         "rowkey IN (SELECT quantitytag_id FROM quantitytags WHERE productinstance_id=(SELECT "
                                         "productinstance_id FROM productinstances WHERE transponder_id=?))"),
                          {action, tag}, error);
-            message = QStringLiteral("Tag %1 (%2) was sold on another device before shipment %3 was cancelled here: it "
+            message = QStringLiteral("Tag %1 (%2) of shipment %3, cancelled here, was also sold on another device: it "
                                      "did not return to %4.")
                           .arg(r.at(3).toString(), r.at(8).toString(), r.at(9).toString(), r.at(7).toString());
         }
@@ -1404,7 +1406,7 @@ bool meetMovedTags(sqlite3 *handle, QStringList *told, QString *error)
                      {}, &ok);
     for (const QVariantList &r : retired) {
         if (!toldOf(r.at(0).toString(), r.at(3).toString()))
-            *told << QStringLiteral("Tag %1 (%2) was sold at %3 on another device before shipment %4 was packed here: "
+            *told << QStringLiteral("Tag %1 (%2) of shipment %4, packed here, was also sold at %3 on another device: "
                                     "%3 was lowered once.")
                          .arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString());
     }
@@ -1522,7 +1524,7 @@ bool soldTagsLeave(sqlite3 *handle, QString *error)
                                          .toInt();
             ok = ok && moveOneUnit(handle, db, r.at(4).toInt(), set, product, -1, c.at(0).toInt(), user, now, error)
                  && moveOneUnit(handle, db, c.at(6).toInt(), recipientSet, product, 1, c.at(0).toInt(), user, now, error);
-            const QString message = QStringLiteral("Tag %1 (%2) was sold at %3 before shipment %4 was cancelled on "
+            const QString message = QStringLiteral("Tag %1 (%2), sold here at %3, was also in shipment %4, cancelled on "
                                                    "another device: it did not return to %5.")
                                         .arg(r.at(10).toString(), names.first, c.at(5).toString(), c.at(1).toString(),
                                              c.at(4).toString());

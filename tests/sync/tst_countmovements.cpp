@@ -28,6 +28,7 @@
 #include "common/cuttingproxy.h"
 #include "common/devserverprocess.h"
 #include "common/fulldisk.h"
+#include "common/logcapture.h"
 #include "common/sqlhelpers.h"
 #include "common/testenv.h"
 
@@ -50,6 +51,11 @@ using SqlTest::scalar;
 namespace {
 
 const int kShop = 1; // the demo's Kensington Shop
+
+// What a device is told of a packed tag: its sale here met a packing made
+// on another device, or its packing or cancel here met a sale made there.
+const QLatin1String kPackedElsewhere("sold here, was also packed from");
+const QLatin1String kSoldElsewhere("here, was also sold");
 
 struct Device
 {
@@ -97,6 +103,15 @@ class TestCountMovements : public QObject
     Device *m_inUse = nullptr;
     bool m_keepOpen = false; // the device in use keeps its database open for its next step
     bool m_listedInTime = false; // the case's history lists each line after a check's count later than it
+    // A text built with more arguments than its format has places (the
+    // rows' names and scripts, and the program's own): a case fails on it.
+    std::unique_ptr<LogCapture> m_argMissing;
+
+    void noArgumentMissing()
+    {
+        const QStringList missing = m_argMissing ? m_argMissing->take() : QStringList();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
 
     // The shop's last check waiting for its completion (stage 7), as the
     // device in use holds it.
@@ -1069,6 +1084,11 @@ class TestCountMovements : public QObject
 private slots:
     void initTestCase()
     {
+        // Installed over the test's own output, before any table is built.
+        m_argMissing = std::make_unique<LogCapture>(
+            [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                return type == QtWarningMsg && message.startsWith(QLatin1String("QString::arg: Argument missing"));
+            });
         if (!DevServerProcess::available())
             QSKIP("the local server is not built");
         QVERIFY(m_dir.isValid());
@@ -1098,6 +1118,8 @@ private slots:
 
     void init()
     {
+        // What the table's building warned of.
+        noArgumentMissing();
         m_proxy.disarm();
         m_listedInTime = false;
         // A row that logged a second user in by single messages leaves the
@@ -1109,6 +1131,8 @@ private slots:
         }
         QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("user_id", 1);
     }
+
+    void cleanup() { noArgumentMissing(); }
 
     void cleanupTestCase()
     {
@@ -1470,9 +1494,10 @@ private slots:
                     const QString other(QLatin1Char(path.other));
                     const QString steps = QLatin1String(path.start) + printer + QStringLiteral("p _ ")
                                           + QLatin1String(path.scan) + QLatin1Char(' ')
-                                          + QString::fromLatin1(arrival.before).arg(printer)
+                                          + QString::fromLatin1(arrival.before).replace(QLatin1String("%1"), printer)
                                           + QLatin1String(path.completion) + QLatin1Char(' ')
-                                          + QString::fromLatin1(arrival.after).arg(printer) + QLatin1String(path.end)
+                                          + QString::fromLatin1(arrival.after).replace(QLatin1String("%1"), printer)
+                                          + QLatin1String(path.end)
                                           // What the printer's sync took off goes up with its next.
                                           + QStringLiteral(" %1: %2: %1?-").arg(printer, other);
                     QTest::newRow(qPrintable(QStringLiteral("%1, a tag printed a second before a scan that found none, %2")
@@ -2217,21 +2242,25 @@ private slots:
         // knowing of the other, the sale or the packing reaching the server
         // first; or only packed; paged or by single messages. The check
         // never counted the tag: its leaving, once, moves nothing.
-        // Or the packing made first and sent after the sale.
+        // Or the act reaching the server second made first: the packing
+        // made before the sale, or the sale before the packing.
         for (const char *page : {"x", "qx", ""}) {
             for (const bool saleFirst : {true, false}) {
-                for (const bool packedFirst : {false, true}) {
+                for (const bool madeFirst : {false, true}) {
                     for (const bool single : {false, true}) {
                         const bool sold = *page != 0;
-                        if ((!sold && !saleFirst) || (packedFirst && (!sold || !saleFirst)))
+                        if ((!sold && !saleFirst) || (madeFirst && !sold))
                             continue;
                         const QString s = QLatin1String(single ? "." : ":");
                         const QString sale = QStringLiteral("A%1H A%2").arg(QLatin1String(page), s);
                         const QString packing = QStringLiteral("Hb H%1").arg(s);
-                        const QString acts = !sold         ? packing
-                                             : packedFirst ? QStringLiteral("Hb %1 H%2").arg(sale, s)
-                                             : saleFirst   ? sale + QLatin1Char(' ') + packing
-                                                           : packing + QLatin1Char(' ') + sale;
+                        const QString acts = !sold ? packing
+                                             : madeFirst
+                                                 ? (saleFirst ? QStringLiteral("Hb %1 H%2").arg(sale, s)
+                                                              : QStringLiteral("A%1H %2 A%3")
+                                                                    .arg(QLatin1String(page), packing, s))
+                                             : saleFirst ? sale + QLatin1Char(' ') + packing
+                                                         : packing + QLatin1Char(' ') + sale;
                         const QString script =
                             QStringLiteral("Ap Hp A%1 H%1 A%1 Hsp=1 A%1 Ac A%1 H%1 %2 A%1 H%1").arg(s, acts);
                         const QString what = !sold ? QStringLiteral("packed, not sold")
@@ -2239,8 +2268,9 @@ private slots:
                                                                     "unknowing, the %2 reaching the server first%3")
                                                          .arg(QLatin1String(page[0] == 'q' ? "order" : "sales"),
                                                               QLatin1String(saleFirst ? "sale" : "packing"),
-                                                              QLatin1String(packedFirst ? ", the packing made before it"
-                                                                                        : ""));
+                                                              QLatin1String(!madeFirst ? ""
+                                                                            : saleFirst ? ", the packing made before it"
+                                                                                        : ", the sale made before it"));
                         QTest::newRow(qPrintable(QStringLiteral("a tag a completed check missed, %1, %2")
                                                      .arg(what, QLatin1String(single ? "by single messages" : "paged"))))
                             << "fresh" << script << "=1" << true;
@@ -3245,8 +3275,9 @@ private slots:
         QSet<QChar> stepped; // the devices that completed, updated or deleted a check
         int deleted = 0; // the check a device deleted (Xd)
         // The device that sold a packed tag (XxY) after the packing (Yb)
-        // went up and before it synced since: it is told once that the tag
-        // had left in a shipment packed on another device. What each
+        // went up and before it synced since, or made before the packing
+        // and sent after it: it is told once that the tag was also packed
+        // into a shipment on another device. What each
         // device's syncs and steps told, by device.
         // Not where the shipment's cancel went up before the sale: the tag
         // was back, and the sale took it from there.
@@ -3305,7 +3336,7 @@ private slots:
         // The device that packed (Xb) or cancelled (Xn) a shipment of a tag
         // another device sold (YxZ, YqxZ: Z's tag), the sale going up before
         // X's step did (made before X heard of it, or before the sale went
-        // up): it is told once that the sale came first. The device
+        // up): it is told once that the tag was also sold there. The device
         // whose sale of a tag another device sold too (Yx, YxZ, YqxZ: Y's
         // own tag or Z's), neither knowing of the other's, went up second:
         // it is told once that the tag left once, the others not so.
@@ -3516,7 +3547,8 @@ private slots:
                 }
                 // A tag no shipment of the script took is never told as shipped.
                 if (!script.contains(QRegularExpression(QStringLiteral("[A-Z]b[A-Z]?( |$)"))))
-                    QVERIFY2(!d->controller->noticemsg().contains(QLatin1String("packed on another device")),
+                    QVERIFY2(!d->controller->noticemsg().contains(kPackedElsewhere)
+                                 && !d->controller->noticemsg().contains(QLatin1String("packed on another device")),
                              qPrintable(d->controller->noticemsg()));
                 // The sync that sends a confirmed report leaves the server
                 // holding the count, as the page's own finish does.
@@ -3529,18 +3561,16 @@ private slots:
                         QVERIFY(m_session);
                         QCOMPARE(m_session->errormsg(), QString());
                         for (const QString &text : m_session->synccontroller()->notices())
-                            QVERIFY2((d->name.at(0) == unknowing && text.contains(QLatin1String("packed on another device")))
-                                         || (d->name.at(0) == stale
-                                             && text.contains(QLatin1String("on another device before shipment"))),
+                            QVERIFY2((d->name.at(0) == unknowing && text.contains(kPackedElsewhere))
+                                         || (d->name.at(0) == stale && text.contains(kSoldElsewhere)),
                                      qPrintable(text));
                     } else {
                         QCOMPARE(d->controller->errormsg(), QString());
                         QVERIFY2(d->controller->noticemsg().isEmpty()
                                      || (d->name.at(0) == unknowing
-                                         && d->controller->noticemsg().contains(QLatin1String("packed on another device")))
+                                         && d->controller->noticemsg().contains(kPackedElsewhere))
                                      || (d->name.at(0) == stale
-                                         && d->controller->noticemsg().contains(
-                                             QLatin1String("on another device before shipment"))),
+                                         && d->controller->noticemsg().contains(kSoldElsewhere)),
                                  qPrintable(d->controller->noticemsg()));
                     }
                     verifyServerHolds(*d, product);
@@ -3800,9 +3830,9 @@ private slots:
                     QCOMPARE(d->controller->errormsg(), QString());
                     QVERIFY2(d->controller->noticemsg().isEmpty()
                                  || (d->name.at(0) == unknowing
-                                     && d->controller->noticemsg().contains(QLatin1String("packed on another device")))
+                                     && d->controller->noticemsg().contains(kPackedElsewhere))
                                  || (d->name.at(0) == stale
-                                     && d->controller->noticemsg().contains(QLatin1String("on another device before shipment"))),
+                                     && d->controller->noticemsg().contains(kSoldElsewhere)),
                              qPrintable(d->controller->noticemsg()));
                     told[d->name.at(0)] += d->controller->noticemsg() + QLatin1Char(' ');
                 }
@@ -3977,9 +4007,9 @@ private slots:
                     QCOMPARE(d->controller->noticemsg(), QString());
                 else
                     QVERIFY2(d->controller->noticemsg().isEmpty()
-                                 || d->controller->noticemsg().contains(QLatin1String("packed on another device"))
+                                 || d->controller->noticemsg().contains(kPackedElsewhere)
                                  || (d->name.at(0) == stale
-                                     && d->controller->noticemsg().contains(QLatin1String("on another device before shipment"))),
+                                     && d->controller->noticemsg().contains(kSoldElsewhere)),
                              qPrintable(d->controller->noticemsg()));
                 verifyServerHolds(*d, product);
                 if (QTest::currentTestFailed())
@@ -4059,7 +4089,7 @@ private slots:
                 return;
         }
         // Each told once, naming the product, the shop and the shipment; no
-        // other device told of a packing or of a sale before its step.
+        // other device told of another's packing or sale of the tag.
         {
             const QString title = m_server.storeRows("SELECT title FROM products WHERE product_id=?", {product}).value(0);
             const QString shipment = QStringLiteral("shipment ")
@@ -4069,9 +4099,9 @@ private slots:
             for (const Device &d : m_devices) {
                 const QChar name = d.name.at(0);
                 const QString &heard = told.value(name);
-                const int packedElsewhere = heard.count(QLatin1String("packed on another device"));
-                const int soldBefore = heard.count(QLatin1String("on another device before shipment"));
-                QVERIFY2(packedElsewhere == (name == unknowing ? 1 : 0) && soldBefore == (name == stale ? 1 : 0),
+                const int packedElsewhere = heard.count(kPackedElsewhere);
+                const int soldElsewhere = heard.count(kSoldElsewhere);
+                QVERIFY2(packedElsewhere == (name == unknowing ? 1 : 0) && soldElsewhere == (name == stale ? 1 : 0),
                          qPrintable(d.name + QStringLiteral(": ") + heard));
                 if (name == unknowing || name == stale)
                     QVERIFY2(heard.contains(title) && heard.contains(QLatin1String("Kensington Shop"))

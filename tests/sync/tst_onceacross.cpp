@@ -41,6 +41,7 @@
 #include "common/testenv.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -75,6 +76,29 @@ struct Device
 QString now()
 {
     return QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// Which act `told` says of tag `epc` came first, its sale (1) or a
+// shipment's step (-1): the act a sentence names ahead of its "before" or
+// "after". 0 where no sentence of the tag claims an order.
+int claimedFirst(const QString &told, const QString &epc)
+{
+    static const QRegularExpression sentences(QStringLiteral("\\.(\\s|$)"));
+    static const QRegularExpression order(QStringLiteral("\\b(before|after)\\b"));
+    static const QRegularExpression act(QStringLiteral("\\b(sold|sale|packed|cancelled|checked in)\\b"));
+    for (const QString &sentence : told.split(sentences)) {
+        const QRegularExpressionMatch m = order.match(sentence);
+        if (!sentence.contains(epc) || !m.hasMatch())
+            continue;
+        QString named;
+        for (auto it = act.globalMatch(sentence.left(m.capturedStart())); it.hasNext();)
+            named = it.next().captured(1);
+        if (named.isEmpty())
+            continue;
+        const bool sale = named == QLatin1String("sold") || named == QLatin1String("sale");
+        return (m.captured(1) == QLatin1String("before")) == sale ? 1 : -1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -3245,6 +3269,12 @@ private slots:
         QVERIFY2(told.count(sold) == 1 && shownThen.count(sold) == 1, qPrintable(told + " | " + shownThen));
         QVERIFY2(told.contains(title) && told.contains(place) && told.contains(QString::number(shipment)),
                  qPrintable(told));
+        // An order it tells of is the order the acts were made in.
+        const int saleMadeFirst = saleFirst != madeFirst ? 1 : -1;
+        for (const QString &text : {told, shownThen}) {
+            const int claimed = claimedFirst(text, sold);
+            QVERIFY2(claimed == 0 || claimed == saleMadeFirst, qPrintable(text));
+        }
         if (afterCheckIn)
             QVERIFY2(!told.contains("packed"), qPrintable(told));
     }
