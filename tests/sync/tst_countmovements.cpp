@@ -2038,6 +2038,37 @@ private slots:
                 }
             }
         }
+        // A's tag and an untagged unit on the shelf, the handheld's check
+        // counting one (the tag found, the unit missed); A then sells the
+        // unit, then the tag, by each page and reason, before the
+        // completion (sent before it or after it) or after it, not knowing
+        // of it: the tag the count held takes the count up to it first, so
+        // nothing is left, as nothing is on the shelf.
+        for (const char *page : {"x", "x7", "x8", "x9", "qx"}) {
+            for (const auto &c : completions) {
+                const struct {
+                    const char *name, *steps;
+                } orders[] = {{"before the completion, sent before it", "A-1 A%2 A: %3 A: H%1"},
+                              {"before the completion, sent after it", "A-1 A%2 %3 A: H%1 A:"},
+                              {"after the completion, not knowing of it", "%3 A-1 A%2 A: H%1 A:"}};
+                for (const auto &o : orders) {
+                    const QString script =
+                        QStringLiteral("Ap A+1 A: H%1 A: Hs=1 ").arg(QLatin1String(c.sync))
+                        + QString::fromLatin1(o.steps).arg(QLatin1String(c.sync), QLatin1String(page),
+                                                           QLatin1String(c.complete));
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("a check counting the tag and missing the unit, both sold on a desktop, the tag "
+                                       "%1, %2, the handheld's %3")
+                            .arg(QLatin1String(page[0] == 'q'   ? "by the order page"
+                                               : page[1] == '7' ? "as an untracked sale"
+                                               : page[1] == '8' ? "as an untracked transfer"
+                                               : page[1] == '9' ? "as defective"
+                                                                : "by the sales page"),
+                                 QLatin1String(o.name), QLatin1String(c.name))))
+                        << "fresh" << script << "=0" << true;
+                }
+            }
+        }
         // Two sales on a count of none, each corrected up first: the
         // handheld sells A's tag and A the handheld's, or both sell A's tag
         // (the later refused: it left once); B, not knowing of them, types
