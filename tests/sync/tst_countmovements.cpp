@@ -77,6 +77,17 @@ QString deviceNow()
     return RavelClock::storedNow();
 }
 
+// How a script's sale of a tag sells it ("x", "x7", "x8", "x9", "qx"), in
+// a row's name.
+QLatin1String soldBy(const char *page)
+{
+    return QLatin1String(page[0] == 'q'   ? "by the order page"
+                         : page[1] == '7' ? "as an untracked sale"
+                         : page[1] == '8' ? "as an untracked transfer"
+                         : page[1] == '9' ? "as defective"
+                                          : "by the sales page");
+}
+
 } // namespace
 
 class TestCountMovements : public QObject
@@ -1906,9 +1917,9 @@ private slots:
         // up to the unit first); the handheld completes the check after that
         // sale reached the server, after it reached the handheld too, or
         // before it reached the server; or A sells after the completion
-        // reached the server, not knowing of it. The count never held the missed tag,
-        // so the correction is needless on the check's count: the found
-        // tag's sale leaves none. "x7", "x8", "x9": the sales page marks it
+        // reached the server, not knowing of it. The count never held the
+        // missed tag, so the correction is needless on the check's count:
+        // the found tag's sale leaves none. "x7", "x8", "x9": the sales page marks it
         // sold as "Untracked Sale", "Untracked Transfer" or "Defective" (a
         // correction's cause, lowering the count).
         for (const char *leave : {"x", "b"}) {
@@ -1928,13 +1939,7 @@ private slots:
                                                                 "handheld's %3")
                                                      .arg(QLatin1String(*leave == 'b' ? "packed" : "sold"),
                                                           QLatin1String(o.name), QLatin1String(c.name),
-                                                          QLatin1String(*page == 'q' ? "by the order page"
-                                                                        : page[1] == '7'
-                                                                            ? "as an untracked sale by the sales page"
-                                                                        : page[1] == '8'
-                                                                            ? "as an untracked transfer by the sales page"
-                                                                        : page[1] == '9' ? "as defective by the sales page"
-                                                                                         : "by the sales page"))))
+                                                          soldBy(page))))
                             << "fresh" << script << "=0" << true;
                     }
                 }
@@ -2024,13 +2029,7 @@ private slots:
                             QTest::newRow(qPrintable(
                                 QStringLiteral("a check's scan, then the tag it %1 sold on a desktop %2 %3, the "
                                                "handheld's %4%5")
-                                    .arg(QLatin1String(found ? "found" : "missed"),
-                                         QLatin1String(page[0] == 'q'   ? "by the order page"
-                                                       : page[1] == '7' ? "as an untracked sale"
-                                                       : page[1] == '8' ? "as an untracked transfer"
-                                                       : page[1] == '9' ? "as defective"
-                                                                        : "by the sales page"),
-                                         QLatin1String(o.name), QLatin1String(c.name),
+                                    .arg(QLatin1String(found ? "found" : "missed"), soldBy(page), QLatin1String(o.name), QLatin1String(c.name),
                                          QLatin1String(seller[0] == '.' ? ", the desktop by single messages" : ""))))
                                 << "fresh" << script << "=1" << true;
                         }
@@ -2059,12 +2058,7 @@ private slots:
                     QTest::newRow(qPrintable(
                         QStringLiteral("a check counting the tag and missing the unit, both sold on a desktop, the tag "
                                        "%1, %2, the handheld's %3")
-                            .arg(QLatin1String(page[0] == 'q'   ? "by the order page"
-                                               : page[1] == '7' ? "as an untracked sale"
-                                               : page[1] == '8' ? "as an untracked transfer"
-                                               : page[1] == '9' ? "as defective"
-                                                                : "by the sales page"),
-                                 QLatin1String(o.name), QLatin1String(c.name))))
+                            .arg(soldBy(page), QLatin1String(o.name), QLatin1String(c.name))))
                         << "fresh" << script << "=0" << true;
                 }
             }
