@@ -747,8 +747,9 @@ QString foundTaken(const QString &l, const QString &h, const QString &check)
 {
     return QStringLiteral(
                "(CASE WHEN IFNULL(%1.new_quantity, 0)<IFNULL(%1.old_quantity, 0) AND %2.cause NOT IN %4 AND "
-               "%2.cause NOT IN %5 AND NOT EXISTS (SELECT 1 FROM locationhistory fh WHERE fh.location_id=%2.location_id "
-               "AND fh.cause=CASE %2.cause WHEN 1 THEN 8 WHEN 3 THEN 9 ELSE 7 END AND fh.cause_id=%2.cause_id AND "
+               "NOT %5 AND NOT EXISTS (SELECT 1 FROM locationhistory fh WHERE fh.location_id=%2.location_id "
+               "AND fh.cause=CASE %2.cause WHEN 1 THEN 8 WHEN 3 THEN 9 ELSE 7 END AND %7 AND fh.cause_id=%2.cause_id "
+               "AND "
                "fh.created=%2.created AND fh.createdby=%2.createdby) THEN (SELECT COUNT(DISTINCT "
                "pi.productinstance_id) FROM stockinventory fs JOIN quantitytags fc ON "
                "fc.quantity_id=fs.confirmedquantity_id AND fc.quantity_id<>0 AND fc.status=0 JOIN productinstances pi ON "
@@ -757,14 +758,20 @@ QString foundTaken(const QString &l, const QString &h, const QString &check)
                "AND %1.created=%6) OR (%2.cause=1 AND EXISTS (SELECT 1 FROM shipments fx JOIN quantitytags fxt ON "
                "fxt.quantity_id=fx.quantity_id AND fxt.productinstance_id=pi.productinstance_id WHERE "
                "fx.shipment_id=%2.cause_id AND fx.sender=%2.location_id)))) ELSE 0 END)")
-        .arg(l, h, check, QLatin1String(kSetCauses), QLatin1String(kCorrectionCauses), soldAt());
+        .arg(l, h, check, QLatin1String(kSetCauses), isCorrection(h, l), soldAt(), isCorrection(QStringLiteral("fh")));
 }
 
 } // namespace
 
-QString correctionCauses()
+QString isCorrection(const QString &h, const QString &l)
 {
-    return QLatin1String(kCorrectionCauses);
+    const auto column = [](const QString &alias, const char *name) {
+        return alias.isEmpty() ? QString::fromLatin1(name) : alias + QLatin1Char('.') + QLatin1String(name);
+    };
+    const QString moved = l.isNull() ? h : l;
+    return QStringLiteral("(%1 IN %2 AND IFNULL(%3, 0)>=IFNULL(%4, 0))")
+        .arg(column(h, "cause"), QLatin1String(kCorrectionCauses), column(moved, "new_quantity"),
+             column(moved, "old_quantity"));
 }
 
 namespace {
@@ -889,10 +896,9 @@ bool sinceSet(sqlite3 *handle, qint64 quantity_id, qint64 product_id, const QStr
                      QLatin1String("@columns@"),
                      QStringLiteral("l.locationhistoryproduct_id, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), "
                                     "CASE WHEN h.cause IN %1 THEN h.cause ELSE -1 END, IFNULL(l.new_quantity, 0), h.cause "
-                                    "IN %1 AND %2>t.at, h.cause IN %3, CASE WHEN h.cause IN %3 AND IFNULL(l.new_quantity, "
-                                    "0)>=IFNULL(l.old_quantity, 0) THEN %4 END, %5")
+                                    "IN %1 AND %2>t.at, %3, CASE WHEN %3 THEN %4 END, %5")
                          .arg(QLatin1String(kSetCauses), setTime(QStringLiteral("h"), QStringLiteral("l")),
-                              QLatin1String(kCorrectionCauses),
+                              isCorrection(QStringLiteral("h"), QStringLiteral("l")),
                               correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
                               lineTime(QStringLiteral("l"))))
                      + QStringLiteral(" ORDER BY %1, l.locationhistoryproduct_id").arg(lineTime(QStringLiteral("l"))),
@@ -1618,11 +1624,10 @@ QString removalOf(const QString &h, bool unsent)
     return QStringLiteral("(SELECT th.locationhistory_id FROM locationhistory th WHERE th.location_id=%1.location_id "
                           "AND th.cause_id=%1.cause_id AND th.created=%1.created AND th.createdby=%1.createdby AND "
                           "th.locationhistory_id>%1.locationhistory_id AND th.cause=CASE %1.cause WHEN 9 THEN 3 WHEN 8 "
-                          "THEN 1 ELSE th.cause END AND NOT (th.cause IN %2 AND IFNULL(th.new_quantity, "
-                          "0)>=IFNULL(th.old_quantity, 0)) AND %3 EXISTS (SELECT 1 FROM "
+                          "THEN 1 ELSE th.cause END AND NOT %2 AND %3 EXISTS (SELECT 1 FROM "
                           "ravel_localchanges tc WHERE tc.tablename='locationhistory' AND "
                           "tc.rowkey=th.locationhistory_id AND tc.inserted<>0) ORDER BY th.locationhistory_id LIMIT 1)")
-        .arg(h, QLatin1String(kCorrectionCauses), unsent ? QString() : QStringLiteral("NOT"));
+        .arg(h, isCorrection(QStringLiteral("th")), unsent ? QString() : QStringLiteral("NOT"));
 }
 
 // What correction line `l` (entry `h`) corrects up to (SQL): what its
@@ -1733,14 +1738,15 @@ bool rejudgeCorrections(sqlite3 *handle, qint64 quantity_id, qint64 product_id, 
         const QString sql =
             QStringLiteral(
                 "SELECT l.locationhistoryproduct_id, l.locationhistory_id, IFNULL(l.old_quantity, 0), "
-                "IFNULL(l.new_quantity, 0), h.cause IN %1 AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) "
-                "AND %2 IS NOT NULL, CASE WHEN h.cause IN %1 THEN IFNULL(%2, 0) ELSE 0 END, %3, IFNULL(%4, 0) FROM "
+                "IFNULL(l.new_quantity, 0), %1 AND %2 IS NOT NULL, CASE WHEN %1 THEN IFNULL(%2, 0) ELSE 0 END, %3, "
+                "IFNULL(%4, 0) FROM "
                 "locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN locationhistoryproducts l ON "
                 "l.locationhistory_id=h.locationhistory_id AND l.product_id=?2 JOIN ravel_localchanges c ON "
                 "c.tablename='locationhistoryproducts' AND c.rowkey=l.locationhistoryproduct_id AND c.inserted=1 "
                 "WHERE lo.quantity_id=?1 AND lo.quantity_id<>0 ORDER BY l.locationhistoryproduct_id")
-                .arg(QLatin1String(kCorrectionCauses), correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true),
-                     unknown, foundTaken(QStringLiteral("l"), QStringLiteral("h"), check));
+                .arg(isCorrection(QStringLiteral("h"), QStringLiteral("l")),
+                     correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true), unknown,
+                     foundTaken(QStringLiteral("l"), QStringLiteral("h"), check));
         int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_bind_int64(stmt, 1, quantity_id);
@@ -1874,11 +1880,10 @@ bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set
     };
     QVector<Move> moves;
     const QString line = QStringLiteral("l.locationhistoryproduct_id");
-    if (!eachRow(QStringLiteral("SELECT %2, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), h.cause IN %3 AND "
-                                "IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) AND IFNULL(%4, %5) IS NOT NULL, "
-                                "IFNULL(%4, %5), %6, %7 %1 AND l.product_id=:product AND h.cause NOT IN (0, 2) ORDER BY "
-                                "%6, %2")
-                     .arg(linesAfterScan(handle), line, QLatin1String(kCorrectionCauses),
+    if (!eachRow(QStringLiteral("SELECT %2, IFNULL(l.new_quantity, 0)-IFNULL(l.old_quantity, 0), %3 AND IFNULL(%4, "
+                                "%5) IS NOT NULL, IFNULL(%4, %5), %6, %7 %1 AND l.product_id=:product AND h.cause NOT "
+                                "IN (0, 2) ORDER BY %6, %2")
+                     .arg(linesAfterScan(handle), line, isCorrection(QStringLiteral("h"), QStringLiteral("l")),
                           correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
                           correctionTarget(QStringLiteral("h"), QStringLiteral("l"), true),
                           lineTime(QStringLiteral("l")),
@@ -1951,8 +1956,8 @@ bool settleCorrections(sqlite3 *handle, QString *error)
         "%1c.rowkey=%1.locationhistoryproduct_id AND %1c.inserted<>0)");
     // A movement here stamped before it: no set, no correction.
     const QString before = QStringLiteral(
-        "mh.location_id=lo.location_id AND mh.cause NOT IN %1 AND mh.cause NOT IN %2 AND %3<%4 AND %5")
-                               .arg(QLatin1String(kCorrectionCauses), QLatin1String(kSetCauses),
+        "mh.location_id=lo.location_id AND NOT %1 AND mh.cause NOT IN %2 AND %3<%4 AND %5")
+                               .arg(isCorrection(QStringLiteral("mh"), QStringLiteral("m")), QLatin1String(kSetCauses),
                                     lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")),
                                     own.arg(QStringLiteral("m")));
     // What came off it or onto it since: a line of its cause and time.
@@ -1971,18 +1976,18 @@ bool settleCorrections(sqlite3 *handle, QString *error)
             "ORDER BY m.locationhistoryproduct_id DESC LIMIT 1), (SELECT MIN(r.%7) FROM quantityproducts r WHERE "
             "r.quantity_id=lo.quantity_id AND r.product_id=l.product_id), IFNULL(%10, 0), (SELECT IFNULL(SUM(%2), 0) "
             "%3mh.location_id=lo.location_id AND %11), EXISTS (SELECT 1 %3mh.location_id=lo.location_id AND mh.cause IN "
-            "%12 AND %13>%14) FROM locations lo JOIN locationhistory h ON h.location_id=lo.location_id AND h.cause IN %8 "
-            "JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE lo.quantity_id<>0 AND "
-            "IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) AND NOT %9 AND EXISTS (SELECT 1 %3%5) AND NOT EXISTS "
-            "(SELECT 1 %3mh.location_id=lo.location_id AND mh.cause=h.cause AND %13=%14 AND "
-            "m.locationhistoryproduct_id<l.locationhistoryproduct_id AND IFNULL(m.new_quantity, "
-            "0)>=IFNULL(m.old_quantity, 0)) ORDER BY %1, l.locationhistoryproduct_id")
+            "%12 AND %13>%14) FROM locations lo JOIN locationhistory h ON h.location_id=lo.location_id JOIN "
+            "locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id WHERE lo.quantity_id<>0 AND %8 AND "
+            "NOT %9 AND EXISTS (SELECT 1 %3%5) AND NOT EXISTS (SELECT 1 %3mh.location_id=lo.location_id AND "
+            "mh.cause=h.cause AND %13=%14 AND m.locationhistoryproduct_id<l.locationhistoryproduct_id AND %15) ORDER BY "
+            "%1, l.locationhistoryproduct_id")
             .arg(lineTime(QStringLiteral("l")), moved, from, taken, before, own.arg(QStringLiteral("m")), key(),
-                 QLatin1String(kCorrectionCauses), own.arg(QStringLiteral("l")))
+                 isCorrection(QStringLiteral("h"), QStringLiteral("l")), own.arg(QStringLiteral("l")))
             .arg(correctionTarget(QStringLiteral("h"), QStringLiteral("l"), false),
                  afterCorrection(QStringLiteral("mh"), QStringLiteral("m"), QStringLiteral("h"), QStringLiteral("l"),
                                  own.arg(QStringLiteral("m"))),
-                 QLatin1String(kSetCauses), lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")));
+                 QLatin1String(kSetCauses), lineTime(QStringLiteral("m")), lineTime(QStringLiteral("l")),
+                 isCorrection(QStringLiteral("mh"), QStringLiteral("m")));
     // Only where this device holds an unsent movement line with a
     // correction of another device's stamped after it.
     QVector<QVariant> any;
@@ -1990,11 +1995,11 @@ bool settleCorrections(sqlite3 *handle, QString *error)
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN locationhistoryproducts m ON "
                                 "m.locationhistoryproduct_id=c.rowkey JOIN locationhistory mh ON "
                                 "mh.locationhistory_id=m.locationhistory_id JOIN locations lo ON "
-                                "lo.location_id=mh.location_id JOIN locationhistory h ON h.location_id=mh.location_id AND "
-                                "h.cause IN %1 JOIN locationhistoryproducts l ON l.locationhistory_id=h.locationhistory_id "
-                                "AND l.product_id=m.product_id WHERE c.tablename='locationhistoryproducts' AND "
-                                "c.inserted<>0 AND %2 AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) AND NOT %3)")
-                     .arg(QLatin1String(kCorrectionCauses), before, own.arg(QStringLiteral("l"))),
+                                "lo.location_id=mh.location_id JOIN locationhistory h ON "
+                                "h.location_id=mh.location_id JOIN locationhistoryproducts l ON "
+                                "l.locationhistory_id=h.locationhistory_id AND l.product_id=m.product_id WHERE "
+                                "c.tablename='locationhistoryproducts' AND c.inserted<>0 AND %2 AND %1 AND NOT %3)")
+                     .arg(isCorrection(QStringLiteral("h"), QStringLiteral("l")), before, own.arg(QStringLiteral("l"))),
                  {}, &any, error))
         return false;
     if (any.isEmpty() || any.at(0).toLongLong() == 0)
@@ -2096,7 +2101,7 @@ bool rejudgeOwnCorrections(sqlite3 *handle, QString *error)
                 "SELECT r.%1, r.quantity_id, r.product_id, IFNULL(r.total, 0), IFNULL(r.tagged, 0), "
                 "IFNULL(b.base_total, 0) FROM (SELECT DISTINCT lo.quantity_id AS q, l.product_id AS p FROM "
                 "ravel_localchanges c JOIN locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN "
-                "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND (h.cause IN %2 OR (h.cause NOT IN "
+                "locationhistory h ON h.locationhistory_id=l.locationhistory_id AND (%2 OR (h.cause NOT IN "
                 "%4 AND IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND EXISTS (SELECT 1 FROM locationhistory "
                 "ch WHERE ch.location_id=h.location_id AND ch.cause=2 AND NOT EXISTS (SELECT 1 FROM ravel_localchanges "
                 "cc WHERE cc.tablename='locationhistory' AND cc.rowkey=ch.locationhistory_id)))) JOIN locations lo ON "
@@ -2104,7 +2109,7 @@ bool rejudgeOwnCorrections(sqlite3 *handle, QString *error)
                 "c.inserted=1) w JOIN quantityproducts r ON r.%1=(SELECT MIN(o.%1) FROM quantityproducts o WHERE "
                 "o.quantity_id=w.q AND o.product_id=w.p) JOIN ravel_localcounts b ON b.tablename=%3 AND "
                 "b.rowkey=r.%1 WHERE IFNULL(b.sentstate, 0)=0 AND b.countedat IS NULL")
-                .arg(k, QLatin1String(kCorrectionCauses), record, QLatin1String(kSetCauses));
+                .arg(k, isCorrection(QStringLiteral("h"), QStringLiteral("l")), record, QLatin1String(kSetCauses));
         int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             QVector<QVariant> row;
@@ -2386,8 +2391,8 @@ bool rebase(sqlite3 *handle, QString *error)
     if (!readRow(handle,
                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM ravel_localchanges c JOIN locationhistory h ON "
                                 "h.locationhistory_id=c.rowkey WHERE c.tablename='locationhistory' AND c.inserted=1 AND "
-                                "h.cause IN %1)")
-                     .arg(QLatin1String(kCorrectionCauses)),
+                                "%1)")
+                     .arg(isCorrection(QStringLiteral("h"))),
                  {}, &any, error))
         return false;
     const bool corrections = !any.isEmpty() && any.at(0).toLongLong() != 0;
@@ -5632,11 +5637,11 @@ bool onTopOfScan(QSqlDatabase &db, qint64 check, QHash<int, qint64> *moved, QHas
     // Another device's corrections the server holds, made on the count as
     // that device held it, are judged on the check's count.
     QHash<int, QSet<qint64>> corrections;
-    q.prepare(QStringLiteral("SELECT l.product_id, l.locationhistoryproduct_id %1 AND h.cause IN %2 AND "
+    q.prepare(QStringLiteral("SELECT l.product_id, l.locationhistoryproduct_id %1 AND %2 AND "
                              "IFNULL(l.new_quantity, 0)>IFNULL(l.old_quantity, 0) AND NOT EXISTS (SELECT 1 FROM "
                              "ravel_localchanges c WHERE c.tablename='locationhistoryproducts' AND "
                              "c.rowkey=l.locationhistoryproduct_id)")
-                  .arg(moves, QLatin1String(kCorrectionCauses)));
+                  .arg(moves, isCorrection(QStringLiteral("h"), QStringLiteral("l"))));
     bind(q);
     if (!q.exec()) {
         *error = q.lastError().text();

@@ -410,9 +410,12 @@ bool acknowledgingLines(const QList<qint64> &lines, const std::function<bool()> 
 // check's copy erased put back on top of it, the time of the moves it
 // stands for (standOnCopy). `created` is never rewritten once it went up.
 QString lineTime(const QString &alias);
-// The history causes of a correction written before a removal that takes
-// a count below zero, as an SQL list.
-QString correctionCauses();
+// Whether history entry `h` is a correction written before a removal that
+// takes a count below zero (SQL): of a correction's cause, raising the
+// count or moving nothing as its line `l` moves it (the entry itself where
+// no line is named; columns unqualified where `h` is empty). Tags marked
+// sold under those causes lower it.
+QString isCorrection(const QString &h, const QString &l = QString());
 // The device's clock was found ahead of what it stamped: the unsent lines
 // and entries stamped after now count as made now, when they go up (their
 // `modified` says so to every device). Default connection.

@@ -871,11 +871,10 @@ bool takeBackTag(sqlite3 *handle, qint64 action, qint64 tag, QString *error, boo
                            "l.old_quantity, 0), l.locationhistory_id, lo.quantity_id FROM ravel_localoncerows r JOIN "
                            "ravel_localchanges c ON c.tablename=r.tablename AND c.change_id=r.change_id JOIN "
                            "locationhistoryproducts l ON l.locationhistoryproduct_id=c.rowkey JOIN locationhistory h ON "
-                           "h.locationhistory_id=l.locationhistory_id AND h.cause IN %1 JOIN locations lo ON "
+                           "h.locationhistory_id=l.locationhistory_id AND %1 JOIN locations lo ON "
                            "lo.location_id=h.location_id WHERE r.once_id=? AND r.tablename='locationhistoryproducts' AND "
-                           "l.product_id=? AND IFNULL(l.new_quantity, 0)>=IFNULL(l.old_quantity, 0) ORDER BY "
-                           "l.locationhistoryproduct_id LIMIT 1")
-                .arg(CountMovements::correctionCauses()),
+                           "l.product_id=? ORDER BY l.locationhistoryproduct_id LIMIT 1")
+                .arg(CountMovements::isCorrection(QStringLiteral("h"), QStringLiteral("l"))),
             {action, product}, &ok);
     };
     QVector<Written> counts = movedBy("<0");

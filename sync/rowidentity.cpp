@@ -1,5 +1,6 @@
 #include "rowidentity.h"
 
+#include "sync/countmovements.h"
 #include "sync/syncdatabase.h"
 
 #include <QSqlDatabase>
@@ -45,20 +46,18 @@ QString sameAsSent(const QString &value, const QString &version, const QString &
 QList<QPair<QString, QString>> references(const QString &target, const QString &targetKey, const QString &table,
                                           const QStringList &columns)
 {
-    const auto correction = [](int cause, int removal) {
-        return QStringLiteral("cause=%1 AND IFNULL(new_quantity, 0)>=IFNULL(old_quantity, 0) AND (location_id, "
-                              "cause_id, created, createdby) IN (SELECT location_id, cause_id, created, createdby FROM "
-                              "locationhistory WHERE cause=%2)")
-            .arg(cause)
-            .arg(removal);
+    const QString corrects = CountMovements::isCorrection(QString());
+    const auto correction = [&corrects](int cause, int removal) {
+        return QStringLiteral("cause=%1 AND %3 AND (location_id, cause_id, created, createdby) IN (SELECT "
+                              "location_id, cause_id, created, createdby FROM locationhistory WHERE cause=%2)")
+            .arg(QString::number(cause), QString::number(removal), corrects);
     };
     static const QHash<QString, QStringList> causes{
         {QStringLiteral("shipments"), {correction(8, 1), QStringLiteral("cause=1")}},
         {QStringLiteral("stockinventory"), {QStringLiteral("cause=2")}},
         {QStringLiteral("orders"), {correction(9, 3), QStringLiteral("cause IN (3, 4)")}},
         {QStringLiteral("locations"),
-         {QStringLiteral("cause NOT IN (1, 2, 3, 4, 5) AND NOT (cause IN (8, 9) AND IFNULL(new_quantity, "
-                         "0)>=IFNULL(old_quantity, 0))")}}};
+         {QStringLiteral("cause NOT IN (1, 2, 3, 4, 5) AND NOT (cause IN (8, 9) AND %1)").arg(corrects)}}};
     const QString ownKey = SyncDatabase::keyColumn(table);
     QList<QPair<QString, QString>> out;
     for (const QString &c : columns) {

@@ -83,6 +83,17 @@ QString deviceNow()
     return RavelClock::storedNow();
 }
 
+// How a script's sale of a tag sells it ("x", "x7", "x8", "x9", "qx"), in
+// a row's name.
+QLatin1String soldBy(const char *page)
+{
+    return QLatin1String(page[0] == 'q'   ? "by the order page"
+                         : page[1] == '7' ? "as an untracked sale"
+                         : page[1] == '8' ? "as an untracked transfer"
+                         : page[1] == '9' ? "as defective"
+                                          : "by the sales page");
+}
+
 } // namespace
 
 class TestCountMovements : public QObject
@@ -1958,26 +1969,30 @@ private slots:
         // sells its tag (the sales page or the order page correct the count
         // up to the unit first); the handheld completes the check after that
         // sale reached the server, after it reached the handheld too, or
-        // before it reached the server. The count never held the missed tag,
-        // so the correction is needless on the check's count: the found
-        // tag's sale leaves none.
+        // before it reached the server; or A sells after the completion
+        // reached the server, not knowing of it. The count never held the
+        // missed tag, so the correction is needless on the check's count:
+        // the found tag's sale leaves none. "x7", "x8", "x9": the sales page marks it
+        // sold as "Untracked Sale", "Untracked Transfer" or "Defective" (a
+        // correction's cause, lowering the count).
         for (const char *leave : {"x", "b"}) {
-            for (const char *page : {"x", "qx"}) {
+            for (const char *page : {"x", "qx", "x7", "x8", "x9"}) {
                 for (const auto &c : completions) {
                     const struct {
                         const char *name, *steps;
                     } orders[] = {{"reaching the server before", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A A: %3 A: H%1"},
                                   {"reaching the handheld before", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A A: H%1 %3 A: H%1"},
-                                  {"reaching the server after", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A %3 A: H%1 A:"}};
+                                  {"reaching the server after", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: A%4A %3 A: H%1 A:"},
+                                  {"made not knowing of", "Ap Hp A: H%1 A=1 A: H%1 _ Hsp=1 H%2 H%1 A: %3 A%4A A: H%1 A:"}};
                     for (const auto &o : orders) {
                         const QString script = QString::fromLatin1(o.steps).arg(QLatin1String(c.sync), QLatin1String(leave),
                                                                                 QLatin1String(c.complete), QLatin1String(page));
                         QTest::newRow(qPrintable(QStringLiteral("a tag the scan missed, %1 on the handheld, then the found "
-                                                                "tag sold on a count of none by the %4 page, %2 the "
+                                                                "tag sold on a count of none %4, %2 the "
                                                                 "handheld's %3")
                                                      .arg(QLatin1String(*leave == 'b' ? "packed" : "sold"),
                                                           QLatin1String(o.name), QLatin1String(c.name),
-                                                          QLatin1String(*page == 'q' ? "order" : "sales"))))
+                                                          soldBy(page))))
                             << "fresh" << script << "=0" << true;
                     }
                 }
@@ -2033,6 +2048,71 @@ private slots:
                                 << "" << script << (setFirst ? "=4" : "=5") << true;
                         }
                     }
+                }
+            }
+        }
+        // A check's scan on the handheld: both tags of the product found,
+        // or the handheld's own missed (the reader did not read it); a
+        // desktop then sells a tag the scan found (its own) or the one it
+        // missed, by the sales page as an ordinary sale, as "Untracked
+        // Sale", "Untracked Transfer" or "Defective" (which lower the count
+        // under the causes of corrections), or by the order page: after the
+        // completion, not knowing of it; before it, sent after it, sent
+        // before it, or known to the handheld when it completes; on each
+        // completion path, the desktop paged or by single messages. One item
+        // stays on the shelf: the found tag's sale comes off the count of
+        // two, the missed tag's never was in the count of one.
+        for (const char *page : {"x", "x7", "x8", "x9", "qx"}) {
+            for (const bool found : {true, false}) {
+                for (const auto &c : completions) {
+                    for (const char *seller : {":", "."}) {
+                        const struct {
+                            const char *name, *steps;
+                        } orders[] = {{"after the completion, not knowing of it", "%5 %3 A%2%6 A%4 H%1"},
+                                      {"before the completion, sent after it", "%5 A%2%6 %3 A%4 H%1"},
+                                      {"before the completion, sent before it", "%5 A%2%6 A%4 %3 A%4 H%1"},
+                                      {"before the completion, known to the handheld", "%5 A%2%6 A%4 H%1 %3 A%4 H%1"}};
+                        for (const auto &o : orders) {
+                            const QString script =
+                                QStringLiteral("Ap Hp A: H%1 A: ").arg(QLatin1String(c.sync))
+                                + QString::fromLatin1(o.steps).arg(
+                                    QLatin1String(c.sync), QLatin1String(page), QLatin1String(c.complete),
+                                    QLatin1String(seller), QLatin1String(found ? "Hs=2" : "Hsp=1"),
+                                    QLatin1String(found ? "" : "H"));
+                            QTest::newRow(qPrintable(
+                                QStringLiteral("a check's scan, then the tag it %1 sold on a desktop %2 %3, the "
+                                               "handheld's %4%5")
+                                    .arg(QLatin1String(found ? "found" : "missed"), soldBy(page), QLatin1String(o.name), QLatin1String(c.name),
+                                         QLatin1String(seller[0] == '.' ? ", the desktop by single messages" : ""))))
+                                << "fresh" << script << "=1" << true;
+                        }
+                    }
+                }
+            }
+        }
+        // A's tag and an untagged unit on the shelf, the handheld's check
+        // counting one (the tag found, the unit missed); A then sells the
+        // unit, then the tag, by each page and reason, before the
+        // completion (sent before it or after it) or after it, not knowing
+        // of it: the tag the count held takes the count up to it first, so
+        // nothing is left, as nothing is on the shelf.
+        for (const char *page : {"x", "x7", "x8", "x9", "qx"}) {
+            for (const auto &c : completions) {
+                const struct {
+                    const char *name, *steps;
+                } orders[] = {{"before the completion, sent before it", "A-1 A%2 A: %3 A: H%1"},
+                              {"before the completion, sent after it", "A-1 A%2 %3 A: H%1 A:"},
+                              {"after the completion, not knowing of it", "%3 A-1 A%2 A: H%1 A:"}};
+                for (const auto &o : orders) {
+                    const QString script =
+                        QStringLiteral("Ap A+1 A: H%1 A: Hs=1 ").arg(QLatin1String(c.sync))
+                        + QString::fromLatin1(o.steps).arg(QLatin1String(c.sync), QLatin1String(page),
+                                                           QLatin1String(c.complete));
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("a check counting the tag and missing the unit, both sold on a desktop, the tag "
+                                       "%1, %2, the handheld's %3")
+                            .arg(soldBy(page), QLatin1String(o.name), QLatin1String(c.name))))
+                        << "fresh" << script << "=0" << true;
                 }
             }
         }
@@ -4787,6 +4867,44 @@ private slots:
                                               qPrintable(steps))
                                     << (off ? QString(by) + QStringLiteral("~ ") : QString()) + steps;
                             }
+        // The counted tag marked sold after the scan as "Untracked Sale",
+        // "Untracked Transfer" or "Defective" (lowering the area's count
+        // under the causes of corrections) on the counting desktop or on the handheld (synced
+        // or by single messages), the counting desktop completing the
+        // check (its copy, or the server's) a second later: before the
+        // completion, sent before it or after it; or after it, by a seller
+        // that has not heard of it.
+        for (const char *reason : {"7", "8", "9"})
+            for (const bool after : {false, true})
+                for (const char *seller : {"A", "H:", "H."})
+                    for (const bool synced : {false, true})
+                        for (const bool onServer : {false, true}) {
+                            const QChar by = QLatin1Char(seller[0]);
+                            const bool desktop = by == QLatin1Char('A');
+                            if (after && (desktop || onServer) && synced)
+                                continue;
+                            const QString send = desktop ? QStringLiteral("A:") : QString::fromLatin1(seller);
+                            const QString sale = QString(by) + QLatin1Char('s') + QLatin1String(reason);
+                            const QString done = onServer ? QStringLiteral("Af") : QStringLiteral("Ac A:");
+                            QString steps;
+                            if (!after)
+                                steps = sale + (synced ? QLatin1Char(' ') + send : QString()) + QStringLiteral(" _ ")
+                                        + done + (!synced && !desktop ? QLatin1Char(' ') + send : QString());
+                            else
+                                steps = (onServer ? QStringLiteral("Af") : QStringLiteral("Ac")) + QStringLiteral(" _ ") + sale
+                                        + (desktop || onServer ? QString(QLatin1Char(' ') + send)
+                                           : synced            ? QString(QLatin1Char(' ') + send + QStringLiteral(" A:"))
+                                                               : QString(QStringLiteral(" A: ") + send));
+                            QTest::addRow("marked sold as %s on the %s%s: %s",
+                                          reason[0] == '7'   ? "an untracked sale"
+                                          : reason[0] == '8' ? "an untracked transfer"
+                                                             : "defective",
+                                          desktop ? "counting desktop" : "handheld",
+                                          after ? " after the counting desktop's completion"
+                                                : ", then completed on the counting desktop",
+                                          qPrintable(steps))
+                                << steps;
+                        }
         // A count typed on the handheld after the scan lists a tag the scan
         // missed (placed there unsent a second before it, the count one
         // above what the handheld holds), or the counting desktop then
@@ -5001,7 +5119,7 @@ private slots:
             for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 if (step.mid(1) == QLatin1String("~"))
                     offNow.insert(step.at(0));
-                else if (step.mid(1) == QLatin1String("s") && !offNow.contains(step.at(0)))
+                else if (step.mid(1, 1) == QLatin1String("s") && !offNow.contains(step.at(0)))
                     ++offArea;
             }
         }
@@ -5076,7 +5194,7 @@ private slots:
                 const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 const int at = steps.indexOf(step);
                 const int salesAfter = int(std::count_if(steps.cbegin() + at + 1, steps.cend(), [](const QString &x) {
-                    return x.mid(1) == QLatin1String("s");
+                    return x.mid(1, 1) == QLatin1String("s");
                 }));
                 moved = typed - counted - salesAfter;
                 // Its tags are those the page found there.
@@ -5102,10 +5220,13 @@ private slots:
                     live.removeAll(placed);
                     --moved;
                 }
-            } else if (what == QLatin1String("s")) {
+            } else if (what.startsWith(QLatin1Char('s'))) {
+                // "s7", "s8", "s9": marked sold under that reason.
                 QVERIFY(use(*d));
                 ProductQuantityTableModel sale;
                 sale.addTags({epc});
+                if (what.size() > 1)
+                    sale.setUntagcause(what.mid(1).toInt());
                 QVERIFY(sale.markTagsSold(true));
                 soldAt = scalar("SELECT CASE WHEN t.status<>0 THEN t.modified ELSE pi.modified END FROM transponders t "
                                 "JOIN productinstances pi ON pi.transponder_id=t.transponder_id WHERE t.epc=?",
