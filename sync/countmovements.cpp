@@ -4759,8 +4759,8 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "qt.productinstance_id=c.productinstance_id AND qt.status=0 WHERE s.status=8 AND "
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
-                       "((pi.status<>0 OR t.status<>0) AND %1>=%2 AND (s.area_id=0 OR (qt.modified>=%1 AND NOT "
-                       "(%1<=s.modified AND qt.modified>=s.modified))) OR %3) "
+                       "((pi.status<>0 OR t.status<>0) AND (s.area_id=0 AND %1>=%2 OR s.area_id<>0 AND qt.modified>=%1 AND "
+                       "NOT (%1<=s.modified AND qt.modified>=s.modified)) OR %3) "
                        // And an area's tags it did not count, last written
                        // before its scan by another device (placed where
                        // its scan could not know them): the count left
@@ -4835,7 +4835,7 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     const bool left = LocalChanges::hasTable(Database::handleOf(db), kAreaLeft);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
-                             "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "AND pi.status<>0 AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
                              "%1GROUP BY pi.productinstance_id "
                              // A tag placed after the scan is on top of the copy,
@@ -4859,7 +4859,6 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     if (left)
         q.bindValue(QStringLiteral(":check0"), check);
     q.bindValue(QStringLiteral(":area"), area);
-    q.bindValue(QStringLiteral(":since"), scanned);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
     q.bindValue(QStringLiteral(":area2"), area);
     q.bindValue(QStringLiteral(":since2"), scanned);
@@ -5630,8 +5629,8 @@ bool keepAreaSets(qint64 check, QString *error)
         && !exec(db,
                  QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, productinstance_id "
                                 "FROM quantitytags WHERE quantity_id=? AND %1")
-                     .arg(leftBySale(QStringLiteral("?"), QStringLiteral("?"))),
-                 {check, area, confirmed, scanned}, error))
+                     .arg(leftBySale(QStringLiteral("?"))),
+                 {check, area, confirmed}, error))
         return false;
     QSet<int> later;
     if (!setSinceScanOfArea(db, area, scanned, &later, error))
@@ -6299,10 +6298,14 @@ bool capAhead(QString *error)
         {QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"),
          QStringLiteral("AND c.inserted=1")},
         {QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"), area},
-        {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area}};
+        {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area},
+        // A sale's item and tag (an area's sold tag is ordered by them).
+        {QStringLiteral("productinstances"), QStringLiteral("productinstance_id"), QString()},
+        {QStringLiteral("transponders"), QStringLiteral("transponder_id"), QString()}};
     // Before the store's tables are made (a first answer, before any login)
     // nothing is stamped to cap.
-    for (const char *table : {"locationhistory", "locationhistoryproducts", "quantityproducts", "quantitytags", "areas"})
+    for (const char *table : {"locationhistory", "locationhistoryproducts", "quantityproducts", "quantitytags", "areas",
+                              "productinstances", "transponders"})
         if (!LocalChanges::hasTable(Database::handleOf(db), table))
             return true;
     // The unsent rows stamped after now. Through the stamps' index what is
@@ -7270,14 +7273,13 @@ bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before
                            {check, set}, error)));
 }
 
-QString leftBySale(const QString &confirmed, const QString &scanned)
+QString leftBySale(const QString &confirmed)
 {
     return QStringLiteral("(status=0 AND productinstance_id IN (SELECT c.productinstance_id FROM quantitytags c JOIN "
                           "productinstances lp ON lp.productinstance_id=c.productinstance_id LEFT JOIN transponders lt "
                           "ON lt.transponder_id=lp.transponder_id WHERE c.quantity_id=%1 AND c.status=0 AND (lp.status<>0 "
-                          "OR IFNULL(lt.status, 0)<>0) AND (CASE WHEN lt.status<>0 THEN lt.modified ELSE lp.modified "
-                          "END)>=%2))")
-        .arg(confirmed, scanned);
+                          "OR IFNULL(lt.status, 0)<>0)))")
+        .arg(confirmed);
 }
 
 QString notedTagRows()

@@ -4838,9 +4838,9 @@ private slots:
                 RavelClock::setStoredAnchorMs(RavelClock::storedAnchorMs() + n * 1000);
                 ahead[d->name.at(0)] += n;
             } else if (what == QLatin1String("^")) {
-                // The scan saved in the second of the last sale: its sets and
-                // the check stamped so where the counting desktop and the
-                // server hold them (no other device has heard of it yet).
+                // The scan saved in the second of the last sale: its sets
+                // stamped so where the counting desktop and the server hold
+                // them (no other device has heard of them yet).
                 QVERIFY(!soldAt.isEmpty());
                 QVERIFY(use(a));
                 for (const char *table : {"quantityproducts", "quantitytags", "quantities"}) {
@@ -4849,10 +4849,6 @@ private slots:
                     QVERIFY(exec(sql, {soldAt, soldAt, sets[0], sets[1]}));
                     QVERIFY(m_server.storeExec(sql, {soldAt, soldAt, sets[0], sets[1]}));
                 }
-                const QString checkSql =
-                    QStringLiteral("UPDATE stockinventory SET modified=? WHERE stockinventory_id=? AND modified<?");
-                QVERIFY(exec(checkSql, {soldAt, check, soldAt}));
-                QVERIFY(m_server.storeExec(checkSql, {soldAt, check, soldAt}));
             } else if (what == QLatin1String("t")) {
                 QVERIFY(placeTagUnsent(*d, area, product, &placed));
                 live << placed;
