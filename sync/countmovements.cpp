@@ -4838,6 +4838,16 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                              "AND pi.status<>0 AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
                              "%1GROUP BY pi.productinstance_id "
+                             // A counted tag live in another area now moved
+                             // there after the scan (the scan found it here):
+                             // the copy made it live here again.
+                             "UNION ALL SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN "
+                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE "
+                             "qt.quantity_id=:areamoved AND qt.status=0 AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "c.quantity_id=:confirmedmoved AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
+                             "AND EXISTS (SELECT 1 FROM quantitytags o WHERE o.productinstance_id=pi.productinstance_id "
+                             "AND o.status=0 AND o.quantity_id IN (SELECT actualquantity_id FROM areas WHERE "
+                             "actualquantity_id<>:areamoved2 AND actualquantity_id<>0)) GROUP BY pi.productinstance_id "
                              // A tag placed after the scan is on top of the copy,
                              // live again where the copy took it off (its row,
                              // made after the scan, retired in the copy's step),
@@ -4860,6 +4870,9 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
         q.bindValue(QStringLiteral(":check0"), check);
     q.bindValue(QStringLiteral(":area"), area);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
+    q.bindValue(QStringLiteral(":areamoved"), area);
+    q.bindValue(QStringLiteral(":confirmedmoved"), confirmed);
+    q.bindValue(QStringLiteral(":areamoved2"), area);
     q.bindValue(QStringLiteral(":area2"), area);
     q.bindValue(QStringLiteral(":since2"), scanned);
     q.bindValue(QStringLiteral(":since3"), scanned);
