@@ -4759,8 +4759,8 @@ bool takeSoldOffCheckedAreas(QSqlDatabase &db, int user, const QString &now, QSt
                        "qt.productinstance_id=c.productinstance_id AND qt.status=0 WHERE s.status=8 AND "
                        "s.confirmedquantity_id<>0 AND s.stockinventory_id=(SELECT MAX(l.stockinventory_id) FROM "
                        "stockinventory l WHERE l.status=8 AND l.location_id=s.location_id AND l.area_id=s.area_id) AND "
-                       "((pi.status<>0 OR t.status<>0) AND (s.area_id=0 AND %1>=%2 OR s.area_id<>0 AND qt.modified>=%1 AND "
-                       "NOT (%1<=s.modified AND qt.modified>=s.modified)) OR %3) "
+                       "((pi.status<>0 OR t.status<>0) AND %1>=%2 AND (s.area_id=0 OR (qt.modified>=%1 AND NOT "
+                       "(%1<=s.modified AND qt.modified>=s.modified))) OR %3) "
                        // And an area's tags it did not count, last written
                        // before its scan by another device (placed where
                        // its scan could not know them): the count left

@@ -1009,6 +1009,33 @@ class TestCountMovements : public QObject
         return true;
     }
 
+    // A shipment of tag `epc` (of `product`) from the shop to another
+    // location, packed as the shipment page packs it, on the device in use.
+    bool packFromShop(const QString &epc, int product)
+    {
+        const int recipient =
+            scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
+        if (recipient <= 0)
+            return false;
+        ShipmentModel s;
+        s.setSender(kShop);
+        s.setRecipient(recipient);
+        s.quantities()->addTags({epc});
+        if (s.quantities()->getQuantity(product) != 1)
+            return false;
+        s.setShipmentstatus_id(1);
+        QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
+        s.save();
+        if (saved.count() != 1)
+            return false;
+        ShipmentModel packed;
+        packed.setShipment_id(s.shipment_id());
+        QSignalSpy packedSaved(&packed, &ShipmentModel::saveSuccessful);
+        packed.setShipmentstatus_id(2);
+        packed.save();
+        return packedSaved.count() == 1;
+    }
+
     // A new tag of `product` registered on `d` and placed in `area` as the
     // planogram page places it, left unsent.
     bool placeTagUnsent(Device &d, int area, int product, QString *epc)
@@ -4287,24 +4314,7 @@ private slots:
                 QVERIFY(use(*d));
                 QSettings(QStringLiteral("Merovant"), QStringLiteral("Ravel")).setValue("planogramfromshipments", true);
                 const int was = areaHolds(product);
-                const int recipient =
-                    scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
-                QVERIFY(recipient > 0);
-                ShipmentModel s;
-                s.setSender(kShop);
-                s.setRecipient(recipient);
-                s.quantities()->addTags({epc[0]});
-                QCOMPARE(s.quantities()->getQuantity(product), 1);
-                s.setShipmentstatus_id(1);
-                QSignalSpy saved(&s, &ShipmentModel::saveSuccessful);
-                s.save();
-                QCOMPARE(saved.count(), 1);
-                ShipmentModel packed;
-                packed.setShipment_id(s.shipment_id());
-                QSignalSpy packedSaved(&packed, &ShipmentModel::saveSuccessful);
-                packed.setShipmentstatus_id(2);
-                packed.save();
-                QCOMPARE(packedSaved.count(), 1);
+                QVERIFY(packFromShop(epc[0], product));
                 QCOMPARE(areaHolds(product), was - 1);
             } else if (what.startsWith(QLatin1Char('s'))) {
                 QVERIFY(use(*d));
@@ -4653,16 +4663,18 @@ private slots:
         QFETCH(QString, script);
         static int row = 34;
         const int product = productFor(row++);
-        // Open: a sale stamped before the scan on a seller whose measure of
-        // the server's clock runs behind, the counting desktop's page making
-        // the copy (its count as of the scan leaves the sale under it); and
-        // a counted tag of a product typed after the scan sold on another
-        // device before the server's copy is asked (the put-back keeps the
-        // tag the copy made live: the note cannot tell a sale that took it
-        // off from one that left it).
-        if ((script.contains(QLatin1String("a-5")) && script.contains(QLatin1String("Ac")))
-            || script == QLatin1String("H=1 H: A: Hs H: Af") || script == QLatin1String("H=1 H. A. Hs H. Af"))
-            QSKIP("open: the area copy's order of a sale and the scan by what each device knew");
+        // Open: the handheld's sale (its setting on) stamped before the scan
+        // on a measure of the server's clock running behind, beside the
+        // counting desktop's page copy (Ac): that set, as of the scan, goes
+        // up with the sale under it (its items sold since are ordered by the
+        // sale's stamp). And a counted tag of a product typed after the scan
+        // sold on another device before the server's copy is asked: the
+        // put-back keeps the tag the copy made live (its note cannot tell a
+        // sale that took it off from one that left it there).
+        static const QRegularExpression open(QStringLiteral(
+            "^(Ha-5 Hs H[:.]( _)? Ac A:|Ac( _)? Ha-5 Hs H[:.] A:|H=1 H: A: Hs H: Af|H=1 H\\. A\\. Hs H\\. Af)$"));
+        if (open.match(script).hasMatch())
+            QSKIP("open: the order of a sale and an area check's scan or copy by what each device knew");
         QVERIFY(product > 0);
         settle();
         const int area =
@@ -4915,23 +4927,7 @@ private slots:
                     into.addTags({tag}, false);
                     QVERIFY(into.save());
                 } else {
-                    const int recipient =
-                        scalar("SELECT MIN(location_id) FROM locations WHERE status=0 AND location_id<>?", {kShop}).toInt();
-                    QVERIFY(recipient > 0);
-                    ShipmentModel shipment;
-                    shipment.setSender(kShop);
-                    shipment.setRecipient(recipient);
-                    shipment.quantities()->addTags({tag});
-                    shipment.setShipmentstatus_id(1);
-                    QSignalSpy saved(&shipment, &ShipmentModel::saveSuccessful);
-                    shipment.save();
-                    QCOMPARE(saved.count(), 1);
-                    ShipmentModel packed;
-                    packed.setShipment_id(shipment.shipment_id());
-                    QSignalSpy done(&packed, &ShipmentModel::saveSuccessful);
-                    packed.setShipmentstatus_id(2);
-                    packed.save();
-                    QCOMPARE(done.count(), 1);
+                    QVERIFY(packFromShop(tag, product));
                 }
                 moved += scalar(held, {area, product}).toString().section(',', 0, 0).toInt() - was;
                 if (!scalar(tagsRead, {area, product}).toString().split(QLatin1Char(' ')).contains(tag))
