@@ -4845,9 +4845,19 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     const bool left = LocalChanges::hasTable(Database::handleOf(db), kAreaLeft);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
-                             "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "AND pi.status<>0 AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
                              "%1GROUP BY pi.productinstance_id "
+                             // A counted tag live in another area now moved
+                             // there after the scan (the scan found it here):
+                             // the copy made it live here again.
+                             "UNION ALL SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN "
+                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE "
+                             "qt.quantity_id=:areamoved AND qt.status=0 AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "c.quantity_id=:confirmedmoved AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
+                             "AND EXISTS (SELECT 1 FROM quantitytags o WHERE o.productinstance_id=pi.productinstance_id "
+                             "AND o.status=0 AND o.quantity_id IN (SELECT actualquantity_id FROM areas WHERE "
+                             "actualquantity_id<>:areamoved2 AND actualquantity_id<>0)) GROUP BY pi.productinstance_id "
                              // A tag placed after the scan is on top of the copy,
                              // live again where the copy took it off (its row,
                              // made after the scan, retired in the copy's step),
@@ -4869,8 +4879,10 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     if (left)
         q.bindValue(QStringLiteral(":check0"), check);
     q.bindValue(QStringLiteral(":area"), area);
-    q.bindValue(QStringLiteral(":since"), scanned);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
+    q.bindValue(QStringLiteral(":areamoved"), area);
+    q.bindValue(QStringLiteral(":confirmedmoved"), confirmed);
+    q.bindValue(QStringLiteral(":areamoved2"), area);
     q.bindValue(QStringLiteral(":area2"), area);
     q.bindValue(QStringLiteral(":since2"), scanned);
     q.bindValue(QStringLiteral(":since3"), scanned);
@@ -5640,8 +5652,8 @@ bool keepAreaSets(qint64 check, QString *error)
         && !exec(db,
                  QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, productinstance_id "
                                 "FROM quantitytags WHERE quantity_id=? AND %1")
-                     .arg(leftBySale(QStringLiteral("?"), QStringLiteral("?"))),
-                 {check, area, confirmed, scanned}, error))
+                     .arg(leftBySale(QStringLiteral("?"))),
+                 {check, area, confirmed}, error))
         return false;
     QSet<int> later;
     if (!setSinceScanOfArea(db, area, scanned, &later, error))
@@ -6309,10 +6321,14 @@ bool capAhead(QString *error)
         {QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"),
          QStringLiteral("AND c.inserted=1")},
         {QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"), area},
-        {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area}};
+        {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area},
+        // A sale's item and tag (an area's sold tag is ordered by them).
+        {QStringLiteral("productinstances"), QStringLiteral("productinstance_id"), QString()},
+        {QStringLiteral("transponders"), QStringLiteral("transponder_id"), QString()}};
     // Before the store's tables are made (a first answer, before any login)
     // nothing is stamped to cap.
-    for (const char *table : {"locationhistory", "locationhistoryproducts", "quantityproducts", "quantitytags", "areas"})
+    for (const char *table : {"locationhistory", "locationhistoryproducts", "quantityproducts", "quantitytags", "areas",
+                              "productinstances", "transponders"})
         if (!LocalChanges::hasTable(Database::handleOf(db), table))
             return true;
     // The unsent rows stamped after now. Through the stamps' index what is
@@ -7280,14 +7296,13 @@ bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before
                            {check, set}, error)));
 }
 
-QString leftBySale(const QString &confirmed, const QString &scanned)
+QString leftBySale(const QString &confirmed)
 {
     return QStringLiteral("(status=0 AND productinstance_id IN (SELECT c.productinstance_id FROM quantitytags c JOIN "
                           "productinstances lp ON lp.productinstance_id=c.productinstance_id LEFT JOIN transponders lt "
                           "ON lt.transponder_id=lp.transponder_id WHERE c.quantity_id=%1 AND c.status=0 AND (lp.status<>0 "
-                          "OR IFNULL(lt.status, 0)<>0) AND (CASE WHEN lt.status<>0 THEN lt.modified ELSE lp.modified "
-                          "END)>=%2))")
-        .arg(confirmed, scanned);
+                          "OR IFNULL(lt.status, 0)<>0)))")
+        .arg(confirmed);
 }
 
 QString notedTagRows()
