@@ -399,6 +399,15 @@ QString soldAt()
     return QStringLiteral("CASE WHEN t.status<>0 THEN t.modified ELSE pi.modified END");
 }
 
+// Whether history line `l` is the sale of item `pi` (its transponder `t`)
+// (SQL): written with it, at the time the sale stamped both; where the
+// stamps made ahead of the server's clock were brought back, the line's
+// time and the item's stamp are the one brought back.
+QString soldWith(const QString &l)
+{
+    return QStringLiteral("(%1.created=%2 OR %3=%2)").arg(l, soldAt(), lineTime(l));
+}
+
 // The items of product `product` a planogram area's set `set` counts (its
 // live tags; those its sale retired there, stamped as the sale; or those
 // this device's set wrote, whose state the server's row since brought)
@@ -563,7 +572,7 @@ QString missedItems(const QString &moves, const QString &lines)
     return QStringLiteral(
                "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
                "(((pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
-               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1)) OR EXISTS (SELECT 1 FROM shipments "
+               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND %1)) OR EXISTS (SELECT 1 FROM shipments "
                "sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND st.productinstance_id=pi.productinstance_id "
                "WHERE sh.sender=:location AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
                "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND h.cause=1 AND h.cause_id=sh.shipment_id))) AND "
@@ -574,7 +583,7 @@ QString missedItems(const QString &moves, const QString &lines)
                "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
                "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
                "s.stockinventory_id=:check)")
-        .arg(soldAt(), moves, lines);
+        .arg(soldWith(QStringLiteral("l")), moves, lines);
 }
 
 // Whether the item of tag row qt of set :set came back to its location
@@ -696,10 +705,10 @@ QString foundTaken(const QString &l, const QString &h, const QString &check)
                "fc.quantity_id=fs.confirmedquantity_id AND fc.quantity_id<>0 AND fc.status=0 JOIN productinstances pi ON "
                "pi.productinstance_id=fc.productinstance_id AND pi.product_id=%1.product_id LEFT JOIN transponders t ON "
                "t.transponder_id=pi.transponder_id WHERE fs.stockinventory_id=%3 AND (((pi.status<>0 OR t.status<>0) "
-               "AND %1.created=%6) OR (%2.cause=1 AND EXISTS (SELECT 1 FROM shipments fx JOIN quantitytags fxt ON "
+               "AND %6) OR (%2.cause=1 AND EXISTS (SELECT 1 FROM shipments fx JOIN quantitytags fxt ON "
                "fxt.quantity_id=fx.quantity_id AND fxt.productinstance_id=pi.productinstance_id WHERE "
                "fx.shipment_id=%2.cause_id AND fx.sender=%2.location_id)))) ELSE 0 END)")
-        .arg(l, h, check, QLatin1String(kSetCauses), QLatin1String(kCorrectionCauses), soldAt());
+        .arg(l, h, check, QLatin1String(kSetCauses), QLatin1String(kCorrectionCauses), soldWith(l));
 }
 
 } // namespace
@@ -1797,11 +1806,11 @@ bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set
                                    "locationhistoryproducts ol ON ol.locationhistory_id=oh.locationhistory_id WHERE "
                                    "oh.location_id=:location AND ol.product_id=:product AND oh.cause NOT IN (0, 2) AND "
                                    "IFNULL(ol.new_quantity, 0)<IFNULL(ol.old_quantity, 0) AND EXISTS (SELECT 1 %1 AND "
-                                   "pi.product_id=ol.product_id AND (((pi.status<>0 OR t.status<>0) AND ol.created=%2) "
+                                   "pi.product_id=ol.product_id AND (((pi.status<>0 OR t.status<>0) AND %2) "
                                    "OR (oh.cause=1 AND EXISTS (SELECT 1 FROM shipments sx JOIN quantitytags sxt ON "
                                    "sxt.quantity_id=sx.quantity_id AND sxt.productinstance_id=pi.productinstance_id "
                                    "WHERE sx.shipment_id=oh.cause_id AND sx.sender=:location))))")
-                        .arg(missed, soldAt()),
+                        .arg(missed, soldWith(QStringLiteral("ol"))),
                     [&](sqlite3_stmt *stmt) { missedKeys.insert(sqlite3_column_int64(stmt, 0)); }))
         return false;
     // Every move of the product after the scan, in order; a correction's
