@@ -415,7 +415,9 @@ QString soldWith(const QString &l)
 // minus their number. A sale that took its item off the area stamped the
 // area's row with its time: one after `seen` (the server's stamp of the
 // row, when known) left the area as it was. Such a sale stays on top of
-// the set (a tie too); one made before it is under it.
+// the set (a tie too); one made before it is under it. A check of the area
+// whose scan at or after `when` counted the item live found it unsold:
+// its sale came after, whatever the seller's clock stamped.
 QString areaSoldSince(const QString &set, const QString &product, const QString &when,
                       const QString &seen = QString())
 {
@@ -425,7 +427,12 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
                           "t.transponder_id=pi.transponder_id WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 "
                           "AND (qt.status=0 OR qt.modified=%4 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
                           "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)) AND (pi.status<>0 OR t.status<>0) "
-                          "AND %4>=%3 AND "
+                          "AND (%4>=%3 OR EXISTS (SELECT 1 FROM stockinventory ss JOIN quantitytags sc ON "
+                          "sc.quantity_id IN (ss.scan1quantity_id, ss.scan2quantity_id, ss.confirmedquantity_id) AND "
+                          "sc.quantity_id<>0 AND sc.status=0 AND sc.productinstance_id=pi.productinstance_id WHERE "
+                          "ss.area_id=ar.area_id AND ss.area_id<>0 AND (SELECT MAX(sq.modified) FROM quantityproducts sq "
+                          "WHERE sq.quantity_id IN (ss.scan1quantity_id, ss.scan2quantity_id) AND "
+                          "sq.quantity_id<>0)>=%3)) AND "
                           "(IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
                           "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
                           "pc.rowkey=pi.productinstance_id))")

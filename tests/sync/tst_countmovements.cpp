@@ -4773,18 +4773,13 @@ private slots:
         QFETCH(QString, script);
         static int row = 34;
         const int product = productFor(row++);
-        // Open: the handheld's sale (its setting on) stamped before the scan
-        // on a measure of the server's clock running behind, beside the
-        // counting desktop's page copy (Ac): that set, as of the scan, goes
-        // up with the sale under it (its items sold since are ordered by the
-        // sale's stamp). And a counted tag of a product typed after the scan
-        // sold on another device before the server's copy is asked: the
-        // put-back keeps the tag the copy made live (its note cannot tell a
-        // sale that took it off from one that left it there).
-        static const QRegularExpression open(QStringLiteral(
-            "^(Ha-5 Hs H[:.]( _)? Ac A:|Ac( _)? Ha-5 Hs H[:.] A:|H=1 H: A: Hs H: Af|H=1 H\\. A\\. Hs H\\. Af)$"));
+        // Open: a counted tag of a product typed after the scan sold on
+        // another device before the server's copy is asked: the put-back
+        // keeps the tag the copy made live (its note cannot tell a sale that
+        // took it off from one that left it there).
+        static const QRegularExpression open(QStringLiteral("^(H=1 H: A: Hs H: Af|H=1 H\\. A\\. Hs H\\. Af)$"));
         if (open.match(script).hasMatch())
-            QSKIP("open: the order of a sale and an area check's scan or copy by what each device knew");
+            QSKIP("open: the put-back of an area check's copy after another device's sale of a counted tag");
         QVERIFY(product > 0);
         settle();
         const int area =
