@@ -399,6 +399,15 @@ QString soldAt()
     return QStringLiteral("CASE WHEN t.status<>0 THEN t.modified ELSE pi.modified END");
 }
 
+// Whether history line `l` is the sale of item `pi` (its transponder `t`)
+// (SQL): written with it, at the time the sale stamped both; where the
+// stamps made ahead of the server's clock were brought back, the line's
+// time and the item's stamp are the one brought back.
+QString soldWith(const QString &l)
+{
+    return QStringLiteral("(%1.created=%2 OR %3=%2)").arg(l, soldAt(), lineTime(l));
+}
+
 // The items of product `product` a planogram area's set `set` counts (its
 // live tags; those its sale retired there, stamped as the sale; or those
 // this device's set wrote, whose state the server's row since brought)
@@ -406,7 +415,9 @@ QString soldAt()
 // minus their number. A sale that took its item off the area stamped the
 // area's row with its time: one after `seen` (the server's stamp of the
 // row, when known) left the area as it was. Such a sale stays on top of
-// the set (a tie too); one made before it is under it.
+// the set (a tie too); one made before it is under it. A check of the area
+// whose scan at or after `when` counted the item live found it unsold:
+// its sale came after, whatever the seller's clock stamped.
 QString areaSoldSince(const QString &set, const QString &product, const QString &when,
                       const QString &seen = QString())
 {
@@ -416,7 +427,12 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
                           "t.transponder_id=pi.transponder_id WHERE ar.actualquantity_id=%1 AND ar.actualquantity_id<>0 "
                           "AND (qt.status=0 OR qt.modified=%4 OR EXISTS (SELECT 1 FROM ravel_localchanges qc WHERE "
                           "qc.tablename='quantitytags' AND qc.rowkey=qt.quantitytag_id)) AND (pi.status<>0 OR t.status<>0) "
-                          "AND %4>=%3 AND "
+                          "AND (%4>=%3 OR EXISTS (SELECT 1 FROM stockinventory ss JOIN quantitytags sc ON "
+                          "sc.quantity_id IN (ss.scan1quantity_id, ss.scan2quantity_id, ss.confirmedquantity_id) AND "
+                          "sc.quantity_id<>0 AND sc.status=0 AND sc.productinstance_id=pi.productinstance_id WHERE "
+                          "ss.area_id=ar.area_id AND ss.area_id<>0 AND (SELECT MAX(sq.modified) FROM quantityproducts sq "
+                          "WHERE sq.quantity_id IN (ss.scan1quantity_id, ss.scan2quantity_id) AND "
+                          "sq.quantity_id<>0)>=%3)) AND "
                           "(IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
                           "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
                           "pc.rowkey=pi.productinstance_id))")
@@ -621,7 +637,7 @@ QString missedItems(const QString &moves, const QString &lines)
     return QStringLiteral(
                "FROM productinstances pi LEFT JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
                "(((pi.status<>0 OR t.status<>0) AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
-               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND l.created=%1)) OR EXISTS (SELECT 1 FROM shipments "
+               "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND %1)) OR EXISTS (SELECT 1 FROM shipments "
                "sh JOIN quantitytags st ON st.quantity_id=sh.quantity_id AND st.productinstance_id=pi.productinstance_id "
                "WHERE sh.sender=:location AND EXISTS (SELECT 1 %2 AND l.product_id=pi.product_id AND "
                "IFNULL(l.new_quantity, 0)<IFNULL(l.old_quantity, 0) AND h.cause=1 AND h.cause_id=sh.shipment_id))) AND "
@@ -632,7 +648,7 @@ QString missedItems(const QString &moves, const QString &lines)
                "JOIN quantitytags c ON c.quantity_id IN (s.confirmedquantity_id, s.scan1quantity_id, s.scan2quantity_id) "
                "AND c.quantity_id<>0 AND c.status=0 AND c.productinstance_id=pi.productinstance_id WHERE "
                "s.stockinventory_id=:check)")
-        .arg(soldAt(), moves, lines);
+        .arg(soldWith(QStringLiteral("l")), moves, lines);
 }
 
 // Whether the item of tag row qt of set :set came back to its location
@@ -755,10 +771,10 @@ QString foundTaken(const QString &l, const QString &h, const QString &check)
                "fc.quantity_id=fs.confirmedquantity_id AND fc.quantity_id<>0 AND fc.status=0 JOIN productinstances pi ON "
                "pi.productinstance_id=fc.productinstance_id AND pi.product_id=%1.product_id LEFT JOIN transponders t ON "
                "t.transponder_id=pi.transponder_id WHERE fs.stockinventory_id=%3 AND (((pi.status<>0 OR t.status<>0) "
-               "AND %1.created=%6) OR (%2.cause=1 AND EXISTS (SELECT 1 FROM shipments fx JOIN quantitytags fxt ON "
+               "AND %6) OR (%2.cause=1 AND EXISTS (SELECT 1 FROM shipments fx JOIN quantitytags fxt ON "
                "fxt.quantity_id=fx.quantity_id AND fxt.productinstance_id=pi.productinstance_id WHERE "
                "fx.shipment_id=%2.cause_id AND fx.sender=%2.location_id)))) ELSE 0 END)")
-        .arg(l, h, check, QLatin1String(kSetCauses), isCorrection(h, l), soldAt(), isCorrection(QStringLiteral("fh")));
+        .arg(l, h, check, QLatin1String(kSetCauses), isCorrection(h, l), soldWith(l), isCorrection(QStringLiteral("fh")));
 }
 
 } // namespace
@@ -1862,11 +1878,11 @@ bool judgeCorrections(sqlite3 *handle, qint64 check, qint64 location, qint64 set
                                    "locationhistoryproducts ol ON ol.locationhistory_id=oh.locationhistory_id WHERE "
                                    "oh.location_id=:location AND ol.product_id=:product AND oh.cause NOT IN (0, 2) AND "
                                    "IFNULL(ol.new_quantity, 0)<IFNULL(ol.old_quantity, 0) AND EXISTS (SELECT 1 %1 AND "
-                                   "pi.product_id=ol.product_id AND (((pi.status<>0 OR t.status<>0) AND ol.created=%2) "
+                                   "pi.product_id=ol.product_id AND (((pi.status<>0 OR t.status<>0) AND %2) "
                                    "OR (oh.cause=1 AND EXISTS (SELECT 1 FROM shipments sx JOIN quantitytags sxt ON "
                                    "sxt.quantity_id=sx.quantity_id AND sxt.productinstance_id=pi.productinstance_id "
                                    "WHERE sx.shipment_id=oh.cause_id AND sx.sender=:location))))")
-                        .arg(missed, soldAt()),
+                        .arg(missed, soldWith(QStringLiteral("ol"))),
                     [&](sqlite3_stmt *stmt) { missedKeys.insert(sqlite3_column_int64(stmt, 0)); }))
         return false;
     // Every move of the product after the scan, in order; a correction's
@@ -4914,9 +4930,19 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     const bool left = LocalChanges::hasTable(Database::handleOf(db), kAreaLeft);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
-                             "AND pi.status<>0 AND pi.modified>=:since AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "AND pi.status<>0 AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
                              "c.quantity_id=:confirmed AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
                              "%1GROUP BY pi.productinstance_id "
+                             // A counted tag live in another area now moved
+                             // there after the scan (the scan found it here):
+                             // the copy made it live here again.
+                             "UNION ALL SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN "
+                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 WHERE "
+                             "qt.quantity_id=:areamoved AND qt.status=0 AND EXISTS (SELECT 1 FROM quantitytags c WHERE "
+                             "c.quantity_id=:confirmedmoved AND c.status=0 AND c.productinstance_id=pi.productinstance_id) "
+                             "AND EXISTS (SELECT 1 FROM quantitytags o WHERE o.productinstance_id=pi.productinstance_id "
+                             "AND o.status=0 AND o.quantity_id IN (SELECT actualquantity_id FROM areas WHERE "
+                             "actualquantity_id<>:areamoved2 AND actualquantity_id<>0)) GROUP BY pi.productinstance_id "
                              // A tag placed after the scan is on top of the copy,
                              // live again where the copy took it off (its row,
                              // made after the scan, retired in the copy's step),
@@ -4938,8 +4964,10 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     if (left)
         q.bindValue(QStringLiteral(":check0"), check);
     q.bindValue(QStringLiteral(":area"), area);
-    q.bindValue(QStringLiteral(":since"), scanned);
     q.bindValue(QStringLiteral(":confirmed"), confirmed);
+    q.bindValue(QStringLiteral(":areamoved"), area);
+    q.bindValue(QStringLiteral(":confirmedmoved"), confirmed);
+    q.bindValue(QStringLiteral(":areamoved2"), area);
     q.bindValue(QStringLiteral(":area2"), area);
     q.bindValue(QStringLiteral(":since2"), scanned);
     q.bindValue(QStringLiteral(":since3"), scanned);
@@ -5709,8 +5737,8 @@ bool keepAreaSets(qint64 check, QString *error)
         && !exec(db,
                  QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, productinstance_id "
                                 "FROM quantitytags WHERE quantity_id=? AND %1")
-                     .arg(leftBySale(QStringLiteral("?"), QStringLiteral("?"))),
-                 {check, area, confirmed, scanned}, error))
+                     .arg(leftBySale(QStringLiteral("?"))),
+                 {check, area, confirmed}, error))
         return false;
     QSet<int> later;
     if (!setSinceScanOfArea(db, area, scanned, &later, error))
@@ -6378,10 +6406,14 @@ bool capAhead(QString *error)
         {QStringLiteral("locationhistoryproducts"), QStringLiteral("locationhistoryproduct_id"),
          QStringLiteral("AND c.inserted=1")},
         {QStringLiteral("quantityproducts"), QStringLiteral("quantityproduct_id"), area},
-        {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area}};
+        {QStringLiteral("quantitytags"), QStringLiteral("quantitytag_id"), area},
+        // A sale's item and tag (an area's sold tag is ordered by them).
+        {QStringLiteral("productinstances"), QStringLiteral("productinstance_id"), QString()},
+        {QStringLiteral("transponders"), QStringLiteral("transponder_id"), QString()}};
     // Before the store's tables are made (a first answer, before any login)
     // nothing is stamped to cap.
-    for (const char *table : {"locationhistory", "locationhistoryproducts", "quantityproducts", "quantitytags", "areas"})
+    for (const char *table : {"locationhistory", "locationhistoryproducts", "quantityproducts", "quantitytags", "areas",
+                              "productinstances", "transponders"})
         if (!LocalChanges::hasTable(Database::handleOf(db), table))
             return true;
     // The unsent rows stamped after now. Through the stamps' index what is
@@ -7349,14 +7381,13 @@ bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before
                            {check, set}, error)));
 }
 
-QString leftBySale(const QString &confirmed, const QString &scanned)
+QString leftBySale(const QString &confirmed)
 {
     return QStringLiteral("(status=0 AND productinstance_id IN (SELECT c.productinstance_id FROM quantitytags c JOIN "
                           "productinstances lp ON lp.productinstance_id=c.productinstance_id LEFT JOIN transponders lt "
                           "ON lt.transponder_id=lp.transponder_id WHERE c.quantity_id=%1 AND c.status=0 AND (lp.status<>0 "
-                          "OR IFNULL(lt.status, 0)<>0) AND (CASE WHEN lt.status<>0 THEN lt.modified ELSE lp.modified "
-                          "END)>=%2))")
-        .arg(confirmed, scanned);
+                          "OR IFNULL(lt.status, 0)<>0)))")
+        .arg(confirmed);
 }
 
 QString notedTagRows()

@@ -328,9 +328,10 @@ bool forgoTrips(qint64 check, QString *error = nullptr);
 bool noteCopy(QSqlDatabase &db, qint64 check, qint64 set, bool area, bool before, QString *error = nullptr);
 // The condition on a planogram area's `quantitytags` row (unaliased) that
 // a counted item's sale left it there: live, its item live in the check's
-// confirmed set `confirmed` and sold or untagged at or after the scan
-// `scanned` (SQL values). A sale that took the item off retired the row.
-QString leftBySale(const QString &confirmed, const QString &scanned);
+// confirmed set `confirmed` (an SQL value) and sold or untagged since (the
+// scan found it, whatever the seller's clock). A sale that took the item
+// off retired the row.
+QString leftBySale(const QString &confirmed);
 // Whether check `check` has a copy noted.
 bool copyNoted(qint64 check);
 // SQL that names the tag rows noted of check `check`'s copy (its key

@@ -148,9 +148,10 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
         bindCommon(q);
         ok = execOrLog(q, "ERROR: matchQuantity unable to search the stock check of the set: ");
         const bool found = ok && q.next();
-        if (found && !q.value(0).isNull() && q.value(1).isNull() && q.value(0).toString() < now) {
+        if (found && !q.value(0).isNull() && q.value(1).isNull()) {
             // A planogram area's: a tag placed in it after the scan (live
             // there, not counted, its row written since) stays on top.
+            // (A copy in the scan's second has moves on top as well.)
             area = true;
             copyCheck = q.value(3).toLongLong();
             scanned = q.value(0).toString();
@@ -197,22 +198,23 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             // The items it counted whose sale since took them off the area
             // (a seller whose setting takes sold tags off the planograms
             // retired their area rows) come off, and so do their tag rows;
-            // a sale that left the area as it was moved nothing of it.
+            // a sale that left the area as it was moved nothing of it. The
+            // scan found them there: their sale and its retirement came
+            // after it, whatever the seller's clock stamped.
             soldOff = true;
             const bool record = q.value(2).toBool();
             QSqlQuery m(db);
             m.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, %1 FROM quantitytags qt JOIN "
                                      "productinstances pi ON pi.productinstance_id=qt.productinstance_id WHERE "
-                                     "qt.quantity_id=:source AND qt.status=0 AND pi.status<>0 AND pi.modified>=:since AND "
-                                     "EXISTS (SELECT 1 FROM quantitytags r WHERE r.quantity_id=:recipient AND "
-                                     "r.productinstance_id=pi.productinstance_id AND r.status<>0 AND r.modified>=:since) "
+                                     "qt.quantity_id=:source AND qt.status=0 AND pi.status<>0 AND EXISTS (SELECT 1 FROM "
+                                     "quantitytags r WHERE r.quantity_id=:recipient AND "
+                                     "r.productinstance_id=pi.productinstance_id AND r.status<>0) "
                                      "GROUP BY pi.productinstance_id")
                           .arg(record ? QStringLiteral("NOT EXISTS (SELECT 1 FROM ravel_localchanges c WHERE "
                                                        "c.tablename='productinstances' AND c.rowkey=pi.productinstance_id)")
                                       : QStringLiteral("1")));
             m.bindValue(QStringLiteral(":source"), source);
             m.bindValue(QStringLiteral(":recipient"), recipient);
-            m.bindValue(QStringLiteral(":since"), countedAt);
             ok = execOrLog(m, "ERROR: matchQuantity unable to read the items sold since the scan: ");
             // None is taken as held by the server: their tag rows leave the
             // area here, so no download finds them sold there again.
@@ -380,14 +382,11 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
     // (its row still live): the copy leaves its row as the sale found it,
     // stamped before the sale.
     const QString leftBySale =
-        area ? QStringLiteral(" AND NOT ") + CountMovements::leftBySale(QStringLiteral(":leftsource"),
-                                                                        QStringLiteral(":leftscanned"))
-             : QString();
+        area ? QStringLiteral(" AND NOT ") + CountMovements::leftBySale(QStringLiteral(":leftsource")) : QString();
     const auto bindLeft = [&](QSqlQuery &q) {
         if (!area)
             return;
         q.bindValue(QStringLiteral(":leftsource"), source);
-        q.bindValue(QStringLiteral(":leftscanned"), scanned);
     };
     if (ok) {
         QSqlQuery q(db);
