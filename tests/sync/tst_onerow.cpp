@@ -878,12 +878,6 @@ private slots:
             if (serverCount(count) != 1 || number(count) != 1 || number(keyOf) != serverCount(keyOf))
                 off << QStringLiteral("%1: %2 on the server, %3 here").arg(title).arg(serverCount(count)).arg(number(count));
         }
-        // The sync after the stock change's download names that download's
-        // time while the brand waits set aside: the server takes the key as
-        // handed out to this device, and the brand sent again is an edit of
-        // the row there (the other device's, or ours stored under its key).
-        if (singleMessage && (!stored || otherFirst))
-            QEXPECT_FAIL("", "a message names a held download while an unanswered new row waits set aside", Abort);
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
         const QString described =
             QStringLiteral("SELECT IFNULL(description, '') FROM brands WHERE title='%1'").arg(editedTitle);
