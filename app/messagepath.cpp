@@ -755,7 +755,6 @@ void AppSettings::dispatchMessage(const QString &message)
                 replyFailed(tr("The local database could not record who makes the changes: %1").arg(authorError), false);
                 return;
             }
-            m_synccontroller->reportSetAside(upload());
             // What a download never applied handed out is not known: this
             // message only downloads, its clashes move the new rows off those
             // keys, and the changes go with the next (FetchedKeys).
@@ -767,6 +766,11 @@ void AppSettings::dispatchMessage(const QString &message)
             changesWait = !downloadOnly && changesWaitForUnanswered(upload().setAside());
             if (changesWait)
                 qDebug() << "AppSettings: a new row whose answer never came waits set aside, the changes wait for it";
+            m_synccontroller->reportSetAside(
+                upload(), changesWait ? tr("Your other changes wait with them: one of them went to the server "
+                                           "before without an answer, and only sending it again tells whether "
+                                           "the server holds it.")
+                                      : QString());
             const bool noChanges = downloadOnly || changesWait;
             bool read = true;
             // After a download that held rows back, the sets wait for one

@@ -861,8 +861,16 @@ private slots:
                                     "WHERE quantity_id=(SELECT quantity_id FROM locations WHERE location_id=%2))")
                          .arg(at(0))
                          .arg(store().value("location_id").toLongLong())));
+        const int unsent = c.unsentCount();
         QVERIFY(sync());
         QCOMPARE(store().value("permissions/products").toString(), QStringLiteral("read"));
+        // A single message names one time: the change waits with the brand,
+        // the user told, until a message carrying the brand is answered.
+        if (singleMessage) {
+            QVERIFY2(m_app->synccontroller()->noticemsg().contains("Your other changes wait with them"),
+                     qPrintable(m_app->synccontroller()->noticemsg()));
+            QCOMPARE(c.unsentCount(), unsent);
+        }
         QVERIFY(catalogueRight(true, at(0)));
         if (copy) {
             settingsCopy(c);
