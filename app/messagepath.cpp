@@ -20,6 +20,7 @@
 #include "sync/onceactions.h"
 #include "sync/ravelsynccontroller.h"
 #include "sync/replydump.h"
+#include "sync/rowidentity.h"
 #include "sync/serverclock.h"
 #include "sync/syncdatabase.h"
 #include "sync/uploadbatch.h"
@@ -253,6 +254,46 @@ bool setsWaitForDownload()
 {
     const HeldDownload d = heldDownload();
     return d.held && !setsWaited() && d.device == SessionState::deviceId() && d.since == SessionState::lastSynced();
+}
+
+// Whether the changes wait for a new row whose answer never came: the
+// rights set every such row aside (`setAside`), so no message carries it
+// now, and the message would name the held download's time, after which
+// the server takes the download's row under its key as the row here and
+// the row sent again as an edit of that one. Only its message's answer
+// tells which server row it is; until a message carrying it goes, the
+// changes wait (the set-aside notice tells of the rows held) and the
+// messages only download, naming the last synchronisation. True when the
+// rows cannot be read.
+bool changesWaitForUnanswered(const QList<SetAside::Row> &setAside)
+{
+    const HeldDownload d = heldDownload();
+    const QString last = SessionState::lastSynced();
+    if (setAside.isEmpty() || !d.held || d.device != SessionState::deviceId() || d.since != last
+        || d.download <= last || UploadBatch::builtOn(last, d.download) == last)
+        return false;
+    QHash<QString, QSet<qint64>> unanswered;
+    QString error;
+    if (!RowIdentity::unansweredRows(Database::handleOf(QSqlDatabase::database()), &unanswered, &error)) {
+        qWarning() << "AppSettings: the rows whose answer never came could not be read:" << error;
+        return true;
+    }
+    if (unanswered.isEmpty())
+        return false;
+    // One that goes with the message has it name what its message named.
+    QHash<QString, QSet<qint64>> aside;
+    for (const SetAside::Row &row : setAside)
+        aside[row.table].insert(row.key);
+    bool anyAside = false;
+    for (auto it = unanswered.constBegin(); it != unanswered.constEnd(); ++it) {
+        const QSet<qint64> held = aside.value(it.key());
+        for (const qint64 key : it.value()) {
+            if (!held.contains(key))
+                return false;
+            anyAside = true;
+        }
+    }
+    return anyAside;
 }
 
 const char *kLevelsProperty = "ravelLevelsAsked";
@@ -621,6 +662,7 @@ void AppSettings::dispatchMessage(const QString &message)
     bool sendsChanges = false;
     SentFrom sentFrom;
     bool downloadOnly = false;
+    bool changesWait = false;
     bool setsLeftOut = false;
     QStringList setAsideBy;
     // A "sync" that asks for the user's levels after a refusal, or the one
@@ -713,7 +755,6 @@ void AppSettings::dispatchMessage(const QString &message)
                 replyFailed(tr("The local database could not record who makes the changes: %1").arg(authorError), false);
                 return;
             }
-            m_synccontroller->reportSetAside(upload());
             // What a download never applied handed out is not known: this
             // message only downloads, its clashes move the new rows off those
             // keys, and the changes go with the next (FetchedKeys).
@@ -722,26 +763,35 @@ void AppSettings::dispatchMessage(const QString &message)
                 qDebug() << "AppSettings: a download never applied, this message downloads first";
             else if (!upload().setAside().isEmpty())
                 setAsideBy = storedLevels();
+            changesWait = !downloadOnly && changesWaitForUnanswered(upload().setAside());
+            if (changesWait)
+                qDebug() << "AppSettings: a new row whose answer never came waits set aside, the changes wait for it";
+            m_synccontroller->reportSetAside(
+                upload(), changesWait ? tr("Your other changes wait with them: one of them went to the server "
+                                           "before without an answer, and only sending it again tells whether "
+                                           "the server holds it.")
+                                      : QString());
+            const bool noChanges = downloadOnly || changesWait;
             bool read = true;
             // After a download that held rows back, the sets wait for one
             // that holds nothing back (HeldDownload).
             QSet<qint64> sets;
-            if (!downloadOnly && setsWaitForDownload()) {
+            if (!noChanges && setsWaitForDownload()) {
                 if (!CountMovements::unsentSets(SessionState::userId(), &sets))
                     read = false;
                 setsLeftOut = !sets.isEmpty();
                 if (setsLeftOut)
                     qDebug() << "AppSettings: the last download held rows back, the sets wait for the next";
             }
-            if (!downloadOnly)
+            if (!noChanges)
                 setsWaited() = setsLeftOut;
             for (const QString &table : syncTables())
-                syncdata.insert(table, downloadOnly ? QJsonArray()
+                syncdata.insert(table, noChanges ? QJsonArray()
                                                     : unsentRows(table, &read,
                                                                  table == QLatin1String("quantityproducts") ? sets
                                                                                                             : QSet<qint64>()));
             const QJsonArray interactions =
-                downloadOnly ? QJsonArray() : unsentRows(QStringLiteral("interactions"), &read);
+                noChanges ? QJsonArray() : unsentRows(QStringLiteral("interactions"), &read);
             syncdata.insert(QStringLiteral("interactions"), interactions);
             QStringList ids;
             for (const QJsonValue &v : interactions)
@@ -774,7 +824,7 @@ void AppSettings::dispatchMessage(const QString &message)
         // row sent again whose answer never came: that names what its
         // message named. Nor while a row changed here as a whole waits
         // (UploadBatch::builtOn).
-        sendsChanges = !asksLevels && !downloadOnly;
+        sendsChanges = !asksLevels && !downloadOnly && !changesWait;
         const bool carries = std::any_of(upload().sent().cbegin(), upload().sent().cend(),
                                          [](const QHash<qint64, qint64> &rows) { return !rows.isEmpty(); });
         if ((followsLevels || carries) && sendsChanges) {

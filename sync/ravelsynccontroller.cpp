@@ -318,10 +318,15 @@ bool RavelSyncController::setAsideUntold()
     return untold;
 }
 
-void RavelSyncController::reportSetAside(const UploadBatch &batch)
+void RavelSyncController::reportSetAside(const UploadBatch &batch, const QString &also)
 {
     const QString notice = batch.setAsideNotice();
-    noticeUpload(notice.isEmpty() ? QStringList() : QStringList{notice});
+    QStringList parts;
+    if (!notice.isEmpty())
+        parts << notice;
+    if (!parts.isEmpty() && !also.isEmpty())
+        parts << also;
+    noticeUpload(parts);
     if (setAsideUntold())
         emit setasideReported();
 }

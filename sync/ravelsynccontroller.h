@@ -115,7 +115,8 @@ public:
     void reloadSetaside();
     // The single-message path's upload `batch` set changes aside: the
     // report, the notice and setasideReported follow as after an operation.
-    void reportSetAside(const UploadBatch &batch);
+    // `also` (when given) follows the notice.
+    void reportSetAside(const UploadBatch &batch, const QString &also = QString());
 
     Q_INVOKABLE QJsonObject getSchema();
 

@@ -1,6 +1,7 @@
 #include "rowidentity.h"
 
 #include "sync/countmovements.h"
+#include "sync/localchanges.h"
 #include "sync/syncdatabase.h"
 
 #include <QSqlDatabase>
@@ -247,6 +248,26 @@ QString copiesTaken(const QString &tableLiteral, const QString &key)
 {
     return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ravel_localcopies x WHERE x.tablename=%1 AND x.rowkey=%2)")
         .arg(tableLiteral, key);
+}
+
+bool unansweredRows(sqlite3 *handle, QHash<QString, QSet<qint64>> *out, QString *error)
+{
+    out->clear();
+    if (!LocalChanges::hasTable(handle, "ravel_localunanswered") || !LocalChanges::hasTable(handle, "ravel_localchanges"))
+        return true;
+    const char *sql = "SELECT u.tablename, u.rowkey FROM ravel_localunanswered u JOIN ravel_localchanges c ON "
+                      "c.tablename=u.tablename AND c.rowkey=u.rowkey AND c.inserted=2";
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        (*out)[QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))].insert(
+            sqlite3_column_int64(stmt, 1));
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
 }
 
 bool sentCopies(sqlite3 *handle, const QString &table, const QVector<qint64> *arrived, bool versions,

@@ -131,6 +131,14 @@ struct SentCopy
     bool answered = true; // the server answered the message that carried it (LocalChanges::markAnswered)
 };
 
+// The local inserts a message carried whose answer never came (inserted=2,
+// in ravel_localunanswered): table -> keys. Until a message carrying them
+// is answered, the server tells one sent again as new only while no
+// message of this device names a time after a download that handed out
+// its key. False when they cannot be read; none without the record (a
+// database of an older build).
+bool unansweredRows(sqlite3 *handle, QHash<QString, QSet<qint64>> *out, QString *error = nullptr);
+
 // The copies of the sent local inserts of `table` among its server rows:
 // among the rows `arrived` (rowids) when given, else among every row of a
 // sent row's creation second, never a copy another row of ours took

@@ -861,8 +861,16 @@ private slots:
                                     "WHERE quantity_id=(SELECT quantity_id FROM locations WHERE location_id=%2))")
                          .arg(at(0))
                          .arg(store().value("location_id").toLongLong())));
+        const int unsent = c.unsentCount();
         QVERIFY(sync());
         QCOMPARE(store().value("permissions/products").toString(), QStringLiteral("read"));
+        // A single message names one time: the change waits with the brand,
+        // the user told, until a message carrying the brand is answered.
+        if (singleMessage) {
+            QVERIFY2(m_app->synccontroller()->noticemsg().contains("Your other changes wait with them"),
+                     qPrintable(m_app->synccontroller()->noticemsg()));
+            QCOMPARE(c.unsentCount(), unsent);
+        }
         QVERIFY(catalogueRight(true, at(0)));
         if (copy) {
             settingsCopy(c);
@@ -878,12 +886,6 @@ private slots:
             if (serverCount(count) != 1 || number(count) != 1 || number(keyOf) != serverCount(keyOf))
                 off << QStringLiteral("%1: %2 on the server, %3 here").arg(title).arg(serverCount(count)).arg(number(count));
         }
-        // The sync after the stock change's download names that download's
-        // time while the brand waits set aside: the server takes the key as
-        // handed out to this device, and the brand sent again is an edit of
-        // the row there (the other device's, or ours stored under its key).
-        if (singleMessage && (!stored || otherFirst))
-            QEXPECT_FAIL("", "a message names a held download while an unanswered new row waits set aside", Abort);
         QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral("; "))));
         const QString described =
             QStringLiteral("SELECT IFNULL(description, '') FROM brands WHERE title='%1'").arg(editedTitle);
