@@ -113,6 +113,8 @@ const char *kAreaKept = "ravel_areakept";
 // and the live tags there of the products a count typed after its scan
 // set, by check, as the device held them when it asked the server for the
 // copy (keepAreaSets): the copy moved nothing of them, its put-back neither.
+// `sold`: whether the item was sold as the device knew it then (NULL: noted
+// by an earlier build); one unsold then and sold since is off the area.
 const char *kAreaLeft = "ravel_arealeft";
 // The record's marks of the rows of a product and set the server holds more
 // than one of (earlier builds doubled them), by one of their keys; the row
@@ -3480,6 +3482,22 @@ bool upgrade(QSqlDatabase &db, QString *error)
         return false;
     if (!hasSeen && !exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedseen TEXT"), {}, error))
         return false;
+    // The notes of an earlier build hold no sale state (the table, where it
+    // is not here yet, is made with it).
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(kAreaLeft)))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    bool leftTable = false, hasSold = false;
+    while (q.next()) {
+        leftTable = true;
+        hasSold = hasSold || q.value(1).toString() == QLatin1String("sold");
+    }
+    q.finish();
+    if (leftTable && !hasSold
+        && !exec(db, QStringLiteral("ALTER TABLE ravel_arealeft ADD COLUMN sold INTEGER DEFAULT NULL"), {}, error))
+        return false;
     // A record of an earlier build: its rows without a base were set as counted.
     if (!has
         && !(exec(db, QStringLiteral("ALTER TABLE ravel_localcounts ADD COLUMN countedat TEXT"), {}, error)
@@ -3533,7 +3551,7 @@ QStringList indexSql()
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_areakept (checkid INTEGER NOT NULL, product_id INTEGER NOT "
                            "NULL, figure INTEGER NOT NULL, PRIMARY KEY (checkid, product_id)) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_arealeft (checkid INTEGER NOT NULL, item INTEGER NOT NULL, "
-                           "PRIMARY KEY (checkid, item)) WITHOUT ROWID"),
+                           "sold INTEGER DEFAULT NULL, PRIMARY KEY (checkid, item)) WITHOUT ROWID"),
             QStringLiteral("CREATE TABLE IF NOT EXISTS ravel_checkcopied (checkid INTEGER NOT NULL, tablename TEXT NOT "
                            "NULL, rowkey INTEGER NOT NULL, prior INTEGER, value INTEGER, had INTEGER NOT NULL DEFAULT 0, "
                            "PRIMARY KEY (checkid, tablename, rowkey)) WITHOUT ROWID"),
@@ -4926,7 +4944,8 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     QSqlQuery q(db);
     // Its tag row here may be live again (the download brought the copy)
     // or still as the count applied here left it (retired). One whose sale
-    // left it in the area, as the area stood before the copy, stays.
+    // left it in the area, as the area stood before the copy, stays; one
+    // noted unsold comes off as any other.
     const bool left = LocalChanges::hasTable(Database::handleOf(db), kAreaLeft);
     q.prepare(QStringLiteral("SELECT pi.product_id, pi.productinstance_id, 1 FROM quantitytags qt JOIN productinstances pi "
                              "ON pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=:area "
@@ -4959,7 +4978,7 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                              "WHERE o.productinstance_id=pi.productinstance_id AND o.status=0 AND o.quantity_id IN (SELECT "
                              "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) GROUP BY pi.productinstance_id ORDER BY 2")
                   .arg(left ? QStringLiteral("AND pi.productinstance_id NOT IN (SELECT item FROM ravel_arealeft WHERE "
-                                             "checkid=:check0) ")
+                                             "checkid=:check0 AND IFNULL(sold, 1)<>0) ")
                             : QString()));
     if (left)
         q.bindValue(QStringLiteral(":check0"), check);
@@ -4992,9 +5011,14 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
     // figure is put back).
     QList<int> stayed;
     if (left) {
+        // One unsold when noted and sold since stays off: its sale came
+        // after the note, and off the area.
         q.prepare(QStringLiteral("SELECT DISTINCT l.item FROM ravel_arealeft l WHERE l.checkid=:check AND NOT EXISTS "
                                  "(SELECT 1 FROM quantitytags qt WHERE qt.quantity_id=:area AND qt.status=0 AND "
-                                 "qt.productinstance_id=l.item) ORDER BY l.item"));
+                                 "qt.productinstance_id=l.item) AND (IFNULL(l.sold, 1)<>0 OR EXISTS (SELECT 1 FROM "
+                                 "productinstances p LEFT JOIN transponders t ON t.transponder_id=p.transponder_id "
+                                 "WHERE p.productinstance_id=l.item AND p.status=0 AND IFNULL(t.status, 0)=0)) "
+                                 "ORDER BY l.item"));
         q.bindValue(QStringLiteral(":check"), check);
         q.bindValue(QStringLiteral(":area"), area);
         if (!q.exec()) {
@@ -5732,11 +5756,13 @@ bool keepAreaSets(qint64 check, QString *error)
         || !checkArea(db, check, &area, &confirmed, &scanned))
         return true;
     // The counted items whose sale left them in the area, as it stands
-    // here now: a sale that took its item off retired the row.
+    // here now: a sale that took its item off retired the row. Each note
+    // holds the item's state as last noted (a sale heard of since the note
+    // before the download).
     if (LocalChanges::hasTable(Database::handleOf(db), kAreaLeft)
         && !exec(db,
-                 QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, productinstance_id "
-                                "FROM quantitytags WHERE quantity_id=? AND %1")
+                 QStringLiteral("INSERT OR REPLACE INTO ravel_arealeft (checkid, item, sold) SELECT DISTINCT ?, "
+                                "productinstance_id, 1 FROM quantitytags WHERE quantity_id=? AND %1")
                      .arg(leftBySale(QStringLiteral("?"))),
                  {check, area, confirmed}, error))
         return false;
@@ -5751,10 +5777,12 @@ bool keepAreaSets(qint64 check, QString *error)
     // them, whatever the check counted (the copy made here leaves them).
     if (!later.isEmpty() && LocalChanges::hasTable(Database::handleOf(db), kAreaLeft)
         && !exec(db,
-                 QStringLiteral("INSERT OR IGNORE INTO ravel_arealeft (checkid, item) SELECT DISTINCT ?, "
-                                "qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
-                                "pi.productinstance_id=qt.productinstance_id WHERE qt.quantity_id=? AND qt.status=0 AND "
-                                "pi.product_id IN (SELECT value FROM json_each(?))"),
+                 QStringLiteral("INSERT OR REPLACE INTO ravel_arealeft (checkid, item, sold) SELECT ?, "
+                                "qt.productinstance_id, MAX(pi.status<>0 OR IFNULL(t.status, 0)<>0) FROM quantitytags qt "
+                                "JOIN productinstances pi ON pi.productinstance_id=qt.productinstance_id LEFT JOIN "
+                                "transponders t ON t.transponder_id=pi.transponder_id WHERE qt.quantity_id=? AND "
+                                "qt.status=0 AND pi.product_id IN (SELECT value FROM json_each(?)) GROUP BY "
+                                "qt.productinstance_id"),
                  {check, area, listed}, error))
         return false;
     return later.isEmpty()

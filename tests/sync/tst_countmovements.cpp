@@ -5012,6 +5012,43 @@ private slots:
                                       sync == QLatin1String(".") ? "by single messages" : "synced")
                             << script;
                     }
+        // A count typed after the scan on the handheld or the counting
+        // desktop, known to the seller; then the counted tag sold on the
+        // handheld or the other desktop, its setting on or off, sent before
+        // the counting desktop's completion (which may not have heard of it)
+        // or after it; the completion finished on the server or confirmed
+        // on the report and sent. A sale that took the tag off the area
+        // keeps it off; one that left it there keeps it there.
+        for (const char typer : {'H', 'A'})
+            for (const char seller : {'H', 'B'})
+                for (const bool off : {false, true})
+                    for (const char *path : {":", "."})
+                        for (const bool onServer : {true, false})
+                            for (const bool saleFirst : {true, false}) {
+                                // (The rows of the block above.)
+                                if (typer == 'H' && seller == 'H' && !off && saleFirst)
+                                    continue;
+                                const QString sync = QString::fromLatin1(path);
+                                const QString t{QLatin1Char(typer)}, by{QLatin1Char(seller)};
+                                QString script = off ? by + QStringLiteral("~ ") : QString();
+                                script += QStringLiteral("%1=1 %1%2").arg(t, sync);
+                                for (const QString &x : {QStringLiteral("A"), by})
+                                    if (x != t && !script.contains(x + sync))
+                                        script += QStringLiteral(" %1%2").arg(x, sync);
+                                const QString sale = QStringLiteral(" %1s").arg(by);
+                                const QString sent = QStringLiteral(" %1%2").arg(by, sync);
+                                const QString done = onServer ? QStringLiteral(" Af") : QStringLiteral(" Ac A%1").arg(sync);
+                                script += saleFirst ? sale + sent + done : sale + done + sent;
+                                QTest::addRow("a count typed on the %s after the scan, then the counted tag sold on the "
+                                              "%s, its setting %s, sent %s the counting desktop %s, %s",
+                                              typer == 'H' ? "handheld" : "counting desktop",
+                                              seller == 'H' ? "handheld" : "other desktop", off ? "off" : "on",
+                                              saleFirst ? "before" : "after",
+                                              onServer ? "finishes the check on the server"
+                                                       : "confirms the report and sends it",
+                                              sync == QLatin1String(".") ? "by single messages" : "synced")
+                                    << script;
+                            }
     }
 
     void areaCheckCompletion()
@@ -5019,13 +5056,6 @@ private slots:
         QFETCH(QString, script);
         static int row = 34;
         const int product = productFor(row++);
-        // Open: a counted tag of a product typed after the scan sold on
-        // another device before the server's copy is asked: the put-back
-        // keeps the tag the copy made live (its note cannot tell a sale that
-        // took it off from one that left it there).
-        static const QRegularExpression open(QStringLiteral("^(H=1 H: A: Hs H: Af|H=1 H\\. A\\. Hs H\\. Af)$"));
-        if (open.match(script).hasMatch())
-            QSKIP("open: the put-back of an area check's copy after another device's sale of a counted tag");
         // Open: a tag placed after the scan, then a count typed on the
         // handheld, then that tag sold there before the counting desktop,
         // not knowing it, makes its copy: the area ends below what it holds.
@@ -5295,11 +5325,18 @@ private slots:
                 const int typed = counted + what.mid(1).toInt();
                 page.setQuantity(product, typed, false);
                 QVERIFY(page.save());
+                // (A sale by a device whose setting is off leaves the area
+                // as it was.)
                 const QStringList steps = script.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 const int at = steps.indexOf(step);
-                const int salesAfter = int(std::count_if(steps.cbegin() + at + 1, steps.cend(), [](const QString &x) {
-                    return x.mid(1, 1) == QLatin1String("s");
-                }));
+                QSet<QChar> offThen;
+                int salesAfter = 0;
+                for (int i = 0; i < steps.size(); ++i) {
+                    if (steps.at(i).mid(1) == QLatin1String("~"))
+                        offThen.insert(steps.at(i).at(0));
+                    else if (i > at && steps.at(i).mid(1, 1) == QLatin1String("s") && !offThen.contains(steps.at(i).at(0)))
+                        ++salesAfter;
+                }
                 moved = typed - counted - salesAfter;
                 // Its tags are those the page found there.
                 live = scalar(tagsRead, {area, product}).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);

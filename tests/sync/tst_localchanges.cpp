@@ -248,6 +248,23 @@ private slots:
         QCOMPARE(scalar("SELECT previous IS NULL FROM ravel_localstate").toInt(), 1);
     }
 
+    // An area check's notes as an earlier build left them (no sale state)
+    // take the column and keep their rows, unknown; a new note holds it.
+    void earlierAreaNotesGainTheirSaleState()
+    {
+        QVERIFY(exec("DROP TABLE ravel_arealeft"));
+        QVERIFY(exec("CREATE TABLE ravel_arealeft (checkid INTEGER NOT NULL, item INTEGER NOT NULL, PRIMARY KEY "
+                     "(checkid, item)) WITHOUT ROWID"));
+        QVERIFY(exec("INSERT INTO ravel_arealeft (checkid, item) VALUES (7, 11)"));
+        QVERIFY(LocalChanges::ensure());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM ravel_arealeft WHERE checkid=7 AND item=11 AND sold IS NULL").toInt(), 1);
+        QVERIFY(exec("INSERT INTO ravel_arealeft (checkid, item, sold) VALUES (7, 12, 0)"));
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(item||':'||IFNULL(sold, '-'), ' ') FROM (SELECT item, sold FROM "
+                        "ravel_arealeft ORDER BY item)")
+                     .toString(),
+                 QStringLiteral("11:- 12:0"));
+    }
+
     // The row a write over another user's columns marked, written again:
     // marked still while another user's columns stay, else no longer.
     void markAfterTheWrite_data()
