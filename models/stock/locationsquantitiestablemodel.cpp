@@ -66,7 +66,7 @@ void LocationsQuantitiesTableModel::addRowsFrom(QSqlQuery &q)
 
 void LocationsQuantitiesTableModel::recount()
 {
-    int total = 0;
+    qint64 total = 0;
     for (const Record &r : qAsConst(m_data))
         total += r.value(QStringLiteral("quantity")).toInt();
     setProducts(rowCount());
@@ -158,7 +158,7 @@ void LocationsQuantitiesTableModel::load(int quantity_id)
     clearQuantities();
     m_quantity_id = quantity_id;
     beginResetModel();
-    int total = 0;
+    qint64 total = 0;
     QSqlDatabase db = QSqlDatabase::database();
     // The set's counts per product; the product columns are read when shown.
     // Each row keeps its set row's product, present here or not.
@@ -373,7 +373,7 @@ void LocationsQuantitiesTableModel::setProducts(int products)
     emit productsChanged(products);
 }
 
-void LocationsQuantitiesTableModel::setTotalquantity(int totalquantity)
+void LocationsQuantitiesTableModel::setTotalquantity(qint64 totalquantity)
 {
     if (m_totalquantity == totalquantity)
         return;

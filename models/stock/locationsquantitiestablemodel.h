@@ -19,7 +19,7 @@ class LocationsQuantitiesTableModel : public QuantityTableBase
 {
     Q_OBJECT
     Q_PROPERTY(int products READ products WRITE setProducts NOTIFY productsChanged)
-    Q_PROPERTY(int totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
+    Q_PROPERTY(qint64 totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
     Q_PROPERTY(int quantity_id READ quantity_id WRITE setQuantity_id NOTIFY quantity_idChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool autoload READ autoload WRITE setAutoload NOTIFY autoloadChanged)
@@ -37,7 +37,7 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     int products() const { return m_products; }
-    int totalquantity() const { return m_totalquantity; }
+    qint64 totalquantity() const { return m_totalquantity; }
     int quantity_id() const { return m_quantity_id; }
     QString search() const { return m_search; }
     bool autoload() const { return m_autoload; }
@@ -55,7 +55,7 @@ signals:
     void saveSuccessful();
     void saveFailed(QString message);
     void productsChanged(int products);
-    void totalquantityChanged(int totalquantity);
+    void totalquantityChanged(qint64 totalquantity);
     void quantity_idChanged(int quantity_id);
     void searchChanged(QString search);
     void autoloadChanged(bool autoload);
@@ -77,7 +77,7 @@ public slots:
     void loadFromEpc(QString epc);
     void appendToLocationStock(int location_id);
     void setProducts(int products);
-    void setTotalquantity(int totalquantity);
+    void setTotalquantity(qint64 totalquantity);
     void setQuantity_id(int quantity_id);
     void load(int quantity_id);
     void save();
@@ -107,7 +107,7 @@ private:
     QList<int> m_filterlist;
     QList<int> m_searchlist;
     int m_products = 0;
-    int m_totalquantity = 0;
+    qint64 m_totalquantity = 0;
     int m_quantity_id = 0;
     QString m_search;
     bool m_autoload = false;
@@ -121,7 +121,7 @@ private:
     // products edited, the tags read and those taken off, and the total
     // the set held.
     bool m_loaded = false;
-    int m_savedtotal = 0;
+    qint64 m_savedtotal = 0;
     QSet<int> m_touched;
     QSet<QString> m_tagsread;
     QSet<QString> m_tagstaken;

@@ -65,14 +65,14 @@ void LocationsQuantitiesTableModel::save()
         // its own row here (the load's), so an edit is that row's.
         const QString quantity = QStringLiteral("quantity"), orig = QStringLiteral("origquantity");
         QMap<int, Record> changed;
-        int moved = 0;
+        qint64 moved = 0;
         for (const int product : qAsConst(m_touched)) {
             const auto it = m_data.constFind(product);
             if (it == m_data.constEnd())
                 continue;
             const int q = it.value().value(quantity).toInt();
             const int o = it.value().value(orig).toInt();
-            moved += q - o;
+            moved += qint64(q) - o;
             // A total typed over the count the row shows confirms it: a set too.
             if (q != o || it.value().contains(QuantityTable::kEditMark))
                 changed.insert(product, Record{{quantity, q}, {orig, o}});
@@ -90,7 +90,7 @@ void LocationsQuantitiesTableModel::save()
                     changed.insert(it.key(), it.value());
             }
         }
-        int oldTotal = m_savedtotal, newTotal = m_totalquantity;
+        qint64 oldTotal = m_savedtotal, newTotal = m_totalquantity;
         if (!noted) {
             oldTotal = newTotal = 0;
             for (const Record &r : qAsConst(m_data)) {
@@ -160,7 +160,7 @@ void LocationsQuantitiesTableModel::appendToLocationStock(int location_id)
         return;
     }
     QMap<int, int> counts;
-    int oldTotal = 0;
+    qint64 oldTotal = 0;
     QStringList epcs;
     if (!QuantityTable::readSet(db, quantity_id, &counts, &oldTotal, &epcs))
         return;
@@ -181,8 +181,12 @@ void LocationsQuantitiesTableModel::appendToLocationStock(int location_id)
         for (auto it = rows.constBegin(); it != rows.constEnd() && ok; ++it) {
             const int q = it.value().value(QStringLiteral("quantity")).toInt();
             const int old = counts.value(it.key(), 0);
-            counts[it.key()] = old + q;
-            ok = lines.historyLine(entry, it.key(), old, old + q, &err);
+            int sum = old;
+            ok = QuantityTable::addToCount(it.key(), old, q, &sum, &err);
+            if (!ok)
+                qDebug() << "ERROR: appendToLocationStock:" << err;
+            counts[it.key()] = sum;
+            ok = ok && lines.historyLine(entry, it.key(), old, sum, &err);
         }
     }
     epcs.append(m_addedepcs);

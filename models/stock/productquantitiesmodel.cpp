@@ -24,9 +24,9 @@ ProductQuantitiesModel::ProductQuantitiesModel(QQuickItem *parent)
     m_products = new ProductsModel(this, false);
 }
 
-int ProductQuantitiesModel::sum(const QHash<QString, int> &map)
+qint64 ProductQuantitiesModel::sum(const QHash<QString, int> &map)
 {
-    int total = 0;
+    qint64 total = 0;
     for (int v : map)
         total += v;
     return total;
@@ -215,7 +215,7 @@ int ProductQuantitiesModel::causeCode(const QString &cause, bool append)
     return 0;
 }
 
-bool ProductQuantitiesModel::writeHistory(int location_id, int oldTotal, int newTotal, int cause, int cause_id,
+bool ProductQuantitiesModel::writeHistory(int location_id, qint64 oldTotal, qint64 newTotal, int cause, int cause_id,
                                           const QList<Line> &lines, bool logValues)
 {
     const int user = SessionState::userId();
@@ -263,7 +263,7 @@ void ProductQuantitiesModel::appendContentsSaveHistory(int quantity_id, int loca
 {
     qDebug() << "ProductQuantitiesModel::appendContents current: " << m_quantity_id << " and appending: " << quantity_id;
     const QHash<QString, int> before = m_total;
-    int oldTotal = 0;
+    qint64 oldTotal = 0;
     for (int v : before) {
         oldTotal += v;
         qDebug() << "oldglobaltotal+=" << v;
@@ -280,7 +280,7 @@ void ProductQuantitiesModel::removeContentsSaveHistory(int quantity_id, int loca
 {
     qDebug() << "ProductQuantitiesModel::removeContents current: " << m_quantity_id << " and removing: " << quantity_id;
     const QHash<QString, int> before = m_total;
-    const int oldTotal = sum(before);
+    const qint64 oldTotal = sum(before);
     qDebug() << "m_tagged: " << m_tagged.size();
     qDebug() << "m_untagged: " << m_untagged.size();
     qDebug() << "m_total: " << m_total.size();
@@ -293,7 +293,7 @@ void ProductQuantitiesModel::removeContentsSaveHistory(int quantity_id, int loca
 void ProductQuantitiesModel::diffContentsSaveHistory(int quantity_id, int location_id, QString cause, int primary_id)
 {
     qDebug() << "ProductQuantitiesModel::diffContents current: " << m_quantity_id << " and diffing: " << quantity_id;
-    const int oldTotal = sum(m_total);
+    const qint64 oldTotal = sum(m_total);
     QHash<QString, int> other;
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QString::fromLatin1(kRowsOfSet));

@@ -14,7 +14,7 @@ class ProductQuantitiesModel : public QQuickItem
     Q_PROPERTY(int quantity_id READ quantity_id NOTIFY quantity_idChanged)
     Q_PROPERTY(ProductsModel* products READ products NOTIFY productsChanged)
     Q_PROPERTY(QStringList tagepcs READ tagepcs WRITE setTagepcs NOTIFY tagepcsChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(qint64 count READ count NOTIFY countChanged)
     Q_PROPERTY(bool removestock READ removestock WRITE setRemovestock NOTIFY removestockChanged)
     Q_PROPERTY(double pricetotal READ pricetotal WRITE setPricetotal NOTIFY pricetotalChanged)
 
@@ -24,7 +24,7 @@ public:
     int quantity_id() const { return m_quantity_id; }
     ProductsModel *products() const { return m_products; }
     QStringList tagepcs() const { return m_tagepcs; }
-    int count() const { return m_count; }
+    qint64 count() const { return m_count; }
     bool removestock() const { return m_removestock; }
     double pricetotal() const { return m_pricetotal; }
 
@@ -76,11 +76,11 @@ private:
     QStringList tagsOf(int quantity_id) const;
     void finishChange(const char *message);
     void listProducts(const QStringList &ids);
-    bool writeHistory(int location_id, int oldTotal, int newTotal, int cause, int cause_id,
+    bool writeHistory(int location_id, qint64 oldTotal, qint64 newTotal, int cause, int cause_id,
                       const QList<Line> &lines, bool logValues);
     static QList<Line> changedLines(const QHash<QString, int> &before, const QHash<QString, int> &after);
     static int causeCode(const QString &cause, bool append);
-    static int sum(const QHash<QString, int> &map);
+    static qint64 sum(const QHash<QString, int> &map);
 
     int m_quantity_id = 0;
     ProductsModel *m_products = nullptr;
@@ -88,7 +88,7 @@ private:
     QHash<QString, int> m_tagged;
     QHash<QString, int> m_untagged;
     QHash<QString, int> m_total;
-    int m_count = 0;
+    qint64 m_count = 0;
     bool m_removestock = false;
     double m_pricetotal = 0;
 };

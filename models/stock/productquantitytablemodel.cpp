@@ -143,9 +143,9 @@ void ProductQuantityTableModel::countProducts()
 }
 
 // The count of the shown rows (within the age window when one is set).
-int ProductQuantityTableModel::filteredQuantity() const
+qint64 ProductQuantityTableModel::filteredQuantity() const
 {
-    int filtered = 0;
+    qint64 filtered = 0;
     for (int id : qAsConst(m_indexlist))
         filtered += m_agerestricted ? m_agecounts.value(id, 0)
                                     : m_data.value(id).value(QStringLiteral("quantity")).toInt();
@@ -278,7 +278,7 @@ void ProductQuantityTableModel::setProducts(int products)
     emit productsChanged(products);
 }
 
-void ProductQuantityTableModel::setTotalquantity(int totalquantity)
+void ProductQuantityTableModel::setTotalquantity(qint64 totalquantity)
 {
     if (m_totalquantity == totalquantity)
         return;
@@ -286,7 +286,7 @@ void ProductQuantityTableModel::setTotalquantity(int totalquantity)
     emit totalquantityChanged(totalquantity);
 }
 
-void ProductQuantityTableModel::setTotalorigquantity(int totalorigquantity)
+void ProductQuantityTableModel::setTotalorigquantity(qint64 totalorigquantity)
 {
     if (m_totalorigquantity == totalorigquantity)
         return;
@@ -294,7 +294,7 @@ void ProductQuantityTableModel::setTotalorigquantity(int totalorigquantity)
     emit totalorigquantityChanged(totalorigquantity);
 }
 
-void ProductQuantityTableModel::setTotalfilteredquantity(int totalfilteredquantity)
+void ProductQuantityTableModel::setTotalfilteredquantity(qint64 totalfilteredquantity)
 {
     if (m_totalfilteredquantity == totalfilteredquantity)
         return;

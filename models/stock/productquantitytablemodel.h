@@ -28,9 +28,9 @@ class ProductQuantityTableModel : public QuantityTableBase
 {
     Q_OBJECT
     Q_PROPERTY(int products READ products WRITE setProducts NOTIFY productsChanged)
-    Q_PROPERTY(int totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
-    Q_PROPERTY(int totalorigquantity READ totalorigquantity WRITE setTotalorigquantity NOTIFY totalorigquantityChanged)
-    Q_PROPERTY(int totalfilteredquantity READ totalfilteredquantity WRITE setTotalfilteredquantity NOTIFY totalfilteredquantityChanged)
+    Q_PROPERTY(qint64 totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
+    Q_PROPERTY(qint64 totalorigquantity READ totalorigquantity WRITE setTotalorigquantity NOTIFY totalorigquantityChanged)
+    Q_PROPERTY(qint64 totalfilteredquantity READ totalfilteredquantity WRITE setTotalfilteredquantity NOTIFY totalfilteredquantityChanged)
     // Products, not units: those the table holds with a count (what it shows
     // with no search or filter), and those of the rows it shows.
     Q_PROPERTY(int totalproducts READ totalproducts NOTIFY productCountsChanged)
@@ -63,9 +63,9 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
     int products() const { return m_products; }
-    int totalquantity() const { return m_totalquantity; }
-    int totalorigquantity() const { return m_totalorigquantity; }
-    int totalfilteredquantity() const { return m_totalfilteredquantity; }
+    qint64 totalquantity() const { return m_totalquantity; }
+    qint64 totalorigquantity() const { return m_totalorigquantity; }
+    qint64 totalfilteredquantity() const { return m_totalfilteredquantity; }
     int totalproducts() const { return m_totalproducts; }
     int filteredproducts() const { return m_filteredproducts; }
     int quantity_id() const { return m_quantity_id; }
@@ -105,7 +105,7 @@ signals:
     void saveFailed(QString message);
     void productsChanged(int products);
     void productCountsChanged();
-    void totalquantityChanged(int totalquantity);
+    void totalquantityChanged(qint64 totalquantity);
     void quantity_idChanged(int quantity_id);
     void searchChanged(QString search);
     void autoloadChanged(bool autoload);
@@ -118,11 +118,11 @@ signals:
     void quantityvalueChanged(QVariantList quantityvalue);
     void untagcauseChanged(int untagcause);
     void desiredproductsChanged(QVariantList desiredproducts);
-    void totalorigquantityChanged(int totalorigquantity);
+    void totalorigquantityChanged(qint64 totalorigquantity);
     void processingmessageChanged(QString processingmessage);
     void removeplanogramconfirmChanged(bool removeplanogramconfirm);
     void removeplanogramvaluesChanged(QStringList removeplanogramvalues);
-    void totalfilteredquantityChanged(int totalfilteredquantity);
+    void totalfilteredquantityChanged(qint64 totalfilteredquantity);
 
 public slots:
     void addTags(QStringList epcs);
@@ -148,7 +148,7 @@ public slots:
     void addFromExistingQuantity(int quantity_id);
     void showChanges();
     void setProducts(int products);
-    void setTotalquantity(int totalquantity);
+    void setTotalquantity(qint64 totalquantity);
     void setQuantity_id(int quantity_id);
     void load(int quantity_id);
     void loadLocation(int location_id);
@@ -176,8 +176,8 @@ public slots:
     void setUntagcause(int untagcause);
     void setQuantityvalue(QVariantList quantityvalue);
     void setDesiredproducts(QVariantList desiredproducts);
-    void setTotalorigquantity(int totalorigquantity);
-    void setTotalfilteredquantity(int totalfilteredquantity);
+    void setTotalorigquantity(qint64 totalorigquantity);
+    void setTotalfilteredquantity(qint64 totalfilteredquantity);
     void setProcessingmessage(QString processingmessage);
 
 private:
@@ -189,7 +189,7 @@ private:
 
     // Adds a product that has no record, from a product statement.
     void addProductRows(const QString &sql);
-    int filteredQuantity() const;
+    qint64 filteredQuantity() const;
     // Recounts totalproducts and filteredproducts.
     void countProducts();
     void loadTransferSets(const char *column, int stocktransfer_id);
@@ -206,9 +206,9 @@ private:
     QList<int> m_filterlist;
     QList<int> m_searchlist;
     int m_products = 0;
-    int m_totalquantity = 0;
-    int m_totalorigquantity = 0;
-    int m_totalfilteredquantity = 0;
+    qint64 m_totalquantity = 0;
+    qint64 m_totalorigquantity = 0;
+    qint64 m_totalfilteredquantity = 0;
     int m_totalproducts = 0;
     int m_filteredproducts = 0;
     int m_quantity_id = 0;

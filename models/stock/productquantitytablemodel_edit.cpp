@@ -131,8 +131,8 @@ void ProductQuantityTableModel::calcTotals()
     setProducts(m_indexlist.size());
 
     QVector<double> values(m_pricefields.size(), 0.0);
-    int total = 0;
-    int origTotal = 0;
+    qint64 total = 0;
+    qint64 origTotal = 0;
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
         const Record &r = it.value();
         const int quantity = r.value(QStringLiteral("quantity")).toInt();

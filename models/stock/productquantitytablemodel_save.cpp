@@ -85,7 +85,7 @@ void ProductQuantityTableModel::save()
         // What another device moved meanwhile in the other rows stays.
         const QString quantity = QStringLiteral("quantity"), orig = QStringLiteral("origquantity");
         QMap<int, Record> changed;
-        int oldTotal = 0, newTotal = 0;
+        qint64 oldTotal = 0, newTotal = 0;
         for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
             const int q = it.value().value(quantity).toInt();
             const int o = it.value().value(orig).toInt();
@@ -140,7 +140,7 @@ void ProductQuantityTableModel::appendToLocationStock(int location_id)
         return;
     }
     QMap<int, int> counts;
-    int oldTotal = 0;
+    qint64 oldTotal = 0;
     QStringList epcs;
     if (!QuantityTable::readSet(db, quantity_id, &counts, &oldTotal, &epcs))
         return;
@@ -165,8 +165,13 @@ void ProductQuantityTableModel::appendToLocationStock(int location_id)
     for (auto it = m_data.constBegin(); it != m_data.constEnd(); ++it) {
         const int q = it.value().value(QStringLiteral("quantity")).toInt();
         const int old = counts.value(it.key(), 0);
-        counts[it.key()] = old + q;
-        if (ok && !lines.historyLine(entry, it.key(), old, old + q, &err)) {
+        int sum = old;
+        if (ok && !QuantityTable::addToCount(it.key(), old, q, &sum, &err)) {
+            qDebug() << "ERROR: appendToLocationStock:" << err;
+            ok = false;
+        }
+        counts[it.key()] = sum;
+        if (ok && !lines.historyLine(entry, it.key(), old, sum, &err)) {
             qDebug() << "ERROR: appendToLocationStock unable to INSERT INTO locationhistoryproducts: " << err;
             ok = false;
         }
@@ -238,7 +243,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     // The table's rows of the location, and the location's total: a write
     // of a few rows reads and writes those rows only.
     QMap<int, Work> stockdata;
-    int locationTotal = 0;
+    qint64 locationTotal = 0;
     {
         QStringList ids;
         ids.reserve(m_data.size());
@@ -252,7 +257,7 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
             qDebug() << "ProductQuantityTableModel: Query failed" << sum.lastQuery() << sum.lastError().text();
             ok = false;
         } else {
-            locationTotal = sum.value(0).toInt();
+            locationTotal = sum.value(0).toLongLong();
         }
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -358,10 +363,10 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     StockSql::SetWriter writer(db, user, now);
     if (!corrections.isEmpty()) {
         // The rows of the location off the table keep their counts.
-        const int totalold = locationTotal;
-        int totalnew = locationTotal;
+        const qint64 totalold = locationTotal;
+        qint64 totalnew = locationTotal;
         for (auto it = corrections.constBegin(); it != corrections.constEnd(); ++it)
-            totalnew += it.value() - stockdata.value(it.key()).locationold;
+            totalnew += qint64(it.value()) - stockdata.value(it.key()).locationold;
         qDebug() << "totalold: " << totalold;
         qDebug() << "totalnew: " << totalnew;
         qDebug() << "corrections: " << corrections;
@@ -384,11 +389,11 @@ bool ProductQuantityTableModel::changeLocationStock(int location_id, int causeva
     }
 
     auto start = [&](int p, const Work &w) { return corrections.contains(p) ? corrections.value(p) : w.locationold; };
-    int totalold = locationTotal, totalnew = locationTotal;
+    qint64 totalold = locationTotal, totalnew = locationTotal;
     QStringList dump;
     for (auto it = stockdata.constBegin(); it != stockdata.constEnd(); ++it) {
-        totalold += start(it.key(), it.value()) - it.value().locationold;
-        totalnew += it.value().locationnew - it.value().locationold;
+        totalold += qint64(start(it.key(), it.value())) - it.value().locationold;
+        totalnew += qint64(it.value().locationnew) - it.value().locationold;
         dump << QStringLiteral("%1:{locationold %2, locationnew %3, orderold %4, ordernew %5, stockreturned %6}")
                     .arg(it.key())
                     .arg(it.value().locationold)
@@ -559,7 +564,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
             int d, from, n;
         };
         QList<Step> steps;
-        QHash<int, int> raised; // location -> what its correction adds
+        QHash<int, qint64> raised; // location -> what its correction adds
         for (const Holding &h : qAsConst(holdings)) {
             count.bindValue(QStringLiteral(":quantity_id"), h.quantity_id);
             count.bindValue(QStringLiteral(":product_id"), h.product_id);
@@ -572,7 +577,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
             // A count below zero moves on from where it is.
             const int from = d >= 0 && d < h.quantity ? h.quantity : d;
             steps.append({h, d, from, from - h.quantity});
-            raised[h.location_id] += from - d;
+            raised[h.location_id] += qint64(from) - d;
         }
         QHash<int, int> corrections; // location -> its correction entry
         for (const Step &s : qAsConst(steps)) {
@@ -580,7 +585,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
                 continue;
             if (!corrections.contains(s.h.location_id)) {
                 bool read = true;
-                const int old = StockSql::setTotal(db, s.h.quantity_id, &read);
+                const qint64 old = StockSql::setTotal(db, s.h.quantity_id, &read);
                 ok = ok && read;
                 const int entry = StockSql::insertHistory(db, s.h.location_id, old, old + raised.value(s.h.location_id),
                                                           7, s.h.location_id, user, now, &err);
@@ -597,7 +602,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
             if (s.n != s.from) {
                 if (!entries.contains(h.location_id)) {
                     bool read = true;
-                    const int old = StockSql::setTotal(db, h.quantity_id, &read) + raised.value(h.location_id);
+                    const qint64 old = StockSql::setTotal(db, h.quantity_id, &read) + raised.value(h.location_id);
                     ok = ok && read;
                     const int entry = StockSql::insertHistory(db, h.location_id, old, 0, m_untagcause, h.location_id,
                                                               user, now, &err);
@@ -625,7 +630,7 @@ bool ProductQuantityTableModel::markTagsSold(bool confirm, bool unitsTaken)
             if (entry == 0)
                 continue;
             bool read = true;
-            const int total = StockSql::setTotal(db, entrySets.value(location), &read);
+            const qint64 total = StockSql::setTotal(db, entrySets.value(location), &read);
             ok = ok && read;
             close.bindValue(QStringLiteral(":new_quantity"), total);
             close.bindValue(QStringLiteral(":new_quantity2"), total);

@@ -8,6 +8,7 @@
 #include "sync/countmovements.h"
 
 #include <QDebug>
+#include <limits>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -525,7 +526,7 @@ QList<int> filteredIds(const QString &filter, const Rows &rows)
     return ids;
 }
 
-void logEntry(int location_id, int old_quantity, int new_quantity, int cause, int cause_id, const QString &now,
+void logEntry(int location_id, qint64 old_quantity, qint64 new_quantity, int cause, int cause_id, const QString &now,
               int user, int entry)
 {
     qDebug() << "location_id: " << location_id;
@@ -686,14 +687,14 @@ bool writeSet(QSqlDatabase db, StockSql::SetWriter &writer, int *quantity_id, co
     return ok;
 }
 
-bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int oldTotal,
-                       int newTotal, int user, const QString &now, const char *owner, bool everyRow = false);
+bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, qint64 oldTotal,
+                       qint64 newTotal, int user, const QString &now, const char *owner, bool everyRow = false);
 
 bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int user,
                       const QString &now, const char *owner)
 {
     bool changed = false;
-    int oldTotal = 0, newTotal = 0;
+    qint64 oldTotal = 0, newTotal = 0;
     for (const Record &r : rows) {
         const int quantity = r.value(QStringLiteral("quantity")).toInt();
         const int orig = r.value(QStringLiteral("origquantity")).toInt();
@@ -708,8 +709,8 @@ bool writeSaveHistory(QSqlDatabase db, StockSql::SetWriter &writer, int location
 
 // The entry of a save from oldTotal to newTotal and a line per row of
 // `rows` whose count changed (`everyRow`: per row).
-bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, int oldTotal,
-                       int newTotal, int user, const QString &now, const char *owner, bool everyRow)
+bool writeHistoryEntry(QSqlDatabase db, StockSql::SetWriter &writer, int location_id, const Rows &rows, qint64 oldTotal,
+                       qint64 newTotal, int user, const QString &now, const char *owner, bool everyRow)
 {
     const QByteArray failedText = queryFailed(owner);
     const char *failed = failedText.constData();
@@ -763,7 +764,7 @@ bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringL
     return commitOrRollback(db, writeSavedSet(db, quantity_id, rows, epcs, location_id, user, now, log), log.owner);
 }
 
-bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, qint64 oldTotal, qint64 newTotal,
                  const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
                  const SaveLog &log)
 {
@@ -772,7 +773,7 @@ bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldT
         log.owner);
 }
 
-bool writeChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+bool writeChanges(QSqlDatabase db, int quantity_id, const Rows &changed, qint64 oldTotal, qint64 newTotal,
                   const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
                   const SaveLog &log)
 {
@@ -880,7 +881,7 @@ QString setRowsStatement(const QString &selectList, const QString &joinList)
         .arg(selectList, joinList);
 }
 
-bool readSet(QSqlDatabase db, int quantity_id, QMap<int, int> *counts, int *total, QStringList *epcs)
+bool readSet(QSqlDatabase db, int quantity_id, QMap<int, int> *counts, qint64 *total, QStringList *epcs)
 {
     {
         QSqlQuery q(db);
@@ -900,6 +901,17 @@ bool readSet(QSqlDatabase db, int quantity_id, QMap<int, int> *counts, int *tota
         return false;
     while (q.next())
         epcs->append(q.value(0).toString());
+    return true;
+}
+
+bool addToCount(int product_id, int old, int added, int *sum, QString *error)
+{
+    const qint64 total = qint64(old) + added;
+    if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max()) {
+        *error = QStringLiteral("the count of product %1 would be %2, beyond what a count holds").arg(product_id).arg(total);
+        return false;
+    }
+    *sum = int(total);
     return true;
 }
 

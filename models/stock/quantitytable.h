@@ -140,7 +140,7 @@ void sortIds(QList<int> &ids, const Rows &rows, const QString &key, Qt::SortOrde
 QList<int> filteredIds(const QString &filter, const Rows &rows);
 
 // The log lines of a new location-history entry.
-void logEntry(int location_id, int old_quantity, int new_quantity, int cause, int cause_id, const QString &now,
+void logEntry(int location_id, qint64 old_quantity, qint64 new_quantity, int cause, int cause_id, const QString &now,
               int user, int entry);
 
 // The statements a save of a stock set starts and ends with, each logged
@@ -186,12 +186,12 @@ bool saveSet(QSqlDatabase db, int *quantity_id, const Rows &rows, const QStringL
 // entry (cause 0) from oldTotal to newTotal with a line per product of
 // `changed`; then commit, or roll back when any write failed. The set ends
 // as saveSet of every row would leave it. True when committed.
-bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+bool saveChanges(QSqlDatabase db, int quantity_id, const Rows &changed, qint64 oldTotal, qint64 newTotal,
                  const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
                  const SaveLog &log);
 // The writes of saveChanges without its commit, for a caller that holds the
 // transaction or a savepoint.
-bool writeChanges(QSqlDatabase db, int quantity_id, const Rows &changed, int oldTotal, int newTotal,
+bool writeChanges(QSqlDatabase db, int quantity_id, const Rows &changed, qint64 oldTotal, qint64 newTotal,
                   const QStringList &added, const QStringList &dropped, int location_id, int user, const QString &now,
                   const SaveLog &log);
 
@@ -212,7 +212,11 @@ QString setRowsStatement(const QString &selectList, const QString &joinList);
 
 // A stock set's non-zero product counts (added to counts and *total) and
 // the EPCs of its live tag rows; false when a read failed.
-bool readSet(QSqlDatabase db, int quantity_id, QMap<int, int> *counts, int *total, QStringList *epcs);
+bool readSet(QSqlDatabase db, int quantity_id, QMap<int, int> *counts, qint64 *total, QStringList *epcs);
+
+// old + added into *sum; false, with the reason in *error, when the
+// product's count would be beyond what a count holds.
+bool addToCount(int product_id, int old, int added, int *sum, QString *error);
 
 } // namespace QuantityTable
 

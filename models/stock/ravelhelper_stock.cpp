@@ -299,8 +299,8 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
                 stockinventory_id = check.value(0).toInt();
             }
         }
-        int oldTotal = 0;
-        int newTotal = 0;
+        qint64 oldTotal = 0;
+        qint64 newTotal = 0;
         if (ok) {
             bool a = false, b = false;
             oldTotal = StockSql::setTotal(db, recipient, &a);
@@ -320,12 +320,12 @@ bool RavelHelper::matchQuantity(int source, int recipient, bool savehistory)
             bindCommon(kept);
             ok = execOrLog(kept, "ERROR: matchQuantity unable to read the counts set since the scan: ") && kept.next();
             if (ok)
-                newTotal += kept.value(0).toInt();
+                newTotal += kept.value(0).toLongLong();
         }
         int entry = 0;
         if (ok) {
             QString err;
-            entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal + int(sinceTotal), 2, stockinventory_id,
+            entry = StockSql::insertHistory(db, location_id, oldTotal, newTotal + sinceTotal, 2, stockinventory_id,
                                             user, now, &err);
             if (entry == 0) {
                 qDebug() << "ERROR: matchQuantity unable to INSERT INTO locationhistory: " << err;
@@ -620,14 +620,14 @@ bool RavelHelper::increaseStockByTags(int location_id, QStringList epcs, const Q
     const QString inList = StockSql::epcInList(remaining, "increaseStockByTags");
     qDebug() << "increaseStockByTags: remaining epcs sql: " << remaining.size();
 
-    int oldTotal = 0;
+    qint64 oldTotal = 0;
     {
         QSqlQuery q(db);
         q.prepare(QStringLiteral(
             "SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id AND total!=0"));
         q.bindValue(QStringLiteral(":quantity_id"), quantity_id);
         if (q.exec() && q.next())
-            oldTotal = q.value(0).toInt();
+            oldTotal = q.value(0).toLongLong();
         else
             qDebug() << "ERROR: increaseStockByTags unable to get the old total for the location: "
                      << q.lastError().text();

@@ -300,22 +300,24 @@ void StockDiscrepancyTableModel::refresh()
 // uncategorised, so the two add up to Missing.
 void StockDiscrepancyTableModel::calcTotals()
 {
-    int variance = 0, quantity = 0, explained = 0;
-    QVector<int> byReason(reasons().size(), 0);
+    qint64 variance = 0, quantity = 0, explained = 0;
+    QVector<qint64> byReason(reasons().size(), 0);
     for (const QVariantHash &row : qAsConst(m_data)) {
-        const int total = row.value(QStringLiteral("total")).toInt();
+        const qint64 total = row.value(QStringLiteral("total")).toLongLong();
         variance += total;
         quantity += qAbs(total);
-        auto missingIn = [&](int i) { return -row.value(QString::fromLatin1(reasons().at(i).second)).toInt(); };
-        const int missing =
-            qMax(0, row.value(QStringLiteral("expected")).toInt() - row.value(QStringLiteral("confirmed")).toInt());
-        int named = 0;
+        auto missingIn = [&](int i) {
+            return -row.value(QString::fromLatin1(reasons().at(i).second)).toLongLong();
+        };
+        const qint64 missing = qMax<qint64>(0, row.value(QStringLiteral("expected")).toLongLong()
+                                                   - row.value(QStringLiteral("confirmed")).toLongLong());
+        qint64 named = 0;
         for (int i = 1; i < reasons().size(); ++i)
             named += missingIn(i);
-        int left = qBound(0, named, missing);
+        qint64 left = qBound<qint64>(0, named, missing);
         explained += left;
         for (int i = 1; i < reasons().size() && left > 0; ++i) {
-            const int units = qBound(0, missingIn(i), left);
+            const qint64 units = qBound<qint64>(0, missingIn(i), left);
             byReason[i] += units;
             left -= units;
         }
@@ -383,7 +385,7 @@ void StockDiscrepancyTableModel::resort()
     }
 }
 
-STOCK_SETTER_THEN(StockDiscrepancyTableModel, setTotalunknown, int, m_totalunknown, totalunknownChanged,
+STOCK_SETTER_THEN(StockDiscrepancyTableModel, setTotalunknown, qint64, m_totalunknown, totalunknownChanged,
                   setUnsavedchanges(true))
 
 void StockDiscrepancyTableModel::setUnsavedchanges(bool unsavedchanges)
@@ -397,19 +399,19 @@ void StockDiscrepancyTableModel::setUnsavedchanges(bool unsavedchanges)
 
 STOCK_SETTER(StockDiscrepancyTableModel, setStatus_id, int, m_status_id, status_idChanged)
 STOCK_SETTER(StockDiscrepancyTableModel, setShowall, bool, m_showall, showallChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalvariance, int, m_totalvariance, totalvarianceChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalquantity, int, m_totalquantity, totalquantityChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotaluntrackedsale, int, m_totaluntrackedsale, totaluntrackedsaleChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotaluntrackedtransfer, int, m_totaluntrackedtransfer, totaluntrackedtransferChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotaldefective, int, m_totaldefective, totaldefectiveChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalusedforparts, int, m_totalusedforparts, totalusedforpartsChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotallackofturnover, int, m_totallackofturnover, totallackofturnoverChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalstolen, int, m_totalstolen, totalstolenChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalexpected, int, m_totalexpected, totalexpectedChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalconfirmed, int, m_totalconfirmed, totalconfirmedChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalmissing, int, m_totalmissing, totalmissingChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalfoundexpected, int, m_totalfoundexpected, totalfoundexpectedChanged)
-STOCK_SETTER(StockDiscrepancyTableModel, setTotalfoundnew, int, m_totalfoundnew, totalfoundnewChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalvariance, qint64, m_totalvariance, totalvarianceChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalquantity, qint64, m_totalquantity, totalquantityChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotaluntrackedsale, qint64, m_totaluntrackedsale, totaluntrackedsaleChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotaluntrackedtransfer, qint64, m_totaluntrackedtransfer, totaluntrackedtransferChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotaldefective, qint64, m_totaldefective, totaldefectiveChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalusedforparts, qint64, m_totalusedforparts, totalusedforpartsChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotallackofturnover, qint64, m_totallackofturnover, totallackofturnoverChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalstolen, qint64, m_totalstolen, totalstolenChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalexpected, qint64, m_totalexpected, totalexpectedChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalconfirmed, qint64, m_totalconfirmed, totalconfirmedChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalmissing, qint64, m_totalmissing, totalmissingChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalfoundexpected, qint64, m_totalfoundexpected, totalfoundexpectedChanged)
+STOCK_SETTER(StockDiscrepancyTableModel, setTotalfoundnew, qint64, m_totalfoundnew, totalfoundnewChanged)
 STOCK_SETTER(StockDiscrepancyTableModel, setShowless, bool, m_showless, showlessChanged)
 STOCK_SETTER(StockDiscrepancyTableModel, setShowmore, bool, m_showmore, showmoreChanged)
 STOCK_SETTER(StockDiscrepancyTableModel, setHidecategorised, bool, m_hidecategorised, hidecategorisedChanged)

@@ -24,20 +24,20 @@ class StockDiscrepancyTableModel : public QAbstractTableModel
     Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
     Q_PROPERTY(int status_id READ status_id WRITE setStatus_id NOTIFY status_idChanged)
     Q_PROPERTY(bool showall READ showall WRITE setShowall NOTIFY showallChanged)
-    Q_PROPERTY(int totalvariance READ totalvariance WRITE setTotalvariance NOTIFY totalvarianceChanged)
-    Q_PROPERTY(int totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
-    Q_PROPERTY(int totalunknown READ totalunknown WRITE setTotalunknown NOTIFY totalunknownChanged)
-    Q_PROPERTY(int totaluntrackedsale READ totaluntrackedsale WRITE setTotaluntrackedsale NOTIFY totaluntrackedsaleChanged)
-    Q_PROPERTY(int totaluntrackedtransfer READ totaluntrackedtransfer WRITE setTotaluntrackedtransfer NOTIFY totaluntrackedtransferChanged)
-    Q_PROPERTY(int totaldefective READ totaldefective WRITE setTotaldefective NOTIFY totaldefectiveChanged)
-    Q_PROPERTY(int totalusedforparts READ totalusedforparts WRITE setTotalusedforparts NOTIFY totalusedforpartsChanged)
-    Q_PROPERTY(int totallackofturnover READ totallackofturnover WRITE setTotallackofturnover NOTIFY totallackofturnoverChanged)
-    Q_PROPERTY(int totalstolen READ totalstolen WRITE setTotalstolen NOTIFY totalstolenChanged)
-    Q_PROPERTY(int totalexpected READ totalexpected WRITE setTotalexpected NOTIFY totalexpectedChanged)
-    Q_PROPERTY(int totalconfirmed READ totalconfirmed WRITE setTotalconfirmed NOTIFY totalconfirmedChanged)
-    Q_PROPERTY(int totalmissing READ totalmissing WRITE setTotalmissing NOTIFY totalmissingChanged)
-    Q_PROPERTY(int totalfoundexpected READ totalfoundexpected WRITE setTotalfoundexpected NOTIFY totalfoundexpectedChanged)
-    Q_PROPERTY(int totalfoundnew READ totalfoundnew WRITE setTotalfoundnew NOTIFY totalfoundnewChanged)
+    Q_PROPERTY(qint64 totalvariance READ totalvariance WRITE setTotalvariance NOTIFY totalvarianceChanged)
+    Q_PROPERTY(qint64 totalquantity READ totalquantity WRITE setTotalquantity NOTIFY totalquantityChanged)
+    Q_PROPERTY(qint64 totalunknown READ totalunknown WRITE setTotalunknown NOTIFY totalunknownChanged)
+    Q_PROPERTY(qint64 totaluntrackedsale READ totaluntrackedsale WRITE setTotaluntrackedsale NOTIFY totaluntrackedsaleChanged)
+    Q_PROPERTY(qint64 totaluntrackedtransfer READ totaluntrackedtransfer WRITE setTotaluntrackedtransfer NOTIFY totaluntrackedtransferChanged)
+    Q_PROPERTY(qint64 totaldefective READ totaldefective WRITE setTotaldefective NOTIFY totaldefectiveChanged)
+    Q_PROPERTY(qint64 totalusedforparts READ totalusedforparts WRITE setTotalusedforparts NOTIFY totalusedforpartsChanged)
+    Q_PROPERTY(qint64 totallackofturnover READ totallackofturnover WRITE setTotallackofturnover NOTIFY totallackofturnoverChanged)
+    Q_PROPERTY(qint64 totalstolen READ totalstolen WRITE setTotalstolen NOTIFY totalstolenChanged)
+    Q_PROPERTY(qint64 totalexpected READ totalexpected WRITE setTotalexpected NOTIFY totalexpectedChanged)
+    Q_PROPERTY(qint64 totalconfirmed READ totalconfirmed WRITE setTotalconfirmed NOTIFY totalconfirmedChanged)
+    Q_PROPERTY(qint64 totalmissing READ totalmissing WRITE setTotalmissing NOTIFY totalmissingChanged)
+    Q_PROPERTY(qint64 totalfoundexpected READ totalfoundexpected WRITE setTotalfoundexpected NOTIFY totalfoundexpectedChanged)
+    Q_PROPERTY(qint64 totalfoundnew READ totalfoundnew WRITE setTotalfoundnew NOTIFY totalfoundnewChanged)
     Q_PROPERTY(QVariantList roleList READ roleList CONSTANT)
     Q_PROPERTY(QVariantMap filtermap READ filtermap WRITE setFiltermap NOTIFY filtermapChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
@@ -72,20 +72,20 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     int status_id() const { return m_status_id; }
     bool showall() const { return m_showall; }
-    int totalvariance() const { return m_totalvariance; }
-    int totalquantity() const { return m_totalquantity; }
-    int totalunknown() const { return m_totalunknown; }
-    int totaluntrackedsale() const { return m_totaluntrackedsale; }
-    int totaluntrackedtransfer() const { return m_totaluntrackedtransfer; }
-    int totaldefective() const { return m_totaldefective; }
-    int totalusedforparts() const { return m_totalusedforparts; }
-    int totallackofturnover() const { return m_totallackofturnover; }
-    int totalstolen() const { return m_totalstolen; }
-    int totalexpected() const { return m_totalexpected; }
-    int totalconfirmed() const { return m_totalconfirmed; }
-    int totalmissing() const { return m_totalmissing; }
-    int totalfoundexpected() const { return m_totalfoundexpected; }
-    int totalfoundnew() const { return m_totalfoundnew; }
+    qint64 totalvariance() const { return m_totalvariance; }
+    qint64 totalquantity() const { return m_totalquantity; }
+    qint64 totalunknown() const { return m_totalunknown; }
+    qint64 totaluntrackedsale() const { return m_totaluntrackedsale; }
+    qint64 totaluntrackedtransfer() const { return m_totaluntrackedtransfer; }
+    qint64 totaldefective() const { return m_totaldefective; }
+    qint64 totalusedforparts() const { return m_totalusedforparts; }
+    qint64 totallackofturnover() const { return m_totallackofturnover; }
+    qint64 totalstolen() const { return m_totalstolen; }
+    qint64 totalexpected() const { return m_totalexpected; }
+    qint64 totalconfirmed() const { return m_totalconfirmed; }
+    qint64 totalmissing() const { return m_totalmissing; }
+    qint64 totalfoundexpected() const { return m_totalfoundexpected; }
+    qint64 totalfoundnew() const { return m_totalfoundnew; }
     QVariantList roleList() const { return m_roleList; }
     QVariantMap filtermap() const { return m_filtermap; }
     QString search() const { return m_search; }
@@ -105,20 +105,20 @@ signals:
     void sortOrderChanged(Qt::SortOrder sortOrder);
     void status_idChanged(int status_id);
     void showallChanged(bool showall);
-    void totalvarianceChanged(int totalvariance);
-    void totalquantityChanged(int totalquantity);
-    void totalunknownChanged(int totalunknown);
-    void totaluntrackedsaleChanged(int totaluntrackedsale);
-    void totaluntrackedtransferChanged(int totaluntrackedtransfer);
-    void totaldefectiveChanged(int totaldefective);
-    void totalusedforpartsChanged(int totalusedforparts);
-    void totallackofturnoverChanged(int totallackofturnover);
-    void totalstolenChanged(int totalstolen);
-    void totalexpectedChanged(int totalexpected);
-    void totalconfirmedChanged(int totalconfirmed);
-    void totalmissingChanged(int totalmissing);
-    void totalfoundexpectedChanged(int totalfoundexpected);
-    void totalfoundnewChanged(int totalfoundnew);
+    void totalvarianceChanged(qint64 totalvariance);
+    void totalquantityChanged(qint64 totalquantity);
+    void totalunknownChanged(qint64 totalunknown);
+    void totaluntrackedsaleChanged(qint64 totaluntrackedsale);
+    void totaluntrackedtransferChanged(qint64 totaluntrackedtransfer);
+    void totaldefectiveChanged(qint64 totaldefective);
+    void totalusedforpartsChanged(qint64 totalusedforparts);
+    void totallackofturnoverChanged(qint64 totallackofturnover);
+    void totalstolenChanged(qint64 totalstolen);
+    void totalexpectedChanged(qint64 totalexpected);
+    void totalconfirmedChanged(qint64 totalconfirmed);
+    void totalmissingChanged(qint64 totalmissing);
+    void totalfoundexpectedChanged(qint64 totalfoundexpected);
+    void totalfoundnewChanged(qint64 totalfoundnew);
     void filtermapChanged(QVariantMap filtermap);
     void searchChanged(QString search);
     void showlessChanged(bool showless);
@@ -141,20 +141,20 @@ public slots:
     void setSortOrder(Qt::SortOrder sortOrder);
     void setStatus_id(int status_id);
     void setShowall(bool showall);
-    void setTotalvariance(int totalvariance);
-    void setTotalquantity(int totalquantity);
-    void setTotalunknown(int totalunknown);
-    void setTotaluntrackedsale(int totaluntrackedsale);
-    void setTotaluntrackedtransfer(int totaluntrackedtransfer);
-    void setTotaldefective(int totaldefective);
-    void setTotalusedforparts(int totalusedforparts);
-    void setTotallackofturnover(int totallackofturnover);
-    void setTotalstolen(int totalstolen);
-    void setTotalexpected(int totalexpected);
-    void setTotalconfirmed(int totalconfirmed);
-    void setTotalmissing(int totalmissing);
-    void setTotalfoundexpected(int totalfoundexpected);
-    void setTotalfoundnew(int totalfoundnew);
+    void setTotalvariance(qint64 totalvariance);
+    void setTotalquantity(qint64 totalquantity);
+    void setTotalunknown(qint64 totalunknown);
+    void setTotaluntrackedsale(qint64 totaluntrackedsale);
+    void setTotaluntrackedtransfer(qint64 totaluntrackedtransfer);
+    void setTotaldefective(qint64 totaldefective);
+    void setTotalusedforparts(qint64 totalusedforparts);
+    void setTotallackofturnover(qint64 totallackofturnover);
+    void setTotalstolen(qint64 totalstolen);
+    void setTotalexpected(qint64 totalexpected);
+    void setTotalconfirmed(qint64 totalconfirmed);
+    void setTotalmissing(qint64 totalmissing);
+    void setTotalfoundexpected(qint64 totalfoundexpected);
+    void setTotalfoundnew(qint64 totalfoundnew);
     void setFiltermap(QVariantMap filtermap);
     void setSearch(QString search);
     void setShowless(bool showless);
@@ -196,20 +196,20 @@ private:
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     int m_status_id = 0;
     bool m_showall = true;
-    int m_totalvariance = 0;
-    int m_totalquantity = 0;
-    int m_totalunknown = 0;
-    int m_totaluntrackedsale = 0;
-    int m_totaluntrackedtransfer = 0;
-    int m_totaldefective = 0;
-    int m_totalusedforparts = 0;
-    int m_totallackofturnover = 0;
-    int m_totalstolen = 0;
-    int m_totalexpected = 0;
-    int m_totalconfirmed = 0;
-    int m_totalmissing = 0;
-    int m_totalfoundexpected = 0;
-    int m_totalfoundnew = 0;
+    qint64 m_totalvariance = 0;
+    qint64 m_totalquantity = 0;
+    qint64 m_totalunknown = 0;
+    qint64 m_totaluntrackedsale = 0;
+    qint64 m_totaluntrackedtransfer = 0;
+    qint64 m_totaldefective = 0;
+    qint64 m_totalusedforparts = 0;
+    qint64 m_totallackofturnover = 0;
+    qint64 m_totalstolen = 0;
+    qint64 m_totalexpected = 0;
+    qint64 m_totalconfirmed = 0;
+    qint64 m_totalmissing = 0;
+    qint64 m_totalfoundexpected = 0;
+    qint64 m_totalfoundnew = 0;
     QVariantMap m_filtermap;
     QString m_search;
     bool m_showless = true;

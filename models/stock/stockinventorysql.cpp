@@ -195,11 +195,11 @@ bool counts(int expectedquantity_id, int confirmedquantity_id, Counts *out)
         qDebug() << "StockInventorySql::counts failed: " << q.lastError().text();
         return false;
     }
-    out->expected = q.value(0).toInt();
-    out->confirmed = q.value(1).toInt();
-    out->missing = q.value(2).toInt();
-    out->foundexpected = q.value(3).toInt();
-    out->foundnew = q.value(4).toInt();
+    out->expected = q.value(0).toLongLong();
+    out->confirmed = q.value(1).toLongLong();
+    out->missing = q.value(2).toLongLong();
+    out->foundexpected = q.value(3).toLongLong();
+    out->foundnew = q.value(4).toLongLong();
     return true;
 }
 

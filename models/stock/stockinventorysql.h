@@ -59,11 +59,11 @@ bool writeReason(QSqlDatabase db, int stockinventory_id, int product_id, int rea
 // = sum of min(E, C), foundnew = sum of C - E where positive.
 struct Counts
 {
-    int expected = 0;
-    int confirmed = 0;
-    int missing = 0;
-    int foundexpected = 0;
-    int foundnew = 0;
+    qint64 expected = 0;
+    qint64 confirmed = 0;
+    qint64 missing = 0;
+    qint64 foundexpected = 0;
+    qint64 foundnew = 0;
 };
 // One aggregate statement over the two sets; false (and all 0) when it fails.
 bool counts(int expectedquantity_id, int confirmedquantity_id, Counts *out);

@@ -226,7 +226,7 @@ bool SetWriter::historyLine(int locationhistory_id, int product_id, int old_quan
     q.bindValue(QStringLiteral(":product_id"), product_id);
     q.bindValue(QStringLiteral(":old_quantity"), old_quantity);
     q.bindValue(QStringLiteral(":new_quantity"), new_quantity);
-    q.bindValue(QStringLiteral(":variance"), new_quantity - old_quantity);
+    q.bindValue(QStringLiteral(":variance"), qint64(new_quantity) - old_quantity);
     q.bindValue(QStringLiteral(":created"), m_now);
     q.bindValue(QStringLiteral(":createdby"), m_user);
     q.bindValue(QStringLiteral(":modified"), m_now);
@@ -239,7 +239,7 @@ bool SetWriter::historyLine(int locationhistory_id, int product_id, int old_quan
     return true;
 }
 
-int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_quantity, int cause, int cause_id,
+int insertHistory(QSqlDatabase db, int location_id, qint64 old_quantity, qint64 new_quantity, int cause, int cause_id,
                   int user_id, const QString &now, QString *error)
 {
     QSqlQuery q(db);
@@ -425,7 +425,7 @@ bool emptySet(QSqlDatabase db, int quantity_id, int user_id, const QString &now,
     return true;
 }
 
-int setTotal(QSqlDatabase db, int quantity_id, bool *ok)
+qint64 setTotal(QSqlDatabase db, int quantity_id, bool *ok)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT IFNULL(SUM(total),0) FROM quantityproducts WHERE quantity_id=:quantity_id"));
@@ -433,7 +433,7 @@ int setTotal(QSqlDatabase db, int quantity_id, bool *ok)
     const bool good = q.exec() && q.next();
     if (ok)
         *ok = good;
-    return good ? q.value(0).toInt() : 0;
+    return good ? q.value(0).toLongLong() : 0;
 }
 
 QString latestShipmentHistory(const QString &column, const QString &shipment)

@@ -64,7 +64,7 @@ private:
 };
 
 // Inserts a history entry; its id, or 0 on failure.
-int insertHistory(QSqlDatabase db, int location_id, int old_quantity, int new_quantity, int cause, int cause_id,
+int insertHistory(QSqlDatabase db, int location_id, qint64 old_quantity, qint64 new_quantity, int cause, int cause_id,
                   int user_id, const QString &now, QString *error);
 
 // The product rows of the set that hold units, but for the products in
@@ -86,7 +86,7 @@ bool rewriteSet(QSqlDatabase db, int quantity_id, const QMap<int, int> &products
 bool emptySet(QSqlDatabase db, int quantity_id, int user_id, const QString &now, QString *error);
 
 // Sum of the totals of a set's product rows; ok false when the read failed.
-int setTotal(QSqlDatabase db, int quantity_id, bool *ok = nullptr);
+qint64 setTotal(QSqlDatabase db, int quantity_id, bool *ok = nullptr);
 
 // A column of a shipment's newest history row, as a scalar subquery:
 // `shipment` is the SQL expression of the shipment id. The newest row is

@@ -11,6 +11,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 namespace {
 
 // Product 1 has two price rows in group 5 and two values of field 3, so the
@@ -575,6 +577,42 @@ private slots:
                  (QList<QVariantList>{{200, 11, 0}, {204, 13, 0}}));
     }
 
+    // Each count fits an int; the location's total and its history's need not.
+    void totalsBeyondOneCount_data()
+    {
+        QTest::addColumn<QList<int>>("counts"); // products 1 and 2 as loaded, product 3 typed
+        const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+        QTest::newRow("the most beside 12") << QList<int>{12, most, 5};
+        QTest::newRow("three of the most") << QList<int>{most, most, most};
+        QTest::newRow("the most beside negatives") << QList<int>{most, -5, -7};
+        QTest::newRow("the least beside negatives") << QList<int>{least, -1, least};
+    }
+    void totalsBeyondOneCount()
+    {
+        QFETCH(QList<int>, counts);
+        QVERIFY(SqlTest::exec(QStringLiteral("UPDATE quantityproducts SET untagged=total, total=%1 WHERE quantityproduct_id=100")
+                                  .arg(counts.at(0))));
+        QVERIFY(SqlTest::exec(QStringLiteral("UPDATE quantityproducts SET untagged=total, total=%1 WHERE quantityproduct_id=101")
+                                  .arg(counts.at(1))));
+        const qint64 loaded = qint64(counts.at(0)) + counts.at(1);
+        const qint64 typed = loaded + counts.at(2);
+        LocationsQuantitiesTableModel m;
+        m.setLocation_id(1);
+        m.load(10);
+        QCOMPARE(m.totalquantity(), loaded);
+        m.setQuantity(3, counts.at(2));
+        QCOMPARE(m.totalquantity(), typed);
+        QCOMPARE(m.property("totalquantity").toLongLong(), typed);
+        QSignalSpy ok(&m, &LocationsQuantitiesTableModel::saveSuccessful);
+        m.save();
+        QCOMPARE(ok.count(), 1);
+        QCOMPARE(rows("SELECT old_quantity, new_quantity, variance FROM locationhistory"),
+                 (QList<QVariantList>{{loaded, typed, qint64(counts.at(2))}}));
+        QCOMPARE(rows("SELECT product_id, old_quantity, new_quantity, variance FROM locationhistoryproducts"),
+                 (QList<QVariantList>{{3, 0, counts.at(2), counts.at(2)}}));
+        QCOMPARE(rows("SELECT SUM(total) FROM quantityproducts WHERE quantity_id=10"), (QList<QVariantList>{{typed}}));
+    }
+
     // A loaded set writes what changed since its load: a tag taken off is
     // retired and its count falls, a row left as loaded is not written
     // (another device's count that came meanwhile stays), and a second
@@ -664,13 +702,18 @@ private slots:
         QTest::addColumn<int>("sessionUser");
         QTest::addColumn<int>("storeUser");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("location without a set") << 4 << 7 << 7 << "";
-        QTest::newRow("nobody logged in") << 1 << 0 << 7 << "";
-        QTest::newRow("no user for the stock set") << 1 << 7 << 0 << "";
+        QTest::addColumn<QString>("held"); // a count the location holds
+        QTest::newRow("location without a set") << 4 << 7 << 7 << "" << "";
+        QTest::newRow("nobody logged in") << 1 << 0 << 7 << "" << "";
+        QTest::newRow("no user for the stock set") << 1 << 7 << 0 << "" << "";
         QTest::newRow("stock change fails") << 1 << 7 << 7
-            << "BEFORE INSERT ON quantitytags";
+            << "BEFORE INSERT ON quantitytags" << "";
         QTest::newRow("history line fails") << 1 << 7 << 7
-            << "BEFORE INSERT ON locationhistoryproducts";
+            << "BEFORE INSERT ON locationhistoryproducts" << "";
+        QTest::newRow("a count beyond what one holds") << 1 << 7 << 7 << ""
+            << "UPDATE quantityproducts SET untagged=2147483646, total=2147483646 WHERE quantityproduct_id=100";
+        QTest::newRow("a count below what one holds") << 1 << 7 << 7 << ""
+            << "UPDATE quantityproducts SET untagged=0, total=-2147483647 WHERE quantityproduct_id=101";
     }
     void appendToLocationStockRefused()
     {
@@ -678,8 +721,12 @@ private slots:
         QFETCH(int, sessionUser);
         QFETCH(int, storeUser);
         QFETCH(QString, trigger);
+        QFETCH(QString, held);
+        if (!held.isEmpty())
+            QVERIFY(SqlTest::exec(held));
         LocationsQuantitiesTableModel m;
         m.setQuantity(1, 2);
+        m.setQuantity(2, -3);
         m.addTags({"E3"});
         setUsers(sessionUser, storeUser);
         if (!trigger.isEmpty())

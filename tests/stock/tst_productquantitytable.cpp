@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <limits>
+
 using namespace PqtFixture;
 
 class TestProductQuantityTable : public QObject
@@ -247,6 +249,52 @@ private slots:
         QCOMPARE(sorted(shown(m)), rows);
         QCOMPARE(m.totalfilteredquantity(), filtered);
         QCOMPARE(m.totalquantity(), 12);
+    }
+
+    // Each count fits an int; their totals need not.
+    void totalsBeyondOneCount_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QList<int>>("counts"); // of products 1, 2, 3
+        const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+        const QList<QPair<const char *, QList<int>>> cases{
+            {"the most beside 12", {12, most, 0}},
+            {"two of the most", {most, most, 0}},
+            {"three of the most", {most, most, most}},
+            {"the most beside a negative", {most, -5, 12}},
+            {"the least beside negatives", {least, -1, least}},
+            {"the most beside the least", {most, least, 1}},
+        };
+        for (const bool loaded : {false, true})
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(QString::fromLatin1(c.first) + (loaded ? " (loaded)" : " (by hand)")))
+                    << loaded << c.second;
+    }
+    void totalsBeyondOneCount()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(QList<int>, counts);
+        QList<QPair<int, int>> rows;
+        qint64 sum = 0;
+        for (int i = 0; i < counts.size(); ++i) {
+            if (counts.at(i) != 0)
+                rows.append({i + 1, counts.at(i)});
+            sum += counts.at(i);
+        }
+        ProductQuantityTableModel m;
+        fill(m, loaded, rows);
+        QCOMPARE(m.totalquantity(), sum);
+        QCOMPARE(m.totalfilteredquantity(), sum);
+        if (loaded)
+            QCOMPARE(m.totalorigquantity(), sum);
+        // The shown rows' total: product 2 alone matches.
+        m.setSearch("BLUE 42");
+        QCOMPARE(m.totalfilteredquantity(), qint64(counts.at(1)));
+        m.setSearch(QString());
+        QCOMPARE(m.totalfilteredquantity(), sum);
+        // QML reads the totals as whole numbers.
+        QCOMPARE(m.property("totalquantity").toLongLong(), sum);
+        QCOMPARE(m.property("totalfilteredquantity").toDouble(), double(sum));
     }
 
     // A loaded set's value totals come from prices read off the interface

@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QEventLoop>
 #include <QSignalSpy>
+
+#include <limits>
 #include <QTimer>
 
 using CheckFixture::rows;
@@ -231,6 +233,68 @@ private slots:
         QCOMPARE(m.totalunknown(), 25);
         QCOMPARE(m.totalmissing(), 27);
         QCOMPARE(m.totalexpected(), 43);
+    }
+
+    // Each count fits an int; the check's totals need not.
+    void totalsBeyondOneCount_data()
+    {
+        QTest::addColumn<QList<int>>("expected"); // of products 1, 2, 3
+        QTest::addColumn<QList<int>>("confirmed");
+        const int most = std::numeric_limits<int>::max();
+        QTest::newRow("two missing the most, one found new")
+            << QList<int>{most, most, 0} << QList<int>{0, 0, most};
+        QTest::newRow("the most found twice, 12 missing")
+            << QList<int>{most, most, 12} << QList<int>{most, most, 0};
+        QTest::newRow("the most found new twice beside one missing")
+            << QList<int>{0, 0, 5} << QList<int>{most, most, 0};
+    }
+    void totalsBeyondOneCount()
+    {
+        QFETCH(QList<int>, expected);
+        QFETCH(QList<int>, confirmed);
+        QVERIFY(StockFixture::fresh(R"SQL(
+INSERT INTO products (product_id, title, sku, status) VALUES (1, 'One', 'P-1', 0), (2, 'Two', 'P-2', 0), (3, 'Three', 'P-3', 0);
+INSERT INTO quantities (quantity_id, owner) VALUES (10, 'location'), (61, 'scexpected'), (62, 'scscan1'),
+  (63, 'scscan2'), (64, 'scconfirmed');
+INSERT INTO locations (location_id, title, quantity_id, status) VALUES (1, 'Shop', 10, 0);
+INSERT INTO stockinventory (stockinventory_id, location_id, area_id, expectedquantity_id, scan1quantity_id,
+  scan2quantity_id, confirmedquantity_id, status) VALUES (5, 1, 0, 61, 62, 63, 64, 6);
+)SQL"));
+        qint64 e = 0, c = 0, missing = 0, foundexpected = 0, foundnew = 0, variance = 0, differences = 0;
+        for (int i = 0; i < 3; ++i) {
+            const qint64 ei = expected.at(i), ci = confirmed.at(i);
+            for (const auto &set : {qMakePair(61, ei), qMakePair(64, ci)})
+                if (set.second != 0)
+                    QVERIFY(SqlTest::exec(QStringLiteral("INSERT INTO quantityproducts (quantity_id, product_id, "
+                                                         "untagged, total) VALUES (%1, %2, %3, %3)")
+                                              .arg(set.first)
+                                              .arg(i + 1)
+                                              .arg(set.second)));
+            e += ei;
+            c += ci;
+            missing += qMax<qint64>(ei - ci, 0);
+            foundexpected += qMin(ei, ci);
+            foundnew += qMax<qint64>(ci - ei, 0);
+            variance += ci - ei;
+            differences += qAbs(ci - ei);
+        }
+        QVERIFY(TestEnv::execScript(QString(), kServerRows));
+        StockDiscrepancyTableModel m;
+        m.setStockinventory_id(5);
+        QCOMPARE(m.totalexpected(), e);
+        QCOMPARE(m.totalconfirmed(), c);
+        QCOMPARE(m.totalmissing(), missing);
+        QCOMPARE(m.totalfoundexpected(), foundexpected);
+        QCOMPARE(m.totalfoundnew(), foundnew);
+        QCOMPARE(m.totalvariance(), variance);
+        QCOMPARE(m.totalquantity(), differences);
+        QCOMPARE(m.totalunknown(), missing);
+        QCOMPARE(m.property("totalquantity").toLongLong(), differences);
+        // Missing units put down as stolen still add up with the rest.
+        m.decrease(QStringLiteral("stolen"), QStringLiteral("3"));
+        const qint64 stolen = expected.at(2) > confirmed.at(2) ? 1 : 0;
+        QCOMPARE(m.totalstolen(), stolen);
+        QCOMPARE(m.totalunknown() + m.totalstolen(), missing);
     }
 
     void view_data()
