@@ -5062,8 +5062,10 @@ private slots:
             QSKIP("open: a tag placed after the scan and sold after a typed count, beside the desktop's copy");
         // Open: the other tag left before the scan, then a tag placed and
         // sold with its setting off on the counting desktop, sent before its
-        // report: the report's sync meets its own placement coming back and
-        // at times takes it off the area (one below what it holds).
+        // report: where the report's sync downloads the area's row again,
+        // the completion's set meets it taking the placement it took in off
+        // (what moved since, as the server's row reads, comes to none): one
+        // below what the area holds.
         static const QRegularExpression openOwnPlaced(
             QStringLiteral("^[AH][sk]\\+?\\^ A~ At _ Ap _ A[:.] Ac A[:.]$"));
         if (openOwnPlaced.match(script).hasMatch())
