@@ -401,6 +401,15 @@ QString soldAt()
     return QStringLiteral("CASE WHEN t.status<>0 THEN t.modified ELSE pi.modified END");
 }
 
+// Whether tag row `qt` of item `pi` (its transponder `t`) was retired by
+// the item's sale (SQL): stamped as the sale. A sale that left the item
+// where it was retired no row; another retirement (a copy's, a take-off)
+// carries its own stamp.
+QString retiredBySale()
+{
+    return QStringLiteral("(qt.status<>0 AND (pi.status<>0 OR t.status<>0) AND qt.modified=%1)").arg(soldAt());
+}
+
 // Whether history line `l` is the sale of item `pi` (its transponder `t`)
 // (SQL): written with it, at the time the sale stamped both; where the
 // stamps made ahead of the server's clock were brought back, the line's
@@ -544,8 +553,7 @@ QString productTag(const QString &set, const QString &product, const QString &wh
 // the items a completed check confirmed are placements.
 QString areaPlacedSince(const QString &set, const QString &product, const QString &when, const QString &seen)
 {
-    const QString retiredBySale =
-        QStringLiteral("(qt.status<>0 AND (pi.status<>0 OR t.status<>0) AND qt.modified=%1)").arg(soldAt());
+    const QString bySale = retiredBySale();
     return QStringLiteral("(SELECT COUNT(DISTINCT pi.productinstance_id) FROM areas ar JOIN quantitytags qt ON "
                           "qt.quantity_id=ar.actualquantity_id JOIN productinstances pi ON "
                           "pi.productinstance_id=qt.productinstance_id AND pi.product_id=%2 LEFT JOIN transponders t ON "
@@ -558,8 +566,7 @@ QString areaPlacedSince(const QString &set, const QString &product, const QStrin
                           "ct.quantity_id=si.confirmedquantity_id AND si.confirmedquantity_id<>0 AND ct.status=0 AND "
                           "ct.productinstance_id=pi.productinstance_id))))")
         .arg(set, product, seen.isEmpty() ? QStringLiteral("NULL") : seen,
-             placedSince(QStringLiteral("qt"), QStringLiteral("pi"), set, when, retiredBySale),
-             retiredBySale);
+             placedSince(QStringLiteral("qt"), QStringLiteral("pi"), set, when, bySale), bySale);
 }
 
 // Whether the server's row of product `product` of an area's set `set`
@@ -4965,10 +4972,12 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                              // A tag placed after the scan is on top of the copy,
                              // live again where the copy took it off (its row,
                              // made after the scan, retired in the copy's step),
-                             // or still live here (it went up after the copy).
+                             // or still live here (it went up after the copy);
+                             // so is one sold since whose sale left it in the
+                             // area (its row retired by no sale).
                              "UNION ALL SELECT pi.product_id, pi.productinstance_id, 0 FROM quantitytags qt JOIN "
-                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id AND pi.status=0 JOIN "
-                             "transponders t ON t.transponder_id=pi.transponder_id AND t.status=0 WHERE "
+                             "productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN "
+                             "transponders t ON t.transponder_id=pi.transponder_id WHERE NOT %2 AND "
                              "qt.quantity_id=:area2 AND qt.modified>:since2 AND (qt.status=0 OR (qt.modified>=(SELECT "
                              "s.modified FROM stockinventory s WHERE s.stockinventory_id=:check) AND qt.created>:since3 "
                              "AND NOT EXISTS (SELECT 1 FROM ravel_localchanges lc WHERE lc.tablename='quantitytags' AND "
@@ -4979,7 +4988,8 @@ bool standOnAreaCopy(QSqlDatabase &db, qint64 check, int user, const QString &no
                              "actualquantity_id FROM areas WHERE actualquantity_id<>:area3)) GROUP BY pi.productinstance_id ORDER BY 2")
                   .arg(left ? QStringLiteral("AND pi.productinstance_id NOT IN (SELECT item FROM ravel_arealeft WHERE "
                                              "checkid=:check0 AND IFNULL(sold, 1)<>0) ")
-                            : QString()));
+                            : QString(),
+                       retiredBySale()));
     if (left)
         q.bindValue(QStringLiteral(":check0"), check);
     q.bindValue(QStringLiteral(":area"), area);

@@ -4740,13 +4740,12 @@ private slots:
             const char *completions[] = {"Ac A:", "Ac A.", "Af"};
             struct Placement
             {
-                // The device and its path; b, a, m; s, o: placed and sold
-                // there a second later, its setting on or off, sent before
-                // the completion.
+                // The device and its path; b, a, m; s: placed and sold
+                // there a second later, sent before the completion.
                 const char *by, *when;
             };
             const Placement placements[] = {{"", ""},     {"H:", "b"}, {"H.", "b"}, {"B:", "b"}, {"H:", "a"},
-                                            {"H.", "a"}, {"H:", "m"}, {"H:", "s"}, {"H:", "o"}};
+                                            {"H.", "a"}, {"H:", "m"}, {"H:", "s"}};
             for (const char *leaving : leavings) {
                 const bool on = qstrlen(leaving) == 4;
                 for (const char *done : completions) {
@@ -4758,12 +4757,6 @@ private slots:
                         if (on && !by.isEmpty()
                             && (by != QLatin1String("H:") || (when != QLatin1Char('b') && when != QLatin1Char('m'))))
                             continue;
-                        // (The server's copy of such a check takes the unit of
-                        // a tag placed and sold there by a seller whose setting
-                        // is off off the area: a fault of the copy's put-back
-                        // not mended here.)
-                        if (when == QLatin1Char('o') && qstrcmp(done, "Af") == 0)
-                            continue;
                         const QString place = by.left(1) + QStringLiteral("t");
                         const QString completion = QString::fromLatin1(done);
                         QString steps = QString::fromLatin1(leaving);
@@ -4771,9 +4764,8 @@ private slots:
                             steps += QLatin1Char(' ') + completion;
                         else if (when == QLatin1Char('b'))
                             steps += QStringLiteral(" %1 _ %2 %3").arg(place, by, completion);
-                        else if (when == QLatin1Char('s') || when == QLatin1Char('o'))
-                            steps += QStringLiteral("%1 Ht _ Hp _ H: %2")
-                                         .arg(when == QLatin1Char('o') ? QStringLiteral(" H~") : QString(), completion);
+                        else if (when == QLatin1Char('s'))
+                            steps += QStringLiteral(" Ht _ Hp _ H: %1").arg(completion);
                         else if (when == QLatin1Char('a'))
                             steps += QStringLiteral(" %1 _ %3 %2").arg(place, by, completion);
                         else
@@ -4788,8 +4780,6 @@ private slots:
                                       : when == QLatin1Char('b') ? " after the scan, sent before the completion"
                                       : when == QLatin1Char('a') ? " after the scan, sent after the completion"
                                       : when == QLatin1Char('s') ? " after the scan and sold there, sent before the completion"
-                                      : when == QLatin1Char('o')
-                                          ? " after the scan and sold there, its setting off, sent before the completion"
                                                                  : " after the completion, not knowing it",
                                       by.isEmpty() ? "" : by.endsWith(QLatin1Char('.')) ? " by a single message" : "",
                                       qstrcmp(done, "Af") == 0 ? "the check finished on the server"
@@ -4800,6 +4790,65 @@ private slots:
                 }
             }
         }
+        // A tag placed after the scan on the handheld or on the counting
+        // desktop and sold there a second later with its setting that takes
+        // sold tags off the planograms off (X~): the sale leaves the area as
+        // it was, the tag's row and unit in it. The other counted tag left
+        // before the scan or not (as above, also packed with the setting
+        // that takes shipped tags off the planograms on: Xk+^); the seller
+        // syncs or sends single messages, its sale reaching the server
+        // before the completion or after it; the report confirmed and sent
+        // by either path, or the check finished on the server. The area
+        // holds the tags the scan found and the one placed, whichever
+        // reaches the server first.
+        for (const char *leaving : {"", "Hs^", "As^", "Hk^", "Ak^", "Hs+^", "Hk+^"})
+            for (const char seller : {'H', 'A'})
+                for (const char path : {':', '.'})
+                    for (const char *done : {"Ac A:", "Ac A.", "Af"})
+                        for (const bool saleFirst : {true, false}) {
+                            const bool desktop = seller == 'A';
+                            const bool report = qstrcmp(done, "Af") != 0;
+                            // (The counting desktop's report carries its own
+                            // sale when sent after it.)
+                            if (desktop && !saleFirst && report && path == '.')
+                                continue;
+                            const QString by = QString(QLatin1Char(seller));
+                            const QString send = by + QLatin1Char(path);
+                            const QString completion = QString::fromLatin1(done);
+                            QString steps = QString::fromLatin1(leaving);
+                            if (!steps.isEmpty())
+                                steps += QLatin1Char(' ');
+                            steps += QStringLiteral("%1~ %1t _ %1p _ ").arg(by);
+                            if (saleFirst)
+                                steps += send + QLatin1Char(' ') + completion;
+                            else if (desktop && report)
+                                steps += completion;
+                            else
+                                steps += completion + QLatin1Char(' ') + send;
+                            const bool on = qstrlen(leaving) == 4;
+                            QTest::addRow("a tag placed after the scan on the %s and sold there, its setting off, %s%s, "
+                                          "%s; %s",
+                                          desktop ? "counting desktop" : "handheld",
+                                          desktop && !saleFirst && report ? "sent with the report"
+                                          : saleFirst                     ? "sent before the completion"
+                                                                          : "sent after the completion",
+                                          desktop && !saleFirst && report ? ""
+                                          : path == '.'                   ? " by a single message"
+                                                                          : "",
+                                          !report ? "the check finished on the server"
+                                          : qstrcmp(done, "Ac A.") == 0 ? "the report confirmed and sent by a single message"
+                                                                        : "the report confirmed and sent",
+                                          !*leaving ? "nothing left before the scan"
+                                                    : qPrintable(QStringLiteral("the other tag %1 on the %2 before the "
+                                                                                "scan, its setting %3")
+                                                                     .arg(leaving[1] == 's' ? QStringLiteral("sold")
+                                                                                            : QStringLiteral("packed"),
+                                                                          leaving[0] == 'A'
+                                                                              ? QStringLiteral("counting desktop")
+                                                                              : QStringLiteral("handheld"),
+                                                                          on ? QStringLiteral("on") : QStringLiteral("off"))))
+                                << steps;
+                        }
         // A tag the handheld placed unsent, before the scan (Ht^: a second
         // before it; the counting desktop does not know it, so the scan does
         // not find it) or after it: the check's set leaves the one before it
@@ -5063,6 +5112,16 @@ private slots:
             QStringLiteral("^Ht H([:.]) A\\1 H=1 H\\1 A\\1 Hp H\\1 Ac A\\1$"));
         if (openPlaced.match(script).hasMatch())
             QSKIP("open: a tag placed after the scan and sold after a typed count, beside the desktop's copy");
+        // Open: the other tag left before the scan, then a tag placed and
+        // sold with its setting off on the counting desktop, sent before its
+        // report: where the report's sync downloads the area's row again,
+        // the completion's set meets it taking the placement it took in off
+        // (what moved since, as the server's row reads, comes to none): one
+        // below what the area holds.
+        static const QRegularExpression openOwnPlaced(
+            QStringLiteral("^[AH][sk]\\+?\\^ A~ At _ Ap _ A[:.] Ac A[:.]$"));
+        if (openOwnPlaced.match(script).hasMatch())
+            QSKIP("open: the counting desktop's placement sold with its setting off meets the report's own sync");
         QVERIFY(product > 0);
         settle();
         const int area =
