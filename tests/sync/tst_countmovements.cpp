@@ -494,10 +494,9 @@ class TestCountMovements : public QObject
     }
 
     // A scan's set on this device stamped `t`: what set `from` holds,
-    // its live tags but `missed` (a tag the reader did not read) and, where
-    // `unsoldOnly`, those this device knows sold (a scan counts none: their
-    // units come off the set's counts, but `missed`'s); 0 on failure.
-    qint64 copyOfSet(qint64 from, const QString &t, const QString &missed = QString(), bool unsoldOnly = false)
+    // its live tags but `missed` (a tag the reader did not read); 0 on
+    // failure.
+    qint64 copyOfSet(qint64 from, const QString &t, const QString &missed = QString())
     {
         const qint64 set = scalar("SELECT IFNULL(MAX(quantity_id), 0) + 1 FROM quantities").toLongLong();
         const bool ok =
@@ -514,28 +513,7 @@ class TestCountMovements : public QObject
                     "productinstances pi JOIN transponders tr ON tr.transponder_id=pi.transponder_id WHERE "
                     "tr.epc=?) GROUP BY productinstance_id",
                     {set, t, t, from, missed});
-        if (!ok)
-            return 0;
-        if (unsoldOnly) {
-            const QString sold = QStringLiteral(
-                "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
-                "pi.productinstance_id=qt.productinstance_id LEFT JOIN transponders tr ON "
-                "tr.transponder_id=pi.transponder_id WHERE qt.quantity_id=? AND (pi.status<>0 OR tr.status<>0)");
-            const QString unread = QStringLiteral(
-                "SELECT COUNT(DISTINCT ft.productinstance_id) FROM quantitytags ft JOIN productinstances fp ON "
-                "fp.productinstance_id=ft.productinstance_id LEFT JOIN transponders fr ON "
-                "fr.transponder_id=fp.transponder_id WHERE ft.quantity_id=? AND ft.status=0 AND "
-                "fp.product_id=quantityproducts.product_id AND (fp.status<>0 OR fr.status<>0) AND IFNULL(fr.epc, '')<>IFNULL(?, '')");
-            if (!exec(QStringLiteral("UPDATE quantityproducts SET tagged=tagged-(%1), total=total-(%1) WHERE "
-                                     "quantity_id=?")
-                          .arg(unread),
-                      {from, missed, from, missed, set})
-                || !exec(QStringLiteral("DELETE FROM quantitytags WHERE quantity_id=? AND productinstance_id IN (%1)")
-                             .arg(sold),
-                         {set, set}))
-                return 0;
-        }
-        return set;
+        return ok ? set : 0;
     }
 
     // A stock check on `device` whose scans counted `product` at `counted`
@@ -5231,19 +5209,8 @@ private slots:
         t = now();
         const qint64 actual = scalar("SELECT actualquantity_id FROM areas WHERE area_id=?", {area}).toLongLong();
         qint64 sets[2];
-        // Tags an earlier case sold and left in the area (their sellers'
-        // setting off): the scan, which counts no tag known sold, does not
-        // find them either.
-        const QStringList soldLeft =
-            scalar("SELECT IFNULL(GROUP_CONCAT(epc, ' '), '') FROM (SELECT DISTINCT tr.epc FROM quantitytags qt JOIN "
-                   "productinstances pi ON pi.productinstance_id=qt.productinstance_id JOIN transponders tr ON "
-                   "tr.transponder_id=pi.transponder_id WHERE qt.quantity_id=? AND qt.status=0 AND pi.product_id=? AND "
-                   "(pi.status<>0 OR tr.status<>0) AND tr.epc<>IFNULL(?, ''))",
-                   {actual, product, soldBefore})
-                .toString()
-                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (qint64 &set : sets) {
-            set = copyOfSet(actual, t, soldBefore, true);
+            set = copyOfSet(actual, t, soldBefore);
             QVERIFY(set > 0);
             if (missedUnits > 0)
                 QVERIFY(exec("UPDATE quantityproducts SET tagged=tagged-?, total=total-? WHERE quantity_id=? AND "
@@ -5291,9 +5258,6 @@ private slots:
         QVERIFY(live.contains(epc) && live.contains(kept) == (soldBefore.isEmpty() || missedUnits > 0));
         live.removeAll(soldBefore);
         counted -= missedUnits;
-        for (const QString &gone : soldLeft)
-            live.removeAll(gone);
-        counted -= int(soldLeft.size());
         // The sales of the counted tag by a device whose setting takes sold
         // tags off the planograms: they take it off the area.
         int offArea = 0;
