@@ -5076,6 +5076,40 @@ private slots:
                                               sync == QLatin1String(".") ? "by single messages" : "synced")
                                     << script;
                             }
+        // A tag placed after the scan on the handheld or the other desktop
+        // and synced; a count typed after it (one above what was counted:
+        // the placement is in it) on a device that knows it; then that
+        // device sells the placed tag or the counted one and syncs, before
+        // the counting desktop, which knows the typed count but not the
+        // sale, confirms its report and sends it or finishes the check on
+        // the server. The typed count stands over the check's, the
+        // placement inside it, the sale off it once.
+        for (const char placer : {'H', 'B'})
+            for (const char typer : {'H', 'B'})
+                for (const bool placedSold : {true, false})
+                    for (const char *path : {":", "."})
+                        for (const bool onServer : {false, true}) {
+                            // (The handheld's own placement sold there: rows above.)
+                            if (placer == 'H' && typer == 'H' && placedSold)
+                                continue;
+                            const QString sync = QString::fromLatin1(path);
+                            const QChar p = QLatin1Char(placer), t = QLatin1Char(typer);
+                            QString script = QStringLiteral("%1t %1%2 A%2").arg(p).arg(sync);
+                            if (t != p)
+                                script += QStringLiteral(" %1%2").arg(t).arg(sync);
+                            script += QStringLiteral(" %1=1 %1%2 A%2 %1%3 %1%2")
+                                          .arg(t)
+                                          .arg(sync, placedSold ? QStringLiteral("p") : QStringLiteral("s"));
+                            script += onServer ? QStringLiteral(" Af") : QStringLiteral(" Ac A%1").arg(sync);
+                            QTest::addRow("a tag placed after the scan on the %s, a count typed on the %s knowing it, "
+                                          "then %s sold there, before the counting desktop not knowing it %s, %s",
+                                          placer == 'H' ? "handheld" : "other desktop",
+                                          typer == 'H' ? "handheld" : "other desktop",
+                                          placedSold ? "the placed tag" : "the counted tag",
+                                          onServer ? "finishes the check on the server" : "confirms the report and sends it",
+                                          sync == QLatin1String(".") ? "by single messages" : "synced")
+                                << script;
+                        }
     }
 
     void areaCheckCompletion()
@@ -5083,13 +5117,6 @@ private slots:
         QFETCH(QString, script);
         static int row = 34;
         const int product = productFor(row++);
-        // Open: a tag placed after the scan, then a count typed on the
-        // handheld, then that tag sold there before the counting desktop,
-        // not knowing it, makes its copy: the area ends below what it holds.
-        static const QRegularExpression openPlaced(
-            QStringLiteral("^Ht H([:.]) A\\1 H=1 H\\1 A\\1 Hp H\\1 Ac A\\1$"));
-        if (openPlaced.match(script).hasMatch())
-            QSKIP("open: a tag placed after the scan and sold after a typed count, beside the desktop's copy");
         // Open: the other tag left before the scan, then a tag placed and
         // sold with its setting off on the counting desktop, sent before its
         // report: where the report's sync downloads the area's row again,
@@ -5114,7 +5141,9 @@ private slots:
         const QString held = kAreaHeld;
         QString t;
         int counted = m_server.storeRows(held, {area, product}).value(0).section(',', 0, 0).toInt();
-        QVERIFY(counted >= 2);
+        QVERIFY2(counted >= 2, qPrintable(QStringLiteral("product %1 held %2")
+                                              .arg(product)
+                                              .arg(m_server.storeRows(held, {area, product}).value(0))));
         // Another product the area holds untagged (none of it is tagged),
         // typed there before the scan, where the case types its count after
         // it.
@@ -5208,10 +5237,38 @@ private slots:
         QVERIFY(use(a));
         t = now();
         const qint64 actual = scalar("SELECT actualquantity_id FROM areas WHERE area_id=?", {area}).toLongLong();
+        // The scan reads only unsold tags: one an earlier case sold with its
+        // seller's setting off keeps its row and unit in the area, and the
+        // scan finds neither.
+        const QString soldLeft = QStringLiteral(
+            "SELECT qt.productinstance_id FROM quantitytags qt JOIN productinstances pi ON "
+            "pi.productinstance_id=qt.productinstance_id LEFT JOIN transponders tr ON "
+            "tr.transponder_id=pi.transponder_id WHERE qt.quantity_id=%1 AND qt.status=0 AND (pi.status<>0 OR "
+            "IFNULL(tr.status, 0)<>0)");
+        QStringList leftSold; // of the product, besides the tag that left before the scan
         qint64 sets[2];
         for (qint64 &set : sets) {
             set = copyOfSet(actual, t, soldBefore);
             QVERIFY(set > 0);
+            const QString left = soldLeft.arg(set);
+            if (&set == sets)
+                leftSold = scalar(QStringLiteral("SELECT IFNULL(GROUP_CONCAT(t.epc, ' '), '') FROM productinstances pi "
+                                                 "JOIN transponders t ON t.transponder_id=pi.transponder_id WHERE "
+                                                 "pi.product_id=? AND pi.productinstance_id IN (%1)")
+                                      .arg(left),
+                                  {product})
+                               .toString()
+                               .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QVERIFY(exec(QStringLiteral("UPDATE quantityproducts SET tagged=MAX(tagged-n.c, 0), "
+                                        "untagged=untagged-MAX(n.c-tagged, 0), total=total-n.c FROM (SELECT "
+                                        "pi.product_id AS p, COUNT(DISTINCT pi.productinstance_id) AS c FROM "
+                                        "productinstances pi WHERE pi.productinstance_id IN (%1) GROUP BY "
+                                        "pi.product_id) n WHERE quantity_id=? AND product_id=n.p")
+                             .arg(left),
+                         {set}));
+            QVERIFY(exec(QStringLiteral("DELETE FROM quantitytags WHERE quantity_id=? AND productinstance_id IN (%1)")
+                             .arg(left),
+                         {set}));
             if (missedUnits > 0)
                 QVERIFY(exec("UPDATE quantityproducts SET tagged=tagged-?, total=total-? WHERE quantity_id=? AND "
                              "product_id=?",
@@ -5257,7 +5314,9 @@ private slots:
         // seller's setting was off.)
         QVERIFY(live.contains(epc) && live.contains(kept) == (soldBefore.isEmpty() || missedUnits > 0));
         live.removeAll(soldBefore);
-        counted -= missedUnits;
+        counted -= missedUnits + int(leftSold.size());
+        for (const QString &tag : qAsConst(leftSold))
+            live.removeAll(tag);
         // The sales of the counted tag by a device whose setting takes sold
         // tags off the planograms: they take it off the area.
         int offArea = 0;
