@@ -4805,7 +4805,7 @@ private slots:
                                 steps += completion + QLatin1Char(' ') + send;
                             const bool on = qstrlen(leaving) == 4;
                             QTest::addRow("a tag placed after the scan on the %s and sold there, its setting off, %s%s, "
-                                          "%s; %s",
+                                          "%s, %s",
                                           desktop ? "counting desktop" : "handheld",
                                           desktop && !saleFirst && report ? "sent with the report"
                                           : saleFirst                     ? "sent before the completion"
