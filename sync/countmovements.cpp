@@ -428,7 +428,9 @@ QString soldWith(const QString &l)
 // row, when known) left the area as it was. Such a sale stays on top of
 // the set (a tie too); one made before it is under it. A check of the area
 // whose scan at or after `when` counted the item live found it unsold:
-// its sale came after, whatever the seller's clock stamped.
+// its sale came after, whatever the seller's clock stamped. Where its row
+// is still live there, the sale left the area as that check counted it:
+// the set holds the item, and nothing moved (whatever the stamps).
 QString areaSoldSince(const QString &set, const QString &product, const QString &when,
                       const QString &seen = QString())
 {
@@ -444,7 +446,12 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
                           "ss.area_id=ar.area_id AND ss.area_id<>0 AND (SELECT MAX(sq.modified) FROM quantityproducts sq "
                           "WHERE sq.quantity_id IN (ss.scan1quantity_id, ss.scan2quantity_id) AND "
                           "sq.quantity_id<>0)>=%3)) AND "
-                          "(IFNULL(%5, '')='' OR %4<=%5) AND NOT EXISTS "
+                          "(IFNULL(%5, '')='' OR %4<=%5) AND NOT (qt.status=0 AND EXISTS (SELECT 1 FROM "
+                          "stockinventory hs JOIN quantitytags hc ON hc.quantity_id IN (hs.scan1quantity_id, "
+                          "hs.scan2quantity_id, hs.confirmedquantity_id) AND hc.quantity_id<>0 AND hc.status=0 AND "
+                          "hc.productinstance_id=pi.productinstance_id WHERE hs.area_id=ar.area_id AND hs.area_id<>0 AND "
+                          "(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
+                          "(hs.scan1quantity_id, hs.scan2quantity_id) AND sq.quantity_id<>0)>=%3)) AND NOT EXISTS "
                           "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
                           "pc.rowkey=pi.productinstance_id))")
         .arg(set, product, when, soldAt(), seen.isEmpty() ? QStringLiteral("NULL") : seen);

@@ -4886,13 +4886,18 @@ private slots:
         // handheld's sent before the desktop's completion goes up, or after).
         // The seller's clock: right, or its measure of the server's clock
         // five seconds ahead or behind from just before the sale (Xa+5,
-        // Xa-5), until its next answer.
+        // Xa-5), until its next answer; behind, the sale made once it stamps
+        // after the area's last write and still before the scan (Xw).
         const struct
         {
             const char *step, *what;
-        } clocks[] = {{"", ""},
-                      {"a+5", ", its measure of the server's clock ahead"},
-                      {"a-5", ", its measure of the server's clock behind"}};
+            bool between;
+        } clocks[] = {{"", "", false},
+                      {"a+5", ", its measure of the server's clock ahead", false},
+                      {"a-5", ", its measure of the server's clock behind", false},
+                      {"a-5", ", its measure of the server's clock behind, stamping the sale between the area's "
+                              "last write and the scan",
+                       true}};
         for (const auto &clock : clocks)
             for (const bool after : {false, true})
                 for (const char *seller : {"A", "H:", "H."})
@@ -4902,10 +4907,12 @@ private slots:
                                 for (const bool onServer : {false, true}) {
                                     const QChar by = QLatin1Char(seller[0]);
                                     const bool desktop = by == QLatin1Char('A');
-                                    if (after && (desktop || onServer) && synced)
+                                    if ((after && (desktop || onServer) && synced) || (clock.between && after))
                                         continue;
                                     const QString send = desktop ? QStringLiteral("A:") : QString::fromLatin1(seller);
                                     QString sale = QString(by) + QLatin1Char('s');
+                                    if (clock.between)
+                                        sale = QString(by) + QLatin1String("w ") + sale;
                                     if (*clock.step)
                                         sale = QString(by) + QLatin1String(clock.step) + QLatin1Char(' ') + sale;
                                     const QString second = nextSecond ? QStringLiteral(" _") : QString();
@@ -5232,6 +5239,23 @@ private slots:
             script = script.mid(leaving.capturedLength());
         }
 
+        // The area's last write as the server stamped it.
+        const auto areaWritten = [&] {
+            return m_server
+                .storeRows("SELECT IFNULL(MAX(qp.modified), '') FROM areas ar JOIN quantityproducts qp ON "
+                           "qp.quantity_id=ar.actualquantity_id WHERE ar.area_id=? AND qp.product_id=?",
+                           {area, product})
+                .value(0);
+        };
+        // (Xw: a sale stamped between that write and the scan, two seconds on.)
+        static const QRegularExpression between(QStringLiteral("(^| )[AH]w "));
+        if (between.match(script).hasMatch()) {
+            QDateTime written = QDateTime::fromString(areaWritten(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            written.setTimeSpec(Qt::UTC);
+            const QString later = written.addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY(written.isValid());
+            QVERIFY(QTest::qWaitFor([&] { return now() > later; }, 5000));
+        }
         // The check's scan found what the area holds, its tag among it; the
         // next second begins before anything moves.
         QVERIFY(use(a));
@@ -5377,6 +5401,14 @@ private slots:
                 // Its answer brought its measure of the server's clock back.
                 ahead.remove(d->name.at(0));
                 soldTagGone(*d);
+            } else if (what == QLatin1String("w")) {
+                // Xw: X's clock (behind) past the area's last write, still
+                // before the scan.
+                QVERIFY(use(*d));
+                const QString written = areaWritten();
+                QVERIFY(!written.isEmpty() && written < t);
+                QVERIFY(QTest::qWaitFor([&] { return deviceNow() > written; }, 10000));
+                QVERIFY2(deviceNow() < t, qPrintable(deviceNow() + QLatin1String(" not before the scan ") + t));
             } else if (what.startsWith(QLatin1Char('a'))) {
                 // Xa+n, Xa-n: X's measure of the server's clock runs n
                 // seconds ahead or behind until its next answer.
