@@ -430,7 +430,13 @@ QString soldWith(const QString &l)
 // whose scan at or after `when` counted the item live found it unsold:
 // its sale came after, whatever the seller's clock stamped. Where its row
 // is still live there, the sale left the area as that check counted it:
-// the set holds the item, and nothing moved (whatever the stamps).
+// the set holds the item, and nothing moved (whatever the stamps). An item
+// the check whose scan is the set's did not find, placed there before,
+// the set does not count: its sale took nothing off it (in the scan's
+// second too).
+QString placedSince(const QString &tq, const QString &tp, const QString &set, const QString &when,
+                    const QString &written);
+
 QString areaSoldSince(const QString &set, const QString &product, const QString &when,
                       const QString &seen = QString())
 {
@@ -451,10 +457,16 @@ QString areaSoldSince(const QString &set, const QString &product, const QString 
                           "hs.scan2quantity_id, hs.confirmedquantity_id) AND hc.quantity_id<>0 AND hc.status=0 AND "
                           "hc.productinstance_id=pi.productinstance_id WHERE hs.area_id=ar.area_id AND hs.area_id<>0 AND "
                           "(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
-                          "(hs.scan1quantity_id, hs.scan2quantity_id) AND sq.quantity_id<>0)>=%3)) AND NOT EXISTS "
-                          "(SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
+                          "(hs.scan1quantity_id, hs.scan2quantity_id) AND sq.quantity_id<>0)>=%3)) AND NOT (NOT %6 AND "
+                          "EXISTS (SELECT 1 FROM stockinventory ns WHERE ns.area_id=ar.area_id AND ns.area_id<>0 AND "
+                          "(SELECT MAX(sq.modified) FROM quantityproducts sq WHERE sq.quantity_id IN "
+                          "(ns.scan1quantity_id, ns.scan2quantity_id) AND sq.quantity_id<>0)=%3 AND NOT EXISTS (SELECT 1 "
+                          "FROM quantitytags nc WHERE nc.quantity_id IN (ns.scan1quantity_id, ns.scan2quantity_id) AND "
+                          "nc.quantity_id<>0 AND nc.status=0 AND nc.productinstance_id=pi.productinstance_id))) AND NOT "
+                          "EXISTS (SELECT 1 FROM ravel_localchanges pc WHERE pc.tablename='productinstances' AND "
                           "pc.rowkey=pi.productinstance_id))")
-        .arg(set, product, when, soldAt(), seen.isEmpty() ? QStringLiteral("NULL") : seen);
+        .arg(set, product, when, soldAt(), seen.isEmpty() ? QStringLiteral("NULL") : seen,
+             placedSince(QStringLiteral("qt"), QStringLiteral("pi"), set, when, retiredBySale()));
 }
 
 // The shipments that took tagged items of product `product` out of the

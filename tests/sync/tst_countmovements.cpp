@@ -5124,16 +5124,6 @@ private slots:
         QFETCH(QString, script);
         static int row = 34;
         const int product = productFor(row++);
-        // Open: the other tag left before the scan, then a tag placed and
-        // sold with its setting off on the counting desktop, sent before its
-        // report: where the report's sync downloads the area's row again,
-        // the completion's set meets it taking the placement it took in off
-        // (what moved since, as the server's row reads, comes to none): one
-        // below what the area holds.
-        static const QRegularExpression openOwnPlaced(
-            QStringLiteral("^[AH][sk]\\+?\\^ A~ At _ Ap _ A[:.] Ac A[:.]$"));
-        if (openOwnPlaced.match(script).hasMatch())
-            QSKIP("open: the counting desktop's placement sold with its setting off meets the report's own sync");
         QVERIFY(product > 0);
         settle();
         const int area =
@@ -5203,6 +5193,7 @@ private slots:
         // to the counting desktop. The tag has left: a row it left in the
         // area is a unit the scan does not find.
         QString soldBefore;
+        QString leftAt; // the stamp of that sale
         int missedUnits = 0;
         static const QRegularExpression leftBefore(QStringLiteral("^([AHB])([sk])(\\+?)\\^ "));
         const QRegularExpressionMatch leaving = leftBefore.match(script);
@@ -5216,6 +5207,11 @@ private slots:
                 ProductQuantityTableModel sale;
                 sale.addTags({kept});
                 QVERIFY(sale.markTagsSold(true));
+                leftAt = scalar("SELECT CASE WHEN t.status<>0 THEN t.modified ELSE pi.modified END FROM transponders t "
+                                "JOIN productinstances pi ON pi.transponder_id=t.transponder_id WHERE t.epc=?",
+                                {kept})
+                             .toString();
+                QVERIFY(!leftAt.isEmpty());
             } else {
                 // (A unit of it checked in first: the shop keeps what the
                 // rows after this one count on.)
@@ -5256,10 +5252,11 @@ private slots:
             QVERIFY(written.isValid());
             QVERIFY(QTest::qWaitFor([&] { return now() > later; }, 5000));
         }
-        // The check's scan found what the area holds, its tag among it; the
-        // next second begins before anything moves.
+        // The check's scan found what the area holds, its tag among it (in
+        // the second of the sale before it, where one was made); the next
+        // second begins before anything moves.
         QVERIFY(use(a));
-        t = now();
+        t = leftAt.isEmpty() ? now() : leftAt;
         const qint64 actual = scalar("SELECT actualquantity_id FROM areas WHERE area_id=?", {area}).toLongLong();
         // The scan reads only unsold tags: one an earlier case sold with its
         // seller's setting off keeps its row and unit in the area, and the
