@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <limits>
 
 namespace {
 
@@ -168,18 +169,29 @@ void StockDiscrepancyTableModel::changeRow(const QString &reason, const QString 
     }
     const QString unknownKey = QStringLiteral("unknown");
     QVariantHash row = m_data.value(id);
-    const int old = row.value(reason).toInt();
-    const int amount = absolute ? value : old + value;
+    const qint64 old = row.value(reason).toInt();
+    const qint64 amount = absolute ? value : old + value;
+    // "unknown" onto itself moves nothing.
+    const qint64 unknownFrom = reason == unknownKey ? amount : qint64(row.value(unknownKey).toInt());
+    const qint64 unknownTo = unknownFrom + old - amount;
+    // Quantities may pass zero either way, not past what a count holds.
+    const auto fits = [](qint64 v) {
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    };
+    if (!fits(amount) || !fits(unknownTo)) {
+        qWarning() << "StockDiscrepancyTableModel: refused: product" << id << "would hold" << amount << reason << "and"
+                   << unknownTo << "unknown, beyond what a count holds";
+        return;
+    }
     if (absolute) {
         qDebug() << "oldamount:" << old;
         qDebug() << "diff:" << amount - old;
     }
-    row.insert(reason, amount);
-    const int unknownFrom = row.value(unknownKey).toInt();
-    row.insert(unknownKey, row.value(unknownKey).toInt() + old - amount);
+    row.insert(reason, int(amount));
+    row.insert(unknownKey, int(unknownTo));
     if (absolute) {
         qDebug() << "unknown from:" << unknownFrom;
-        qDebug() << "unknown to:" << row.value(unknownKey).toInt();
+        qDebug() << "unknown to:" << unknownTo;
     }
     m_data.insert(id, row);
 

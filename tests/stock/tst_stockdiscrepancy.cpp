@@ -291,10 +291,24 @@ INSERT INTO stockinventory (stockinventory_id, location_id, area_id, expectedqua
         QCOMPARE(m.totalunknown(), missing);
         QCOMPARE(m.property("totalquantity").toLongLong(), differences);
         // Missing units put down as stolen still add up with the rest.
+        const auto cell = [&m](const QByteArray &role) {
+            for (int r = 0; r < m.rowCount(); ++r)
+                if (m.getProduct_id(r) == 3)
+                    return m.data(m.index(r, 0), m.roleNames().key(role));
+            return QVariant();
+        };
+        const QVariant unknownBefore = cell("unknown");
+        QVERIFY(unknownBefore.isValid());
         m.decrease(QStringLiteral("stolen"), QStringLiteral("3"));
         const qint64 stolen = expected.at(2) > confirmed.at(2) ? 1 : 0;
         QCOMPARE(m.totalstolen(), stolen);
         QCOMPARE(m.totalunknown() + m.totalstolen(), missing);
+        // The unit moves between unknown and the reason, unless unknown would
+        // pass what a count holds: then the row stays as it was.
+        const qint64 before = unknownBefore.toLongLong();
+        const bool held = before < std::numeric_limits<int>::max();
+        QCOMPARE(cell("unknown").toLongLong(), held ? before + 1 : before);
+        QCOMPARE(cell("stolen").toLongLong(), held ? qint64(-1) : qint64(0));
     }
 
     void view_data()
