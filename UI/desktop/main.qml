@@ -484,6 +484,7 @@ ApplicationWindow {
 
         // 8: the home sync timer
         Timer {
+            objectName: "homesync"
             interval: appsettings.autoSyncTimer
             repeat: true
             running: true

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "common/testenv.h"
 #include "sync/networkaccess.h"
+#include "sync/ravelsynccontroller.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -44,6 +45,12 @@ public:
     }
 
     AppSettings *settings() const { return m_objects.appsettings; }
+    // No message of either path in flight, nor one waiting for its second.
+    bool idle() const
+    {
+        return !settings()->isWaiting() && !settings()->isSyncing() && !settings()->synccontroller()->processing()
+               && settings()->synccontroller()->operation().isEmpty();
+    }
     RavelController *reader() const { return m_objects.reader; }
     QQmlApplicationEngine *engine() const { return m_engine; }
 
@@ -59,6 +66,10 @@ public:
             return nullptr;
         }
         m_window = qobject_cast<QQuickWindow *>(object);
+        // The home page's sync each minute would meet a slow test at any
+        // step: a test sends its syncs itself.
+        if (QObject *homeSync = named(QStringLiteral("homesync")))
+            homeSync->setProperty("running", false);
         QCoreApplication::processEvents();
         return m_window;
     }

@@ -165,7 +165,7 @@ class TestCampaignPages : public QObject
     // Waits for the sync a page posted, then ends it as the main window would.
     void finishSync()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         settle();
     }
 
@@ -225,7 +225,7 @@ private slots:
     void cleanup()
     {
         f.closeMain();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         QVERIFY(exec("DROP TRIGGER IF EXISTS campaignslocked"));
         const QStringList warnings = g_qmlWarnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
@@ -685,7 +685,7 @@ private slots:
         // Listed on the home page, which the form's close refreshed.
         QVERIFY(rowOf("campaignsmodel", "Harbour week") >= 0);
         // Synced: once the running sync ends, the next one sends it.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         if (m_server.rowCount("campaigns") == serverBefore)
             f.settings()->postMessage("sync");
         QTRY_VERIFY_WITH_TIMEOUT(m_server.rowCount("campaigns") > serverBefore, 30000);

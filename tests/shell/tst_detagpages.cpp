@@ -197,7 +197,7 @@ class TestDetagPages : public QObject
     {
         // the sync has no server here and fails; its overlay goes
         QTRY_COMPARE_WITH_TIMEOUT(f.loadingMessage(), QString(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
     }
 
 private slots:

@@ -193,7 +193,7 @@ private slots:
         NurSim::reset();
         f.reader()->refresh();
         ReaderSim::deliver();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         const QStringList warnings = g_qmlWarnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -502,7 +502,7 @@ private slots:
         QVERIFY2(zones.at(1).toObject()["source"].toString().startsWith("ravel://templates/"), qPrintable(dm()->json()));
         QVERIFY(!dm()->json().contains("file:"));
         QCOMPARE(page("templatebutton")->property("text").toString(), QString("Custom"));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 60000);
         f.settings()->setRavelurl(QStringLiteral("http://127.0.0.1:1/"));
         QVERIFY(f.settings()->saveSettings());
         QVERIFY(SqlTest::exec("DELETE FROM users WHERE user_id=3"));

@@ -190,7 +190,7 @@ private slots:
     void cleanup()
     {
         f.closeMain();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         const QStringList warnings = g_qmlWarnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(column("SELECT title FROM templates WHERE template_id=2").toString(), QString("Price card"));
         // Its sync ends first: a request while one runs is not sent again.
         QTRY_COMPARE_WITH_TIMEOUT(syncPosts(), 1, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
 
         openForm(2);
         depth = f.depth();
@@ -434,7 +434,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.depth(), depth - 1, 20000);
         // The save's sync may upload the fixture's rows, which exist only
         // here: the server then gives them its own ids.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         const QString stored = column("SELECT f.value FROM templatefields f JOIN templates t "
                                       "ON t.template_id=f.template_id WHERE t.title='Price card' "
                                       "AND f.fieldname='picture'").toString();

@@ -169,7 +169,7 @@ private slots:
         openHome();
         f.click(tile(12), "tap");
         QVERIFY(!f.loadingMessage().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
     }
 
     // The tile's own timer stands for the second that passes: it is held

@@ -183,7 +183,7 @@ private slots:
     {
         // The last print's sync fails against no server and moves the shell
         // on: that ends before the window goes.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         settle();
         f.closeMain();
         const QStringList warnings = m_warnings ? m_warnings->messages() : QStringList();
@@ -215,7 +215,7 @@ private slots:
     {
         // A print's sync fails against no server and sends the shell to the
         // login page: that ends before the next case opens its pages.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         f.named("loading")->setProperty("message", QString());
         toFirstPage();
     }

@@ -81,7 +81,7 @@ private slots:
     {
         // A case's save posts a sync, which may wait for the next second;
         // its end must not reach the next case's page.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         QCoreApplication::processEvents();
         const QStringList warnings = g_warnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
@@ -310,7 +310,7 @@ private slots:
         eval("save()");
         QCOMPARE(PageFixture::setTotals(10), QString(saved ? "1:3 2:150 3:9" : "1:3 2:150 3:5"));
         // The save's sync (it may wait for the next second) ends in this case.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         if (!saved) {
             QCOMPARE(f.currentName(), QString("FormLocationStock"));
             QVERIFY(!f.inPage("alert")->property("message").toString().isEmpty());

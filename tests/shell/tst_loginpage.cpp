@@ -62,7 +62,7 @@ class TestLoginPage : public QObject
     // No message of either path in flight.
     bool idle()
     {
-        return !f.settings()->isWaiting() && !f.settings()->isSyncing() && !f.settings()->synccontroller()->processing();
+        return f.idle();
     }
 
     // The title of the tab the settings window shows, once its page is there.

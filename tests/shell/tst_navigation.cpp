@@ -295,7 +295,7 @@ private slots:
 
         QList<int> intervals;
         for (int attempt = 0; attempt < 6; ++attempt) {
-            QTRY_VERIFY(!f.settings()->isWaiting() && !f.settings()->isSyncing());
+            QTRY_VERIFY(f.idle());
             const int before = login.count();
             QMetaObject::invokeMethod(autologin, "triggered");
             QVERIFY(login.count() > before || login.wait(30000));

@@ -145,7 +145,7 @@ private slots:
         NurSim::reset();
         reader()->refresh();
         ReaderSim::deliver();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         const QStringList warnings = g_qmlWarnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }

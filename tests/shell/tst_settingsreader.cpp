@@ -191,7 +191,7 @@ private slots:
         QVERIFY(!reader->logging());
         QCOMPARE(loader->property("source").toUrl(), QUrl());
         QVERIFY(!f.named("mainbackgroundsyncing")->property("running").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
 
         f.settings()->setStartindisplaymode(false);
         f.settings()->setStartedindisplaymode(false);

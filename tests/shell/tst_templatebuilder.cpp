@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(t["zones"].toArray().at(2).toObject()["x"].toInt(), 7);
         QCOMPARE(host()->property("closed").toInt(), closable ? 1 : 0);
         QVERIFY(page("builderalert")->property("message").toString().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
     }
 
     // A picked file that cannot be uploaded: the overlay ends, the element

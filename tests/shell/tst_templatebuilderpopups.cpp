@@ -558,7 +558,7 @@ private slots:
             uploaded << QFileInfo(it.next()).fileName();
         QVERIFY2(uploaded.contains("chosen.png"), qPrintable(uploaded.join(", ")));
         QVERIFY2(!uploaded.contains("foreign.png"), qPrintable(uploaded.join(", ")));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 60000);
     }
 
     void screenshots()

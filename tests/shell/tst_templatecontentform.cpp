@@ -199,7 +199,7 @@ private slots:
     void cleanup()
     {
         f.closeMain();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         const QStringList warnings = g_qmlWarnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }

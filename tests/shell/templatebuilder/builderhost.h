@@ -198,7 +198,7 @@ struct BuilderHost
     void tearDownTest()
     {
         f.closeMain();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.settings()->isWaiting() && !f.settings()->isSyncing(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.idle(), 30000);
         const QStringList warnings = qmlWarnings->take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
