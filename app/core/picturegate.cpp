@@ -531,6 +531,8 @@ DecodeBudget &decodeBudget()
 // Bytes the fetches' temporary files hold, together.
 std::atomic<qint64> s_held{0};
 std::atomic<int> s_stallMs{kStallMs};
+// Decodes queued or running on the decoders.
+std::atomic<int> s_decodes{0};
 
 QThreadPool &decoders()
 {
@@ -668,12 +670,21 @@ public:
             fail(QStringLiteral("cancelled"));
         }
     }
+    // Queues the decode of m_path; one cancelled before it begins never runs.
+    void decode()
+    {
+        ++s_decodes;
+        decoders().start(this);
+    }
+
     void run() override
     {
-        m_image = load(m_path, m_requested);
+        if (!decodeUnlessCancelled(m_path, m_requested, &m_image, m_cancelled))
+            m_error = QStringLiteral("cancelled");
         if (m_file.fileName() == m_path)
             m_file.remove();
         release();
+        --s_decodes;
         emit finished();
     }
 
@@ -777,7 +788,7 @@ private:
         } else {
             m_file.close();
             m_path = m_file.fileName();
-            decoders().start(this);
+            decode();
         }
     }
 
@@ -809,7 +820,7 @@ private:
     QString m_refusal;
     QString m_failure;
     bool m_judged = false;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled{false}; // set in the UI thread, read in a decoder's
     bool m_stalled = false;
 };
 
@@ -953,12 +964,26 @@ Judgement judge(const QString &path, const QSize &shown)
 
 QImage load(const QString &path, const QSize &requested, bool *refused)
 {
+    QImage image;
+    decodeUnlessCancelled(path, requested, &image, std::atomic<bool>{false}, refused);
+    return image;
+}
+
+bool decodeUnlessCancelled(const QString &path, const QSize &requested, QImage *out,
+                           const std::atomic<bool> &cancelled, bool *refused)
+{
     if (refused)
         *refused = true;
+    if (cancelled)
+        return false;
     const Judgement j = judge(path, requested);
-    if (!j.refusal.isEmpty())
-        return placeholder(requested);
+    if (!j.refusal.isEmpty()) {
+        *out = placeholder(requested);
+        return true;
+    }
     QMutexLocker lock(j.cost > kLargeDecodeBytes ? &largeDecodes() : nullptr);
+    if (cancelled) // it waited for another costly decode
+        return false;
     decodeBudget().take(j.cost);
     QImage image;
     {
@@ -977,11 +1002,19 @@ QImage load(const QString &path, const QSize &requested, bool *refused)
         image = reader.read();
     }
     decodeBudget().give(j.cost);
-    if (image.isNull())
-        return placeholder(requested);
+    if (image.isNull()) {
+        *out = placeholder(requested);
+        return true;
+    }
     if (refused)
         *refused = false;
-    return image;
+    *out = image;
+    return true;
+}
+
+int decodesInFlight()
+{
+    return s_decodes;
 }
 
 void setStallBound(int ms)
@@ -1114,11 +1147,11 @@ QQuickImageResponse *Provider::requestImageResponse(const QString &id, const QSi
             return response;
         }
         auto *response = new Response(copy, requestedSize);
-        decoders().start(response);
+        response->decode();
         return response;
     }
     auto *response = new Response(QUrl(address).toLocalFile(), requestedSize);
-    decoders().start(response);
+    response->decode();
     return response;
 }
 

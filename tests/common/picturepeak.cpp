@@ -67,6 +67,8 @@ void check(const std::function<void()> &open, const std::function<QQuickItem *()
     QFETCH(bool, photo);
     QFETCH(bool, smallCopy);
     QFETCH(int, budgetMb);
+    // what earlier steps asked of the gate is not this row's
+    QTRY_VERIFY_WITH_TIMEOUT(PictureGate::decodesInFlight() == 0, 120000);
     QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
     const qint64 before = CraftedPictures::residentMemoryKb();
     open();
@@ -76,6 +78,8 @@ void check(const std::function<void()> &open, const std::function<QQuickItem *()
     QTRY_VERIFY_WITH_TIMEOUT((picture = find()) != nullptr, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() != 2, 120000); // not Image.Loading
     QCOMPARE(picture->property("status").toInt(), 1);                           // Image.Ready
+    // and every other picture the page asked for
+    QTRY_VERIFY_WITH_TIMEOUT(PictureGate::decodesInFlight() == 0, 120000);
     const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
     qInfo("%s: peak grew %lld MB", QTest::currentDataTag(), grewMb);
     if (budgetMb > 0 && CraftedPictures::peaksMeasureTheProgram())

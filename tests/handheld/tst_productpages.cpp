@@ -5,6 +5,7 @@
 // the price group editor, a picture chosen and uploaded, the finder and the
 // refusals for a user who may only read products.
 
+#include "app/core/picturegate.h"
 #include "common/craftedpictures.h"
 #include "common/currencyrows.h"
 #include "common/picturepeak.h"
@@ -578,6 +579,7 @@ private slots:
         q.addBindValue(QUrl::fromLocalFile(path).toString());
         q.addBindValue(product);
         QVERIFY(q.exec());
+        QTRY_VERIFY_WITH_TIMEOUT(PictureGate::decodesInFlight() == 0, 120000);
         QVERIFY2(CraftedPictures::resetPeakMemory(), "the peak memory cannot be reset");
         const qint64 before = CraftedPictures::residentMemoryKb();
         pushPage("PageProductsDetails.qml", {{"product_id", product}});
@@ -589,6 +591,8 @@ private slots:
                 picture = i;
         QVERIFY(picture);
         QTRY_VERIFY_WITH_TIMEOUT(picture->property("status").toInt() == 1, 120000); // Image.Ready
+        // and the card's label previews of it
+        QTRY_VERIFY_WITH_TIMEOUT(PictureGate::decodesInFlight() == 0, 120000);
         const qint64 grewMb = (CraftedPictures::peakMemoryKb() - before) / 1024;
         qInfo("%s: peak grew %lld MB", qPrintable(file), grewMb);
         if (budgetMb > 0)

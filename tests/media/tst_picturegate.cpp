@@ -22,6 +22,9 @@
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <mutex>
 
@@ -402,6 +405,44 @@ private slots:
         }
         released = true;
         stopServing(server, thread);
+    }
+
+    // A picture whose element went before its decode began is never
+    // decoded: a list scrolled past its rows does not hold up the rows
+    // shown. Both decoders are held in two pipes' opening while a photo is
+    // asked for and cancelled.
+    void cancelledDecodeNeverRuns()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(PictureGate::decodesInFlight() == 0, 120000);
+        const QString pipes[] = {m_dir.filePath("held1.jpg"), m_dir.filePath("held2.jpg")};
+        for (const QString &pipe : pipes)
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        PictureGate::Provider provider;
+        auto ask = [&](const QString &path) {
+            return std::unique_ptr<QQuickImageResponse>(provider.requestImageResponse(
+                PictureGate::idOf(QUrl::fromLocalFile(path).toString()), QSize(400, 300)));
+        };
+        auto held1 = ask(pipes[0]);
+        auto held2 = ask(pipes[1]);
+        auto photo = ask(m_photo);
+        auto shown = ask(m_photo);
+        photo->cancel();
+        QCOMPARE(PictureGate::decodesInFlight(), 4);
+        for (const QString &pipe : pipes) { // the held decoders read an empty file
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(PictureGate::decodesInFlight() == 0, 120000);
+        QCOMPARE(photo->errorString(), QStringLiteral("cancelled"));
+        QScopedPointer<QQuickTextureFactory> none(photo->textureFactory());
+        QVERIFY(!none || none->image().isNull());
+        QCOMPARE(shown->errorString(), QString());
+        QScopedPointer<QQuickTextureFactory> decoded(shown->textureFactory());
+        QVERIFY(decoded);
+        QCOMPARE(decoded->image().size(), QSize(400, 300));
+        for (const auto *held : {held1.get(), held2.get()})
+            QCOMPARE(held->errorString(), QString()); // the placeholder
     }
 
     // A server picture that stalls or trickles ends as an error within the
