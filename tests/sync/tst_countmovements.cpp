@@ -3298,6 +3298,23 @@ private slots:
         // (A fresh product starts at none: its script moves it before a figure.)
         QVERIFY2(start == QLatin1String("fresh") || !figures.contains(serverTotal(product)),
                  "the case's product holds one of its figures");
+        // A case told in changes takes its units off what the product
+        // holds: one holding fewer (earlier cases' doing) would turn its
+        // sale into a correction. A total typed first gives it enough.
+        if (!expect.startsWith(QLatin1Char('=')) && figures.isEmpty()
+            && (start.isEmpty() || start == QLatin1String("tagged"))) {
+            static const QRegularExpression removal(QStringLiteral("^[A-Z](?:[ks]\\.?|L|sp)?-(\\d+)$"));
+            int removed = 0;
+            for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QRegularExpressionMatch m = removal.match(step);
+                if (m.hasMatch())
+                    removed += m.captured(1).toInt();
+            }
+            if (serverTotal(product) < removed) {
+                QVERIFY(typeTotal(*device('A'), product, removed));
+                settle();
+            }
+        }
         // The tags of the product that left (sold, untagged, or in a box
         // of a shipment from the shop still packed) but stand live in the
         // shop's set as the case begins (earlier cases' doing): the case
