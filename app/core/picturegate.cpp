@@ -534,6 +534,11 @@ std::atomic<int> s_stallMs{kStallMs};
 // Decodes queued or running on the decoders.
 std::atomic<int> s_decodes{0};
 
+// load() into `out` unless `cancelled` is set before the decode begins
+// (false: nothing was decoded). A decode that has begun runs to its end.
+bool decodeUnlessCancelled(const QString &path, const QSize &requested, QImage *out,
+                           const std::atomic<bool> &cancelled, bool *refused = nullptr);
+
 QThreadPool &decoders()
 {
     static QThreadPool *pool = [] {
@@ -969,6 +974,8 @@ QImage load(const QString &path, const QSize &requested, bool *refused)
     return image;
 }
 
+namespace {
+
 bool decodeUnlessCancelled(const QString &path, const QSize &requested, QImage *out,
                            const std::atomic<bool> &cancelled, bool *refused)
 {
@@ -1011,6 +1018,8 @@ bool decodeUnlessCancelled(const QString &path, const QSize &requested, QImage *
     *out = image;
     return true;
 }
+
+} // namespace
 
 int decodesInFlight()
 {

@@ -21,7 +21,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -87,11 +86,6 @@ Judgement judge(const QString &path, const QSize &shown);
 // shown bound), or a plain placeholder when it is refused or unreadable.
 // `refused` tells which.
 QImage load(const QString &path, const QSize &requested, bool *refused = nullptr);
-
-// load() into `out` unless `cancelled` is set before the decode begins
-// (false: nothing was decoded). A decode that has begun runs to its end.
-bool decodeUnlessCancelled(const QString &path, const QSize &requested, QImage *out,
-                           const std::atomic<bool> &cancelled, bool *refused = nullptr);
 
 // Decodes asked of the gate that have not ended (waiting or running).
 int decodesInFlight();
